@@ -1,0 +1,109 @@
+// Boxes, questions and progress on the terminal.
+#include "cli/cli_operator.h"
+
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace orv::cli {
+
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+
+namespace {
+const char *choices(Buttons b) {
+    switch (b) {
+    case Buttons::Ok: return "";
+    case Buttons::YesNo: return "[y]es/[n]o";
+    case Buttons::OkCancel: return "[o]k/[c]ancel";
+    case Buttons::YesNoCancel: return "[y]es/[n]o/[c]ancel";
+    case Buttons::OkCancelIgnore: return "[o]k/[c]ancel/[i]gnore";
+    }
+    return "";
+}
+
+Answer positive(Buttons b) { return (b == Buttons::YesNo || b == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok; }
+Answer negative(Buttons b) {
+    return (b == Buttons::YesNo || b == Buttons::YesNoCancel) ? Answer::No : Answer::Cancel;
+}
+
+std::optional<Answer> parseAnswer(Buttons b, const std::string &line) {
+    if (line.empty())
+        return std::nullopt;
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
+    bool yesNo = b == Buttons::YesNo || b == Buttons::YesNoCancel;
+    if (yesNo && c == 'y') return Answer::Yes;
+    if (yesNo && c == 'n') return Answer::No;
+    if (!yesNo && c == 'o') return Answer::Ok;
+    if ((b == Buttons::YesNoCancel || !yesNo) && c == 'c') return Answer::Cancel;
+    if (b == Buttons::OkCancelIgnore && c == 'i') return Answer::Ignore;
+    return std::nullopt;
+}
+} // namespace
+
+CliOperator::CliOperator(AnswerMode mode)
+    : mode_(mode), terminal_(isatty(0) && isatty(2)), progressTty_(isatty(2)) {}
+
+std::string CliOperator::askLine(const std::string &prompt) {
+    std::cerr << prompt << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line))
+        throw UnansweredQuestion("no answer to: " + prompt);
+    return line;
+}
+
+Answer CliOperator::messageBox(BoxKind kind, Buttons buttons, const std::string &text) {
+    if (lastPercent_ >= 0 && progressTty_)
+        std::cerr << "\n"; // keep the progress line apart from the box
+    lastPercent_ = -1;
+    std::cerr << core::boxKindName(kind) << ": " << text << "\n";
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    if (mode_ == AnswerMode::Yes)
+        return positive(buttons);
+    if (mode_ == AnswerMode::No)
+        return negative(buttons);
+    if (!terminal_)
+        throw UnansweredQuestion("unanswered question (use --yes or --no): " + text);
+    for (;;) {
+        if (auto a = parseAnswer(buttons, askLine(std::string(choices(buttons)) + "? ")))
+            return *a;
+    }
+}
+
+std::optional<std::string> CliOperator::inputBox(const std::string &caption, const std::string &prompt,
+                                                 const std::string &initial) {
+    if (mode_ == AnswerMode::Yes)
+        return initial;
+    if (mode_ == AnswerMode::No)
+        return std::nullopt;
+    if (!terminal_)
+        throw UnansweredQuestion("unanswered question (use --yes or --no): " + caption + ": " + prompt);
+    std::string line = askLine(caption + ": " + prompt + (initial.empty() ? "" : " [" + initial + "]") + " ");
+    return line.empty() ? initial : line;
+}
+
+void CliOperator::progressOpened(bool) { lastPercent_ = -1; }
+
+void CliOperator::progressUpdated(const std::string &message, std::optional<int> percent) {
+    if (!progressTty_)
+        return;
+    if (percent)
+        lastPercent_ = *percent;
+    std::string line = message.substr(0, 70);
+    if (lastPercent_ >= 0)
+        line += "  " + std::to_string(lastPercent_) + "%";
+    std::cerr << "\r\033[K" << line << std::flush;
+    if (lastPercent_ < 0)
+        lastPercent_ = 0;
+}
+
+void CliOperator::progressClosed() {
+    if (progressTty_ && lastPercent_ >= 0)
+        std::cerr << "\r\033[K" << std::flush;
+    lastPercent_ = -1;
+}
+
+} // namespace orv::cli

@@ -1,0 +1,42 @@
+// The command line's operator: boxes on stderr, questions answered by --yes / --no or on a terminal,
+// progress as one updating line on a terminal.
+#pragma once
+
+#include "core/operator.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace orv::cli {
+
+enum class AnswerMode { Ask, Yes, No };
+
+// A question that nobody can answer (no --yes/--no and no terminal): the command stops with exit 1.
+struct UnansweredQuestion : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class CliOperator : public core::Operator {
+public:
+    explicit CliOperator(AnswerMode mode);
+
+    core::Answer messageBox(core::BoxKind kind, core::Buttons buttons, const std::string &text) override;
+    std::optional<std::string> inputBox(const std::string &caption, const std::string &prompt,
+                                        const std::string &initial) override;
+    void progressOpened(bool cancellable) override;
+    void progressUpdated(const std::string &message, std::optional<int> percent) override;
+    void progressClosed() override;
+    bool pumpEvents() override { return false; }
+    void statusGauge(bool, int) override {}
+
+    AnswerMode mode() const { return mode_; }
+
+private:
+    std::string askLine(const std::string &prompt);
+    AnswerMode mode_;
+    bool terminal_;     // stdin and stderr are terminals: questions can be asked
+    bool progressTty_;  // stderr is a terminal: progress is drawn
+    int lastPercent_ = -1;
+};
+
+} // namespace orv::cli

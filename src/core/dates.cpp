@@ -1,0 +1,83 @@
+// Calendar arithmetic on day numbers (civil-from-days, proleptic Gregorian) and the ISO date texts.
+#include "core/dates.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace orv::core {
+
+namespace {
+// Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
+long daysFromCivil(long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+Date civilFromDays(long z) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long y = static_cast<long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return Date{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+const long kEpochOffset = daysFromCivil(1899, 12, 30);
+
+bool localNow(std::tm &out) {
+    std::time_t t = std::time(nullptr);
+    return localtime_r(&t, &out) != nullptr;
+}
+} // namespace
+
+long dayNumber(const Date &d) { return daysFromCivil(d.year, d.month, d.day) - kEpochOffset; }
+
+Date dateFromDayNumber(long day) { return civilFromDays(day + kEpochOffset); }
+
+Date today() {
+    std::tm tm{};
+    if (!localNow(tm))
+        return Date{};
+    return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+long todayDayNumber() { return dayNumber(today()); }
+
+std::string dateText(const Date &d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+std::optional<Date> parseDateText(const std::string &text) {
+    int y, m, d;
+    char tail;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) < 3)
+        return std::nullopt;
+    if (m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    Date date{y, m, d};
+    if (dateFromDayNumber(dayNumber(date)) != date) // 2023-02-30 and the like
+        return std::nullopt;
+    return date;
+}
+
+std::string getdatetimestring() {
+    std::tm tm{};
+    if (!localNow(tm))
+        return "";
+    char buf[64];
+    if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0)
+        return "";
+    return buf;
+}
+
+} // namespace orv::core

@@ -1,0 +1,26 @@
+// Date and time as text (ISO: "YYYY-MM-DD", "HH:MM:SS") and day numbers counted from 1899-12-30.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace orv::core {
+
+struct Date {
+    int year = 1899, month = 12, day = 30;
+    auto operator<=>(const Date &) const = default;
+};
+
+// Day number of a calendar date: 1899-12-30 is day 0, 1900-01-01 is day 2.
+long dayNumber(const Date &d);
+Date dateFromDayNumber(long day);
+long todayDayNumber();
+Date today();
+
+std::string dateText(const Date &d);                       // "YYYY-MM-DD"
+std::optional<Date> parseDateText(const std::string &text); // "YYYY-MM-DD" (time part after a blank ignored)
+
+// The current local date and time, "YYYY-MM-DD HH:MM:SS"; empty on failure.
+std::string getdatetimestring();
+
+} // namespace orv::core

@@ -1,0 +1,48 @@
+// The operator port: the one way the core tells, asks and shows progress to the person at the desk.
+// The desktop, the command line and the tests each implement it; the core never shows anything itself.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace orv::core {
+
+enum class BoxKind { Information, Warning, Confirmation, Error, Plain };
+enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel, OkCancelIgnore };
+enum class Answer { Ok, Yes, No, Cancel, Ignore };
+
+const char *boxKindName(BoxKind kind);     // "INFORMATION", "WARNING", ...
+const char *answerName(Answer answer);     // "Ok", "Yes", ...
+
+class Operator {
+public:
+    virtual ~Operator() = default;
+
+    // A modal message box with the exact text; returns the button pressed.
+    virtual Answer messageBox(BoxKind kind, Buttons buttons, const std::string &text) = 0;
+
+    // A one-line input box; nullopt when cancelled.
+    virtual std::optional<std::string> inputBox(const std::string &caption, const std::string &prompt,
+                                                const std::string &initial) = 0;
+
+    // Progress window: appears (with or without a Cancel button), shows a message and a percentage
+    // (nullopt: the gauge stays where it is), disappears. Semantics live in Progress.
+    virtual void progressOpened(bool cancellable) = 0;
+    virtual void progressUpdated(const std::string &message, std::optional<int> percent) = 0;
+    virtual void progressClosed() = 0;
+    // Lets pending events run once; true when the operator pressed Cancel since the last call.
+    virtual bool pumpEvents() = 0;
+
+    // The status-bar gauge.
+    virtual void statusGauge(bool visible, int percent) = 0;
+
+    // Convenience for the common boxes.
+    void inform(const std::string &text) { messageBox(BoxKind::Information, Buttons::Ok, text); }
+    void warn(const std::string &text) { messageBox(BoxKind::Warning, Buttons::Ok, text); }
+    void error(const std::string &text) { messageBox(BoxKind::Error, Buttons::Ok, text); }
+    bool confirm(const std::string &text) {
+        return messageBox(BoxKind::Confirmation, Buttons::YesNo, text) == Answer::Yes;
+    }
+};
+
+} // namespace orv::core

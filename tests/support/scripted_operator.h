@@ -1,0 +1,75 @@
+// A scripted operator for headless tests: expected boxes in order with their answers; every box is
+// recorded; an unexpected box fails the test with its text.
+#pragma once
+
+#include "core/operator.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::test {
+
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+
+struct RecordedBox {
+    BoxKind kind;
+    Buttons buttons;
+    std::string text;
+};
+
+class ScriptedOperator : public core::Operator {
+public:
+    // Expects the next box to be of this kind and buttons, with exactly this text (or starting with
+    // it when prefix is true), and answers it.
+    ScriptedOperator &expect(BoxKind kind, Buttons buttons, const std::string &text, Answer answer,
+                             bool prefix = false);
+    // Expects the next input box with this caption; answers with the text, or cancels with nullopt.
+    ScriptedOperator &expectInput(const std::string &caption, std::optional<std::string> answer);
+    // The Nth call of pumpEvents (1-based) reports a Cancel press.
+    ScriptedOperator &cancelAtPump(int n);
+
+    // Every box shown so far, in order.
+    const std::vector<RecordedBox> &boxes() const { return boxes_; }
+    // Fails the current test when scripted boxes were never shown.
+    void verifyDone() const;
+    bool done() const { return script_.empty(); }
+
+    // Progress as seen by the operator.
+    int progressOpenCount = 0;
+    bool progressOpen = false;
+    bool progressCancellable = false;
+    std::vector<std::string> progressMessages;
+    std::optional<int> lastPercent;
+    int pumps = 0;
+    bool statusVisible = false;
+    int statusPercent = 0;
+
+    Answer messageBox(BoxKind kind, Buttons buttons, const std::string &text) override;
+    std::optional<std::string> inputBox(const std::string &caption, const std::string &prompt,
+                                        const std::string &initial) override;
+    void progressOpened(bool cancellable) override;
+    void progressUpdated(const std::string &message, std::optional<int> percent) override;
+    void progressClosed() override;
+    bool pumpEvents() override;
+    void statusGauge(bool visible, int percent) override;
+
+private:
+    struct Step {
+        bool input = false;
+        BoxKind kind{};
+        Buttons buttons{};
+        std::string text;
+        bool prefix = false;
+        Answer answer{};
+        std::optional<std::string> inputAnswer;
+    };
+    std::deque<Step> script_;
+    std::vector<RecordedBox> boxes_;
+    std::vector<int> cancelPumps_;
+};
+
+} // namespace orv::test

@@ -34,4 +34,7 @@ struct CommandRegistrar {
 
 const std::vector<Command> &allCommands();
 
+// The whole command line: global options, then the command; returns the exit code.
+int main(int argc, char **argv);
+
 } // namespace orv::cli

@@ -1,0 +1,123 @@
+// The orvantis binary's dispatcher: global options, then the subcommand; no subcommand starts the
+// desktop (for now: help and the folders in use).
+#include "cli/command.h"
+#include "core/app_paths.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+namespace orv::cli {
+
+namespace {
+std::vector<Command> &registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+const char *kVersion = "Orvantis v4.0";
+
+void printHelp(std::ostream &out) {
+    out << "Usage: orvantis [--home DIR] [--yes|--no] COMMAND [ARGS]\n"
+           "       orvantis --help | --version\n\n"
+           "Orvantis keeps a mailing list: it processes list mail, sends to the list and keeps\n"
+           "statistics and logs. Without COMMAND the desktop starts.\n\n"
+           "Global options:\n"
+           "  --home DIR   home folder (default: $ORVANTIS_HOME, else the program's folder when\n"
+           "               writable, else ~/.local/share/orvantis)\n"
+           "  --yes        answer every question with Yes (or OK); input boxes take their default\n"
+           "  --no         answer every question with No (or Cancel); input boxes are cancelled\n\n"
+           "Commands:\n";
+    for (const auto &c : allCommands())
+        out << "  " << c.name << std::string(c.name && std::strlen(c.name) < 16 ? 16 - std::strlen(c.name) : 1, ' ')
+            << c.summary << "\n";
+    out << "\n`orvantis COMMAND --help` describes a command.\n";
+}
+
+int runDesktop(const std::string &home) {
+    printHelp(std::cout);
+    std::cout << "\nHome folder:     " << home << "\n"
+              << "Settings folder: " << core::resolveSettingsFolder(home) << "\n"
+              << "Database folder: " << core::defaultDatabaseFolder(home) << "\n";
+    return ExitOk;
+}
+} // namespace
+
+CommandRegistrar::CommandRegistrar(const Command &c) { registry().push_back(c); }
+
+const std::vector<Command> &allCommands() {
+    auto &r = registry();
+    std::sort(r.begin(), r.end(), [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
+    return r;
+}
+
+int main(int argc, char **argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string home;
+    AnswerMode mode = AnswerMode::Ask;
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--help" || a == "-h") {
+            printHelp(std::cout);
+            return ExitOk;
+        } else if (a == "--version") {
+            std::cout << kVersion << "\n";
+            return ExitOk;
+        } else if (a == "--yes") {
+            mode = AnswerMode::Yes;
+        } else if (a == "--no") {
+            mode = AnswerMode::No;
+        } else if (a == "--home" && i + 1 < args.size()) {
+            home = args[++i];
+        } else if (a.rfind("--home=", 0) == 0) {
+            home = a.substr(7);
+        } else if (a.rfind("-", 0) == 0) {
+            std::cerr << "orvantis: unknown option " << a << "\n";
+            return ExitUsage;
+        } else {
+            break;
+        }
+    }
+    std::string appPath = core::resolveAppPath(home);
+    if (i == args.size())
+        return runDesktop(appPath);
+
+    const std::string name = args[i];
+    const auto &cmds = allCommands();
+    auto it = std::find_if(cmds.begin(), cmds.end(), [&](const Command &c) { return name == c.name; });
+    if (it == cmds.end()) {
+        std::cerr << "orvantis: unknown command " << name << " (see orvantis --help)\n";
+        return ExitUsage;
+    }
+    std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+    // Options after the command name may still be the global ones.
+    for (auto r = rest.begin(); r != rest.end();) {
+        if (*r == "--yes") mode = AnswerMode::Yes, r = rest.erase(r);
+        else if (*r == "--no") mode = AnswerMode::No, r = rest.erase(r);
+        else if (*r == "--") break;
+        else ++r;
+    }
+    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+        std::cout << it->usage;
+        return ExitOk;
+    }
+    CliOperator op(mode);
+    core::Progress progress(op);
+    CliContext ctx{op, progress, appPath};
+    try {
+        return it->run(ctx, rest);
+    } catch (const UsageError &e) {
+        std::cerr << "orvantis " << name << ": " << e.what() << "\n" << it->usage;
+        return ExitUsage;
+    } catch (const UnansweredQuestion &e) {
+        std::cerr << "ERROR: " << e.what() << "\n";
+        return ExitFailed;
+    } catch (const std::exception &e) {
+        std::cerr << "ERROR: " << e.what() << "\n";
+        return ExitFailed;
+    }
+}
+
+} // namespace orv::cli
+

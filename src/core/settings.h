@@ -1,0 +1,234 @@
+// The settings store: every option of Settings.ini and its line-list files as members with their
+// defaults, loaded by Loadentries and saved by SaveEntries; secrets live in a separate secret store.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+
+class Operator;
+class Logs;
+class SecretStore;
+
+// What is done with a processed message (key AfterProcess).
+enum class AfterProcessAction { MarkRead, Move, Delete };
+// Which group receives a member posting (key ForwardToWhom); None = no choice made (key left as it was).
+enum class ForwardTarget { None, Sender, Subject, Email, All };
+// The mail store kind and its connection security (section MailStore).
+enum class MailStoreType { Maildir, Imap };
+enum class MailStoreSecurity { None, StartTls, Tls };
+
+// Section [MailStore]: a Maildir++ folder tree or an IMAP account. Its password is a secret.
+struct MailStoreSettings {
+    std::string Name = "Mail";                      // first element of every folder path ("Mail//INBOX")
+    MailStoreType Type = MailStoreType::Maildir;
+    std::string Path;                               // Maildir root; empty = home + "Mail/", "%" = home
+    std::string Host;                               // IMAP server
+    int Port = 993;                                 // IMAP port
+    MailStoreSecurity Security = MailStoreSecurity::Tls;
+    std::string User;                               // IMAP login
+};
+
+// Texts of the commands whose captions follow the mail software choices; the desktop reads them.
+struct CommandCaptions {
+    std::string ScanCommand = "Check for New Entries";
+    std::string FolderHarvestCommand = "Add Addresses from Mail Folders...";
+    std::string ContactsCommand = "Add Addresses from Address Book...";
+    bool ContactsCommandVisible = true;
+};
+
+// DBInfo.ddt of a database folder (section "Information").
+struct DBInfo {
+    int Records = 0;
+    std::string DatabaseName = "Default Database";
+    int Groups = 0; // written only
+};
+
+// Reads folder + "DBInfo.ddt"; a missing file or key gives the defaults.
+DBInfo ReadDBInfo(const std::string &databaseFolder);
+// Writes folder + "DBInfo.ddt"; false on failure.
+bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info);
+
+// Section [Database] of Settings.ini as the database opener reads it before anything else.
+struct DatabaseSection {
+    std::string DBPath;
+    bool StrictChangeDetection = false;
+    bool DBIsExclusive = false;
+};
+
+class Settings {
+public:
+    // appPath and settingsFolder end with "/"; secrets default to the file store of the settings folder.
+    Settings(std::string appPath, std::string settingsFolder);
+    ~Settings();
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+
+    const std::string &appPath() const { return appPath_; }
+    const std::string &settingsFolder() const { return settingsFolder_; }
+
+    // settings folder + name; for reading, a file missing there but present in the program folder
+    // (older installations) is read from the program folder instead.
+    std::string SettingsFolder(const std::string &name, bool ForReading) const;
+
+    // Loads the list files and Settings.ini in their fixed order; failures through the operator.
+    void Loadentries(Operator &op);
+    // Saves the database (hook), the list files and Settings.ini; failures through the operator.
+    void SaveEntries(Operator &op);
+
+    // Section [Database] only (DBPath, StrictChangeDetection, DBIsExclusive), into the members.
+    void LoadDatabaseSection();
+    // Writes the current DBPath to section [Database] again (at shut-down); false on failure.
+    bool WriteDBPath();
+
+    // The only ways to change EmailSoftware, RetrieveMethod and ContactRetrieveMethod: each does
+    // nothing for an unchanged value, else stores it, updates the captions and notifies.
+    void SetEmailSoftware(int value);
+    void SetRetrieveMethod(int value);
+    void SetContactRetrieveMethod(int value);
+
+    // Adds the address in lower case to the blocked list (Never) when AddUnsubscribers is on.
+    void AddToUnsubscribersList(const std::string &address);
+
+    // The spin value shown for BounceMax: 10 while bouncing removal is off.
+    int BounceMaxSpin() const { return BounceMax > 0 ? BounceMax : 10; }
+
+    // The secret store in use (file or keyring); replaceable, e.g. by tests.
+    SecretStore &secrets() { return *secrets_; }
+    void setSecretStore(std::shared_ptr<SecretStore> store);
+
+    // --- hooks ----------------------------------------------------------------------------------
+    Logs *logs = nullptr;                          // debug lines of SaveEntries
+    std::function<void()> SaveDatabase;            // step 2 of SaveEntries
+    std::function<void()> UpdateCategoryListBoxes; // after the group list is loaded
+    std::function<void()> SetUpWizard;             // end of Loadentries when EmailSoftware < 0
+    std::function<void(const std::string &)> openWebSite; // Yes to the web-site reminder
+    std::function<void(int)> onEmailSoftwareChanged, onRetrieveMethodChanged, onContactRetrieveMethodChanged;
+    std::function<double()> now;                   // current date-time as a day serial (tests set it)
+    bool askSiteReminder = true;                   // headless runs record the day but never ask
+
+    CommandCaptions captions;
+
+    // --- line-list files of the settings folder (design contents until a file is read) ----------
+    std::vector<std::string> SubAck, UnSubAck, Except, Remstr, Modifystr, Addstr, Cats, WebForms, Signature,
+        FwdSignature, Never, Failed;
+
+    // --- section Settings: scanning and processing ---------------------------------------------
+    std::string MailingListFolder;
+    bool AutoScanStartUp = false;
+    bool AutoScanDelayed = false;
+    int AutoScanDelayedTime = 60;
+    AfterProcessAction AfterProcess = AfterProcessAction::Delete;
+    std::string MoveFolder;
+    bool ProcessAsUnread = false; // read only
+    bool FailedMail = false;
+    bool RemoveOutofOffice = false;
+    bool DeleteDeliveryWarnings = false;
+    bool OnlyScanSubject = false;
+    std::string AddAddress;
+    std::string RemoveAddress;
+    bool allowfromaddressasentry = true;
+    bool ProcessWebForms = false;
+    std::string WebFormSubject = "Web Form Submission";
+    int EmailSoftware = -1;         // change through SetEmailSoftware; negative = not chosen
+    int RetrieveMethod = -1;        // change through SetRetrieveMethod
+    int ContactRetrieveMethod = -1; // change through SetContactRetrieveMethod
+    int SenderAddressMethod = 5;
+    bool AlwaysShowSenderError = true;
+    bool UseRedemption = true;
+    int ChokeDownload = 0;
+
+    // --- acknowledgements ---------------------------------------------------------------------
+    bool SubAcknowledgement = false;
+    bool UnsubAcknowledgement = false;
+    std::string AckSubject = "Mailing List Subscription";
+    std::string UnAckSubject = "Removal from Mailing List";
+    std::string AcknowledgementSubject; // read only
+    bool AckManualEntries = false;      // inverse of "Do not send when manually entering or importing"
+
+    // --- groups and entries -------------------------------------------------------------------
+    std::string defaultcategory = "Default";
+    std::string AlternativeCategory = "Default";
+    int WrongCategory = 2; // 0 error list, 1 AlternativeCategory, 2 ask; read only
+    bool MultipleCategorySupport = true;
+    bool ExceptEnabled = true; // key "Except" (the list of the same name is the vector Except)
+    bool AddUnsubscribers = false;
+    bool UpdateFieldsofOldEntry = true;
+    bool GuessSalutation = true;
+    int BounceMax = 10; // 0 = never remove
+    int BounceDays = 1;
+    bool DefaultNoUserSend = true;
+
+    // --- member postings ----------------------------------------------------------------------
+    bool UserSending = false;
+    std::string UserSendingFolder;
+    bool ForwardAll = false;
+    ForwardTarget ForwardToWhom = ForwardTarget::Subject;
+    bool MustBelongToGroup = true;
+    bool CheckUser = false;
+    bool SigOnForward = false;
+
+    // --- sending ------------------------------------------------------------------------------
+    int EmailMethod = -1;
+    int AltSendMethod = -1;
+    int MessageRecipientCount = 250;
+    std::string DefaultToAddress;
+    bool chkhtmlchecked = false;
+    bool ReadReceipt = false;
+    bool SendLog = false;
+    int StaggerDelay = 0;
+    bool AlwaysResolveAddresses = true;
+    bool SpellChecking = true;
+    bool Check4InternetConnection = true;
+    std::string DefaultFullName, DefaultFirstName, DefaultSurname, DefaultCompany;
+
+    // --- view, logs, statistics, back-up ------------------------------------------------------
+    std::string CurrentMode;
+    bool AlwaysStartInInfo = false;
+    bool ShowGroupPanel = false;
+    bool AllowEditing = false;
+    bool MaintainLog = true;
+    bool DebugLogging = false;
+    bool LogManualEntries = true;
+    bool BackUpOnExit = false;
+    std::string BackUpFilename;
+    bool newbackupfilename = false;
+    long LastSiteVisit = 0; // read only; 0 = not recorded
+
+    // --- section Database ---------------------------------------------------------------------
+    std::string DBPath;
+    bool StrictChangeDetection = false;
+    bool DBIsExclusive = false;
+    bool LimitDBCache = false;
+    int DBCacheSize = 2000;
+    bool ShownBigDBWarning = false;
+
+    // --- section Servers ----------------------------------------------------------------------
+    std::string SMTPHost;
+    int SMTPPort = 25;
+    bool SMTPLogon = false;
+    std::string SMTPID;
+    std::string SmtpPassword; // secret
+    std::string SMTPName;
+    std::string SMTPEmail;
+    std::string DNSHost;
+    int DNSTimeOut = 6;
+    bool DNSProcessBounce = true;
+    int ServerConnections = 100;
+    std::string ProfileName;
+    std::string ProfilePassword; // secret
+
+    // --- section MailStore --------------------------------------------------------------------
+    MailStoreSettings MailStore;
+    std::string MailStorePassword; // secret
+
+private:
+    friend struct SettingsAccess;
+    std::string appPath_, settingsFolder_;
+    std::shared_ptr<SecretStore> secrets_;
+};
+
+} // namespace orv::core

@@ -1,0 +1,102 @@
+// Daily and per-group statistics of the list (mailstat, mailsubs): the one writer AddStatRecord, the
+// last-seven-days figures kept in memory for the information page, and a reader of the daily rows.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+class Logs;
+}
+
+namespace orv::listdb {
+
+class Database;
+
+// Event codes of AddStatRecord.
+enum StatCode : int {
+    StatSubscribe = 1,
+    StatUnsubscribe = -1,
+    StatBounce = 9,
+    StatTotalOnly = -9, // no event: only today's total is refreshed
+};
+
+// Day number of 1981-04-24: a date text naming an earlier day counts today.
+inline constexpr long kFirstStatDay = 29700;
+
+// The figures of the last seven days shown on the information page.
+struct WeeklyFigures {
+    int subscribes = 0, unsubscribes = 0, bounces = 0;
+    int movement = 0; // change of the list size over about a week
+    bool operator==(const WeeklyFigures &) const = default;
+};
+
+// The last-seven-days figures as program state: recomputed by the information page, advanced one by
+// one as events happen, shown through one change notification (UpdateWeeklyStatsDisplay).
+class WeeklyStats {
+public:
+    using Listener = std::function<void(const WeeklyFigures &)>;
+
+    const WeeklyFigures &figures() const { return figures_; }
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+    // Replaces the figures after a recomputation (no notification: call UpdateWeeklyStatsDisplay).
+    void setFigures(const WeeklyFigures &figures) { figures_ = figures; }
+    // Adds 1 to the figure of a subscribe, unsubscribe or bounce code; other codes change nothing.
+    void raise(int code);
+    // Entries added (+) or removed (-) by the entry operations.
+    void addMovement(int delta) { figures_.movement += delta; }
+    // Hands the figures to the listener (the information page's labels).
+    void UpdateWeeklyStatsDisplay() const;
+
+    // The movement label: "+5", "0", "-3".
+    static std::string movementText(int movement);
+
+private:
+    WeeklyFigures figures_;
+    Listener listener_;
+};
+
+// The day an event counts on (day number from 1899-12-30): the date part of DateText ("YYYY-MM-DD"
+// with or without a time); today when the text is empty or unreadable, before kFirstStatDay or
+// after today.
+long statDayFor(const std::string &DateText, long today);
+
+// One row of the daily statistics table.
+struct DailyRow {
+    std::string Date; // "YYYY-MM-DD"
+    long long Subscribes = 0, Unsubscribes = 0, Bounces = 0;
+    std::string Notes;
+    long long Total = -1; // -1: no total recorded that day
+};
+
+// Statistics recording on one list database. Keeps the weekly figures of that database.
+class Statistics {
+public:
+    explicit Statistics(Database &db, core::Logs *logs = nullptr);
+
+    // Counts one event (StatCode) on the day of DateText; for StatSubscribe with a group, also on
+    // that day's row of the group. Any failure is swallowed: statistics never stop a request.
+    void AddStatRecord(int Code, const std::string &DateText = "", const std::string &Group = "");
+
+    WeeklyStats &weekly() { return weekly_; }
+    const WeeklyStats &weekly() const { return weekly_; }
+
+    // The daily rows in date order, from the given day on (all when empty).
+    std::vector<DailyRow> dailyRows(std::optional<long> fromDay = std::nullopt) const;
+
+    // The clock's day number; tests set a fixed today.
+    void setTodayProvider(std::function<long()> today) { today_ = std::move(today); }
+    long todayDay() const;
+
+private:
+    void record(int code, long day, const std::string &group);
+
+    Database &db_;
+    core::Logs *logs_;
+    WeeklyStats weekly_;
+    std::function<long()> today_;
+};
+
+} // namespace orv::listdb

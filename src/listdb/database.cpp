@@ -1,0 +1,241 @@
+// The connection of the list database: attaching and checking the table files, the send list,
+// flushing, counts and the entries-table hooks.
+#include "listdb/database.h"
+
+#include "listdb/db_folder.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace orv::listdb {
+
+namespace {
+int retryHandler(void *, int count) {
+    if (count >= kLockRetries)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLockWaitMs));
+    return 1;
+}
+
+// A file path as an SQLite URI ("file:" + percent-encoded path), so "?" or "#" in a folder name
+// stay part of the name.
+std::string fileUri(const std::string &path, const char *mode) {
+    static const char *hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            uri += static_cast<char>(c);
+        else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?mode=" + mode;
+}
+
+bool isEngineDamage(int code) {
+    int p = code & 0xff;
+    return p == SQLITE_CORRUPT || p == SQLITE_NOTADB;
+}
+} // namespace
+
+bool TableOpenError::damaged() const { return isEngineDamage(code_); }
+bool TableOpenError::busy() const {
+    int p = code_ & 0xff;
+    return p == SQLITE_BUSY || p == SQLITE_LOCKED;
+}
+
+void setLockRetries(sqlite3 *db) { sqlite3_busy_handler(db, retryHandler, nullptr); }
+
+sqlite3 *openFileConnection(const std::string &path, bool create, bool readOnly) {
+    sqlite3 *db = nullptr;
+    int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (create && !readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(fileUri(path, readOnly ? "ro" : (create ? "rwc" : "rw")).c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        SqlError err(db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw err;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    setLockRetries(db);
+    return db;
+}
+
+void closeConnection(sqlite3 *db) {
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+Database::Database() {
+    int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db_);
+        throw SqlError(rc, "cannot start the database engine");
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    setLockRetries(db_);
+}
+
+Database::~Database() {
+    Closetables();
+    sqlite3_close_v2(db_);
+}
+
+void Database::attach(const std::string &schema, const std::string &path, bool create) {
+    Statement st(db_, "ATTACH DATABASE ? AS " + quoteIdent(schema));
+    st.bind(1, fileUri(path, create ? "rwc" : "rw"));
+    st.run();
+}
+
+void Database::detach(const std::string &schema) {
+    sqlite3_exec(db_, ("DETACH DATABASE " + quoteIdent(schema)).c_str(), nullptr, nullptr, nullptr);
+}
+
+void Database::setFolder(const std::string &folder) {
+    Closetables();
+    folder_ = withSlash(folder);
+    // Applies to every database attached from now on.
+    exec(db_, DBIsExclusive ? "PRAGMA locking_mode=EXCLUSIVE" : "PRAGMA locking_mode=NORMAL");
+}
+
+bool Database::tableOpen(TableId t) const {
+    auto it = open_.find(t);
+    return it != open_.end() && it->second;
+}
+
+void Database::openTable(TableId t) {
+    const TableDef &def = tableDef(t);
+    if (tableOpen(t))
+        return;
+    std::string path = findFileIgnoringCase(folder_, def.file);
+    if (path.empty())
+        throw TableOpenError(t, 0, "Table " + folder_ + def.file + " does not exist");
+    const std::string schema = quoteIdent(def.schema);
+    try {
+        attach(def.schema, path, false);
+    } catch (const SqlError &e) {
+        throw TableOpenError(t, e.code(), e.what());
+    }
+    try {
+        // Reading the file's schema page finds a damaged header, a foreign file or a lock held
+        // elsewhere; the table's last row touches one path of its B-tree.
+        Statement found(db_, "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type='table' AND name=?");
+        found.bind(1, def.schema);
+        found.step();
+        if (found.getInt64(0) == 0)
+            throw TableOpenError(t, 0, "Table " + std::string(def.schema) + " not found in " + path);
+        std::set<std::string> have;
+        Statement info(db_, "PRAGMA " + schema + ".table_info(" + schema + ")");
+        while (info.step())
+            have.insert(info.getText(1));
+        for (const auto &c : def.columns)
+            if (!have.count(c.name))
+                throw TableOpenError(t, 0, "Field " + std::string(c.name) + " not found in table " + path);
+        {
+            Statement mode(db_, "PRAGMA " + schema + ".journal_mode=WAL");
+            mode.run();
+        }
+        if (DBIsExclusive) // take the file's lock now and keep it while the table is open
+            exec(db_, "BEGIN EXCLUSIVE; COMMIT");
+        Statement last(db_, "SELECT max(rowid) FROM " + schema + "." + schema);
+        last.run();
+    } catch (const SqlError &e) {
+        detach(def.schema);
+        throw TableOpenError(t, e.code(), e.what());
+    } catch (...) {
+        detach(def.schema);
+        throw;
+    }
+    open_[t] = true;
+}
+
+void Database::Opentables() {
+    for (TableId t : kOpenOrder)
+        openTable(t);
+}
+
+void Database::Closetables() {
+    detachSendList();
+    if (sqlite3_get_autocommit(db_) == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (TableId t : kOpenOrder)
+        if (tableOpen(t))
+            detach(tableDef(t).schema);
+    open_.clear();
+}
+
+void Database::flush() {
+    for (TableId t : kOpenOrder) {
+        if (!tableOpen(t))
+            continue;
+        int rc = sqlite3_wal_checkpoint_v2(db_, tableDef(t).schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // A reader elsewhere may hold the log: the data is safe in it, the checkpoint runs later.
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+            check(db_, rc, "flush");
+    }
+}
+
+std::int64_t Database::countEntries() const { return queryInt(db_, "SELECT count(*) FROM mailist").value_or(0); }
+
+void Database::attachSendList(const std::string &file, bool create) {
+    detachSendList();
+    attach(kSendListSchema, file, create);
+    try {
+        exec(db_, std::string("PRAGMA ") + kSendListSchema + ".locking_mode=EXCLUSIVE");
+        if (create)
+            createTableIn(db_, kSendListSchema, TableId::SendList);
+        Statement check(db_, std::string("SELECT count(*) FROM ") + kSendListSchema + ".sendlist");
+        check.run(); // takes the file's lock, fails on a file without the table
+    } catch (...) {
+        detach(kSendListSchema);
+        throw;
+    }
+    sendListFile_ = file;
+}
+
+void Database::detachSendList() {
+    if (sendListFile_.empty())
+        return;
+    if (sqlite3_get_autocommit(db_) == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    detach(kSendListSchema);
+    sendListFile_.clear();
+}
+
+Database::HookId Database::onAfterPost(std::function<void()> fn) {
+    afterPost_[nextHook_] = std::move(fn);
+    return nextHook_++;
+}
+Database::HookId Database::onBeforeDelete(std::function<void(std::int64_t)> fn) {
+    beforeDelete_[nextHook_] = std::move(fn);
+    return nextHook_++;
+}
+Database::HookId Database::onAfterDelete(std::function<void()> fn) {
+    afterDelete_[nextHook_] = std::move(fn);
+    return nextHook_++;
+}
+void Database::removeHook(HookId id) {
+    afterPost_.erase(id);
+    beforeDelete_.erase(id);
+    afterDelete_.erase(id);
+}
+void Database::tblMLAfterPost() {
+    for (auto &[id, fn] : afterPost_)
+        fn();
+}
+void Database::tblMLBeforeDelete(std::int64_t index) {
+    for (auto &[id, fn] : beforeDelete_)
+        fn(index);
+}
+void Database::tblMLAfterDelete() {
+    if (BulkDeleteRunning)
+        return;
+    for (auto &[id, fn] : afterDelete_)
+        fn();
+}
+
+} // namespace orv::listdb

@@ -1,0 +1,126 @@
+// The list database: one SQLite connection with the table files of the database folder attached
+// under their table names, the state of the open database and the entries-table hooks.
+#pragma once
+
+#include "listdb/db_folder.h"
+#include "listdb/schema.h"
+#include "listdb/sql.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace orv::listdb {
+
+// A table that could not be opened: which table file, and the engine code when SQLite failed
+// (0 for other failures, e.g. a missing file or a missing field).
+class TableOpenError : public std::runtime_error {
+public:
+    TableOpenError(TableId table, int engineCode, const std::string &message)
+        : std::runtime_error(message), table_(table), code_(engineCode) {}
+    TableId table() const { return table_; }
+    int engineCode() const { return code_; }
+    bool damaged() const; // SQLITE_CORRUPT or SQLITE_NOTADB
+    bool busy() const;    // SQLITE_BUSY / SQLITE_LOCKED after the lock retries
+
+private:
+    TableId table_;
+    int code_;
+};
+
+// Lock retries of every connection: 15 tries, 100 ms apart.
+inline constexpr int kLockRetries = 15;
+inline constexpr int kLockWaitMs = 100;
+// Installs the retry policy on a connection (also used for the side connections of creation/repair).
+void setLockRetries(sqlite3 *db);
+
+// Opens a connection on one table file ("main" schema), with the lock retries; throws SqlError.
+// create=false refuses a missing file.
+sqlite3 *openFileConnection(const std::string &path, bool create, bool readOnly = false);
+// Closes such a connection (nullptr allowed).
+void closeConnection(sqlite3 *db);
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // The connection; the table files are attached as mailist, mailstat, maillog, mailsubs, mailschd
+    // (and sendlist while a send list is open), so SQL names them unqualified.
+    sqlite3 *handle() const { return db_; }
+
+    // --- state of the open database ------------------------------------------------------------
+    std::string DBPath;             // the stored form of the folder ("%", "%/DB", a path)
+    bool DatabaseOpen = false;      // true after a successful OpenDatabase
+    std::string DatabaseName = "Default Database";
+    std::int64_t EntryCount = 0;    // from DBInfo.ddt at open; the list view refreshes it
+    bool BulkDeleteRunning = false; // a multi-row deletion runs: no repositioning after each row
+    bool DBIsExclusive = false;     // tables opened exclusively (fixed at open)
+    bool StrictChangeDetection = false;
+
+    // The resolved folder of the open tables, ending with "/" (empty while none are open).
+    const std::string &folder() const { return folder_; }
+    std::string filePath(TableId t) const { return folder_ + tableDef(t).file; }
+
+    // --- tables ---------------------------------------------------------------------------------
+    // Closes the tables and points the connection at another folder (nothing is attached yet).
+    void setFolder(const std::string &folder);
+    // Attaches one table file of the folder and checks its table and fields; throws TableOpenError.
+    // Reads the schema and one B-tree path only: opening never walks a table.
+    void openTable(TableId t);
+    bool tableOpen(TableId t) const;
+    // All five in the order entries, statistics, mail log, group statistics, schedule; throws
+    // TableOpenError at the first failure.
+    void Opentables();
+    // Detaches every table (the send list too); errors ignored.
+    void Closetables();
+    // Flushes the tables to disk (a WAL checkpoint); throws SqlError.
+    void flush();
+
+    // The entries table's record count, from SQL.
+    std::int64_t countEntries() const;
+
+    // --- send list (one at a time, attached as "sendlist") -------------------------------------
+    bool sendListOpen() const { return !sendListFile_.empty(); }
+    const std::string &sendListFile() const { return sendListFile_; }
+    // Attaches the file (creating the table when create) exclusively; throws SqlError.
+    void attachSendList(const std::string &file, bool create);
+    void detachSendList();
+
+    // --- entries-table hooks -------------------------------------------------------------------
+    // Code that writes or deletes entries calls tblMLAfterPost / tblMLBeforeDelete /
+    // tblMLAfterDelete; the desktop and the member-postings cache register handlers.
+    using HookId = int;
+    HookId onAfterPost(std::function<void()> fn);
+    HookId onBeforeDelete(std::function<void(std::int64_t index)> fn);
+    HookId onAfterDelete(std::function<void()> fn);
+    void removeHook(HookId id);
+    void tblMLAfterPost();
+    void tblMLBeforeDelete(std::int64_t index);
+    // Skipped while BulkDeleteRunning; the bulk deletion calls it once itself when done.
+    void tblMLAfterDelete();
+
+    // --- hooks to the rest of the program (left empty where nobody listens) --------------------
+    std::function<void(const std::string &folder)> AddPathToRecent; // recent-databases list
+    std::function<void()> RecordTodayTotal;                         // statistics: today's total (-9)
+    std::function<void()> HideSplashScreen;
+
+private:
+    void attach(const std::string &schema, const std::string &path, bool create);
+    void detach(const std::string &schema);
+
+    sqlite3 *db_ = nullptr;
+    std::string folder_;
+    std::map<TableId, bool> open_;
+    std::string sendListFile_;
+    int nextHook_ = 1;
+    std::map<int, std::function<void()>> afterPost_, afterDelete_;
+    std::map<int, std::function<void(std::int64_t)>> beforeDelete_;
+};
+
+} // namespace orv::listdb

@@ -1,0 +1,74 @@
+// Resolution of the stored database folder and the "holds a database" test.
+#include "listdb/db_folder.h"
+
+#include "core/app_paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace orv::listdb {
+
+namespace {
+std::string trim(const std::string &s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string lower(std::string s) {
+    for (char &c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+std::string withSlash(const std::string &folder) {
+    if (folder.empty() || folder.back() == '/')
+        return folder;
+    return folder + "/";
+}
+
+std::string ResolveDBFolder(const std::string &stored, const std::string &appPath, bool UseInstallFallback) {
+    std::string text = trim(stored);
+    if (!text.empty() && text.back() != '/' && text.back() != '\\')
+        text += '/';
+    std::string base = withSlash(appPath);
+    if (UseInstallFallback && lower(base).find("/desktop/") != std::string::npos)
+        base = core::kInstallFolder;
+    // The home's own forms, in both separators ("\" and "\DB" are the older stored forms).
+    if (text == "%/" || text == "%\\" || text == "\\")
+        return base;
+    if (text.empty() || text == "%/DB/" || text == "%\\DB\\" || text == "%/DB\\" || text == "%\\DB/" ||
+        text == "\\DB\\" || text == "\\DB/")
+        return base + "DB/";
+    if (text.back() == '\\')
+        text.back() = '/';
+    return text;
+}
+
+std::string findFileIgnoringCase(const std::string &folder, const std::string &name) {
+    std::string dir = withSlash(folder);
+    std::error_code ec;
+    if (fs::is_regular_file(dir + name, ec))
+        return dir + name;
+    const std::string want = lower(name);
+    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (lower(n) == want && it->is_regular_file(ec))
+            return dir + n;
+    }
+    return {};
+}
+
+bool databaseexistsindirectory(const std::string &folder) {
+    return !folder.empty() && !findFileIgnoringCase(folder, "mailist.DAT").empty();
+}
+
+} // namespace orv::listdb

@@ -1,0 +1,24 @@
+// Where a database lives: the stored folder text resolved to a folder, and whether a folder holds
+// a database. File names in a database folder compare without regard to letter case.
+#pragma once
+
+#include <string>
+
+namespace orv::listdb {
+
+// The stored text ("%", "%/DB", "%\DB", "", a path) as a folder ending with "/". "%" is the home
+// (appPath); an empty text and "%/DB" are the home's DB subfolder. With useInstallFallback and a home
+// under a "/Desktop/" folder, the install folder stands in for the home.
+std::string ResolveDBFolder(const std::string &stored, const std::string &appPath, bool UseInstallFallback);
+
+// The path of the file in the folder whose name equals name ignoring letter case (the exact name is
+// preferred); empty when there is none.
+std::string findFileIgnoringCase(const std::string &folder, const std::string &name);
+
+// True when the folder holds an entries table file (mailist.DAT, any letter case).
+bool databaseexistsindirectory(const std::string &folder);
+
+// The folder with a trailing "/" (unchanged when empty or already ending in one).
+std::string withSlash(const std::string &folder);
+
+} // namespace orv::listdb

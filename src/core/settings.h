@@ -12,6 +12,7 @@ namespace orv::core {
 class Operator;
 class Logs;
 class SecretStore;
+class IniFile;
 
 // What is done with a processed message (key AfterProcess).
 enum class AfterProcessAction { MarkRead, Move, Delete };
@@ -59,6 +60,12 @@ struct DatabaseSection {
     bool DBIsExclusive = false;
 };
 
+// The address the web-site reminder opens.
+inline const char *kMakerWebSite = "https://www.tamberlyn.com/orvantis/";
+
+// DBPath as stored: "%" for the program folder, "%/DB" for its DB subfolder, else the value as typed.
+std::string normaliseDBPath(const std::string &value, const std::string &appPath);
+
 class Settings {
 public:
     // appPath and settingsFolder end with "/"; secrets default to the file store of the settings folder.
@@ -75,12 +82,15 @@ public:
     std::string SettingsFolder(const std::string &name, bool ForReading) const;
 
     // Loads the list files and Settings.ini in their fixed order; failures through the operator.
-    void Loadentries(Operator &op);
+    // False when reading Settings.ini failed (the keys not yet read keep their state).
+    bool Loadentries(Operator &op);
     // Saves the database (hook), the list files and Settings.ini; failures through the operator.
-    void SaveEntries(Operator &op);
+    // False when a list file or Settings.ini could not be written.
+    bool SaveEntries(Operator &op);
 
-    // Section [Database] only (DBPath, StrictChangeDetection, DBIsExclusive), into the members.
-    void LoadDatabaseSection();
+    // Section [Database] only (DBPath, StrictChangeDetection, DBIsExclusive), into the members; for
+    // the database opener, before Loadentries.
+    DatabaseSection LoadDatabaseSection();
     // Writes the current DBPath to section [Database] again (at shut-down); false on failure.
     bool WriteDBPath();
 
@@ -97,7 +107,7 @@ public:
     int BounceMaxSpin() const { return BounceMax > 0 ? BounceMax : 10; }
 
     // The secret store in use (file or keyring); replaceable, e.g. by tests.
-    SecretStore &secrets() { return *secrets_; }
+    SecretStore &secrets();
     void setSecretStore(std::shared_ptr<SecretStore> store);
 
     // --- hooks ----------------------------------------------------------------------------------
@@ -226,9 +236,15 @@ public:
     std::string MailStorePassword; // secret
 
 private:
-    friend struct SettingsAccess;
+    bool loadSettingsIni(Operator &op);
+    void siteReminder(Operator &op, IniFile &ini, const std::string &writePath);
+    bool saveListFiles();
+    bool saveSettingsIni();
+    void debug(const char *step);
+
     std::string appPath_, settingsFolder_;
-    std::shared_ptr<SecretStore> secrets_;
+    mutable std::shared_ptr<SecretStore> secrets_;
+    std::vector<std::string> unreadable_; // list files that exist but could not be read: never overwritten
 };
 
 } // namespace orv::core

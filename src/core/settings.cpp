@@ -1,0 +1,416 @@
+// The settings store's operations: the settings folder, Loadentries and SaveEntries in their fixed
+// orders, the three method setters with their captions, the blocked list, the database section.
+#include "core/settings.h"
+
+#include "core/dates.h"
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/secrets.h"
+#include "core/settings_files.h"
+#include "core/settings_keys.h"
+
+#include <algorithm>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace orv::core {
+
+namespace {
+const char *kIni = "Settings.ini";
+const char *kLoadError = "Error encountered loading user settings from your settings file!";
+const char *kListSaveError = "An Error was encountered saving your data files.  Please check that you have "
+                             "sufficient disk space and the application is run from a write-enabled directory";
+const char *kIniSaveError = "Error encountered writing your settings to the registry!";
+const char *kReminder = "You have not visited the Tamberlyn web site for over 4 months.  There may be new "
+                        "versions of this software or plug-ins available for download.  Would you like to go "
+                        "to the Tamberlyn web site now?";
+
+// Settings.ini keys in the order Loadentries reads them. "*Reminder" is the web-site reminder;
+// ShowGroupPanel is read only without the record-cache limit. The last keys are restored here although
+// the original order leaves them out: the operator expects what he saved to come back.
+const char *kLoadOrder[] = {
+    "MailingListFolder", "DefaultFullName", "DefaultFirstName", "DefaultSurname", "DefaultCompany",
+    "AlternativeCategory", "FailedMail", "ShownBigDBWarning", "LimitDBCache", "DBCacheSize", "CurrentMode",
+    "*Reminder", "ShowGroupPanel", "AllowEditing", "SigOnForward", "chkhtmlchecked", "BounceMax",
+    "DefaultToAddress", "RemoveOutofOffice", "DeleteDeliveryWarnings", "ReadReceipt", "SendLog",
+    "AddUnsubscribers", "MessageRecipientCount", "MultipleCategorySupport", "Except", "SenderAddressMethod",
+    "ChokeDownload", "EmailMethod", "UseRedemption", "SpellChecking", "AlwaysShowSenderError",
+    "AlwaysResolveAddresses", "AcknowledgementSubject", "UnAckSubject", "AckSubject", "AddAddress",
+    "RemoveAddress", "WrongCategory", "ProfileName", "ProfilePassword", "ServerConnections", "SmtpPassword",
+    "SMTPLogon", "AltSendMethod", "RetrieveMethod", "EmailSoftware", "ContactRetrieveMethod", "BounceDays",
+    "AckManualEntries", "SubAcknowledgement", "ProcessWebForms", "WebFormSubject", "StaggerDelay", "SMTPHost",
+    "SMTPPort", "SMTPID", "SMTPName", "SMTPEmail", "DNSHost", "DNSTimeOut", "DNSProcessBounce", "UserSending",
+    "UserSendingFolder", "ForwardAll", "ForwardToWhom", "MustBelongToGroup", "CheckUser", "DefaultNoUserSend",
+    "GuessSalutation", "MaintainLog", "DebugLogging", "AutoScanDelayedTime", "AutoScanDelayed",
+    "AutoScanStartUp", "defaultcategory", "AlternativeCategory", "BackUpOnExit", "BackUpFilename",
+    "newbackupfilename", "allowfromaddressasentry", "UpdateFieldsofOldEntry", "Check4InternetConnection",
+    "LogManualEntries", "OnlyScanSubject", "AlwaysStartInInfo", "MoveFolder", "AfterProcess", "ProcessAsUnread",
+    "UnsubAcknowledgement", "MailStore.Name", "MailStore.Type", "MailStore.Path", "MailStore.Host",
+    "MailStore.Port", "MailStore.Security", "MailStore.User", "MailStore.Password"};
+
+bool fileExists(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string lowerAscii(std::string s) {
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The current local date-time as a day serial (whole days from 1899-12-30 plus the day's fraction).
+double nowSerial() {
+    std::time_t t = std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&t, &lt);
+    return static_cast<double>(todayDayNumber()) + (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 86400.0;
+}
+
+// The name a secret is kept under in the secret store.
+std::string secretName(const SettingKey &key) {
+    return std::string(key.section) == "MailStore" ? std::string("MailStore") + key.name : key.name;
+}
+
+// One list file of the settings folder and the member that holds it.
+struct ListFile {
+    const char *name;
+    std::vector<std::string> Settings::*list;
+    bool sorted; // held by a sorted list box
+};
+} // namespace
+
+std::string normaliseDBPath(const std::string &value, const std::string &appPath) {
+    std::string v = value;
+    size_t b = v.find_first_not_of(" \t"), e = v.find_last_not_of(" \t");
+    v = b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
+    if (v.empty())
+        return value;
+    std::replace(v.begin(), v.end(), '\\', '/');
+    if (v.back() != '/')
+        v += '/';
+    if (v == appPath)
+        return "%";
+    if (v == appPath + "DB/")
+        return "%/DB";
+    return value;
+}
+
+Settings::Settings(std::string appPath, std::string settingsFolder)
+    : appPath_(std::move(appPath)), settingsFolder_(std::move(settingsFolder)) {
+    SubAck = {"Your subscription request has been processed:", "", "%RESULT%", "",
+              "If this action was incorrect, please reply to this ", "e-mail and advise us of the problem.", "",
+              "Thank you", "", "Webmaster"};
+    UnSubAck = {"Your request to be removed from our mailing list has ", "been processed:", "", "%RESULT%", "",
+                "If this action was incorrect, please reply to this ", "e-mail and advise us of the problem.", "",
+                "Thank you", "", "Webmaster"};
+    Except = {"__", "hotmial"};
+    Remstr = {"REMOVE", "UNJOIN", "UNSCRIBE", "UNSUBSCRIBE", "UNSUSCRIBE"};
+    Modifystr = {"CHANGE", "MODIFY", "UPDATE"};
+    Addstr = {"ADD", "JOIN", "SUBSCRIBE", "SUSCRIBE"};
+    // Cats stays empty: the database's group list comes first; Loadentries falls back to "default".
+    WebForms = {"Action:", "Email:",   "Group:",    "Full Name:", "First Name:", "Surname:",
+                "Company:", "Address:", "City:",     "State:",     "Zip:",        "Country:"};
+    Never = {"nobody@never-subscribe.invalid"};
+    Failed = {"Delivery error", "Delivery fail", "Delivery has failed", "Delivery problem", "Delivery Report",
+              "Delivery Status", "Error delivering", "Failed mail", "Failure delivery", "Failure notice",
+              "Mail delivery failed", "Mail Error", "Mail failed", "Mail rejected", "Mail Retornado",
+              "Mail status report", "Mail System Error", "Message not deliverable", "Message Returned",
+              "No such user", "no user", "Nondeliverable mail", "Non-deliverable mail",
+              "Non-delivery notification", "rejected by system", "Rejected Mail", "Return Receipt",
+              "Returned Mail", "Unable to deliver", "Undeliverable", "Undelivered", "Unrecognized recipient",
+              "Unzustellbar", "User unknown", "Zustellungsfehler"};
+    now = nowSerial;
+}
+
+Settings::~Settings() = default;
+
+SecretStore &Settings::secrets() {
+    if (!secrets_)
+        secrets_ = makeSecretStore(settingsFolder_);
+    return *secrets_;
+}
+
+void Settings::setSecretStore(std::shared_ptr<SecretStore> store) { secrets_ = std::move(store); }
+
+std::string Settings::SettingsFolder(const std::string &name, bool ForReading) const {
+    std::string path = settingsFolder_ + name;
+    if (ForReading && !fileExists(path) && fileExists(appPath_ + name))
+        return appPath_ + name;
+    return path;
+}
+
+void Settings::debug(const char *step) {
+    if (logs)
+        logs->debug("SaveEntries", step);
+}
+
+// ---- Loadentries --------------------------------------------------------------------------------
+
+bool Settings::Loadentries(Operator &op) {
+    unreadable_.clear();
+    auto readList = [this](const char *name, std::vector<std::string> &into, bool sorted) {
+        std::vector<std::string> lines;
+        FileRead r = readLineList(SettingsFolder(name, true), lines);
+        if (r == FileRead::Failed) {
+            unreadable_.push_back(name); // the loading goes on with what the list held
+            return;
+        }
+        if (r == FileRead::Missing)
+            return;
+        if (sorted)
+            sortListItems(lines);
+        into = std::move(lines);
+    };
+    readList("SubAck.txt", SubAck, false);
+    readList("UnSubAck.txt", UnSubAck, false);
+    readList("Except.txt", Except, true);
+    readList("Remstr.txt", Remstr, true);
+    readList("Modifystr.txt", Modifystr, true);
+    readList("Addstr.txt", Addstr, true);
+    if (Cats.empty()) {
+        readList("Cats.txt", Cats, true);
+        if (Cats.empty())
+            Cats = {"default"};
+    }
+    if (UpdateCategoryListBoxes)
+        UpdateCategoryListBoxes();
+    // The web-form grid has twelve rows: a short file leaves the later rows at their design tags.
+    std::vector<std::string> forms;
+    readList("WebForms.ddt", forms, false);
+    for (size_t i = 0; i < forms.size() && i < WebForms.size(); ++i)
+        WebForms[i] = forms[i];
+    readList("Signature.txt", Signature, false);
+    readList("FwdSignature.txt", FwdSignature, false);
+    readList("Never.txt", Never, true);
+    readList("Failed.txt", Failed, true);
+
+    bool ok = loadSettingsIni(op);
+    if (EmailSoftware < 0 && SetUpWizard)
+        SetUpWizard();
+    return ok;
+}
+
+bool Settings::loadSettingsIni(Operator &op) {
+    const std::string readPath = SettingsFolder(kIni, true);
+    IniFile ini;
+    FileRead state = ini.load(readPath);
+    for (const char *name : kLoadOrder) {
+        try {
+            if (state == FileRead::Failed)
+                throw std::runtime_error("unreadable settings file");
+            std::string n = name;
+            if (n == "*Reminder") {
+                siteReminder(op, ini, settingsFolder_ + kIni);
+                continue;
+            }
+            if (n == "ShowGroupPanel" && LimitDBCache)
+                continue;
+            const SettingKey *key = findSettingKey(n);
+            if (!key)
+                continue;
+            std::optional<std::string> raw = ini.get(key->section, key->name);
+            if (key->secret()) {
+                // An old Settings.ini may still hold it: that value wins and moves out at the next save.
+                std::string value = raw.value_or("");
+                if (value.empty())
+                    value = secrets().get(secretName(*key)).value_or("");
+                key->set(*this, value);
+                continue;
+            }
+            key->load(*this, raw);
+        } catch (...) {
+            op.messageBox(BoxKind::Warning, Buttons::Ok, kLoadError);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Settings::siteReminder(Operator &op, IniFile &ini, const std::string &writePath) {
+    try {
+        std::optional<std::string> raw = ini.get("Settings", "LastSiteVisit");
+        std::string text = raw.value_or("");
+        if (text.find_first_not_of(" \t") == std::string::npos) {
+            LastSiteVisit = static_cast<long>(now());
+            ini.set("Settings", "LastSiteVisit", std::to_string(LastSiteVisit));
+            ini.save(writePath);
+            return;
+        }
+        auto day = parseInteger(text);
+        if (!day)
+            return;
+        LastSiteVisit = *day;
+        if (!(now() > static_cast<double>(*day) + 120) || !askSiteReminder)
+            return;
+        if (op.messageBox(BoxKind::Information, Buttons::YesNo, kReminder) == Answer::Yes && openWebSite)
+            openWebSite(kMakerWebSite);
+        LastSiteVisit = 0;
+        ini.set("Settings", "LastSiteVisit", "");
+        ini.save(writePath);
+    } catch (...) {
+        // The reminder never disturbs the loading.
+    }
+}
+
+// ---- SaveEntries --------------------------------------------------------------------------------
+
+bool Settings::SaveEntries(Operator &op) {
+    debug("Commence");
+    if (SaveDatabase)
+        SaveDatabase();
+    bool ok = true;
+    if (!saveListFiles()) {
+        op.messageBox(BoxKind::Warning, Buttons::Ok, kListSaveError);
+        ok = false;
+    }
+    debug("Create Ini File");
+    if (!saveSettingsIni()) {
+        op.messageBox(BoxKind::Warning, Buttons::Ok, kIniSaveError);
+        ok = false;
+    }
+    debug("End");
+    return ok;
+}
+
+bool Settings::saveListFiles() {
+    static const ListFile files[] = {
+        {"UnSubAck.txt", &Settings::UnSubAck, false}, {"SubAck.txt", &Settings::SubAck, false},
+        {"Except.txt", &Settings::Except, true},      {"Remstr.txt", &Settings::Remstr, true},
+        {"Modifystr.txt", &Settings::Modifystr, true}, {"Addstr.txt", &Settings::Addstr, true},
+        {"WebForms.ddt", &Settings::WebForms, false}, {"Signature.txt", &Settings::Signature, false},
+        {"FwdSignature.txt", &Settings::FwdSignature, false}, {"Cats.txt", &Settings::Cats, true},
+        {"Never.txt", &Settings::Never, true},        {"Failed.txt", &Settings::Failed, true},
+    };
+    for (const auto &f : files) {
+        if (std::find(unreadable_.begin(), unreadable_.end(), f.name) != unreadable_.end())
+            continue; // never replace a file whose contents were not loaded
+        std::vector<std::string> lines = this->*f.list;
+        if (f.sorted)
+            sortListItems(lines);
+        if (!writeLineList(settingsFolder_ + f.name, lines))
+            return false; // the remaining list files are skipped
+    }
+    return true;
+}
+
+bool Settings::saveSettingsIni() {
+    IniFile ini;
+    ini.load(SettingsFolder(kIni, true)); // keeps keys this version does not know
+    DBPath = normaliseDBPath(DBPath, appPath_);
+    bool secretsOk = true;
+    for (const auto &key : settingKeys()) {
+        if (key.readOnly())
+            continue;
+        if (key.secret()) {
+            std::string value = key.get(*this);
+            if (secrets().put(secretName(key), value))
+                ini.remove(key.section, key.name);
+            else
+                secretsOk = false; // an old value stays where it was rather than being lost
+            continue;
+        }
+        std::string n = key.name;
+        if (n == "ForwardToWhom" && ForwardToWhom == ForwardTarget::None)
+            continue;
+        std::string value = key.get(*this);
+        if (n == "CurrentMode" && AlwaysStartInInfo)
+            value.clear();
+        ini.set(key.section, key.name, value);
+    }
+    return ini.save(settingsFolder_ + kIni) && secretsOk;
+}
+
+// ---- Database section and DBInfo.ddt ------------------------------------------------------------
+
+DatabaseSection Settings::LoadDatabaseSection() {
+    IniFile ini;
+    ini.load(SettingsFolder(kIni, true));
+    DBPath = ini.get("Database", "DBPath").value_or("");
+    StrictChangeDetection = readBoolText(ini.get("Database", "StrictChangeDetection").value_or(""), false);
+    DBIsExclusive = readBoolText(ini.get("Database", "DBIsExclusive").value_or(""), false);
+    return {DBPath, StrictChangeDetection, DBIsExclusive};
+}
+
+bool Settings::WriteDBPath() {
+    IniFile ini;
+    if (ini.load(SettingsFolder(kIni, true)) == FileRead::Failed)
+        return false;
+    ini.set("Database", "DBPath", DBPath);
+    return ini.save(settingsFolder_ + kIni);
+}
+
+DBInfo ReadDBInfo(const std::string &databaseFolder) {
+    DBInfo info;
+    IniFile ini;
+    if (ini.load(databaseFolder + "DBInfo.ddt") != FileRead::Ok)
+        return info;
+    if (auto v = ini.get("Information", "Records"); v && parseInteger(*v))
+        info.Records = static_cast<int>(*parseInteger(*v));
+    if (auto v = ini.get("Information", "DatabaseName"))
+        info.DatabaseName = *v;
+    if (auto v = ini.get("Information", "Groups"); v && parseInteger(*v))
+        info.Groups = static_cast<int>(*parseInteger(*v));
+    return info;
+}
+
+bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info) {
+    IniFile ini;
+    const std::string path = databaseFolder + "DBInfo.ddt";
+    if (ini.load(path) == FileRead::Failed)
+        return false;
+    ini.set("Information", "Records", std::to_string(info.Records));
+    ini.set("Information", "DatabaseName", info.DatabaseName);
+    ini.set("Information", "Groups", std::to_string(info.Groups));
+    return ini.save(path);
+}
+
+// ---- Setters and the blocked list ---------------------------------------------------------------
+
+void Settings::SetEmailSoftware(int value) {
+    if (value == EmailSoftware)
+        return;
+    EmailSoftware = value;
+    if (value == 1) {
+        captions.ScanCommand = "Check Mail Store for New Entries";
+        captions.FolderHarvestCommand = "Add Addresses from Mail Store Folders...";
+    } else if (value == 5) {
+        captions.ScanCommand = "Check for New Entries";
+        captions.FolderHarvestCommand = "Add Addresses from Mail Folders...";
+    }
+    if (onEmailSoftwareChanged)
+        onEmailSoftwareChanged(value);
+}
+
+void Settings::SetRetrieveMethod(int value) {
+    if (value == RetrieveMethod)
+        return;
+    RetrieveMethod = value;
+    if (onRetrieveMethodChanged)
+        onRetrieveMethodChanged(value);
+}
+
+void Settings::SetContactRetrieveMethod(int value) {
+    if (value == ContactRetrieveMethod)
+        return;
+    ContactRetrieveMethod = value;
+    captions.ContactsCommandVisible = value != 2;
+    if (value == 0)
+        captions.ContactsCommand = "Add Addresses from Contacts Folder...";
+    else if (value == 1)
+        captions.ContactsCommand = "Add Addresses from Address Book...";
+    if (onContactRetrieveMethodChanged)
+        onContactRetrieveMethodChanged(value);
+}
+
+void Settings::AddToUnsubscribersList(const std::string &address) {
+    if (!AddUnsubscribers)
+        return;
+    std::string lower = lowerAscii(address);
+    if (std::find(Never.begin(), Never.end(), lower) != Never.end())
+        return;
+    Never.insert(std::upper_bound(Never.begin(), Never.end(), lower, listItemLess), lower);
+}
+
+} // namespace orv::core

@@ -1,0 +1,89 @@
+// Replacing, letter-case free lookups, setting booleans and the small numeric helpers.
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv::core;
+
+TEST(TextRoutines, ReplaceText) {
+    EXPECT_EQ(ReplaceText("a-b-c", "-", "+"), "a+b+c");
+    EXPECT_EQ(ReplaceText("a-b-c", "-", ""), "abc");
+    // The new text holds the old one: each occurrence present before is replaced once.
+    EXPECT_EQ(ReplaceText("x.x", "x", "xx"), "xx.xx");
+    EXPECT_EQ(ReplaceText("aaa", "a", "aa"), "aaaaaa");
+    // Letter case counts; occurrences do not overlap.
+    EXPECT_EQ(ReplaceText("Aa", "a", "b"), "Ab");
+    EXPECT_EQ(ReplaceText("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(ReplaceText("abc", "", "x"), "abc");
+    EXPECT_EQ(ReplaceText("", "a", "b"), "");
+}
+
+TEST(TextRoutines, DeleteAllOfRepeatsUntilNoneIsLeft) {
+    EXPECT_EQ(DeleteAllOf("aabb", "ab"), "");
+    EXPECT_EQ(DeleteAllOf("x  y   z", "  "), "xy z");
+    EXPECT_EQ(DeleteAllOf("<<a>>", "<>"), "<<a>>");
+    EXPECT_EQ(DeleteAllOf("a<<>>b", "<>"), "ab");
+    EXPECT_EQ(DeleteAllOf("abc", ""), "abc");
+}
+
+TEST(TextRoutines, LetterCaseFreeLookups) {
+    EXPECT_EQ(TextAfter("Subject: SUBSCRIBE me", "subscribe"), " me");
+    EXPECT_EQ(TextAfter("nothing here", "subscribe"), "nothing here");
+    EXPECT_TRUE(ContainsText("HOTMAIL", "john@Hotmail.com"));
+    EXPECT_FALSE(ContainsText("yahoo", "john@hotmail.com"));
+    EXPECT_FALSE(ContainsText("", "anything"));
+    // Only ASCII letters fold: other bytes must match exactly.
+    EXPECT_FALSE(ContainsText("\xc3\x89", "\xc3\xa9"));
+    EXPECT_TRUE(sameText("Hello", "hELLO"));
+    EXPECT_EQ(upperAscii("ab\xc3\xa9z"), "AB\xc3\xa9Z");
+}
+
+TEST(TextRoutines, LeftCharsAndDeleteLeft) {
+    EXPECT_EQ(LeftChars("abcdef", 3), "abc");
+    EXPECT_EQ(LeftChars("abc", 10), "abc");
+    EXPECT_EQ(LeftChars("abc", 0), "");
+    EXPECT_EQ(LeftChars("abc", -2), "");
+    EXPECT_EQ(DeleteLeft("abcdef", 2), "cdef");
+    EXPECT_EQ(DeleteLeft("abc", 0), "abc");
+    EXPECT_EQ(DeleteLeft("abc", -1), "abc");
+    EXPECT_EQ(DeleteLeft("abc", 5), "");
+}
+
+TEST(TextRoutines, IsHTMLText) {
+    EXPECT_TRUE(IsHTMLText("x<HTML>"));
+    EXPECT_TRUE(IsHTMLText("<html><body>"));
+    EXPECT_FALSE(IsHTMLText("<Html>"));
+    EXPECT_FALSE(IsHTMLText("plain"));
+}
+
+TEST(TextRoutines, SettingBooleans) {
+    for (const std::string t : {"true", "TRUE", "True", " tRuE "})
+        EXPECT_TRUE(ReadBoolSetting(t, false)) << t;
+    for (const std::string t : {"false", "FALSE", "False"})
+        EXPECT_FALSE(ReadBoolSetting(t, true)) << t;
+    for (const std::string t : {"", "1", "yes", "truely"}) {
+        EXPECT_TRUE(ReadBoolSetting(t, true)) << t;
+        EXPECT_FALSE(ReadBoolSetting(t, false)) << t;
+    }
+    EXPECT_EQ(BoolSettingText(true), "true");
+    EXPECT_EQ(BoolSettingText(false), "False");
+    EXPECT_EQ(BoolDebugText(true), "True");
+    EXPECT_EQ(BoolDebugText(false), "False");
+}
+
+TEST(TextRoutines, ChoicesAndNumbers) {
+    EXPECT_EQ(TextIf(true, "x"), "x");
+    EXPECT_EQ(TextIf(false, "x"), "");
+    EXPECT_EQ(TextIfElse(false, "a", "b"), "b");
+    EXPECT_EQ(IntIf(true, 1, 2), 1);
+    EXPECT_EQ(Clamp(1, 10, 11), 10);
+    EXPECT_EQ(Clamp(1, 10, 0), 1);
+    EXPECT_EQ(Clamp(1, 10, 5), 5);
+    EXPECT_EQ(CeilingOf(2.0), 2);
+    EXPECT_EQ(CeilingOf(2.01), 3);
+    EXPECT_EQ(CeilingOf(0.0), 0);
+    EXPECT_EQ(CeilingOf(-1.5), -1);
+    EXPECT_EQ(ColorToHTML(255, 0, 171), "#FF00AB");
+    EXPECT_EQ(ColorToHTML(1, 2, 3), "#010203");
+    EXPECT_EQ(ColorToHTML(300, -4, 16), "#FF0010");
+}

@@ -91,7 +91,7 @@ public:
     long todayDay() const;
 
 private:
-    void record(int code, long day, const std::string &group);
+    void record(int code, long day, long today, const std::string &group);
 
     Database &db_;
     core::Logs *logs_;

@@ -1,0 +1,128 @@
+// Statistics recording: the day rules, the daily and per-group rows, and the last-seven-days figures.
+#include "listdb/statistics.h"
+
+#include "core/dates.h"
+#include "core/logs.h"
+#include "listdb/database.h"
+#include "listdb/sql.h"
+
+#include <cstdint>
+#include <exception>
+
+namespace orv::listdb {
+
+void WeeklyStats::raise(int code) {
+    switch (code) {
+    case StatSubscribe:
+        ++figures_.subscribes;
+        break;
+    case StatUnsubscribe:
+        ++figures_.unsubscribes;
+        break;
+    case StatBounce:
+        ++figures_.bounces;
+        break;
+    default:
+        break;
+    }
+}
+
+void WeeklyStats::UpdateWeeklyStatsDisplay() const {
+    if (listener_)
+        listener_(figures_);
+}
+
+std::string WeeklyStats::movementText(int movement) {
+    return movement > 0 ? "+" + std::to_string(movement) : std::to_string(movement);
+}
+
+long statDayFor(const std::string &DateText, long today) {
+    auto date = core::parseDateText(DateText);
+    if (!date)
+        return today;
+    long day = core::dayNumber(*date);
+    if (day < kFirstStatDay || day > today)
+        return today;
+    return day;
+}
+
+Statistics::Statistics(Database &db, core::Logs *logs) : db_(db), logs_(logs) {}
+
+long Statistics::todayDay() const {
+    return today_ ? today_() : core::todayDayNumber();
+}
+
+void Statistics::AddStatRecord(int Code, const std::string &DateText, const std::string &Group) {
+    try {
+        const long today = todayDay();
+        const long day = statDayFor(DateText, today);
+        record(Code, day, today, Group);
+        // The figure follows its definition (today and the six days before), so an event dated
+        // further back is counted on its day but not shown as recent.
+        if (day >= today - 6)
+            weekly_.raise(Code);
+        weekly_.UpdateWeeklyStatsDisplay();
+    } catch (const std::exception &e) {
+        if (logs_)
+            logs_->debug("AddStatRecord", std::string("error: ") + e.what());
+    } catch (...) {
+    }
+}
+
+void Statistics::record(int code, long day, long today, const std::string &group) {
+    const std::string date = core::dateText(core::dateFromDayNumber(day));
+    const bool isToday = day == today;
+    const int subs = code == StatSubscribe, unsubs = code == StatUnsubscribe, bounces = code == StatBounce;
+
+    sqlite3 *h = db_.handle();
+    // The daily and the group row change together; nests inside a caller's transaction (an import batch).
+    Transaction tx(h);
+    const std::int64_t total = isToday ? db_.EntryCount : -1;
+
+    Statement update(h, "UPDATE mailstat SET Subscribes = coalesce(Subscribes, 0) + ?, "
+                        "Unsubscribes = coalesce(Unsubscribes, 0) + ?, Bounces = coalesce(Bounces, 0) + ?, "
+                        "Total = CASE WHEN ? THEN ? ELSE Total END WHERE Date = ?");
+    update.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, isToday ? 1 : 0);
+    update.bind(5, total).bind(6, date);
+    update.run();
+    if (sqlite3_changes(h) == 0) {
+        Statement insert(h, "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, Total) "
+                            "VALUES (?, ?, ?, ?, ?)");
+        insert.bind(1, date).bind(2, subs).bind(3, unsubs).bind(4, bounces);
+        insert.bind(5, total);
+        insert.run();
+    }
+
+    if (code == StatSubscribe && !group.empty()) {
+        Statement bump(h, "UPDATE mailsubs SET Count = coalesce(Count, 0) + 1 "
+                          "WHERE Date = ? AND Category = ? COLLATE NOCASE");
+        bump.bind(1, date).bind(2, group);
+        bump.run();
+        if (sqlite3_changes(h) == 0) {
+            Statement insert(h, "INSERT INTO mailsubs (Date, Category, Count) VALUES (?, ?, 1)");
+            insert.bind(1, date).bind(2, group);
+            insert.run();
+        }
+    }
+    tx.commit();
+}
+
+std::vector<DailyRow> Statistics::dailyRows(std::optional<long> fromDay) const {
+    std::vector<DailyRow> rows;
+    Statement q(db_.handle(), "SELECT Date, Subscribes, Unsubscribes, Bounces, Notes, Total FROM mailstat "
+                              "WHERE Date >= ? ORDER BY Date");
+    q.bind(1, fromDay ? core::dateText(core::dateFromDayNumber(*fromDay)) : std::string());
+    while (q.step()) {
+        DailyRow r;
+        r.Date = q.getText(0);
+        r.Subscribes = q.getInt64(1);
+        r.Unsubscribes = q.getInt64(2);
+        r.Bounces = q.getInt64(3);
+        r.Notes = q.getText(4);
+        r.Total = q.isNull(5) ? -1 : q.getInt64(5);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+} // namespace orv::listdb

@@ -1,0 +1,164 @@
+// Statistics recording: the day an event counts on, today's total, the group rows, the weekly figures.
+#include "core/dates.h"
+#include "listdb/database.h"
+#include "listdb/statistics.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orv::listdb;
+using orv::core::dateFromDayNumber;
+using orv::core::dateText;
+using orv::test::TempDir;
+
+namespace {
+
+const long kToday = 46000; // 2025-12-09
+
+std::string day(long n) {
+    return dateText(dateFromDayNumber(n));
+}
+
+// An open database of fresh tables, with a fixed today.
+struct StatsFixture : ::testing::Test {
+    TempDir dir;
+    Database db;
+    Statistics stats{db};
+
+    void SetUp() override {
+        for (TableId t : kOpenOrder) {
+            sqlite3 *c = openFileConnection(dir.file(tableDef(t).file), true);
+            createTableIn(c, "main", t);
+            exec(c, "PRAGMA journal_mode=WAL");
+            closeConnection(c);
+        }
+        db.setFolder(dir.path());
+        db.Opentables();
+        db.EntryCount = 120;
+        stats.setTodayProvider([] { return kToday; });
+    }
+
+    std::optional<DailyRow> row(long d) {
+        for (auto &r : stats.dailyRows())
+            if (r.Date == day(d))
+                return r;
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, long long>> groupRows() {
+        std::vector<std::pair<std::string, long long>> out;
+        Statement q(db.handle(),
+                    "SELECT Date || ' ' || Category, Count FROM mailsubs ORDER BY Date, Category");
+        while (q.step())
+            out.emplace_back(q.getText(0), q.getInt64(1));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(StatDay, DateTextRules) {
+    struct Case {
+        std::string text;
+        long expected;
+    } cases[] = {
+        {day(kToday - 1) + " 23:10:00", kToday - 1}, // a message of yesterday
+        {day(kToday - 400), kToday - 400},
+        {day(kFirstStatDay), kFirstStatDay}, // 1981-04-24 itself counts on its day
+        {day(kFirstStatDay - 1), kToday},    // before 1981-04-24
+        {day(kToday + 1), kToday},           // in the future
+        {"", kToday},
+        {"not a date", kToday},
+        {"2025-02-30", kToday},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(statDayFor(c.text, kToday), c.expected) << c.text;
+}
+
+TEST_F(StatsFixture, PastDayKeepsNoTotalAndTodayGetsTheEntryCount) {
+    stats.AddStatRecord(StatSubscribe, day(kToday - 1) + " 08:00:00", "news");
+    auto y = row(kToday - 1);
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->Subscribes, 1);
+    EXPECT_EQ(y->Total, -1);
+    EXPECT_FALSE(row(kToday));
+
+    stats.AddStatRecord(StatBounce, day(kToday + 3)); // future: counts today
+    db.EntryCount = 121;
+    stats.AddStatRecord(StatUnsubscribe, "");
+    auto t = row(kToday);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Bounces, 1);
+    EXPECT_EQ(t->Unsubscribes, 1);
+    EXPECT_EQ(t->Subscribes, 0);
+    EXPECT_EQ(t->Total, 121); // the count at the last moment of the day
+
+    // A later event on yesterday's row leaves its total alone.
+    stats.AddStatRecord(StatUnsubscribe, day(kToday - 1));
+    EXPECT_EQ(row(kToday - 1)->Total, -1);
+    EXPECT_EQ(row(kToday - 1)->Unsubscribes, 1);
+}
+
+TEST_F(StatsFixture, TotalOnlyCodeCreatesTodaysRowWithZeroCounts) {
+    stats.AddStatRecord(StatTotalOnly, "", "");
+    auto t = row(kToday);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Subscribes + t->Unsubscribes + t->Bounces, 0);
+    EXPECT_EQ(t->Total, 120);
+    EXPECT_EQ(stats.weekly().figures(), WeeklyFigures{});
+    EXPECT_EQ(stats.dailyRows().size(), 1u);
+}
+
+TEST_F(StatsFixture, GroupRowsOnlyForSubscribesWithAGroupIgnoringCase) {
+    stats.AddStatRecord(StatSubscribe, "", "News");
+    stats.AddStatRecord(StatSubscribe, "", "news");
+    stats.AddStatRecord(StatSubscribe, "", "");       // daily row only
+    stats.AddStatRecord(StatUnsubscribe, "", "news"); // not a subscribe
+    stats.AddStatRecord(StatSubscribe, day(kToday - 2), "news");
+    stats.AddStatRecord(StatSubscribe, "", "it's; DROP TABLE mailsubs; --");
+    std::vector<std::pair<std::string, long long>> expected = {
+        {day(kToday - 2) + " news", 1},
+        {day(kToday) + " News", 2},
+        {day(kToday) + " it's; DROP TABLE mailsubs; --", 1}};
+    auto g = groupRows();
+    std::sort(g.begin(), g.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(g, expected);
+    EXPECT_EQ(row(kToday)->Subscribes, 4);
+}
+
+TEST_F(StatsFixture, WeeklyFiguresFollowTheEventsOfTheLastSevenDays) {
+    std::vector<WeeklyFigures> shown;
+    stats.weekly().setListener([&](const WeeklyFigures &f) { shown.push_back(f); });
+    stats.AddStatRecord(StatSubscribe, "", "a");
+    stats.AddStatRecord(StatSubscribe, day(kToday - 6), "");
+    stats.AddStatRecord(StatSubscribe, day(kToday - 7), ""); // counted on its day, not as recent
+    stats.AddStatRecord(StatUnsubscribe, "");
+    stats.AddStatRecord(StatBounce, "");
+    stats.AddStatRecord(StatTotalOnly, "");
+    EXPECT_EQ(stats.weekly().figures(), (WeeklyFigures{2, 1, 1, 0}));
+    EXPECT_EQ(shown.size(), 6u); // every call redisplays
+    EXPECT_EQ(row(kToday - 7)->Subscribes, 1);
+
+    EXPECT_EQ(WeeklyStats::movementText(0), "0");
+    EXPECT_EQ(WeeklyStats::movementText(5), "+5");
+    EXPECT_EQ(WeeklyStats::movementText(-3), "-3");
+}
+
+TEST_F(StatsFixture, ErrorsAreSwallowed) {
+    db.Closetables(); // no statistics table to write to
+    EXPECT_NO_THROW(stats.AddStatRecord(StatSubscribe, "", "news"));
+    EXPECT_EQ(stats.weekly().figures().subscribes, 0); // nothing counted when nothing was written
+}
+
+TEST_F(StatsFixture, RunsInsideACallersTransaction) {
+    {
+        Transaction tx(db.handle());
+        stats.AddStatRecord(StatSubscribe, "", "news");
+        stats.AddStatRecord(StatSubscribe, "", "news");
+        tx.commit();
+    }
+    EXPECT_EQ(row(kToday)->Subscribes, 2);
+    EXPECT_EQ(groupRows().at(0).second, 2);
+}

@@ -4,12 +4,19 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::core {
 
 enum class BoxKind { Information, Warning, Confirmation, Error, Plain };
 enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel, OkCancelIgnore };
 enum class Answer { Ok, Yes, No, Cancel, Ignore };
+
+// What the "Update E-mail Address" dialog hands back on OK.
+struct ChangeAddressInput {
+    std::string oldAddress, newAddress;
+    bool ignoreAllRules = false; // the "Ignore All Rules" box (unticked when hidden)
+};
 
 const char *boxKindName(BoxKind kind);     // "INFORMATION", "WARNING", ...
 const char *answerName(Answer answer);     // "Ok", "Yes", ...
@@ -35,6 +42,34 @@ public:
 
     // The status-bar gauge.
     virtual void statusGauge(bool visible, int percent) = 0;
+
+    // The "Choose Group" dialog: a heading, a combo box of the group list starting with initial (the
+    // front end shows the current entry's group when initial is empty). Returns the typed or chosen
+    // text on OK, nullopt on Cancel; the core runs OK's checks and calls again when one refuses.
+    virtual std::optional<std::string> chooseGroup(const std::string &heading, const std::string &initial,
+                                                   const std::vector<std::string> &groups, bool allowBlank) {
+        (void)groups;
+        (void)allowBlank;
+        return inputBox("Choose Group", heading, initial);
+    }
+
+    // The "Update E-mail Address" dialog with the old and new address (both editable) and, when
+    // showIgnoreRules, the "Ignore All Rules" box. nullopt on Cancel.
+    virtual std::optional<ChangeAddressInput> changeAddressDialog(const std::string &oldAddress,
+                                                                  const std::string &newAddress,
+                                                                  bool showIgnoreRules) {
+        (void)showIgnoreRules;
+        auto from = inputBox("Update E-mail Address", "Change all instances of the address:", oldAddress);
+        if (!from)
+            return std::nullopt;
+        auto to = inputBox("Update E-mail Address", "To:", newAddress);
+        if (!to)
+            return std::nullopt;
+        return ChangeAddressInput{*from, *to, false};
+    }
+
+    // An audible hint that a command had nothing to act on.
+    virtual void beep() {}
 
     // Convenience for the common boxes.
     void inform(const std::string &text) { messageBox(BoxKind::Information, Buttons::Ok, text); }

@@ -28,6 +28,58 @@ ScriptedOperator &ScriptedOperator::expectInput(const std::string &caption, std:
     return *this;
 }
 
+ScriptedOperator &ScriptedOperator::expectChooseGroup(const std::string &heading, std::optional<std::string> answer,
+                                                      bool prefix) {
+    Step s;
+    s.dialog = 1;
+    s.text = heading;
+    s.prefix = prefix;
+    s.inputAnswer = std::move(answer);
+    script_.push_back(s);
+    return *this;
+}
+
+ScriptedOperator &ScriptedOperator::expectChangeAddress(std::optional<core::ChangeAddressInput> answer) {
+    Step s;
+    s.dialog = 2;
+    s.text = "Update E-mail Address";
+    s.changeAnswer = std::move(answer);
+    script_.push_back(s);
+    return *this;
+}
+
+std::optional<std::string> ScriptedOperator::chooseGroup(const std::string &heading, const std::string &initial,
+                                                         const std::vector<std::string> &,
+                                                         bool allowBlank) {
+    chooseGroupsShown.push_back({heading, initial, allowBlank});
+    boxes_.push_back({BoxKind::Plain, Buttons::OkCancel, "Choose Group: " + heading});
+    if (script_.empty() || script_.front().dialog != 1) {
+        ADD_FAILURE() << "unexpected Choose Group dialog: " << heading;
+        return std::nullopt;
+    }
+    Step s = script_.front();
+    script_.pop_front();
+    if (s.prefix)
+        EXPECT_EQ(heading.substr(0, s.text.size()), s.text);
+    else
+        EXPECT_EQ(heading, s.text);
+    return s.inputAnswer;
+}
+
+std::optional<core::ChangeAddressInput> ScriptedOperator::changeAddressDialog(const std::string &oldAddress,
+                                                                              const std::string &newAddress,
+                                                                              bool showIgnoreRules) {
+    changeAddressShown.push_back({oldAddress, newAddress, showIgnoreRules});
+    boxes_.push_back({BoxKind::Plain, Buttons::OkCancel, "Update E-mail Address: " + oldAddress});
+    if (script_.empty() || script_.front().dialog != 2) {
+        ADD_FAILURE() << "unexpected Update E-mail Address dialog: " << oldAddress;
+        return std::nullopt;
+    }
+    Step s = script_.front();
+    script_.pop_front();
+    return s.changeAnswer;
+}
+
 ScriptedOperator &ScriptedOperator::cancelAtPump(int n) {
     cancelPumps_.push_back(n);
     return *this;
@@ -40,7 +92,7 @@ void ScriptedOperator::verifyDone() const {
 
 Answer ScriptedOperator::messageBox(BoxKind kind, Buttons buttons, const std::string &text) {
     boxes_.push_back({kind, buttons, text});
-    if (script_.empty() || script_.front().input) {
+    if (script_.empty() || script_.front().input || script_.front().dialog != 0) {
         ADD_FAILURE() << "unexpected " << core::boxKindName(kind) << " box: " << text;
         return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
@@ -58,7 +110,7 @@ Answer ScriptedOperator::messageBox(BoxKind kind, Buttons buttons, const std::st
 std::optional<std::string> ScriptedOperator::inputBox(const std::string &caption, const std::string &prompt,
                                                       const std::string &) {
     boxes_.push_back({BoxKind::Plain, Buttons::OkCancel, caption + ": " + prompt});
-    if (script_.empty() || !script_.front().input) {
+    if (script_.empty() || !script_.front().input || script_.front().dialog != 0) {
         ADD_FAILURE() << "unexpected input box: " << caption << ": " << prompt;
         return std::nullopt;
     }

@@ -29,6 +29,12 @@ public:
                              bool prefix = false);
     // Expects the next input box with this caption; answers with the text, or cancels with nullopt.
     ScriptedOperator &expectInput(const std::string &caption, std::optional<std::string> answer);
+    // Expects the "Choose Group" dialog with this heading (or one starting with it when prefix);
+    // answers with the text, or cancels with nullopt.
+    ScriptedOperator &expectChooseGroup(const std::string &heading, std::optional<std::string> answer,
+                                        bool prefix = false);
+    // Expects the "Update E-mail Address" dialog; answers with the input, or cancels with nullopt.
+    ScriptedOperator &expectChangeAddress(std::optional<core::ChangeAddressInput> answer);
     // The Nth call of pumpEvents (1-based) reports a Cancel press.
     ScriptedOperator &cancelAtPump(int n);
 
@@ -45,6 +51,18 @@ public:
     std::vector<std::string> progressMessages;
     std::optional<int> lastPercent;
     int pumps = 0;
+    int beeps = 0;
+    // How the dialogs were opened.
+    struct ChooseGroupShown {
+        std::string heading, initial;
+        bool allowBlank;
+    };
+    std::vector<ChooseGroupShown> chooseGroupsShown;
+    struct ChangeAddressShown {
+        std::string oldAddress, newAddress;
+        bool showIgnoreRules;
+    };
+    std::vector<ChangeAddressShown> changeAddressShown;
     bool statusVisible = false;
     int statusPercent = 0;
 
@@ -56,6 +74,12 @@ public:
     void progressClosed() override;
     bool pumpEvents() override;
     void statusGauge(bool visible, int percent) override;
+    std::optional<std::string> chooseGroup(const std::string &heading, const std::string &initial,
+                                           const std::vector<std::string> &groups, bool allowBlank) override;
+    std::optional<core::ChangeAddressInput> changeAddressDialog(const std::string &oldAddress,
+                                                                const std::string &newAddress,
+                                                                bool showIgnoreRules) override;
+    void beep() override { ++beeps; }
 
 private:
     struct Step {
@@ -66,6 +90,8 @@ private:
         bool prefix = false;
         Answer answer{};
         std::optional<std::string> inputAnswer;
+        int dialog = 0; // 1 "Choose Group", 2 "Update E-mail Address"
+        std::optional<core::ChangeAddressInput> changeAnswer;
     };
     std::deque<Step> script_;
     std::vector<RecordedBox> boxes_;

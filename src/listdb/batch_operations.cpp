@@ -1,0 +1,214 @@
+// The selection commands: each row in selection order, with progress and a per-row error message
+// that lets the loop go on.
+#include "listdb/batch_operations.h"
+
+#include "listdb/database.h"
+#include "listdb/entry_operations.h"
+
+#include "core/address.h"
+#include "core/operator.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+#include <cctype>
+#include <optional>
+#include <stdexcept>
+
+namespace orv::listdb {
+
+using core::BoxKind;
+using core::Buttons;
+
+namespace {
+struct Row {
+    std::string item, category, name;
+};
+
+std::optional<Row> readRow(sqlite3 *db, std::int64_t index) {
+    Statement q(db, "SELECT Item, Category, Name FROM mailist WHERE \"Index\" = ?1");
+    q.bind(1, index);
+    if (!q.step())
+        return std::nullopt;
+    return Row{q.getText(0), q.getText(1), q.getText(2)};
+}
+
+void deleteRow(Database &db, std::int64_t index) {
+    db.tblMLBeforeDelete(index);
+    Statement d(db.handle(), "DELETE FROM mailist WHERE \"Index\" = ?1");
+    d.bind(1, index);
+    d.run();
+    db.tblMLAfterDelete();
+}
+
+std::string lowerAscii(std::string s) {
+    for (char &c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::string &currentGroup) {
+    auto &s = ops_.services();
+    if (rows.empty()) {
+        s.op.beep();
+        return false;
+    }
+    std::string group;
+    if (!ops_.groups().GetGroup("Please enter a group for these " + std::to_string(rows.size()) + " entries",
+                                currentGroup, group, true))
+        return false;
+    core::ProgressGuard guard(progress_);
+    sqlite3 *db = s.db.handle();
+    Statement inGroup(db, "SELECT 1 FROM mailist WHERE Item = ?1 COLLATE NOCASE AND Category = ?2 COLLATE NOCASE "
+                          "AND \"Index\" <> ?3 LIMIT 1");
+    Statement setGroup(db, "UPDATE mailist SET Category = ?2 WHERE \"Index\" = ?1");
+    int n = 0;
+    for (std::int64_t index : rows) {
+        progress_.showprogress(true, ++n, static_cast<int>(rows.size()), "Setting group to " + group);
+        try {
+            auto row = readRow(db, index);
+            if (!row || core::sameText(row->category, group))
+                continue;
+            inGroup.reset();
+            inGroup.bindAll(row->item, group, index);
+            if (inGroup.step()) {
+                inGroup.reset();
+                deleteRow(s.db, index);
+                continue;
+            }
+            setGroup.reset();
+            setGroup.bindAll(index, group);
+            setGroup.run();
+            s.db.tblMLAfterPost();
+        } catch (const std::exception &) {
+            s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error changing category!");
+        }
+    }
+    if (reapplyView)
+        reapplyView();
+    return true;
+}
+
+int SelectionCommands::mkDeleteClick(const Selection &rows) {
+    auto &s = ops_.services();
+    if (rows.empty()) {
+        s.op.beep();
+        return 0;
+    }
+    if (!s.op.confirm("Are you sure you want to delete the " + std::to_string(rows.size()) + " selected entries?"))
+        return 0;
+    int deleted = 0;
+    s.db.BulkDeleteRunning = true;
+    try {
+        Transaction tx(s.db.handle());
+        for (std::int64_t index : rows) {
+            deleteRow(s.db, index);
+            ++deleted;
+        }
+        tx.commit();
+    } catch (...) {
+        s.db.BulkDeleteRunning = false;
+        throw;
+    }
+    s.db.BulkDeleteRunning = false;
+    s.db.tblMLAfterDelete();
+    if (reapplyView)
+        reapplyView();
+    return deleted;
+}
+
+int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
+    auto &s = ops_.services();
+    if (rows.empty()) {
+        s.op.beep();
+        return 0;
+    }
+    if (!s.op.confirm("Are you sure you want to move the " + std::to_string(rows.size()) +
+                      " selected entries to your never send list?"))
+        return 0;
+    core::ProgressGuard guard(progress_);
+    int moved = 0, n = 0;
+    for (std::int64_t index : rows) {
+        try {
+            auto row = readRow(s.db.handle(), index);
+            progress_.showprogress(true, ++n, static_cast<int>(rows.size()),
+                                   "Moving Record, " + (row ? row->item : std::string()));
+            if (!row)
+                throw std::runtime_error("no such entry");
+            s.settings.Never.push_back(lowerAscii(row->item));
+            deleteRow(s.db, index);
+            ++moved;
+        } catch (const std::exception &) {
+            s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error moving record!");
+        }
+    }
+    return moved;
+}
+
+void SelectionCommands::BatchProcess(int operation, const Selection &rows, std::vector<std::string> *scratch) {
+    static const char *kCaptions[] = {"",
+                                      "Resetting Bounce Count",
+                                      "Enabling Sending Rights",
+                                      "Disabling Sending Rights",
+                                      "Setting as Viewed",
+                                      "Setting the Tag",
+                                      "Clearing the Tag",
+                                      "Copying selection to clipboard"};
+    static const char *kStatements[] = {"",
+                                        "UPDATE mailist SET Bounces = 0 WHERE \"Index\" = ?1",
+                                        "UPDATE mailist SET SendRights = 1 WHERE \"Index\" = ?1",
+                                        "UPDATE mailist SET SendRights = 0 WHERE \"Index\" = ?1",
+                                        "UPDATE mailist SET NewUser = 0 WHERE \"Index\" = ?1",
+                                        "UPDATE mailist SET Tagged = 1 WHERE \"Index\" = ?1",
+                                        "UPDATE mailist SET Tagged = 0 WHERE \"Index\" = ?1",
+                                        ""};
+    if (operation < BatchResetBounces || operation > BatchCopy)
+        throw std::invalid_argument("unknown batch operation " + std::to_string(operation));
+    auto &s = ops_.services();
+    if (rows.empty()) {
+        s.op.beep();
+        return;
+    }
+    const std::string caption = kCaptions[operation];
+    sqlite3 *db = s.db.handle();
+    core::ProgressGuard guard(progress_);
+    std::optional<Statement> change;
+    if (operation != BatchCopy)
+        change.emplace(db, kStatements[operation]);
+    Statement exists(db, "SELECT Item, Name FROM mailist WHERE \"Index\" = ?1");
+    Transaction tx(db);
+    int n = 0, lastPercent = -1;
+    const int count = static_cast<int>(rows.size());
+    for (std::int64_t index : rows) {
+        exists.reset();
+        exists.bind(1, index);
+        if (!exists.step()) {
+            exists.reset();
+            tx.commit(); // the rows done so far keep their change
+            throw std::runtime_error("Cannot locate node");
+        }
+        ++n;
+        int percent = static_cast<int>(static_cast<long long>(n) * 100 / count);
+        if (percent != lastPercent || count < 200) {
+            progress_.showprogress(true, n, count, caption);
+            lastPercent = percent;
+        }
+        if (operation == BatchCopy) {
+            if (scratch)
+                scratch->push_back(core::FormatNameAndAddress(exists.getText(1), exists.getText(0)));
+            continue;
+        }
+        try {
+            change->reset();
+            change->bind(1, index);
+            change->run();
+            s.db.tblMLAfterPost();
+        } catch (const std::exception &) {
+            s.op.messageBox(BoxKind::Plain, Buttons::Ok, "Error Encountered " + caption);
+        }
+    }
+    tx.commit();
+}
+
+} // namespace orv::listdb

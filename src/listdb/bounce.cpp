@@ -1,0 +1,72 @@
+// processbounce: one bounce of an address, counted at most once per BounceDays, removing the entry
+// at the bounce that reaches BounceMax.
+#include "listdb/database.h"
+#include "listdb/entry_operations.h"
+#include "listdb/entry_statements.h"
+#include "listdb/statistics.h"
+
+#include "core/dates.h"
+#include "core/logs.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+namespace orv::listdb {
+
+std::string EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
+    const core::Settings &set = s_.settings;
+    auto date = core::parseDateText(core::trim(DateText));
+    const long day = date ? core::dayNumber(*date) : core::todayDayNumber();
+
+    std::string result;
+    bool found = false;
+    std::int64_t index = 0;
+    long long count = 0;
+    long last = 0;
+    try {
+        Statement &q = sql().bounceInfo;
+        q.reset();
+        q.bind(1, Email);
+        if (q.step()) {
+            found = true;
+            index = q.getInt64(0);
+            count = q.getInt64(1);
+            if (auto d = core::parseDateText(q.getText(2)))
+                last = core::dayNumber(*d);
+        }
+        q.reset();
+    } catch (const std::exception &) {
+        found = false;
+    }
+
+    if (!found) {
+        result = result::kNotFound;
+    } else if (last + set.BounceDays > day) {
+        result = result::kBounceIgnored;
+    } else if (set.BounceMax > 0 && count + 1 >= set.BounceMax) {
+        try {
+            deleteEntry(index);
+            s_.logs.AddToRecordFile(Email, true);
+            s_.stats.weekly().addMovement(-1);
+            result = result::kDeleted;
+        } catch (const std::exception &) {
+            result = result::kNotDeleted;
+            s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
+        }
+    } else {
+        try {
+            Statement &u = sql().countBounce;
+            u.reset();
+            u.bindAll(index, core::dateText(core::dateFromDayNumber(day)), count + 1);
+            u.run();
+            u.reset();
+            s_.db.tblMLAfterPost();
+            result = result::kBounceCounted;
+        } catch (const std::exception &) {
+            result = result::kBounceNotCounted;
+        }
+    }
+    s_.logs.AddToLog("Update Undeliverable " + Email + " -> " + result);
+    return result;
+}
+
+} // namespace orv::listdb

@@ -1,0 +1,235 @@
+// insertentry: one add or remove request through the group rules, the address check and the
+// blocked list, ending in its result, log line, statistics and acknowledgement.
+#include "listdb/database.h"
+#include "listdb/entry_operations.h"
+#include "listdb/entry_statements.h"
+#include "listdb/statistics.h"
+
+#include "core/dates.h"
+#include "core/logs.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace orv::listdb {
+
+namespace {
+// The request's date and time as stored in InsertDate: DateText when it reads as a date (with an
+// optional time), else now.
+std::string requestDateTime(const std::string &DateText) {
+    std::string text = core::trim(DateText);
+    if (auto d = core::parseDateText(text)) {
+        int h = 0, m = 0, s = 0;
+        if (text.size() > 10) {
+            int n = std::sscanf(text.c_str() + 11, "%2d:%2d:%2d", &h, &m, &s);
+            if (n < 2 || h > 23 || m > 59 || s > 59 || (text[10] != ' ' && text[10] != 'T'))
+                h = m = s = 0;
+        }
+        char buf[40];
+        std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", h, m, s);
+        return core::dateText(*d) + buf;
+    }
+    return core::getdatetimestring();
+}
+
+std::string capitalised(std::string word) {
+    if (!word.empty())
+        word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    return word;
+}
+} // namespace
+
+EntryOperations::EntryOperations(EntryServices services)
+    : s_(std::move(services)), groups_(s_.settings, s_.op) {}
+
+EntryOperations::~EntryOperations() = default;
+
+EntryStatements &EntryOperations::sql() {
+    if (!stmts_ || stmts_->handle != s_.db.handle())
+        stmts_ = std::make_unique<EntryStatements>(s_.db.handle());
+    return *stmts_;
+}
+
+std::optional<std::int64_t> EntryOperations::findEntry(const std::string &address, const std::string *group) {
+    Statement &q = group ? sql().findByItemGroup : sql().findByItem;
+    q.reset();
+    q.bind(1, address);
+    if (group)
+        q.bind(2, *group);
+    std::optional<std::int64_t> found;
+    if (q.step())
+        found = q.getInt64(0);
+    q.reset();
+    return found;
+}
+
+void EntryOperations::deleteEntry(std::int64_t index) {
+    s_.db.tblMLBeforeDelete(index);
+    Statement &d = sql().remove;
+    d.reset();
+    d.bind(1, index);
+    d.run();
+    d.reset();
+    s_.db.tblMLAfterDelete();
+}
+
+bool EntryOperations::isBlocked(const std::string &address) const {
+    const auto &never = s_.settings.Never;
+    return std::any_of(never.begin(), never.end(), [&](const std::string &n) { return core::sameText(n, address); });
+}
+
+void EntryOperations::acknowledge(const std::string &address, const std::string &text, bool subscribe) {
+    if (!s_.SendAcknowledgement)
+        return;
+    try {
+        s_.SendAcknowledgement(address, text, subscribe);
+    } catch (const std::exception &e) {
+        // The acknowledgement reports its own failures; the request itself is done.
+        s_.logs.debug("insertentry", std::string("acknowledgement failed: ") + e.what());
+    }
+}
+
+std::vector<RequestOutcome> EntryOperations::insertentry(bool Add, const std::string &Email, bool CountStats,
+                                                         bool Acknowledge, bool IgnoreRules,
+                                                         const std::string &DateText, const std::string &Comments,
+                                                         const core::TORVAddress &Fields,
+                                                         const std::string &FullName, const std::string &Group) {
+    std::vector<RequestOutcome> out;
+    if (Email.empty() || Email.find('@') == std::string::npos)
+        return out;
+    if (Group.find(',') != std::string::npos) {
+        for (const std::string &piece : core::SplitToList(Group, ",", false, false)) {
+            auto one = insertentry(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments, Fields,
+                                   FullName, piece);
+            out.insert(out.end(), one.begin(), one.end());
+        }
+        return out;
+    }
+    out.push_back(oneRequest(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments, Fields, FullName,
+                             Group));
+    return out;
+}
+
+RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge,
+                                           bool IgnoreRules, const std::string &DateText,
+                                           const std::string &Comments, core::TORVAddress Fields,
+                                           std::string FullName, std::string Group) {
+    const core::Settings &set = s_.settings;
+    const std::string insertDate = requestDateTime(DateText);
+
+    core::SplitNameAndAddress(Email, FullName);
+    if (set.GuessSalutation) {
+        if (Fields.firstName.empty()) {
+            size_t blank = FullName.find(' ');
+            Fields.firstName = capitalised(blank == std::string::npos ? FullName : FullName.substr(0, blank));
+        }
+        if (Fields.surname.empty()) {
+            size_t blank = FullName.rfind(' ');
+            Fields.surname = capitalised(blank == std::string::npos ? FullName : FullName.substr(blank + 1));
+        }
+    }
+    if (FullName.empty() && (!Fields.firstName.empty() || !Fields.surname.empty()))
+        FullName = core::trim(Fields.firstName + " " + Fields.surname);
+
+    std::string result;
+    bool refused = false;
+    if (!Add && (core::sameText(Group, "ALL") || core::sameText(Group, "ME")))
+        Group.clear();
+    if (Group.empty()) {
+        if (Add)
+            Group = set.defaultcategory;
+    } else if (!groups_.SupportedGroup(Group)) {
+        if (set.WrongCategory == 1) {
+            Group = Add ? set.AlternativeCategory : std::string();
+        } else {
+            std::string asked = Group;
+            if (set.WrongCategory == 2 && groups_.CheckGroup(asked, Add ? GroupForAdding : GroupForRemoval)) {
+                Group = asked;
+            } else {
+                result = result::kInvalidGroup;
+                refused = true;
+                s_.logs.AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
+            }
+        }
+    }
+    if (!refused) {
+        if (Add)
+            result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate, Comments,
+                              FullName, Fields, refused);
+        else
+            result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
+    }
+    s_.logs.AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
+                     ")  ->  " + result);
+    if (!refused)
+        s_.stats.weekly().UpdateWeeklyStatsDisplay();
+    return RequestOutcome{Email, Group, result};
+}
+
+std::string EntryOperations::addEntry(const std::string &address, const std::string &group, bool CountStats,
+                                      bool Acknowledge, bool IgnoreRules, const std::string &DateText,
+                                      const std::string &insertDate, const std::string &Comments,
+                                      const std::string &FullName, const core::TORVAddress &f, bool &refused) {
+    const core::Settings &set = s_.settings;
+    const bool groupForm = !group.empty() && set.MultipleCategorySupport;
+    try {
+        if (auto old = findEntry(address, set.MultipleCategorySupport ? &group : nullptr)) {
+            if (set.UpdateFieldsofOldEntry) {
+                try {
+                    Statement &u = sql().updateOld;
+                    u.reset();
+                    u.bindAll(*old, Comments, FullName, f.firstName, f.surname, f.company, f.address, f.city,
+                              f.state, f.zip, f.country);
+                    u.run();
+                    u.reset();
+                    s_.db.tblMLAfterPost();
+                } catch (const SqlError &) {
+                    // An existing entry that cannot be updated stays as it was; the request is answered.
+                }
+            }
+            if (Acknowledge)
+                acknowledge(address,
+                            groupForm ? "The e-mail address, " + address + ", is already contained in the Group, " +
+                                            group + "."
+                                      : "The e-mail address, " + address + ", is already contained in our Mailing list.",
+                            true);
+            return result::kExists;
+        }
+        if (!IgnoreRules) {
+            core::AddressCheck check = core::validemailaddress(address, true, set.Except);
+            if (!check.valid) {
+                refused = true;
+                s_.logs.AddToErrorsList(core::ErrorKind::Add, address, group);
+                return "Not Added: Invalid E-mail Address (Error: " + core::GetEmailErrorCode(check.code) + ")!";
+            }
+            if (isBlocked(address)) {
+                refused = true;
+                return result::kBlocked;
+            }
+        }
+        Statement &ins = sql().insert;
+        ins.reset();
+        ins.bindAll(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend, f.surname, f.company,
+                    f.address, f.city, f.state, f.zip, f.country, insertDate);
+        ins.run();
+        ins.reset();
+        s_.db.tblMLAfterPost();
+    } catch (const std::exception &e) {
+        s_.logs.AddToErrorsList(core::ErrorKind::Add, address, group);
+        return std::string("Error inserting into database: ") + e.what();
+    }
+    s_.stats.weekly().addMovement(1);
+    if (CountStats)
+        s_.stats.AddStatRecord(StatSubscribe, DateText, group);
+    if (Acknowledge)
+        acknowledge(address,
+                    groupForm ? "The e-mail address, " + address + ", was successfully added to the Group, " + group + "."
+                              : "The e-mail address, " + address + ", was successfully added to our Mailing list.",
+                    true);
+    return result::kEntered;
+}
+
+} // namespace orv::listdb

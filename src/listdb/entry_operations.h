@@ -1,0 +1,118 @@
+// Every change to one address of the list: adding and removing with the group rules
+// (insertentry), bounces (processbounce), changing an address everywhere (ChangeEmailAddress), and
+// the lookups the member postings use. Results, log lines and error-list lines are the record of
+// what happened to each request.
+#pragma once
+
+#include "core/address.h"
+#include "listdb/group_rules.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+class Logs;
+}
+
+namespace orv::listdb {
+
+class Database;
+class Statistics;
+struct EntryStatements;
+
+// The acknowledgement seam: the address, the result sentence and whether it answers a subscribe.
+using AcknowledgementSender =
+    std::function<void(const std::string &address, const std::string &result, bool subscribe)>;
+
+// The result texts of a request.
+namespace result {
+inline const std::string kEntered = "Entered Successfully";
+inline const std::string kExists = "Entry already exists!";
+inline const std::string kInvalidGroup = "Not Added: Invalid Group!";
+inline const std::string kBlocked = "Not Added: E-mail Address is listed in the Blocked Subscribers list!";
+inline const std::string kDeleted = "Entry successfully deleted!";
+inline const std::string kNotDeleted = "Entry could not be deleted!";
+inline const std::string kNotFound = "E-mail address not found!";
+inline const std::string kBounceIgnored = "Not processed as entry within bounce frequency ignore range";
+inline const std::string kBounceCounted = "Bounce count incremented!";
+inline const std::string kBounceNotCounted = "Bounce count could not be incremented!";
+} // namespace result
+
+// What became of one request (a request naming several groups gives one outcome per group).
+struct RequestOutcome {
+    std::string address; // the final address (display name removed)
+    std::string group;   // the final group
+    std::string result;  // one of the result texts
+};
+
+// What the entry operations work with; the front end (or a test) fills it once.
+struct EntryServices {
+    Database &db;
+    core::Settings &settings;
+    core::Logs &logs;
+    core::Operator &op;
+    Statistics &stats;
+    AcknowledgementSender SendAcknowledgement; // empty: acknowledgements are not sent
+};
+
+class EntryOperations {
+public:
+    explicit EntryOperations(EntryServices services);
+    ~EntryOperations();
+    EntryOperations(const EntryOperations &) = delete;
+    EntryOperations &operator=(const EntryOperations &) = delete;
+
+    GroupRules &groups() { return groups_; }
+    EntryServices &services() { return s_; }
+
+    // One request to add (Add true) or remove an address. Nothing happens for a text without "@".
+    std::vector<RequestOutcome> insertentry(bool Add, const std::string &Email, bool CountStats, bool Acknowledge,
+                                            bool IgnoreRules, const std::string &DateText,
+                                            const std::string &Comments, const core::TORVAddress &Fields,
+                                            const std::string &FullName, const std::string &Group);
+
+    // One bounce of the address on the day of DateText (today when empty); returns the result.
+    std::string processbounce(const std::string &Email, const std::string &DateText);
+
+    // Changes every entry of Old to New (each entry once). Returns whether any entry was changed.
+    bool ChangeEmailAddress(const std::string &Old, const std::string &New, bool Interactive, bool CheckExceptions);
+    // The "Update E-mail Address" dialog; on OK the change runs (ticking "Ignore All Rules" leaves
+    // the exception list out of the address check). False on Cancel.
+    bool PromptToModifyAddress(const std::string &Old, const std::string &New, bool ShowIgnoreRules);
+
+    // The Index of the first entry with the address (letter case ignored).
+    std::optional<std::int64_t> LocateEmailAddress(const std::string &Email);
+    // The group of the first entry with the address; empty when none.
+    std::string GetGroupOfUser(const std::string &Email);
+    // The sending rights of the sender's entry (in Group when MustBelongToGroup and Group is given).
+    bool UserCanSend(const std::string &Email, const std::string &Group);
+
+    // Whether the address is on the blocked list (letter case ignored).
+    bool isBlocked(const std::string &address) const;
+
+private:
+    RequestOutcome oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge, bool IgnoreRules,
+                              const std::string &DateText, const std::string &Comments, core::TORVAddress Fields,
+                              std::string FullName, std::string Group);
+    // Step 7 and 8 of a request; set refused when the address check or the blocked list refused.
+    std::string addEntry(const std::string &address, const std::string &group, bool CountStats, bool Acknowledge,
+                         bool IgnoreRules, const std::string &DateText, const std::string &insertDate,
+                         const std::string &Comments, const std::string &FullName, const core::TORVAddress &f,
+                         bool &refused);
+    std::string removeEntries(const std::string &address, const std::string &group, bool CountStats,
+                              bool Acknowledge, const std::string &DateText);
+    void acknowledge(const std::string &address, const std::string &text, bool subscribe);
+    std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group);
+    void deleteEntry(std::int64_t index);
+    EntryStatements &sql();
+
+    EntryServices s_;
+    GroupRules groups_;
+    std::unique_ptr<EntryStatements> stmts_;
+};
+
+} // namespace orv::listdb

@@ -1,0 +1,118 @@
+// Group rules: supported names, the group list, and the operator's questions about unknown groups.
+#include "listdb/group_rules.h"
+
+#include "core/operator.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orv::listdb {
+
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+
+namespace {
+std::string lowerAscii(std::string s) {
+    for (char &c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+bool GroupRules::SupportedGroup(const std::string &Name) const {
+    const auto &cats = settings_.Cats;
+    return std::any_of(cats.begin(), cats.end(), [&](const std::string &c) { return core::sameText(c, Name); });
+}
+
+void GroupRules::AddToGroupList(const std::string &Name) {
+    std::string name = lowerAscii(Name);
+    if (SupportedGroup(name))
+        return;
+    settings_.Cats.push_back(name);
+    if (groupAdded)
+        groupAdded(name);
+}
+
+bool GroupRules::CheckGroup(std::string &Name, int Purpose) {
+    if (SupportedGroup(Name))
+        return true;
+    std::string question;
+    if (Purpose == GroupForRemoval)
+        question = "An entry being removed from your database specifies an unsupported Group Name, \"" + Name +
+                   "\".  Which group should they be removed from?\n(Clear field to remove user from all groups)";
+    else if (Purpose == GroupForAdding)
+        question = "An entry being added to your database specifies an unsupported Group Name, \"" + Name +
+                   "\".  Do you want to add it to your Group List?";
+    else
+        question = "You have specified an unsupported Group Name, " + Name +
+                   ".  Do you want to add it to your Group List?";
+    std::string chosen;
+    if (!GetGroup_bool(question, Name, chosen, Purpose == GroupForRemoval, false))
+        return false;
+    Name = chosen;
+    if (Purpose != GroupForRemoval)
+        AddToGroupList(Name);
+    return true;
+}
+
+bool GroupRules::GetGroup_bool(const std::string &Heading, const std::string &Initial, std::string &Group,
+                               bool AllowBlank, bool CheckSupported) {
+    std::string text = Initial;
+    for (;;) {
+        auto answer = op_.chooseGroup(Heading, text, settings_.Cats, AllowBlank);
+        if (!answer) {
+            Group.clear();
+            return false;
+        }
+        text = core::trim(*answer);
+        if (!AllowBlank && text.empty()) {
+            op_.messageBox(BoxKind::Information, Buttons::Ok, "You have not specified a group.");
+            continue;
+        }
+        if (!CheckGroupFormatting(text))
+            continue;
+        if (CheckSupported && !CheckGroup_Tcombo(text, true))
+            continue;
+        Group = text;
+        return true;
+    }
+}
+
+bool GroupRules::CheckGroupFormatting(const std::string &Name) {
+    if (Name.find(',', 1) != std::string::npos) {
+        op_.messageBox(BoxKind::Information, Buttons::Ok,
+                       "The group you have entered contains a comma.  Commas are not permitted in group names.");
+        return false;
+    }
+    if (Name.find(' ', 1) != std::string::npos)
+        return op_.messageBox(BoxKind::Confirmation, Buttons::YesNo,
+                              "The group you have entered contains a space.  Are you sure you want to continue?") ==
+               Answer::Yes;
+    return true;
+}
+
+bool GroupRules::CheckGroup_Tcombo(std::string &ComboText, bool AllowList) {
+    if (ComboText.find(',') == std::string::npos) {
+        std::string name = ComboText;
+        bool ok = CheckGroup(name, GroupFromOperator);
+        ComboText = name;
+        return ok;
+    }
+    if (!AllowList) {
+        op_.messageBox(BoxKind::Information, Buttons::Ok, "Group names cannot contain commas!");
+        return false;
+    }
+    std::string joined;
+    for (std::string piece : core::SplitToList(ComboText, ",", false, false)) {
+        if (!CheckGroup(piece, GroupFromOperator))
+            return false;
+        joined += (joined.empty() ? "" : ",") + piece;
+    }
+    ComboText = joined;
+    return true;
+}
+
+} // namespace orv::listdb

@@ -1,0 +1,163 @@
+// Whole-list commands as set-based statements where the result equals the row-by-row walk; the
+// exception scan walks in chunks so that Cancel can stop it between entries.
+#include "listdb/whole_list.h"
+
+#include "listdb/database.h"
+#include "listdb/entry_operations.h"
+
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+#include <algorithm>
+
+namespace orv::listdb {
+
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+
+bool WholeListCommands::ResetBounceCountforallEntries1Click() {
+    auto &s = ops_.services();
+    try {
+        exec(s.db.handle(), "UPDATE mailist SET Bounces = 0");
+    } catch (const std::exception &) {
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error resetting bounce counts!");
+        return false;
+    }
+    if (reapplyView)
+        reapplyView();
+    return true;
+}
+
+bool WholeListCommands::DeleteAllEntries1Click() {
+    auto &s = ops_.services();
+    if (!s.op.confirm("This will delete all the entries in mailing list!  Are you sure you want to continue?"))
+        return false;
+    try {
+        exec(s.db.handle(), "DELETE FROM mailist");
+        if (SaveDatabase)
+            SaveDatabase();
+    } catch (const std::exception &e) {
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, std::string("Error empying your table: ") + e.what());
+        return false;
+    }
+    if (reapplyView)
+        reapplyView();
+    return true;
+}
+
+bool WholeListCommands::MergeAllCategories1Click() {
+    auto &s = ops_.services();
+    if (s.op.messageBox(BoxKind::Confirmation, Buttons::OkCancel,
+                        "This process will convert all of your groups to the 'Default' group and remove all "
+                        "duplicate e-mail addresses.  It is recommended that you perform a back-up before using "
+                        "this feature!") != Answer::Ok)
+        return false;
+    if (!s.op.confirm("Are you sure you have backed up and are ready to continue?"))
+        return false;
+    sqlite3 *db = s.db.handle();
+    bool done = false;
+    {
+        core::ProgressGuard guard(progress_);
+        const int total = static_cast<int>(s.db.countEntries());
+        progress_.showprogress(true, 0, total, "Merging Entries");
+        try {
+            // Walking the entries in storage order, each one is deleted when another entry of its
+            // address is in "Default" at that moment: the entry that stays is the last one already in
+            // "Default", else the first one of the address.
+            Transaction tx(db);
+            exec(db, "DELETE FROM mailist WHERE \"Index\" NOT IN ("
+                     "SELECT coalesce(max(CASE WHEN Category = 'Default' COLLATE NOCASE THEN \"Index\" END), "
+                     "min(\"Index\")) FROM mailist GROUP BY Item COLLATE NOCASE)");
+            exec(db, "UPDATE mailist SET Category = 'Default' WHERE Category IS NOT 'Default' COLLATE BINARY");
+            tx.commit();
+            done = true;
+            progress_.showprogress(true, total, total, "Merging Entries");
+        } catch (const std::exception &) {
+            // Nothing was changed (the statements run as one transaction), so either answer ends here.
+            s.op.messageBox(BoxKind::Warning, Buttons::YesNo,
+                            "An error was encountered while processing.  Do you want to continue?");
+        }
+    }
+    if (!done)
+        return false;
+    if (SaveDatabase)
+        SaveDatabase();
+    if (reapplyView)
+        reapplyView();
+    return true;
+}
+
+int WholeListCommands::ScanDBForExceptions() {
+    auto &s = ops_.services();
+    std::vector<std::string> exceptions;
+    for (const auto &e : s.settings.Except)
+        if (!e.empty())
+            exceptions.push_back(e);
+    int deleted = 0;
+    sqlite3 *db = s.db.handle();
+    core::ProgressGuard guard(progress_);
+    try {
+        const int total = static_cast<int>(s.db.countEntries());
+        Statement next(db, "SELECT \"Index\", Item, Category FROM mailist WHERE \"Index\" > ?1 "
+                           "ORDER BY \"Index\" LIMIT 4096");
+        Statement remove(db, "DELETE FROM mailist WHERE \"Index\" = ?1");
+        struct Hit {
+            std::int64_t index;
+            std::string item, category;
+        };
+        std::int64_t after = -1;
+        int seen = 0;
+        bool cancelled = false;
+        progress_.showprogress(true, 0, total, "Checking for Exceptions", true, true);
+        while (!cancelled && !progress_.ProgressCancelled()) {
+            std::vector<Hit> hits;
+            int inChunk = 0;
+            next.reset();
+            next.bind(1, after);
+            while (next.step()) {
+                ++inChunk;
+                after = next.getInt64(0);
+                ++seen;
+                std::string item = next.getText(1);
+                if (std::any_of(exceptions.begin(), exceptions.end(),
+                                [&](const std::string &e) { return core::ContainsText(e, item); }))
+                    hits.push_back({after, item, next.getText(2)});
+                if (seen % 1000 == 0) {
+                    progress_.showprogress(true, seen, total, "Checking for Exceptions", true, true);
+                    if (progress_.ProgressCancelled()) {
+                        cancelled = true; // stop after this entry
+                        break;
+                    }
+                }
+            }
+            next.reset();
+            if (!hits.empty()) {
+                Transaction tx(db);
+                s.db.BulkDeleteRunning = true;
+                for (const Hit &h : hits) {
+                    s.logs.AddToErrorsList(core::ErrorKind::Add, h.item, h.category);
+                    s.db.tblMLBeforeDelete(h.index);
+                    remove.reset();
+                    remove.bind(1, h.index);
+                    remove.run();
+                    ++deleted;
+                }
+                s.db.BulkDeleteRunning = false;
+                tx.commit();
+                s.db.tblMLAfterDelete();
+            }
+            if (inChunk == 0)
+                break;
+        }
+    } catch (const std::exception &e) {
+        s.db.BulkDeleteRunning = false;
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, std::string("Error clearing exceptions: ") + e.what());
+    }
+    return deleted;
+}
+
+} // namespace orv::listdb

@@ -1,0 +1,299 @@
+// Opening, creating and saving the list database (start-up, the Create/Open dialog, the command line).
+#include "listdb/open_database.h"
+
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "core/settings_files.h"
+#include "listdb/create_tables.h"
+#include "listdb/repair.h"
+#include "listdb/upgrade.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace orv::listdb {
+
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+
+namespace {
+void hideSplash(Database &db) {
+    if (db.HideSplashScreen)
+        db.HideSplashScreen();
+}
+
+void debug(DbContext &ctx, const std::string &step) {
+    if (ctx.logs)
+        ctx.logs->debug("OpenDatabase", step);
+}
+
+std::string trimmed(const std::string &s) {
+    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// Opens one table; a damaged file is repaired once under the "Repairing table" progress.
+void openWithRepair(Database &db, DbContext &ctx, TableId t) {
+    try {
+        db.openTable(t);
+        return;
+    } catch (const TableOpenError &e) {
+        if (!e.damaged())
+            throw;
+        debug(ctx, std::string("repairing ") + tableDef(t).file + ": " + e.what());
+    }
+    {
+        core::ProgressGuard guard(ctx.progress);
+        ctx.progress.showprogress(true, 0, 100, "Repairing table");
+        RepairTableFile(
+            findFileIgnoringCase(db.folder(), tableDef(t).file), t,
+            [&](int p) { ctx.progress.showprogress(true, p, 100, "Repairing table"); },
+            [&](const std::string &m) {
+                if (ctx.logs)
+                    ctx.logs->AddToLog(std::string("Repair of ") + tableDef(t).file + ": " + m);
+            });
+    }
+    db.openTable(t);
+}
+
+// Steps 9 to 12: the side files, the group list, the recent list, the state.
+void finishOpen(Database &db, DbContext &ctx, const std::string &folder, const std::string &stored) {
+    core::DBInfo info = core::ReadDBInfo(folder);
+    db.EntryCount = info.Records;
+    db.DatabaseName = info.DatabaseName.empty() ? "Default Database" : info.DatabaseName;
+    std::string cats = findFileIgnoringCase(folder, "Cats.txt");
+    if (!cats.empty()) {
+        std::vector<std::string> groups;
+        if (core::readLineList(cats, groups) == core::FileRead::Failed)
+            throw std::runtime_error("Cannot read " + cats);
+        core::sortListItems(groups);
+        ctx.settings.Cats = std::move(groups);
+    }
+    if (ctx.settings.UpdateCategoryListBoxes)
+        ctx.settings.UpdateCategoryListBoxes();
+    if (db.AddPathToRecent)
+        db.AddPathToRecent(folder);
+    if (ctx.logs)
+        ctx.logs->setDatabaseFolder(folder);
+    db.DBPath = stored;
+    ctx.settings.DBPath = stored;
+    db.DatabaseOpen = true;
+}
+
+void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool secondAttempt) {
+    const std::string appPath = ctx.settings.appPath();
+    std::string folder = ResolveDBFolder(stored, appPath, false);
+    if (!databaseexistsindirectory(folder)) {
+        folder = ResolveDBFolder(stored, appPath, true);
+        if (!databaseexistsindirectory(folder)) {
+            hideSplash(db);
+            if (ctx.op.messageBox(BoxKind::Information, Buttons::YesNo,
+                                  "A database cannot be located in the directory, " + folder +
+                                      ". Do you want to create a database here?") != Answer::Yes)
+                return;
+            try {
+                fs::create_directories(folder);
+                CreateTables(folder, TableChoice::All);
+            } catch (const std::exception &e) {
+                debug(ctx, "creating the database failed: " + std::string(e.what()));
+                return; // nothing changed: the database open before stays open
+            }
+        }
+    }
+
+    db.DatabaseOpen = false;
+    std::string failure;
+    try {
+        if (findFileIgnoringCase(folder, "mailstat.DAT").empty())
+            CreateTables(folder, TableChoice::StatsOnly);
+        db.Closetables();
+        db.DBIsExclusive = ctx.settings.DBIsExclusive;
+        db.StrictChangeDetection = ctx.settings.StrictChangeDetection;
+        db.setFolder(folder);
+        try {
+            for (TableId t : kOpenOrder)
+                openWithRepair(db, ctx, t);
+        } catch (const TableOpenError &e) {
+            if (e.busy()) {
+                db.Closetables();
+                hideSplash(db);
+                ctx.op.warn(kTableInUseText);
+                return;
+            }
+            if (e.engineCode() != 0)
+                throw std::runtime_error(kEngineErrorText + std::to_string(e.engineCode()));
+            throw;
+        } catch (const SqlError &e) { // from a repair that could not run
+            if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED) {
+                db.Closetables();
+                hideSplash(db);
+                ctx.op.warn(kTableInUseText);
+                return;
+            }
+            throw std::runtime_error(kEngineErrorText + std::to_string(e.code()));
+        }
+        finishOpen(db, ctx, folder, stored);
+        return;
+    } catch (const std::exception &e) {
+        failure = e.what();
+    }
+
+    // The failure path: the tables are let go so that a repair or an upgrade can work on the files.
+    db.Closetables();
+    db.DatabaseOpen = false;
+    hideSplash(db);
+    if (secondAttempt)
+        throw std::runtime_error(failure); // asked once already: the error is shown, not asked again
+    if (!findFileIgnoringCase(folder, "mailsubs.DAT").empty()) {
+        if (ctx.op.messageBox(BoxKind::Confirmation, Buttons::YesNo,
+                              "An error was encountered trying to load the Orvantis database in the folder, " +
+                                  folder + ":\n\n" + failure +
+                                  "\n\nDo you want to attempt to perform a repair it?") != Answer::Yes)
+            return;
+        if (ctx.RepairDatabase)
+            ctx.RepairDatabase();
+        else
+            repairFolderTables(folder, ctx.logs);
+    } else {
+        if (ctx.op.messageBox(BoxKind::Confirmation, Buttons::OkCancel,
+                              "The folder, " + folder +
+                                  ", appears to contain an older Orvantis database.  This will be upgraded to v4 "
+                                  "format.") != Answer::Ok)
+            return;
+        try {
+            UpgradeDatabase(folder, ctx.op, ctx.logs);
+        } catch (const std::exception &e) {
+            ctx.op.warn(std::string("Error upgrading your table: ") + e.what());
+        }
+    }
+    openDatabase(db, ctx, stored, true);
+}
+} // namespace
+
+void OpenDatabase(Database &db, DbContext &ctx, const std::string &Stored) { openDatabase(db, ctx, Stored, false); }
+
+void dmMLCreate(Database &db, DbContext &ctx) {
+    try {
+        if (ctx.LoadRecentList)
+            ctx.LoadRecentList();
+    } catch (...) {
+    }
+    try {
+        ctx.settings.LoadDatabaseSection();
+        if (ctx.settings.DBPath.empty() && databaseexistsindirectory(ctx.settings.appPath()))
+            ctx.settings.DBPath = "%";
+    } catch (...) {
+    }
+    try {
+        OpenDatabase(db, ctx, ctx.settings.DBPath);
+        if (!db.DatabaseOpen)
+            PromptToLoadDB(db, ctx);
+    } catch (const std::exception &e) {
+        hideSplash(db);
+        ctx.op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+    }
+}
+
+bool acceptChosenFolder(core::Operator &op, const std::string &pathIn) {
+    const std::string path = trimmed(pathIn);
+    std::error_code ec;
+    if (!path.empty() && fs::is_directory(path, ec))
+        return true;
+    if (path.size() <= 3)
+        return false;
+    if (op.messageBox(BoxKind::Information, Buttons::OkCancel,
+                      "The folder, " + path + " does not exist.  Would you like to create it?") != Answer::Ok)
+        return false;
+    fs::create_directories(path, ec);
+    if (ec || !fs::is_directory(path, ec)) {
+        op.warn("An error was encountered while creating the folder, " + path);
+        return false;
+    }
+    return true;
+}
+
+bool PromptToLoadDB(Database &db, DbContext &ctx, const std::string &chosen) {
+    const std::string path = trimmed(chosen);
+    if (path.empty() || !acceptChosenFolder(ctx.op, path))
+        return false;
+    OpenDatabase(db, ctx, path);
+    return true;
+}
+
+bool PromptToLoadDB(Database &db, DbContext &ctx) {
+    if (!ctx.chooseFolder)
+        return false;
+    for (;;) {
+        std::optional<std::string> chosen = ctx.chooseFolder();
+        if (!chosen || trimmed(*chosen).empty())
+            return false;
+        if (acceptChosenFolder(ctx.op, *chosen)) {
+            OpenDatabase(db, ctx, trimmed(*chosen));
+            return true;
+        }
+    }
+}
+
+std::string describeFolder(const std::string &folder) {
+    if (!findFileIgnoringCase(folder, "DBInfo.ddt").empty()) {
+        core::IniFile ini;
+        ini.load(findFileIgnoringCase(folder, "DBInfo.ddt"));
+        std::string name = ini.get("Information", "DatabaseName").value_or("");
+        return name.empty() ? "Unknown Database" : "\"" + name + "\"";
+    }
+    if (databaseexistsindirectory(folder))
+        return "V3 Format Database";
+    return "No database found";
+}
+
+bool createSubfolder(core::Operator &op, const std::string &selected, const std::string &name) {
+    if (trimmed(name).empty())
+        return false;
+    const std::string path = withSlash(selected) + trimmed(name);
+    std::error_code ec;
+    if (!fs::create_directory(path, ec) && !fs::is_directory(path, ec)) {
+        op.warn("Error encountered creating the folder, " + path);
+        return false;
+    }
+    if (ec) {
+        op.warn("Error encountered creating the folder, " + path);
+        return false;
+    }
+    return true;
+}
+
+void SaveDatabase(Database &db, DbContext &ctx) {
+    if (!db.DatabaseOpen || db.folder().empty())
+        return;
+    if (db.EntryCount != 0 && db.RecordTodayTotal)
+        db.RecordTodayTotal();
+    const std::string folder = db.folder();
+    if (!core::writeLineList(folder + "Cats.txt", ctx.settings.Cats))
+        throw std::runtime_error("Cannot write " + folder + "Cats.txt");
+    core::DBInfo info;
+    info.Records = static_cast<int>(db.EntryCount);
+    info.DatabaseName = db.DatabaseName;
+    info.Groups = static_cast<int>(ctx.settings.Cats.size());
+    if (!core::WriteDBInfo(folder, info))
+        throw std::runtime_error("Cannot write " + folder + "DBInfo.ddt");
+    db.flush();
+}
+
+void repairFolderTables(const std::string &folder, core::Logs *logs) {
+    for (TableId t : kOpenOrder) {
+        std::string file = findFileIgnoringCase(folder, tableDef(t).file);
+        if (file.empty())
+            continue;
+        RepairTableFile(file, t, {}, [&](const std::string &m) {
+            if (logs)
+                logs->AddToLog(std::string("Repair of ") + tableDef(t).file + ": " + m);
+        });
+    }
+}
+
+} // namespace orv::listdb

@@ -1,0 +1,54 @@
+// The operator's housekeeping of the list database: repair and optimisation of the five tables with
+// their questions, progress and repair log, and renaming the database.
+#pragma once
+
+#include "listdb/database.h"
+
+#include <functional>
+
+namespace orv::core {
+class Operator;
+class Progress;
+class Logs;
+} // namespace orv::core
+
+namespace orv::listdb {
+
+struct MaintenanceContext {
+    core::Operator &op;
+    core::Progress &progress;
+    core::Logs *logs = nullptr; // the change log takes the repair log's lines
+    // The desktop detaches its views from the tables while they are closed and re-attaches them.
+    std::function<void()> detachViews, attachViews;
+};
+
+// The progress figures of repair and optimisation: one scale of 1100 over the five tables.
+inline constexpr int kMaintenanceProgressMax = 1100;
+int maintenanceProgressPosition(TableId table, int percent);
+
+inline constexpr const char *kRepairQuestion =
+    "Do you want to repair your database to fix any corruption caused by an incomplete system shutdown?";
+inline constexpr const char *kRepairDoneText = "Repair of your database has been completed!";
+inline constexpr const char *kRepairErrorText = "An error was encountered whilst repairing your database: ";
+inline constexpr const char *kOptimiseQuestion =
+    "Your database will now be optimized to reclaim unused disk space!";
+inline constexpr const char *kOptimiseErrorText =
+    "An error was encountered while optimizing your database, it may be active on another user's system.";
+
+// Checks every table file of the open database's folder in the order entries, statistics, mail
+// log, group statistics, schedule, and rebuilds the damaged ones; each repair log message goes to
+// the change log as "Repair of " + file + ": " + message. With Ask, the operator confirms first.
+// Tables that were open are closed for it and opened again at the end. True when the repair ran
+// to the end.
+bool RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
+
+// Closes the tables, repairs them (asking), then, unless the operator cancels, reclaims unused
+// space in each table file (VACUUM); the tables are open again at the end in every case.
+void OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
+
+// The "DB Name:" link: asks for the database's name (pre-filled with the current one); the answer,
+// or the old name when cancelled, becomes DatabaseName, which reaches DBInfo.ddt at the next save.
+// True when the name changed.
+bool RenameDatabase(Database &db, core::Operator &op);
+
+} // namespace orv::listdb

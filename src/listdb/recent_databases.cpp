@@ -1,0 +1,95 @@
+// Keeping the recent-databases list: loading, saving, moving a folder to the top, pruning, menu items.
+#include "listdb/recent_databases.h"
+
+#include "core/settings.h"
+#include "listdb/database.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace orv::listdb {
+
+namespace {
+bool equalIgnoringCase(const std::string &a, const std::string &b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return fold(x) == fold(y);
+           });
+}
+
+std::string trimmed(const std::string &s) {
+    const char *ws = " \t\r\n";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string::npos)
+        return "";
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+} // namespace
+
+std::string GetDBName(const std::string &folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(folder + "DBInfo.ddt", ec))
+        return "";
+    return core::ReadDBInfo(folder).DatabaseName;
+}
+
+RecentDatabases::RecentDatabases(ContainsDatabase containsDatabase, NameOf nameOf)
+    : containsDatabase_(containsDatabase ? std::move(containsDatabase)
+                                         : ContainsDatabase(databaseexistsindirectory)),
+      nameOf_(nameOf ? std::move(nameOf) : NameOf(GetDBName)) {}
+
+void RecentDatabases::load(const std::string &file) {
+    folders_.clear();
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (folders_.size() < kMaxEntries && std::getline(in, line)) {
+        line = trimmed(line);
+        if (!line.empty())
+            folders_.push_back(line);
+    }
+}
+
+bool RecentDatabases::save(const std::string &file) const {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const auto &f : folders_)
+        out << f << "\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+void RecentDatabases::AddPathToRecent(const std::string &folder) {
+    if (folder.empty())
+        return;
+    std::erase_if(folders_, [&](const std::string &f) { return equalIgnoringCase(f, folder); });
+    if (folders_.size() >= kMaxEntries)
+        folders_.resize(kMaxEntries - 1);
+    folders_.insert(folders_.begin(), folder);
+    UpdateRecentList(false);
+}
+
+RecentMenu RecentDatabases::UpdateRecentList(bool Prune) {
+    if (Prune)
+        std::erase_if(folders_, [&](const std::string &f) {
+            try {
+                return !containsDatabase_(f);
+            } catch (...) {
+                return false; // an unreadable folder stays listed
+            }
+        });
+    RecentMenu menu;
+    for (const auto &folder : folders_) {
+        try {
+            std::string name = nameOf_(folder);
+            menu.items.push_back({name.empty() ? folder : name + " (" + folder + ")", folder});
+        } catch (...) {
+            // an entry that fails is left out of the menu
+        }
+    }
+    menu.enabled = menu.items.size() > 1;
+    if (listener_)
+        listener_(menu);
+    return menu;
+}
+
+} // namespace orv::listdb

@@ -37,10 +37,11 @@ std::string wordKey(const std::string &s) {
             k += lowerAscii(c);
     return k;
 }
+// The tie-break: folded letters, and a hyphen or apostrophe after any letter ("coop" before "co-op").
 std::string foldKey(const std::string &s) {
     std::string k;
     for (char c : s)
-        k += lowerAscii(c);
+        k += (c == '-' || c == '\'') ? '\x7f' : lowerAscii(c);
     return k;
 }
 } // namespace

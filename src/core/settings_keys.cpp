@@ -70,7 +70,7 @@ void noLoad(Settings &, const std::optional<std::string> &) {}
 #define T(sec, key) {sec, #key, KeyType::Text, 0, "", 0, 0, getT<&Settings::key>, setT<&Settings::key>, loadT<&Settings::key>}
 #define SECRET(sec, key, member) \
     {sec, key, KeyType::Text, KeySecret, "", 0, 0, [](const Settings &s) { return s.member; }, \
-     [](Settings &s, const std::string &v) { return hasLineBreak(v) ? false : (s.member = v, true); }, noLoad}
+     [](Settings &s, const std::string &v) { return s.member = v, true; }, noLoad}
 
 // Integers that go through the three setters.
 template <void (Settings::*Setter)(int), int Settings::*M> SettingKey methodKey(const char *name) {

@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/progress.h"
+#include "listdb/open_database.h"
 #include "listdb/repair.h"
 
 #include <filesystem>
@@ -171,6 +172,22 @@ bool RenameDatabase(Database &db, core::Operator &op) {
         return false;
     db.DatabaseName = *answer;
     return true;
+}
+
+ReopenOutcome reopenRecentDatabase(Database &db, DbContext &ctx, const std::string &folder) {
+    try {
+        if (databaseexistsindirectory(folder)) {
+            OpenDatabase(db, ctx, folder);
+            return db.DatabaseOpen && db.folder() == withSlash(folder) ? ReopenOutcome::Opened
+                                                                       : ReopenOutcome::NotOpened;
+        }
+        if (ctx.op.messageBox(core::BoxKind::Information, core::Buttons::OkCancel, kRecentMissingText) ==
+            core::Answer::Ok)
+            return ReopenOutcome::RefreshRequested;
+    } catch (const std::exception &) {
+        ctx.op.error(kReopenErrorText);
+    }
+    return ReopenOutcome::NotOpened;
 }
 
 } // namespace orv::listdb

@@ -14,6 +14,8 @@ class Logs;
 
 namespace orv::listdb {
 
+struct DbContext;
+
 struct MaintenanceContext {
     core::Operator &op;
     core::Progress &progress;
@@ -50,5 +52,17 @@ void OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
 // or the old name when cancelled, becomes DatabaseName, which reaches DBInfo.ddt at the next save.
 // True when the name changed.
 bool RenameDatabase(Database &db, core::Operator &op);
+
+inline constexpr const char *kRecentMissingText =
+    "Orvantis cannot locate this database.  Please use File|Open Database to load it.\n\nYour recent "
+    "databases list will be refreshed.";
+inline constexpr const char *kReopenErrorText = "Error opening your database";
+
+enum class ReopenOutcome { Opened, NotOpened, RefreshRequested };
+
+// An item of the recent-databases menu chosen: opens the folder's database; when the folder holds
+// none any more, asks whether to refresh the list (RefreshRequested: the caller prunes the list at
+// its next idle moment). An error while opening shows "Error opening your database".
+ReopenOutcome reopenRecentDatabase(Database &db, DbContext &ctx, const std::string &folder);
 
 } // namespace orv::listdb

@@ -2,8 +2,10 @@
 // reclaimed by optimising, the recent-databases list and renaming.
 #include "core/logs.h"
 #include "core/progress.h"
+#include "core/settings.h"
 #include "listdb/database.h"
 #include "listdb/maintenance.h"
+#include "listdb/open_database.h"
 #include "listdb/recent_databases.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
@@ -281,4 +283,31 @@ TEST(RecentDatabases, FileRoundTripAndRealFolders) {
 
     ASSERT_TRUE(recent.save(home.file("recent.txt")));
     EXPECT_EQ(home.read("recent.txt"), home.file("db1/") + "\n" + home.file("db2/") + "\n");
+}
+
+TEST(RecentDatabases, ChoosingAnItemOpensItOrAsksToRefresh) {
+    TempDir home;
+    fs::create_directories(home.file("Config"));
+    fs::create_directories(home.file("a"));
+    createDatabase(home.file("a/"));
+    ScriptedOperator op;
+    orv::core::Progress progress{op};
+    orv::core::Settings settings{home.path(), home.file("Config/")};
+    orv::core::Logs logs;
+    Database db;
+    DbContext ctx{op, progress, settings, &logs};
+    RecentDatabases recent;
+    db.AddPathToRecent = [&](const std::string &f) { recent.AddPathToRecent(f); };
+
+    EXPECT_EQ(reopenRecentDatabase(db, ctx, home.file("a/")), ReopenOutcome::Opened);
+    EXPECT_EQ(db.folder(), home.file("a/"));
+    EXPECT_EQ(recent.folders(), std::vector<std::string>{home.file("a/")});
+
+    op.expect(BoxKind::Information, Buttons::OkCancel, kRecentMissingText, Answer::Ok)
+        .expect(BoxKind::Information, Buttons::OkCancel, kRecentMissingText, Answer::Cancel);
+    EXPECT_EQ(reopenRecentDatabase(db, ctx, home.file("gone/")), ReopenOutcome::RefreshRequested);
+    EXPECT_EQ(reopenRecentDatabase(db, ctx, home.file("gone/")), ReopenOutcome::NotOpened);
+    op.verifyDone();
+    EXPECT_TRUE(db.DatabaseOpen); // the open database stays open
+    EXPECT_EQ(db.folder(), home.file("a/"));
 }

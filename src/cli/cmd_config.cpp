@@ -87,20 +87,21 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     return ExitOk;
 }
 
-CommandRegistrar reg({"config", "show and change settings (Settings.ini and the secret store)",
-                      "Usage: orvantis config list\n"
-                      "       orvantis config get KEY\n"
-                      "       orvantis config set KEY VALUE\n"
-                      "Shows every setting by section, one setting's value, or sets one. KEY is a key name\n"
-                      "(SMTPHost) or SECTION.KEY (MailStore.Host), letter case ignored. Booleans take true or\n"
-                      "false, numbers are checked against their range, enumerations take their words.\n"
-                      "Passwords (SmtpPassword, ProfilePassword, MailStore.Password) are kept in the secret\n"
-                      "store, never in Settings.ini, and are shown only as (set) or (not set); VALUE \"-\" reads\n"
-                      "a password from the first line of standard input, an empty VALUE forgets it.\n"
-                      "Each run loads and saves the settings as the desktop does.\n"
-                      "Exit codes: 0 done; 1 the settings could not be read or written; 2 an unknown key or a\n"
-                      "value of the wrong type.\n",
-                      run});
+CommandRegistrar
+    reg({"config", "show and change settings (Settings.ini and the secret store)",
+         "Usage: orvantis config list\n"
+         "       orvantis config get KEY\n"
+         "       orvantis config set KEY VALUE\n"
+         "Shows every setting by section, one setting's value, or sets one. KEY is a key name\n"
+         "(SMTPHost) or SECTION.KEY (MailStore.Host), letter case ignored. Booleans take true or\n"
+         "false, numbers are checked against their range, enumerations take their words.\n"
+         "Passwords (SmtpPassword, ProfilePassword, MailStore.Password) are kept in the secret\n"
+         "store, never in Settings.ini, and are shown only as (set) or (not set); VALUE \"-\" reads\n"
+         "a password from the first line of standard input, an empty VALUE forgets it.\n"
+         "Each run loads and saves the settings as the desktop does.\n"
+         "Exit codes: 0 done; 1 the settings could not be read or written; 2 an unknown key or a\n"
+         "value of the wrong type.\n",
+         run});
 } // namespace
 
 } // namespace orv::cli

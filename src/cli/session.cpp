@@ -21,6 +21,8 @@ bool CliSession::load() {
     return ok;
 }
 
-bool CliSession::save() { return settings.SaveEntries(ctx.op); }
+bool CliSession::save() {
+    return settings.SaveEntries(ctx.op);
+}
 
 } // namespace orv::cli

@@ -14,19 +14,25 @@ const char *kSection = "Secrets";
 std::string escape(const std::string &v) {
     std::string out;
     for (char c : v) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
         else if (static_cast<unsigned char>(c) < 0x20) {
             const char *hex = "0123456789abcdef";
             out += "\\x";
             out += hex[(c >> 4) & 0xf];
             out += hex[c & 0xf];
-        } else out += c;
+        } else
+            out += c;
     }
     // Blanks at the ends would be dropped by the INI reader: keep them as escapes.
-    if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
-    if (!out.empty() && out.back() == ' ') out.replace(out.size() - 1, 1, "\\s");
+    if (!out.empty() && out.front() == ' ')
+        out.replace(0, 1, "\\s");
+    if (!out.empty() && out.back() == ' ')
+        out.replace(out.size() - 1, 1, "\\s");
     return out;
 }
 

@@ -18,8 +18,9 @@ namespace orv::core {
 namespace {
 const char *kIni = "Settings.ini";
 const char *kLoadError = "Error encountered loading user settings from your settings file!";
-const char *kListSaveError = "An Error was encountered saving your data files.  Please check that you have "
-                             "sufficient disk space and the application is run from a write-enabled directory";
+const char *kListSaveError =
+    "An Error was encountered saving your data files.  Please check that you have "
+    "sufficient disk space and the application is run from a write-enabled directory";
 const char *kIniSaveError = "Error encountered writing your settings to the registry!";
 const char *kReminder = "You have not visited the Tamberlyn web site for over 4 months.  There may be new "
                         "versions of this software or plug-ins available for download.  Would you like to go "
@@ -28,25 +29,104 @@ const char *kReminder = "You have not visited the Tamberlyn web site for over 4 
 // Settings.ini keys in the order Loadentries reads them. "*Reminder" is the web-site reminder;
 // ShowGroupPanel is read only without the record-cache limit. The last keys are restored here although
 // the original order leaves them out: the operator expects what he saved to come back.
-const char *kLoadOrder[] = {
-    "MailingListFolder", "DefaultFullName", "DefaultFirstName", "DefaultSurname", "DefaultCompany",
-    "AlternativeCategory", "FailedMail", "ShownBigDBWarning", "LimitDBCache", "DBCacheSize", "CurrentMode",
-    "*Reminder", "ShowGroupPanel", "AllowEditing", "SigOnForward", "chkhtmlchecked", "BounceMax",
-    "DefaultToAddress", "RemoveOutofOffice", "DeleteDeliveryWarnings", "ReadReceipt", "SendLog",
-    "AddUnsubscribers", "MessageRecipientCount", "MultipleCategorySupport", "Except", "SenderAddressMethod",
-    "ChokeDownload", "EmailMethod", "UseRedemption", "SpellChecking", "AlwaysShowSenderError",
-    "AlwaysResolveAddresses", "AcknowledgementSubject", "UnAckSubject", "AckSubject", "AddAddress",
-    "RemoveAddress", "WrongCategory", "ProfileName", "ProfilePassword", "ServerConnections", "SmtpPassword",
-    "SMTPLogon", "AltSendMethod", "RetrieveMethod", "EmailSoftware", "ContactRetrieveMethod", "BounceDays",
-    "AckManualEntries", "SubAcknowledgement", "ProcessWebForms", "WebFormSubject", "StaggerDelay", "SMTPHost",
-    "SMTPPort", "SMTPID", "SMTPName", "SMTPEmail", "DNSHost", "DNSTimeOut", "DNSProcessBounce", "UserSending",
-    "UserSendingFolder", "ForwardAll", "ForwardToWhom", "MustBelongToGroup", "CheckUser", "DefaultNoUserSend",
-    "GuessSalutation", "MaintainLog", "DebugLogging", "AutoScanDelayedTime", "AutoScanDelayed",
-    "AutoScanStartUp", "defaultcategory", "AlternativeCategory", "BackUpOnExit", "BackUpFilename",
-    "newbackupfilename", "allowfromaddressasentry", "UpdateFieldsofOldEntry", "Check4InternetConnection",
-    "LogManualEntries", "OnlyScanSubject", "AlwaysStartInInfo", "MoveFolder", "AfterProcess", "ProcessAsUnread",
-    "UnsubAcknowledgement", "MailStore.Name", "MailStore.Type", "MailStore.Path", "MailStore.Host",
-    "MailStore.Port", "MailStore.Security", "MailStore.User", "MailStore.Password"};
+const char *kLoadOrder[] = {"MailingListFolder",
+                            "DefaultFullName",
+                            "DefaultFirstName",
+                            "DefaultSurname",
+                            "DefaultCompany",
+                            "AlternativeCategory",
+                            "FailedMail",
+                            "ShownBigDBWarning",
+                            "LimitDBCache",
+                            "DBCacheSize",
+                            "CurrentMode",
+                            "*Reminder",
+                            "ShowGroupPanel",
+                            "AllowEditing",
+                            "SigOnForward",
+                            "chkhtmlchecked",
+                            "BounceMax",
+                            "DefaultToAddress",
+                            "RemoveOutofOffice",
+                            "DeleteDeliveryWarnings",
+                            "ReadReceipt",
+                            "SendLog",
+                            "AddUnsubscribers",
+                            "MessageRecipientCount",
+                            "MultipleCategorySupport",
+                            "Except",
+                            "SenderAddressMethod",
+                            "ChokeDownload",
+                            "EmailMethod",
+                            "UseRedemption",
+                            "SpellChecking",
+                            "AlwaysShowSenderError",
+                            "AlwaysResolveAddresses",
+                            "AcknowledgementSubject",
+                            "UnAckSubject",
+                            "AckSubject",
+                            "AddAddress",
+                            "RemoveAddress",
+                            "WrongCategory",
+                            "ProfileName",
+                            "ProfilePassword",
+                            "ServerConnections",
+                            "SmtpPassword",
+                            "SMTPLogon",
+                            "AltSendMethod",
+                            "RetrieveMethod",
+                            "EmailSoftware",
+                            "ContactRetrieveMethod",
+                            "BounceDays",
+                            "AckManualEntries",
+                            "SubAcknowledgement",
+                            "ProcessWebForms",
+                            "WebFormSubject",
+                            "StaggerDelay",
+                            "SMTPHost",
+                            "SMTPPort",
+                            "SMTPID",
+                            "SMTPName",
+                            "SMTPEmail",
+                            "DNSHost",
+                            "DNSTimeOut",
+                            "DNSProcessBounce",
+                            "UserSending",
+                            "UserSendingFolder",
+                            "ForwardAll",
+                            "ForwardToWhom",
+                            "MustBelongToGroup",
+                            "CheckUser",
+                            "DefaultNoUserSend",
+                            "GuessSalutation",
+                            "MaintainLog",
+                            "DebugLogging",
+                            "AutoScanDelayedTime",
+                            "AutoScanDelayed",
+                            "AutoScanStartUp",
+                            "defaultcategory",
+                            "AlternativeCategory",
+                            "BackUpOnExit",
+                            "BackUpFilename",
+                            "newbackupfilename",
+                            "allowfromaddressasentry",
+                            "UpdateFieldsofOldEntry",
+                            "Check4InternetConnection",
+                            "LogManualEntries",
+                            "OnlyScanSubject",
+                            "AlwaysStartInInfo",
+                            "MoveFolder",
+                            "AfterProcess",
+                            "ProcessAsUnread",
+                            "UnsubAcknowledgement",
+                            "MailStore.Name",
+                            "MailStore.Type",
+                            "MailStore.Path",
+                            "MailStore.Host",
+                            "MailStore.Port",
+                            "MailStore.Security",
+                            "MailStore.User",
+                            "MailStore.Password"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};
@@ -99,28 +179,70 @@ std::string normaliseDBPath(const std::string &value, const std::string &appPath
 
 Settings::Settings(std::string appPath, std::string settingsFolder)
     : appPath_(std::move(appPath)), settingsFolder_(std::move(settingsFolder)) {
-    SubAck = {"Your subscription request has been processed:", "", "%RESULT%", "",
-              "If this action was incorrect, please reply to this ", "e-mail and advise us of the problem.", "",
-              "Thank you", "", "Webmaster"};
-    UnSubAck = {"Your request to be removed from our mailing list has ", "been processed:", "", "%RESULT%", "",
-                "If this action was incorrect, please reply to this ", "e-mail and advise us of the problem.", "",
-                "Thank you", "", "Webmaster"};
+    SubAck = {"Your subscription request has been processed:",
+              "",
+              "%RESULT%",
+              "",
+              "If this action was incorrect, please reply to this ",
+              "e-mail and advise us of the problem.",
+              "",
+              "Thank you",
+              "",
+              "Webmaster"};
+    UnSubAck = {"Your request to be removed from our mailing list has ",
+                "been processed:",
+                "",
+                "%RESULT%",
+                "",
+                "If this action was incorrect, please reply to this ",
+                "e-mail and advise us of the problem.",
+                "",
+                "Thank you",
+                "",
+                "Webmaster"};
     Except = {"__", "hotmial"};
     Remstr = {"REMOVE", "UNJOIN", "UNSCRIBE", "UNSUBSCRIBE", "UNSUSCRIBE"};
     Modifystr = {"CHANGE", "MODIFY", "UPDATE"};
     Addstr = {"ADD", "JOIN", "SUBSCRIBE", "SUSCRIBE"};
     // Cats stays empty: the database's group list comes first; Loadentries falls back to "default".
-    WebForms = {"Action:", "Email:",   "Group:",    "Full Name:", "First Name:", "Surname:",
-                "Company:", "Address:", "City:",     "State:",     "Zip:",        "Country:"};
+    WebForms = {"Action:",  "Email:",   "Group:", "Full Name:", "First Name:", "Surname:",
+                "Company:", "Address:", "City:",  "State:",     "Zip:",        "Country:"};
     Never = {"nobody@never-subscribe.invalid"};
-    Failed = {"Delivery error", "Delivery fail", "Delivery has failed", "Delivery problem", "Delivery Report",
-              "Delivery Status", "Error delivering", "Failed mail", "Failure delivery", "Failure notice",
-              "Mail delivery failed", "Mail Error", "Mail failed", "Mail rejected", "Mail Retornado",
-              "Mail status report", "Mail System Error", "Message not deliverable", "Message Returned",
-              "No such user", "no user", "Nondeliverable mail", "Non-deliverable mail",
-              "Non-delivery notification", "rejected by system", "Rejected Mail", "Return Receipt",
-              "Returned Mail", "Unable to deliver", "Undeliverable", "Undelivered", "Unrecognized recipient",
-              "Unzustellbar", "User unknown", "Zustellungsfehler"};
+    Failed = {"Delivery error",
+              "Delivery fail",
+              "Delivery has failed",
+              "Delivery problem",
+              "Delivery Report",
+              "Delivery Status",
+              "Error delivering",
+              "Failed mail",
+              "Failure delivery",
+              "Failure notice",
+              "Mail delivery failed",
+              "Mail Error",
+              "Mail failed",
+              "Mail rejected",
+              "Mail Retornado",
+              "Mail status report",
+              "Mail System Error",
+              "Message not deliverable",
+              "Message Returned",
+              "No such user",
+              "no user",
+              "Nondeliverable mail",
+              "Non-deliverable mail",
+              "Non-delivery notification",
+              "rejected by system",
+              "Rejected Mail",
+              "Return Receipt",
+              "Returned Mail",
+              "Unable to deliver",
+              "Undeliverable",
+              "Undelivered",
+              "Unrecognized recipient",
+              "Unzustellbar",
+              "User unknown",
+              "Zustellungsfehler"};
     now = nowSerial;
 }
 
@@ -132,7 +254,9 @@ SecretStore &Settings::secrets() {
     return *secrets_;
 }
 
-void Settings::setSecretStore(std::shared_ptr<SecretStore> store) { secrets_ = std::move(store); }
+void Settings::setSecretStore(std::shared_ptr<SecretStore> store) {
+    secrets_ = std::move(store);
+}
 
 std::string Settings::SettingsFolder(const std::string &name, bool ForReading) const {
     std::string path = settingsFolder_ + name;
@@ -276,12 +400,18 @@ bool Settings::SaveEntries(Operator &op) {
 
 bool Settings::saveListFiles() {
     static const ListFile files[] = {
-        {"UnSubAck.txt", &Settings::UnSubAck, false}, {"SubAck.txt", &Settings::SubAck, false},
-        {"Except.txt", &Settings::Except, true},      {"Remstr.txt", &Settings::Remstr, true},
-        {"Modifystr.txt", &Settings::Modifystr, true}, {"Addstr.txt", &Settings::Addstr, true},
-        {"WebForms.ddt", &Settings::WebForms, false}, {"Signature.txt", &Settings::Signature, false},
-        {"FwdSignature.txt", &Settings::FwdSignature, false}, {"Cats.txt", &Settings::Cats, true},
-        {"Never.txt", &Settings::Never, true},        {"Failed.txt", &Settings::Failed, true},
+        {"UnSubAck.txt", &Settings::UnSubAck, false},
+        {"SubAck.txt", &Settings::SubAck, false},
+        {"Except.txt", &Settings::Except, true},
+        {"Remstr.txt", &Settings::Remstr, true},
+        {"Modifystr.txt", &Settings::Modifystr, true},
+        {"Addstr.txt", &Settings::Addstr, true},
+        {"WebForms.ddt", &Settings::WebForms, false},
+        {"Signature.txt", &Settings::Signature, false},
+        {"FwdSignature.txt", &Settings::FwdSignature, false},
+        {"Cats.txt", &Settings::Cats, true},
+        {"Never.txt", &Settings::Never, true},
+        {"Failed.txt", &Settings::Failed, true},
     };
     for (const auto &f : files) {
         if (std::find(unreadable_.begin(), unreadable_.end(), f.name) != unreadable_.end())

@@ -24,13 +24,13 @@ enum class MailStoreSecurity { None, StartTls, Tls };
 
 // Section [MailStore]: a Maildir++ folder tree or an IMAP account. Its password is a secret.
 struct MailStoreSettings {
-    std::string Name = "Mail";                      // first element of every folder path ("Mail//INBOX")
+    std::string Name = "Mail"; // first element of every folder path ("Mail//INBOX")
     MailStoreType Type = MailStoreType::Maildir;
-    std::string Path;                               // Maildir root; empty = home + "Mail/", "%" = home
-    std::string Host;                               // IMAP server
-    int Port = 993;                                 // IMAP port
+    std::string Path; // Maildir root; empty = home + "Mail/", "%" = home
+    std::string Host; // IMAP server
+    int Port = 993;   // IMAP port
     MailStoreSecurity Security = MailStoreSecurity::Tls;
-    std::string User;                               // IMAP login
+    std::string User; // IMAP login
 };
 
 // Texts of the commands whose captions follow the mail software choices; the desktop reads them.
@@ -111,14 +111,14 @@ public:
     void setSecretStore(std::shared_ptr<SecretStore> store);
 
     // --- hooks ----------------------------------------------------------------------------------
-    Logs *logs = nullptr;                          // debug lines of SaveEntries
-    std::function<void()> SaveDatabase;            // step 2 of SaveEntries
-    std::function<void()> UpdateCategoryListBoxes; // after the group list is loaded
-    std::function<void()> SetUpWizard;             // end of Loadentries when EmailSoftware < 0
+    Logs *logs = nullptr;                                 // debug lines of SaveEntries
+    std::function<void()> SaveDatabase;                   // step 2 of SaveEntries
+    std::function<void()> UpdateCategoryListBoxes;        // after the group list is loaded
+    std::function<void()> SetUpWizard;                    // end of Loadentries when EmailSoftware < 0
     std::function<void(const std::string &)> openWebSite; // Yes to the web-site reminder
     std::function<void(int)> onEmailSoftwareChanged, onRetrieveMethodChanged, onContactRetrieveMethodChanged;
-    std::function<double()> now;                   // current date-time as a day serial (tests set it)
-    bool askSiteReminder = true;                   // headless runs record the day but never ask
+    std::function<double()> now; // current date-time as a day serial (tests set it)
+    bool askSiteReminder = true; // headless runs record the day but never ask
 
     CommandCaptions captions;
 

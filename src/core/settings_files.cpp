@@ -13,11 +13,13 @@
 namespace orv::core {
 
 namespace {
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameName(const std::string &a, const std::string &b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 std::string trimBlanks(const std::string &s) {
@@ -133,7 +135,9 @@ bool listItemLess(const std::string &a, const std::string &b) {
     return a < b;
 }
 
-void sortListItems(std::vector<std::string> &items) { std::stable_sort(items.begin(), items.end(), listItemLess); }
+void sortListItems(std::vector<std::string> &items) {
+    std::stable_sort(items.begin(), items.end(), listItemLess);
+}
 
 FileRead IniFile::load(const std::string &path) {
     preamble_.clear();
@@ -174,7 +178,9 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string &path, mode_t mode) const { return writeFileAtomically(path, text(), mode); }
+bool IniFile::save(const std::string &path, mode_t mode) const {
+    return writeFileAtomically(path, text(), mode);
+}
 
 IniFile::Section *IniFile::findSection(const std::string &name) {
     for (auto &s : sections_)

@@ -22,8 +22,8 @@ struct SettingKey {
     const char *name;
     KeyType type;
     unsigned flags;
-    const char *choices;   // enumerations: the words, separated by "|"
-    long min, max;         // integers: the range an operator may set
+    const char *choices; // enumerations: the words, separated by "|"
+    long min, max;       // integers: the range an operator may set
     // The value as Settings.ini holds it (a secret's clear text: never show or log it).
     std::string (*get)(const Settings &);
     // An operator's value, checked against the type (strict); false when it is not acceptable.

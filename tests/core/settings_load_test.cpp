@@ -61,10 +61,15 @@ TEST(SettingsLoad, SingleKeyReadingRules) {
         std::function<void(const core::Settings &)> check;
     };
     const Case cases[] = {
-        {"BounceMax=0", [](auto &s) { EXPECT_EQ(s.BounceMax, 0); EXPECT_EQ(s.BounceMaxSpin(), 10); }},
+        {"BounceMax=0",
+         [](auto &s) {
+             EXPECT_EQ(s.BounceMax, 0);
+             EXPECT_EQ(s.BounceMaxSpin(), 10);
+         }},
         {"BounceMax=abc", [](auto &s) { EXPECT_EQ(s.BounceMax, 10); }},
         {"AfterProcess=move", [](auto &s) { EXPECT_EQ(s.AfterProcess, AfterProcessAction::Delete); }},
-        {"MoveFolder=Mail//Done\nAfterProcess=move", [](auto &s) { EXPECT_EQ(s.AfterProcess, AfterProcessAction::Move); }},
+        {"MoveFolder=Mail//Done\nAfterProcess=move",
+         [](auto &s) { EXPECT_EQ(s.AfterProcess, AfterProcessAction::Move); }},
         {"AfterProcess=markread", [](auto &s) { EXPECT_EQ(s.AfterProcess, AfterProcessAction::MarkRead); }},
         {"MoveFolder=X\nAfterProcess=Move\nProcessAsUnread=TRUE",
          [](auto &s) { EXPECT_EQ(s.AfterProcess, AfterProcessAction::MarkRead); }},
@@ -75,17 +80,30 @@ TEST(SettingsLoad, SingleKeyReadingRules) {
         {"FailedMail=True\nSendLog=TRUE\nReadReceipt=true",
          [](auto &s) { EXPECT_TRUE(s.FailedMail && s.SendLog && s.ReadReceipt); }},
         {"FailedMail=yes\nMultipleCategorySupport=no\nMaintainLog=0",
-         [](auto &s) { EXPECT_FALSE(s.FailedMail); EXPECT_TRUE(s.MultipleCategorySupport); EXPECT_TRUE(s.MaintainLog); }},
+         [](auto &s) {
+             EXPECT_FALSE(s.FailedMail);
+             EXPECT_TRUE(s.MultipleCategorySupport);
+             EXPECT_TRUE(s.MaintainLog);
+         }},
         {"MessageRecipientCount=12x\nSMTPPort=", [](auto &s) { EXPECT_EQ(s.MessageRecipientCount, 250); }},
-        {"defaultcategory=\nAlternativeCategory=", [](auto &s) {
-             EXPECT_EQ(s.defaultcategory, "Default"); EXPECT_EQ(s.AlternativeCategory, "Default"); }},
-        {"defaultcategory=news\nAlternativeCategory=", [](auto &s) { EXPECT_EQ(s.AlternativeCategory, "news"); }},
-        {"WrongCategory=0\nUnAckSubject=Bye\nUnsubAcknowledgement=true", [](auto &s) {
-             EXPECT_EQ(s.WrongCategory, 0); EXPECT_EQ(s.UnAckSubject, "Bye"); EXPECT_TRUE(s.UnsubAcknowledgement); }},
+        {"defaultcategory=\nAlternativeCategory=",
+         [](auto &s) {
+             EXPECT_EQ(s.defaultcategory, "Default");
+             EXPECT_EQ(s.AlternativeCategory, "Default");
+         }},
+        {"defaultcategory=news\nAlternativeCategory=",
+         [](auto &s) { EXPECT_EQ(s.AlternativeCategory, "news"); }},
+        {"WrongCategory=0\nUnAckSubject=Bye\nUnsubAcknowledgement=true",
+         [](auto &s) {
+             EXPECT_EQ(s.WrongCategory, 0);
+             EXPECT_EQ(s.UnAckSubject, "Bye");
+             EXPECT_TRUE(s.UnsubAcknowledgement);
+         }},
         {"UnAckSubject=", [](auto &s) { EXPECT_EQ(s.UnAckSubject, "Removal from Mailing List"); }},
         {"LimitDBCache=true\nShowGroupPanel=true", [](auto &s) { EXPECT_FALSE(s.ShowGroupPanel); }},
         {"LimitDBCache=False\nShowGroupPanel=true", [](auto &s) { EXPECT_TRUE(s.ShowGroupPanel); }},
-        {"EmailSoftware=1", [](auto &s) { EXPECT_EQ(s.captions.ScanCommand, "Check Mail Store for New Entries"); }},
+        {"EmailSoftware=1",
+         [](auto &s) { EXPECT_EQ(s.captions.ScanCommand, "Check Mail Store for New Entries"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ini);
@@ -179,11 +197,12 @@ TEST(SettingsLoad, SiteReminderRecordsAsksAndResets) {
         h.ini("[Settings]\nLastSiteVisit=45880\nBounceMax=5\n");
         std::string opened;
         h.settings->openWebSite = [&](const std::string &url) { opened = url; };
-        h.op.expect(test::BoxKind::Information, test::Buttons::YesNo,
-                    "You have not visited the Tamberlyn web site for over 4 months.  There may be new versions "
-                    "of this software or plug-ins available for download.  Would you like to go to the "
-                    "Tamberlyn web site now?",
-                    test::Answer::Yes);
+        h.op.expect(
+            test::BoxKind::Information, test::Buttons::YesNo,
+            "You have not visited the Tamberlyn web site for over 4 months.  There may be new versions "
+            "of this software or plug-ins available for download.  Would you like to go to the "
+            "Tamberlyn web site now?",
+            test::Answer::Yes);
         h.load();
         h.op.verifyDone();
         EXPECT_EQ(opened, core::kMakerWebSite);

@@ -29,7 +29,8 @@ struct Home {
 
 bool sameWord(const std::string &a, const std::string &b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -37,15 +38,18 @@ bool sameWord(const std::string &a, const std::string &b) {
 std::string otherValue(const core::SettingKey &k) {
     const std::string def = k.get(core::defaultSettings());
     switch (k.type) {
-    case KeyType::Boolean: return def == "true" ? "false" : "true";
-    case KeyType::Integer: return std::to_string(def == std::to_string(k.min) ? k.min + 1 : k.min);
+    case KeyType::Boolean:
+        return def == "true" ? "false" : "true";
+    case KeyType::Integer:
+        return std::to_string(def == std::to_string(k.min) ? k.min + 1 : k.min);
     case KeyType::Enumeration: {
         std::string words = k.choices;
         std::string first = words.substr(0, words.find('|'));
         std::string rest = words.substr(words.find('|') + 1);
         return sameWord(first, def) ? rest.substr(0, rest.find('|')) : first;
     }
-    case KeyType::Text: return std::string("value of ") + k.name;
+    case KeyType::Text:
+        return std::string("value of ") + k.name;
     }
     return "";
 }
@@ -76,9 +80,10 @@ TEST(SettingsSave, EveryKeyAndListSurvivesSaveAndLoad) {
         if (k.readOnly())
             continue;
         EXPECT_EQ(k.get(*back), k.get(*s)) << k.section << "." << k.name;
-        if (std::string(k.name) != "AlwaysStartInInfo" && std::string(k.name) != "LimitDBCache")
+        if (std::string(k.name) != "AlwaysStartInInfo" && std::string(k.name) != "LimitDBCache") {
             EXPECT_NE(k.get(*back), k.get(core::defaultSettings()))
-            << k.name << " kept its default: the test did not change it";
+                << k.name << " kept its default: the test did not change it";
+        }
     }
     EXPECT_EQ(back->Never, (std::vector<std::string>{"a@x.org", "b@x.org"}));
     EXPECT_EQ(back->Signature, s->Signature);
@@ -150,10 +155,11 @@ TEST(SettingsSave, ListFileFailureWarnsSkipsTheRestAndStillWritesSettings) {
     s->Loadentries(h.op);
     std::filesystem::create_directories(h.dir.path() + "Config/Cats.txt"); // cannot be replaced
     std::filesystem::remove(h.dir.path() + "Config/Settings.ini");
-    h.op.expect(test::BoxKind::Warning, test::Buttons::Ok,
-                "An Error was encountered saving your data files.  Please check that you have sufficient disk "
-                "space and the application is run from a write-enabled directory",
-                test::Answer::Ok);
+    h.op.expect(
+        test::BoxKind::Warning, test::Buttons::Ok,
+        "An Error was encountered saving your data files.  Please check that you have sufficient disk "
+        "space and the application is run from a write-enabled directory",
+        test::Answer::Ok);
     EXPECT_FALSE(s->SaveEntries(h.op));
     h.op.verifyDone();
     EXPECT_TRUE(h.dir.exists("Config/FwdSignature.txt")); // before Cats.txt
@@ -167,8 +173,8 @@ TEST(SettingsSave, SettingsFileFailureWarns) {
     s->Loadentries(h.op);
     std::filesystem::remove(h.dir.path() + "Config/Settings.ini");
     std::filesystem::create_directories(h.dir.path() + "Config/Settings.ini/x");
-    h.op.expect(test::BoxKind::Warning, test::Buttons::Ok, "Error encountered writing your settings to the registry!",
-                test::Answer::Ok);
+    h.op.expect(test::BoxKind::Warning, test::Buttons::Ok,
+                "Error encountered writing your settings to the registry!", test::Answer::Ok);
     EXPECT_FALSE(s->SaveEntries(h.op));
     h.op.verifyDone();
 }

@@ -72,7 +72,8 @@ TEST(SettingsSecrets, PasswordsLiveOnlyInTheOwnerOnlyFile) {
 
     back->SmtpPassword.clear(); // forgetting a password removes it from the store
     ASSERT_TRUE(back->SaveEntries(h.op));
-    EXPECT_FALSE(core::FileSecretStore(h.dir.path() + "Config/" + core::kSecretsFileName).get("SmtpPassword"));
+    EXPECT_FALSE(
+        core::FileSecretStore(h.dir.path() + "Config/" + core::kSecretsFileName).get("SmtpPassword"));
 }
 
 TEST(SettingsSecrets, PasswordOfAnOldSettingsFileMovesOut) {
@@ -100,13 +101,13 @@ TEST(SettingsSecrets, RefusedStoreKeepsTheOldValueAndWarns) {
     s->setSecretStore(std::make_shared<RefusingStore>());
     s->Loadentries(h.op);
     s->SmtpPassword = "new-pass";
-    h.op.expect(test::BoxKind::Warning, test::Buttons::Ok, "Error encountered writing your settings to the registry!",
-                test::Answer::Ok);
+    h.op.expect(test::BoxKind::Warning, test::Buttons::Ok,
+                "Error encountered writing your settings to the registry!", test::Answer::Ok);
     EXPECT_FALSE(s->SaveEntries(h.op));
     h.op.verifyDone();
     std::string ini = h.dir.read("Config/Settings.ini");
     EXPECT_NE(ini.find("SmtpPassword=old-pass"), std::string::npos); // not lost
-    EXPECT_EQ(ini.find("new-pass"), std::string::npos);               // and never written there
+    EXPECT_EQ(ini.find("new-pass"), std::string::npos);              // and never written there
 }
 
 TEST(SettingsSecrets, UnreadableSecretsFileIsALoadingError) {

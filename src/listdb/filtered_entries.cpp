@@ -34,8 +34,10 @@ Statement selectEntries(sqlite3 *db, const SqlFragment &filter, const std::vecto
             throw std::invalid_argument("Unknown field " + c);
         list += (list.empty() ? "\"" : ", \"") + std::string(f->name) + "\"";
     }
+    // "+Item" keeps SQLite from walking the Item index, which costs one random row lookup per entry;
+    // one pass over the table and a sort is several times faster on a large list.
     const char *orderBy =
-        order == EntryOrder::Item ? " ORDER BY \"Item\" COLLATE NOCASE, \"Index\"" : " ORDER BY \"Index\"";
+        order == EntryOrder::Item ? " ORDER BY +\"Item\" COLLATE NOCASE, \"Index\"" : " ORDER BY \"Index\"";
     Statement st(db, "SELECT " + list + " FROM mailist" + whereClause(filter) + orderBy);
     bindParams(st, filter);
     return st;

@@ -115,6 +115,8 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
         db.DBIsExclusive = ctx.settings.DBIsExclusive;
         db.StrictChangeDetection = ctx.settings.StrictChangeDetection;
         db.setFolder(folder);
+        if (ctx.logs) // the repair log of this folder goes to its own change log
+            ctx.logs->setDatabaseFolder(folder);
         try {
             for (TableId t : kOpenOrder)
                 openWithRepair(db, ctx, t);

@@ -46,6 +46,14 @@ std::string copyWithHeader(const std::string &file) {
     fs::copy_file(file, copy);
     std::fstream f(copy, std::ios::in | std::ios::out | std::ios::binary);
     f.write("SQLite format 3", 16); // the terminating NUL is the 16th byte
+    unsigned char size[2] = {0, 0};
+    f.seekg(16);
+    f.read(reinterpret_cast<char *>(size), 2);
+    unsigned pageSize = size[0] << 8 | size[1];
+    if (pageSize != 1 && (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)) {
+        f.seekp(16);
+        f.write("\x10\x00", 2); // the page size this program creates its files with
+    }
     if (!f)
         throw std::runtime_error("cannot write " + copy);
     return copy;
@@ -87,10 +95,11 @@ public:
         insert_.emplace(dst, "INSERT INTO " + table_ + " (" + list + ") VALUES (" + marks + ")");
     }
 
-    // Copies rows with rowid > after in order; returns normally at the end, throws SqlError at damage.
-    void copyFrom(std::int64_t after, std::int64_t &last, std::int64_t &kept, const std::function<void()> &tick) {
-        Statement sel(src_, "SELECT rowid, " + cols_ + " FROM " + table_ + " WHERE rowid > ? ORDER BY rowid");
-        sel.bind(1, after);
+    // Copies rows with rowid >= from in order; returns normally at the end, throws SqlError at damage.
+    // (">=" seeks straight to the row; ">" would first visit the damaged page of the row before it.)
+    void copyFrom(std::int64_t from, std::int64_t &last, std::int64_t &kept, const std::function<void()> &tick) {
+        Statement sel(src_, "SELECT rowid, " + cols_ + " FROM " + table_ + " WHERE rowid >= ? ORDER BY rowid");
+        sel.bind(1, from);
         while (sel.step()) {
             insert_->reset();
             for (int i = 0; i < n_; ++i) {
@@ -226,27 +235,27 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
             }
             RowCopier copier(src.db, dst, tableName, src.columns);
             Transaction tx(dst);
-            std::int64_t last = std::numeric_limits<std::int64_t>::min(), stuckAt = last, step = 1;
+            std::int64_t from = std::numeric_limits<std::int64_t>::min();
+            std::int64_t last = from, stuckAt = from;
             auto tick = [&] {
                 if (maxRow > 0 && last > 0)
                     show(10 + static_cast<int>(80 * std::min<std::int64_t>(last, maxRow) / maxRow));
             };
             for (;;) {
                 try {
-                    copier.copyFrom(last, last, result.rowsKept, tick);
+                    copier.copyFrom(from, last, result.rowsKept, tick);
                     break;
                 } catch (const SqlError &e) {
                     if (!isDamage(e.code()))
                         throw;
                 }
                 ++result.unreadableStretches;
-                // No progress since the last skip: seek further this time.
-                step = (last == stuckAt) ? step * 2 : 1;
-                stuckAt = last;
                 // Seek past the damaged stretch: doubling jumps, then halving back to the first
-                // readable row found.
-                std::int64_t base = last == std::numeric_limits<std::int64_t>::min() ? 0 : last;
-                std::int64_t bad = base, k = step;
+                // readable row found. When not even the resumed row could be read, search beyond it.
+                const bool stuck = last == stuckAt && from != std::numeric_limits<std::int64_t>::min();
+                stuckAt = last;
+                std::int64_t base = stuck ? from : (last == std::numeric_limits<std::int64_t>::min() ? 0 : last);
+                std::int64_t bad = base, k = 1;
                 std::optional<std::optional<std::int64_t>> found;
                 while (!(found = copier.probe(addClamped(base, k)))) {
                     bad = addClamped(base, k);
@@ -267,7 +276,7 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
                 auto resume = copier.probe(good);
                 if (!resume || !*resume)
                     break;
-                last = **resume - 1;
+                from = **resume;
             }
             tx.commit();
         }

@@ -79,12 +79,12 @@ int maintenanceProgressPosition(TableId table, int percent) {
     }
 }
 
-bool RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
+RepairOutcome RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
     if (db.HideSplashScreen)
         db.HideSplashScreen();
     if (Ask && ctx.op.messageBox(core::BoxKind::Confirmation, core::Buttons::YesNo, kRepairQuestion) !=
                    core::Answer::Yes)
-        return false;
+        return RepairOutcome::Declined;
 
     bool wasOpen = false;
     for (TableId t : kOpenOrder)
@@ -114,13 +114,13 @@ bool RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
     back.finish();
     if (!failure.empty()) {
         ctx.op.warn(kRepairErrorText + failure);
-        return false;
+        return RepairOutcome::Failed;
     }
     ctx.op.inform(kRepairDoneText);
-    return true;
+    return RepairOutcome::Completed;
 }
 
-void OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
+bool OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
     if (ctx.detachViews)
         ctx.detachViews();
     struct Reattach {
@@ -164,6 +164,7 @@ void OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
     if (failed)
         ctx.op.warn(kOptimiseErrorText);
     back.finish();
+    return !failed;
 }
 
 bool RenameDatabase(Database &db, core::Operator &op) {

@@ -40,13 +40,14 @@ inline constexpr const char *kOptimiseErrorText =
 // Checks every table file of the open database's folder in the order entries, statistics, mail
 // log, group statistics, schedule, and rebuilds the damaged ones; each repair log message goes to
 // the change log as "Repair of " + file + ": " + message. With Ask, the operator confirms first.
-// Tables that were open are closed for it and opened again at the end. True when the repair ran
-// to the end.
-bool RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
+// Tables that were open are closed for it and opened again at the end.
+enum class RepairOutcome { Declined, Completed, Failed };
+RepairOutcome RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
 
 // Closes the tables, repairs them (asking), then, unless the operator cancels, reclaims unused
-// space in each table file (VACUUM); the tables are open again at the end in every case.
-void OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
+// space in each table file (VACUUM); the tables are open again at the end in every case. False
+// when the optimisation failed (its warning has been shown).
+bool OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
 
 // The "DB Name:" link: asks for the database's name (pre-filled with the current one); the answer,
 // or the old name when cancelled, becomes DatabaseName, which reaches DBInfo.ddt at the next save.

@@ -90,7 +90,7 @@ TEST(MaintenanceProgress, OneScaleOf1100OverTheFiveTables) {
 
 TEST_F(MaintFixture, RepairDeclinedDoesNothing) {
     op.expect(BoxKind::Confirmation, Buttons::YesNo, kRepairQuestion, Answer::No);
-    EXPECT_FALSE(RepairDatabase(db, ctx, true));
+    EXPECT_EQ(RepairDatabase(db, ctx, true), RepairOutcome::Declined);
     op.verifyDone();
     EXPECT_EQ(op.progressOpenCount, 0);
     EXPECT_TRUE(allOpen());
@@ -100,7 +100,7 @@ TEST_F(MaintFixture, RepairDeclinedDoesNothing) {
 TEST_F(MaintFixture, RepairChecksEveryTableInOrderAndReopensThem) {
     op.expect(BoxKind::Confirmation, Buttons::YesNo, kRepairQuestion, Answer::Yes)
         .expect(BoxKind::Information, Buttons::Ok, kRepairDoneText, Answer::Ok);
-    EXPECT_TRUE(RepairDatabase(db, ctx, true));
+    EXPECT_EQ(RepairDatabase(db, ctx, true), RepairOutcome::Completed);
     op.verifyDone();
     auto log = repairLog();
     ASSERT_EQ(log.size(), 5u);
@@ -126,7 +126,7 @@ TEST_F(MaintFixture, RepairRebuildsADamagedTableAndLogsIt) {
         f.write("this is no table", 16); // the file header
     }
     op.expect(BoxKind::Information, Buttons::Ok, kRepairDoneText, Answer::Ok);
-    EXPECT_TRUE(RepairDatabase(db, ctx, false)); // as from the failure path of opening: no question
+    EXPECT_EQ(RepairDatabase(db, ctx, false), RepairOutcome::Completed); // as from the failure path of opening: no question
     op.verifyDone();
     bool damageLogged = false;
     for (const auto &l : repairLog())
@@ -145,7 +145,7 @@ TEST_F(MaintFixture, OptimiseCancelledStillRepairsAndReopens) {
     int detached = 0, attached = 0;
     ctx.detachViews = [&] { ++detached; };
     ctx.attachViews = [&] { ++attached; };
-    OptimiseDatabase(db, ctx, true);
+    EXPECT_TRUE(OptimiseDatabase(db, ctx, true));
     op.verifyDone();
     EXPECT_EQ(repairLog().size(), 5u);
     EXPECT_EQ(op.progressMessages, std::vector<std::string>{"Repairing Database"});
@@ -171,7 +171,7 @@ TEST_F(MaintFixture, OptimiseReclaimsSpaceAndKeepsRows) {
 
     op.expect(BoxKind::Confirmation, Buttons::YesNo, kRepairQuestion, Answer::No)
         .expect(BoxKind::Information, Buttons::OkCancel, kOptimiseQuestion, Answer::Ok);
-    OptimiseDatabase(db, ctx, true);
+    EXPECT_TRUE(OptimiseDatabase(db, ctx, true));
     op.verifyDone();
     EXPECT_TRUE(allOpen());
     db.flush();

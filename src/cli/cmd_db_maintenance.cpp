@@ -1,0 +1,131 @@
+// `orvantis db repair|optimize|rename|recent`: the database maintenance of the command line.
+#include "cli/cmd_db_maintenance.h"
+
+#include "core/app_paths.h"
+#include "listdb/maintenance.h"
+
+#include <iostream>
+
+namespace orv::cli {
+
+ListSession::ListSession(CliContext &ctx)
+    : session(ctx), stats(db, &session.logs), dbctx{ctx.op, ctx.progress, session.settings, &session.logs} {
+    db.AddPathToRecent = [this](const std::string &folder) { recent.AddPathToRecent(folder); };
+    db.RecordTodayTotal = [this] { stats.AddStatRecord(listdb::StatTotalOnly); };
+    dbctx.LoadRecentList = [this] { recent.load(listdb::recentListFile(session.settings.settingsFolder())); };
+}
+
+bool ListSession::open() {
+    if (!session.load())
+        return false;
+    dbctx.LoadRecentList();
+    listdb::OpenDatabase(db, dbctx, session.settings.DBPath);
+    if (!db.DatabaseOpen) {
+        std::cerr << "ERROR: no list database is open (see orvantis db open)\n";
+        return false;
+    }
+    session.logs.setDatabaseFolder(db.folder());
+    return true;
+}
+
+bool ListSession::save() {
+    recent.save(listdb::recentListFile(session.settings.settingsFolder()));
+    try {
+        listdb::SaveDatabase(db, dbctx);
+    } catch (const std::exception &e) {
+        std::cerr << "ERROR: the database could not be saved: " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+listdb::MaintenanceContext maintenanceContext(ListSession &s) {
+    return listdb::MaintenanceContext{s.session.ctx.op, s.session.ctx.progress, &s.session.logs, {}, {}};
+}
+} // namespace
+
+int dbRepair(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {});
+    args.requirePositional(0, 0);
+    ListSession s(ctx);
+    if (!s.open())
+        return ExitFailed;
+    auto mctx = maintenanceContext(s);
+    const auto outcome = listdb::RepairDatabase(s.db, mctx, true);
+    if (!s.save())
+        return ExitFailed;
+    // Declining the question is not a failure; a repair that reported an error is.
+    return outcome == listdb::RepairOutcome::Failed ? ExitFailed : ExitOk;
+}
+
+int dbOptimize(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {});
+    args.requirePositional(0, 0);
+    ListSession s(ctx);
+    if (!s.open())
+        return ExitFailed;
+    auto mctx = maintenanceContext(s);
+    const bool ok = listdb::OptimiseDatabase(s.db, mctx, true);
+    if (!s.save())
+        return ExitFailed;
+    return ok ? ExitOk : ExitFailed;
+}
+
+int dbRename(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {});
+    args.requirePositional(1, 1);
+    ListSession s(ctx);
+    if (!s.open())
+        return ExitFailed;
+    // The name given takes the place of the input box; it reaches DBInfo.ddt with the save.
+    s.db.DatabaseName = args.positional()[0];
+    return s.save() ? ExitOk : ExitFailed;
+}
+
+int dbRecent(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {}, {"--prune"});
+    args.requirePositional(0, 0);
+    const std::string file = listdb::recentListFile(core::resolveSettingsFolder(ctx.home));
+    listdb::RecentDatabases recent;
+    recent.load(file);
+    const bool prune = args.flag("--prune");
+    for (const auto &item : recent.UpdateRecentList(prune).items)
+        std::cout << item.caption << "\t" << item.folder << "\n";
+    if (prune && !recent.save(file)) {
+        std::cerr << "ERROR: cannot write " << file << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+const std::vector<DbMaintenanceCommand> &dbMaintenanceCommands() {
+    static const std::vector<DbMaintenanceCommand> commands = {
+        {"repair", "check every table and rebuild the damaged ones",
+         "Usage: orvantis db repair\n\n"
+         "Asks whether to repair the database, then checks every table file of the open database\n"
+         "(entries, statistics, mail log, group statistics, schedule) and rebuilds a damaged one from\n"
+         "its readable rows, keeping the damaged file beside it. The repair log goes to log.txt when\n"
+         "MaintainLog is on. Answer with --yes / --no.\n",
+         dbRepair},
+        {"optimize", "repair, then reclaim unused space in every table",
+         "Usage: orvantis db optimize\n\n"
+         "Runs the repair (asking first), then, after a second question, rebuilds every table file to\n"
+         "reclaim unused disk space. Answer with --yes / --no.\n",
+         dbOptimize},
+        {"rename", "set the database's name",
+         "Usage: orvantis db rename NAME\n\n"
+         "Sets the name of the open database (DatabaseName in DBInfo.ddt), as shown by `orvantis db\n"
+         "info` and in the recent-databases list.\n",
+         dbRename},
+        {"recent", "list the recent databases",
+         "Usage: orvantis db recent [--prune]\n\n"
+         "Prints the recent-databases list (recent.txt of the settings folder), most recent first, one\n"
+         "line each: the caption (database name and folder, or the folder) and the folder, separated by\n"
+         "a tab. --prune first drops the folders that no longer hold a database and saves the list.\n",
+         dbRecent},
+    };
+    return commands;
+}
+
+} // namespace orv::cli

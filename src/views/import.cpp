@@ -1,0 +1,219 @@
+// The import loops: each line one request of the entry operations, with progress, Cancel (single
+// column), the per-line error question and the summaries. Requests are written in batches of one
+// transaction each; every request is complete (entry, statistics, log line) within its batch.
+#include "views/import.h"
+
+#include "listdb/database.h"
+#include "listdb/entry_operations.h"
+#include "listdb/sql.h"
+
+#include "core/operator.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "core/settings_files.h"
+#include "core/text.h"
+
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace orv::views {
+
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+
+namespace {
+std::string withoutCr(const std::string &line) {
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+// Commits every batchSize lines so that a long import does not pay one disk sync per request.
+class Batches {
+public:
+    Batches(sqlite3 *db, int size) : db_(db), size_(size > 0 ? size : 1) {}
+    void line() {
+        if (!tx_)
+            tx_.emplace(db_);
+        if (++n_ % size_ == 0)
+            commit();
+    }
+    void commit() {
+        if (tx_) {
+            tx_->commit();
+            tx_.reset();
+        }
+    }
+
+private:
+    sqlite3 *db_;
+    int size_;
+    long n_ = 0;
+    std::optional<listdb::Transaction> tx_;
+};
+
+bool askToContinue(core::Operator &op, size_t i, const std::string &error) {
+    return op.messageBox(BoxKind::Warning, Buttons::YesNo,
+                         "An error was encountered with line " + std::to_string(i) + ": " + error +
+                             ".  Do you want to continue?") == Answer::Yes;
+}
+} // namespace
+
+Importer::Importer(listdb::EntryOperations &ops, core::Progress &progress) : ops_(ops), progress_(progress) {
+    auto rng = std::make_shared<std::minstd_rand>(std::random_device{}());
+    pumpNow = [rng] { return (*rng)() % 30 == 15; };
+}
+
+std::string Importer::reasonFor(const std::string &file) {
+    size_t slash = file.find_last_of("/\\");
+    return "Import of entries from file \"" + (slash == std::string::npos ? file : file.substr(slash + 1)) + "\"";
+}
+
+ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
+    auto &s = ops_.services();
+    ImportResult r;
+    progress_.showprogress(false, 0, 0, ""); // clears ProgressCancelled with the next window
+    try {
+        core::ProgressGuard guard(progress_);
+        Batches batches(s.db.handle(), batchSize);
+        const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string line = withoutCr(lines[i]);
+            if (line.empty())
+                continue;
+            progress_.showprogress(true, static_cast<int>(i), last, "Processing: " + line, true,
+                                   pumpNow && pumpNow());
+            if (progress_.ProgressCancelled()) {
+                r.cancelled = true;
+                batches.commit();
+                return r;
+            }
+            try {
+                std::string address, group = o.defaultGroup;
+                if (o.split) {
+                    auto fields = splitImportLine(line, o.delimiter);
+                    if (fields.empty())
+                        continue;
+                    address = fields[0];
+                    if (fields.size() > 1)
+                        group = fields[1];
+                } else {
+                    address = line;
+                }
+                address = core::trim(address);
+                group = core::trim(group);
+                if (o.bounce)
+                    ops_.processbounce(address, "");
+                else
+                    ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge, false, "", o.reason,
+                                     core::TORVAddress{}, "", group);
+                ++r.processed;
+                batches.line();
+            } catch (const std::exception &e) {
+                batches.commit();
+                if (!askToContinue(s.op, i, e.what())) {
+                    r.stopped = true;
+                    break;
+                }
+            }
+        }
+        batches.commit();
+    } catch (const std::exception &e) {
+        progress_.hideprogress();
+        s.op.messageBox(BoxKind::Plain, Buttons::Ok, e.what());
+        r.stopped = true;
+        return r;
+    }
+    if (o.showSummary)
+        s.op.messageBox(BoxKind::Information, Buttons::Ok,
+                        "Processing of " + std::to_string(r.processed) + " entries has been completed");
+    return r;
+}
+
+ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lines, const ImportColumnMapping &mapping,
+                                             bool acknowledge, const std::string &reason) {
+    auto &s = ops_.services();
+    ImportResult r;
+    const std::string delimiter = mapping.delimiter.empty() ? "," : mapping.delimiter;
+    int rowOf[11];
+    for (size_t c = 0; c < 11; ++c)
+        rowOf[c] = mapping.rowOf(ImportColumnMapping::kFieldCaptions[c]);
+    try {
+        core::ProgressGuard guard(progress_);
+        Batches batches(s.db.handle(), batchSize);
+        const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+        for (size_t i = mapping.headerRow ? 1 : 0; i < lines.size(); ++i) {
+            const std::string line = withoutCr(lines[i]);
+            if (line.empty())
+                continue;
+            progress_.showprogress(true, static_cast<int>(i), last, "Processing Line " + std::to_string(i));
+            try {
+                auto fields = splitImportLine(line, delimiter);
+                if (fields.empty())
+                    continue;
+                std::string v[11];
+                for (size_t c = 0; c < 11; ++c)
+                    if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
+                        v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
+                core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+                ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false, "", reason, f, v[2], v[1]);
+                ++r.processed;
+                batches.line();
+            } catch (const std::exception &e) {
+                batches.commit();
+                if (!askToContinue(s.op, i, e.what())) {
+                    r.stopped = true;
+                    break;
+                }
+            }
+        }
+        batches.commit();
+    } catch (const std::exception &e) {
+        progress_.hideprogress();
+        s.op.messageBox(BoxKind::Plain, Buttons::Ok, e.what());
+        r.stopped = true;
+        return r;
+    }
+    s.op.messageBox(BoxKind::Plain, Buttons::Ok, std::to_string(r.processed) + " entries have been processed!");
+    return r;
+}
+
+bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
+    auto &s = ops_.services();
+    if (request.singleColumn) {
+        if (!ops_.groups().CheckGroup_Tcombo(request.group, true))
+            return false;
+        if (request.group.empty()) {
+            s.op.messageBox(BoxKind::Information, Buttons::Ok, "You have not entered a group to add these addresses to!");
+            return false;
+        }
+    }
+    std::string content;
+    if (core::readWholeFile(request.file, content) != core::FileRead::Ok) {
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error encountered opening your import file!");
+        if (SaveDatabase)
+            SaveDatabase();
+        return true;
+    }
+    std::vector<std::string> lines = core::splitLines(content);
+    ImportResult r;
+    if (request.singleColumn) {
+        ImportOptions o;
+        o.add = true;
+        o.acknowledge = s.settings.AckManualEntries;
+        o.showSummary = true;
+        o.reason = reasonFor(request.file);
+        o.split = false;
+        o.defaultGroup = request.group;
+        r = Importfile(lines, o);
+    } else {
+        r = ImportMultiColumnFile(lines, request.mapping, s.settings.AckManualEntries, reasonFor(request.file));
+    }
+    if (result)
+        *result = r;
+    if (SaveDatabase)
+        SaveDatabase();
+    return true;
+}
+
+} // namespace orv::views

@@ -1,0 +1,73 @@
+// Importing addresses: the line loop that feeds lines to the entry operations (also used by manual
+// entry, the blocked-list clean-up and re-processing), the multi-column loop with its column
+// mapping, and the import dialog's OK.
+#pragma once
+
+#include "views/import_mapping.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+class Progress;
+}
+namespace orv::listdb {
+class EntryOperations;
+}
+
+namespace orv::views {
+
+// The arguments of Importfile.
+struct ImportOptions {
+    bool add = true;          // ADD, else REMOVE
+    bool acknowledge = false; // send acknowledgements
+    bool showSummary = true;
+    std::string reason;       // written with each request (its comment)
+    std::string delimiter = ",";
+    bool split = false;       // split each line: address, then group
+    std::string defaultGroup;
+    bool bounce = false;      // process each address as a bounce instead
+};
+
+struct ImportResult {
+    int processed = 0;      // lines counted
+    bool cancelled = false; // Cancel in the progress window
+    bool stopped = false;   // No to the per-line error question, or an error outside the loop
+};
+
+// The import dialog's choices when OK is pressed.
+struct ImportRequest {
+    std::string file;
+    bool singleColumn = true;
+    std::string group;              // single column: the "Add to Group:" text (may be a list)
+    ImportColumnMapping mapping;    // multiple columns
+};
+
+class Importer {
+public:
+    Importer(listdb::EntryOperations &ops, core::Progress &progress);
+
+    // Whether the progress window lets pending events run for this line (about one line in 30).
+    std::function<bool()> pumpNow;
+    // Flushes the database when the import dialog closes.
+    std::function<void()> SaveDatabase;
+    // Lines handled in one transaction (the requests of a batch are written together).
+    int batchSize = 2000;
+
+    ImportResult Importfile(const std::vector<std::string> &lines, const ImportOptions &options);
+    ImportResult ImportMultiColumnFile(const std::vector<std::string> &lines, const ImportColumnMapping &mapping,
+                                       bool acknowledge, const std::string &reason);
+
+    // The import dialog's OK: false when the dialog stays open (group refused or missing).
+    bool btnOKClick(ImportRequest &request, ImportResult *result = nullptr);
+
+    // "Import of entries from file \"name.csv\"".
+    static std::string reasonFor(const std::string &file);
+
+private:
+    listdb::EntryOperations &ops_;
+    core::Progress &progress_;
+};
+
+} // namespace orv::views

@@ -1,0 +1,234 @@
+// Import: the single-column line loop (blank lines, splitting, bounces, cancel, failing lines), the
+// column mapping model, the multi-column loop and the import dialog's OK.
+#include "listdb/entry_fixture.h"
+
+#include "core/progress.h"
+#include "views/import.h"
+
+#include <stdexcept>
+
+using namespace orv;
+using namespace orv::test;
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+using views::ImportColumnMapping;
+using views::ImportOptions;
+
+namespace {
+struct Import : EntryFixture {
+    core::Progress progress{op};
+    std::unique_ptr<views::Importer> importer;
+    int saves = 0;
+    void SetUp() override {
+        EntryFixture::SetUp();
+        importer = std::make_unique<views::Importer>(*ops, progress);
+        importer->pumpNow = [] { return false; };
+        importer->SaveDatabase = [this] { ++saves; };
+        importer->batchSize = 2; // several batches even in small files
+    }
+    ImportOptions single(const std::string &group = "news") {
+        ImportOptions o;
+        o.reason = "test import";
+        o.defaultGroup = group;
+        return o;
+    }
+};
+
+// An operator whose group dialog fails, to raise an error inside one line.
+struct FailingDialogOperator : ScriptedOperator {
+    std::optional<std::string> chooseGroup(const std::string &, const std::string &, const std::vector<std::string> &,
+                                           bool) override {
+        throw std::runtime_error("dialog failed");
+    }
+};
+} // namespace
+
+TEST_F(Import, SingleColumnSkipsBlankLinesAndKeepsCommaLinesWhole) {
+    op.expect(BoxKind::Information, Buttons::Ok, "Processing of 3 entries has been completed", Answer::Ok);
+    auto r = importer->Importfile({"a@example.com", "", "b@example.com\r", "", "c@example.com,sales"}, single());
+    EXPECT_EQ(r.processed, 3);
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a@example.com|news", "b@example.com|news"}));
+    // The comma line went in whole as the address (and was refused by the address check).
+    EXPECT_EQ(fileLines("Errors.txt"), (std::vector<std::string>{"ADD c@example.com,sales news"}));
+    EXPECT_EQ(field("a@example.com", "Comments"), "test import");
+    EXPECT_EQ(op.progressMessages.front(), "Processing: a@example.com");
+    EXPECT_FALSE(op.progressOpen);
+}
+
+TEST_F(Import, SplitLinesBouncesAndRemovals) {
+    auto o = single("staff");
+    o.split = true;
+    o.showSummary = false;
+    auto r = importer->Importfile({"d@example.com, sales", "e@example.com", ",", " \"f@example.com\" ,news,x"}, o);
+    EXPECT_EQ(r.processed, 3); // "," gives no field: skipped, not counted
+    EXPECT_EQ(entries(), (std::vector<std::string>{"d@example.com|sales", "e@example.com|staff", "f@example.com|news"}));
+
+    o = single();
+    o.bounce = true;
+    o.showSummary = false;
+    importer->Importfile({"d@example.com"}, o);
+    EXPECT_EQ(field("d@example.com", "Bounces"), "1");
+
+    o = single("");
+    o.add = false;
+    o.showSummary = false;
+    importer->Importfile({"d@example.com", "e@example.com"}, o);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"f@example.com|news"}));
+}
+
+TEST_F(Import, CancelStopsBeforeTheNextLine) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back("p" + std::to_string(i) + "@example.com");
+    int shown = 0;
+    importer->pumpNow = [&] { return ++shown == 4; }; // events run while line 3 is shown
+    op.cancelAtPump(1).expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
+                              Answer::Yes);
+    auto r = importer->Importfile(lines, single());
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.processed, 3);
+    EXPECT_EQ(entries().size(), 3u); // what was added stays; no summary
+    EXPECT_TRUE(op.progressCancellable);
+}
+
+TEST(ImportErrors, FailingLineAsksToContinue) {
+    // A line whose group question fails: Yes goes on (the line not counted), No ends the loop.
+    struct Fixture : EntryFixture {
+        void TestBody() override {}
+    } fx;
+    fx.SetUp();
+    FailingDialogOperator failing;
+    listdb::EntryOperations ops(listdb::EntryServices{fx.db, fx.settings, fx.logs, failing, fx.stats, {}});
+    core::Progress progress(failing);
+    views::Importer importer(ops, progress);
+    importer.pumpNow = [] { return false; };
+    ImportOptions o;
+    o.split = true;
+    failing.expect(BoxKind::Warning, Buttons::YesNo,
+                   "An error was encountered with line 1: dialog failed.  Do you want to continue?", Answer::Yes)
+        .expect(BoxKind::Information, Buttons::Ok, "Processing of 2 entries has been completed", Answer::Ok);
+    auto r = importer.Importfile({"q1@example.com,news", "q2@example.com,unknown", "q3@example.com,news"}, o);
+    EXPECT_EQ(r.processed, 2);
+    failing.expect(BoxKind::Warning, Buttons::YesNo,
+                   "An error was encountered with line 0: dialog failed.  Do you want to continue?", Answer::No)
+        .expect(BoxKind::Information, Buttons::Ok, "Processing of 0 entries has been completed", Answer::Ok);
+    r = importer.Importfile({"q4@example.com,unknown", "q5@example.com,news"}, o);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(fx.entries(), (std::vector<std::string>{"q1@example.com|news", "q3@example.com|news"}));
+    failing.verifyDone();
+}
+
+TEST(ImportMapping, HeadingDetection) {
+    struct Case {
+        std::vector<std::string> lines;
+        bool heading;
+    } cases[] = {
+        {{"Email,Name,Group", "a@x.com,A,news"}, true},
+        {{"name,E-MAIL,group", "A,a@x.com,news"}, true},
+        {{"Name,Group,Email", "A,news,a@x.com"}, false}, // address column last: not detected
+        {{"Email,Name"}, false},                         // one line only
+        {{"a@x.com,Email Smith", "b@x.com,B"}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImportColumnMapping::looksLikeHeading(c.lines), c.heading) << c.lines[0];
+}
+
+TEST(ImportMapping, FieldsExamplesAndRows) {
+    ScriptedOperator op;
+    ImportColumnMapping m;
+    m.build({"Email;Name;Group", "\"a@x.com\";\"Smith; Ann\";news", "b@x.com"});
+    // The heading is detected only with a comma; with ";" the first line stays data.
+    EXPECT_FALSE(m.headerRow);
+    m.delimiter = ";";
+    m.headerRow = true;
+    m.build({"Email;Name;Group", "\"a@x.com\";\"Smith; Ann\";news"});
+    EXPECT_EQ(m.fileFields(), (std::vector<std::string>{"Email", "Name", "Group"}));
+    EXPECT_EQ(m.examples(), (std::vector<std::string>{"a@x.com", "Smith; Ann", "news"}));
+    EXPECT_EQ(m.fieldCount(), 3);
+    EXPECT_EQ(m.rows().size(), 11u);
+    EXPECT_EQ(m.rowText(2), "Full Name");
+    EXPECT_EQ(m.rowText(3), "First Name (no field)");
+    EXPECT_EQ(m.exampleLabel(), "(john@example.com;My_Category)");
+
+    // 25 columns without heading: 21 examples, "Field 1".."Field 21", ten "(ignore field)" rows.
+    ImportColumnMapping wide;
+    std::string line;
+    for (int i = 0; i < 25; ++i)
+        line += "v" + std::to_string(i) + ",";
+    wide.build({line});
+    EXPECT_EQ(wide.examples().size(), 21u);
+    EXPECT_EQ(wide.fileFields().back(), "Field 21");
+    EXPECT_EQ(wide.rows().size(), 21u);
+    EXPECT_EQ(wide.rowText(20), "(ignore field)");
+
+    // Moving rows; the e-mail row must stay within the file's fields.
+    EXPECT_EQ(m.moveDown(0, op), 1);
+    EXPECT_EQ(m.moveDown(1, op), 2);
+    EXPECT_TRUE(m.canClose(op));
+    EXPECT_EQ(m.moveDown(2, op), 3);
+    op.expect(BoxKind::Information, Buttons::Ok, "You have not mapped your e-mail field.  This field is required!",
+              Answer::Ok);
+    EXPECT_FALSE(m.canClose(op));
+    op.expect(BoxKind::Warning, Buttons::Ok, "You have not selected a field to move!", Answer::Ok);
+    m.moveUp(-1, op);
+    EXPECT_EQ(m.moveUp(0, op), 0);
+    EXPECT_EQ(m.moveDown(10, op), 10);
+    EXPECT_EQ(op.beeps, 2);
+
+    ImportColumnMapping none;
+    op.expect(BoxKind::Information, Buttons::Ok, "Please select your input file before performing your field mapping",
+              Answer::Ok);
+    none.buildWithoutFile(op);
+    EXPECT_EQ(none.fieldCount(), 11);
+    none.buildForUnreadableFile();
+    EXPECT_EQ(none.fieldCount(), 6);
+    op.verifyDone();
+}
+
+TEST_F(Import, MultiColumnLoopWithQuotedFields) {
+    ImportColumnMapping m;
+    std::vector<std::string> lines = {
+        "Company,Full Name,Email,Group,City",
+        "\"Acme, Inc.\",\"Smith, John\",john@example.com,sales,\"Said \"\"hi\"\"\"",
+        "",
+        "Solo Ltd,,solo@example.com", // short line: group and city empty, the group becomes the default
+        "NoMail Co",
+    };
+    m.build(lines);
+    ASSERT_TRUE(m.headerRow);
+    // Arrange the rows to the file: Company, Full Name, E-mail, Group, City.
+    m.setRows({"Company", "Full Name", "E-mail", "Group", "City", "First Name", "Surname", "Address", "State", "ZIP",
+               "Country"});
+    op.expect(BoxKind::Plain, Buttons::Ok, "3 entries have been processed!", Answer::Ok);
+    auto r = importer->ImportMultiColumnFile(lines, m, false, views::Importer::reasonFor("/tmp/in/list.csv"));
+    EXPECT_EQ(r.processed, 3);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"john@example.com|sales", "solo@example.com|Default"}));
+    EXPECT_EQ(field("john@example.com", "Company"), "Acme, Inc.");
+    EXPECT_EQ(field("john@example.com", "Name"), "Smith, John"); // the quoted comma stayed in the field
+    EXPECT_EQ(field("john@example.com", "City"), "Said \"hi\"");
+    EXPECT_EQ(field("solo@example.com", "City"), "");
+    EXPECT_EQ(field("solo@example.com", "Comments"), "Import of entries from file \"list.csv\"");
+    EXPECT_EQ(op.progressMessages.front(), "Processing Line 1");
+}
+
+TEST_F(Import, DialogOkChecksTheGroupAndReadsTheFile) {
+    dir.write("list.txt", "r1@example.com\n\nr2@example.com\n");
+    views::ImportRequest req;
+    req.file = dir.file("list.txt");
+    req.group = "";
+    op.expectChooseGroup("You have specified an unsupported Group Name, .", std::nullopt, true);
+    EXPECT_FALSE(importer->btnOKClick(req));
+    req.group = "news,sales";
+    op.expect(BoxKind::Information, Buttons::Ok, "Processing of 2 entries has been completed", Answer::Ok);
+    views::ImportResult r;
+    EXPECT_TRUE(importer->btnOKClick(req, &r));
+    EXPECT_EQ(r.processed, 2);
+    EXPECT_EQ(entries().size(), 4u); // each address in both groups
+    EXPECT_EQ(saves, 1);
+
+    req.file = dir.file("missing.txt");
+    op.expect(BoxKind::Error, Buttons::Ok, "Error encountered opening your import file!", Answer::Ok);
+    EXPECT_TRUE(importer->btnOKClick(req));
+}

@@ -1,0 +1,138 @@
+// One conversion's state and the reading loop over the rich-text groups: format changes, paragraphs,
+// lists, numbering, styles, contents links and tables, written through the HTML writer.
+#pragma once
+
+#include "outgoing/rtf2html/format.h"
+#include "outgoing/rtf2html/html_writer.h"
+#include "outgoing/rtf2html/reader.h"
+#include "outgoing/rtf2html/rtf2html.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::outgoing::rtf {
+
+// Line ends of the file are no characters, but they end a control word.
+inline bool isLineEnd(int c) {
+    return c == '\r' || c == '\n';
+}
+
+// A control word as read: its letters, the rest (number), and whether a space ended it.
+struct Word {
+    std::string name, param;
+    bool spaceEnded = false;
+    std::string text() const { return "\\" + name + param + (spaceEnded ? " " : ""); }
+};
+
+// A piece of text for the text output step.
+enum class Token { Char, Code, Picture, Raw, Tab, Quote, DblQuote, EmSpace, EnSpace, EmDash, EnDash, Nbsp };
+
+struct Style {
+    bool defined = false;
+    std::string words; // control words, without spaces between them
+    std::string name;
+};
+
+class Converter {
+public:
+    Converter(const Rtf2HtmlOptions &options, std::ostream &out);
+
+    void writeHead(const std::string &title, const std::string &bgColor);
+    void processGroup(Reader &in);
+    // The closing part, in its three steps.
+    void closeOpenTags();
+    void closeListsAtEnd();
+    void finishFile();
+
+    // Greatest group depth whose format is restored; deeper groups are still counted.
+    static constexpr size_t kMaxSavedDepth = 1000;
+    // Braces inside a table whose format is restored; deeper ones are counted only.
+    static constexpr size_t kTableSavedDepth = 20;
+    static constexpr size_t kMaxFonts = 201;
+    static constexpr int kMaxStyle = 300;
+    static constexpr size_t kMaxNameLength = 256;
+    static constexpr size_t kMaxStyleWords = 16384;
+
+private:
+    enum class TableState { None, FirstCell, InRow, AfterRow };
+
+    // output
+    void emit(std::string_view piece);
+    void pushTag(std::string open, std::string close);
+    std::string closeAllTags();
+    std::string closeLists();
+    void outText(Token kind, int ch = 0, std::string_view raw = {});
+    void writeTextItself(Token kind, int ch, std::string_view raw);
+
+    // reading
+    Word readWord();
+    bool skipGroupRest(); // true when the group's closing brace was read
+    void openGroup();
+    void groupEnded(); // after a "}" of the current group was read
+    void backslash();
+    void plainChar(int c);
+    void controlWord(const Word &w);
+    void applyFormatWord(const Word &w);
+    void closeContentsLink();
+
+    // header tables (header_tables.cpp)
+    void readFontTable();
+    void readColourTable(bool spaceEnded);
+    void readStyleSheet();
+    void readStyle();
+    void applyStyle(const Word &w);
+    std::string fontName(int number) const;
+
+    // numbering (numbering.cpp)
+    void readNumbering();
+    void paragraphEnd();
+    void resetParagraph();
+    void indentWord(const Word &w);
+
+    // tables (table.cpp)
+    void enterTable();
+    bool tableWord(const Word &w); // true when the word was a table word handled here
+    // atEnd: the input or the table's group ended inside the table; brace: a "}" to read again.
+    void leaveTable(bool atEnd, bool brace);
+    void cancelEndMark();
+
+    Rtf2HtmlOptions opt_;
+    HtmlWriter writer_;
+    Reader *in_ = nullptr;
+    bool stop_ = false;
+
+    Format fmt_;
+    bool formatChanged_ = false;
+    bool newParagraph_ = true;
+    std::vector<std::pair<std::string, std::string>> tags_;
+    std::vector<Format> groups_;
+    size_t depth_ = 0;
+
+    std::vector<std::pair<int, std::string>> fonts_;
+    std::vector<std::string> colours_;
+    std::array<Style, kMaxStyle + 1> styles_;
+    std::array<int, 10> tocStyle_{}, headingStyle_{};
+    std::array<long, 10> tocCount_{}, headingCount_{};
+    int contentsLevel_ = 0; // 0: the paragraph is no contents entry
+    bool linkPending_ = false;
+    bool linkOpen_ = false;
+    int anchorLevel_ = 0; // 0: no anchor due
+
+    int ulDepth_ = 0;
+    long long indent_ = 0;
+    bool firstIndentWord_ = true;
+    bool inBullets_ = false, itemPending_ = false, numbered_ = false, numberTypeSeen_ = false;
+    long long counter_ = -1;
+    std::string textBefore_, textAfter_, numberWaiting_;
+    bool bookmarkPar_ = false;
+
+    TableState table_ = TableState::None;
+    std::string cellBuf_;
+    std::vector<Format> tableGroups_;
+    size_t tableDepth_ = 0;
+    bool endMark_ = false;
+};
+
+} // namespace orv::outgoing::rtf

@@ -1,0 +1,48 @@
+// The character and paragraph format the converter carries through the groups, and small helpers
+// for turning format and character codes into HTML.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv::outgoing::rtf {
+
+struct Format {
+    // character fields (reset "text")
+    bool hidden = false, caps = false, bold = false, italic = false, underline = false;
+    bool superscript = false, subscript = false, strike = false;
+    int font = -1;               // -1: none
+    std::string colour = "none"; // "#RRGGBB" or "none"
+    int size = -1;               // points; -1: none
+    // paragraph fields (reset "par")
+    bool right = false, centre = false;
+
+    void resetText() {
+        bool r = right, c = centre;
+        *this = Format{};
+        right = r;
+        centre = c;
+    }
+    void resetPar() { right = centre = false; }
+    void resetAll() { *this = Format{}; }
+    bool operator==(const Format &) const = default;
+};
+
+// "<FONT SIZE=...>" for a size in points.
+std::string sizeTag(int points);
+
+// A number written after a control word: an optional "-" and up to maxDigits digits, nothing else.
+std::optional<long long> parseNumber(std::string_view text, int maxDigits = 9);
+inline long long numberOr(std::string_view text, long long fallback, int maxDigits = 9) {
+    return parseNumber(text, maxDigits).value_or(fallback);
+}
+
+// The character of a one-byte code of the Windows western code page, as UTF-8.
+std::string codeChar(unsigned char code);
+// Value of a hexadecimal digit, or -1.
+int hexValue(int c);
+// Replaces each "\'hh" code in a text by its character (umlauts and sharp s included).
+std::string decodeHexCodes(std::string_view text);
+
+} // namespace orv::outgoing::rtf

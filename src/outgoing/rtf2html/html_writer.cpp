@@ -1,0 +1,198 @@
+// Buffered output with tag-pair clean-up, line cutting and automatic links.
+#include "outgoing/rtf2html/html_writer.h"
+
+namespace orv::outgoing::rtf {
+
+namespace {
+// A buffer that cannot be cut by the usual rules is written as a line once it grows past this, so
+// cleaning it again on every piece stays cheap.
+constexpr size_t kMaxPending = 8192;
+
+const char *const kFormatPairs[] = {"<B></B>",
+                                    "<I></I>",
+                                    "<U></U>",
+                                    "</B><B>",
+                                    "</I><I>",
+                                    "</U><U>",
+                                    "<SUP></SUP>",
+                                    "<SUB></SUB>",
+                                    "<S></S>",
+                                    "</SUP><SUP>",
+                                    "</SUB><SUB>",
+                                    "</S><S>",
+                                    "<CENTER></CENTER>",
+                                    "</CENTER><CENTER>",
+                                    "<DIV ALIGN=right></DIV>",
+                                    "</DIV><DIV ALIGN=right>"};
+const char *const kListPairs[] = {"<UL></UL>", "</UL><UL>"};
+
+// Removes every occurrence, scanning left to right without rescanning what a removal joins.
+bool removeAll(std::string &text, std::string_view pattern) {
+    size_t at = text.find(pattern);
+    if (at == std::string::npos)
+        return false;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    while (at != std::string::npos) {
+        out.append(text, from, at - from);
+        from = at + pattern.size();
+        at = text.find(pattern, from);
+    }
+    out.append(text, from, std::string::npos);
+    text.swap(out);
+    return true;
+}
+
+// Removes every `<FONT COLOR="#xxxxxx"></FONT>` whose colour is registered, in one scan.
+bool removeColourPairs(std::string &text, const std::unordered_set<std::string> &colours) {
+    static const std::string head = "<FONT COLOR=\"", tail = "\"></FONT>";
+    const size_t pairLength = head.size() + 7 + tail.size();
+    size_t at = text.find(head);
+    if (at == std::string::npos)
+        return false;
+    std::string out;
+    size_t from = 0;
+    bool changed = false;
+    while (at != std::string::npos) {
+        if (at + pairLength <= text.size() && text.compare(at + head.size() + 7, tail.size(), tail) == 0 &&
+            colours.count(text.substr(at + head.size(), 7))) {
+            out.append(text, from, at - from);
+            from = at + pairLength;
+            changed = true;
+            at = text.find(head, from);
+        } else {
+            at = text.find(head, at + 1);
+        }
+    }
+    if (changed) {
+        out.append(text, from, std::string::npos);
+        text.swap(out);
+    }
+    return changed;
+}
+} // namespace
+
+std::string AutoLink(std::string_view line) {
+    size_t at = line.find("http://");
+    if (at == std::string_view::npos)
+        return std::string(line);
+    std::string out;
+    size_t from = 0;
+    while (at != std::string_view::npos) {
+        out.append(line.substr(from, at - from));
+        size_t end = line.find_first_of(" ,<", at);
+        if (end == std::string_view::npos)
+            end = line.size();
+        std::string_view address = line.substr(at, end - at);
+        out += "<A HREF=\"";
+        out += address;
+        out += "\">";
+        out += address;
+        out += "</A>";
+        from = end;
+        at = line.find("http://", from);
+    }
+    out.append(line.substr(from));
+    return out;
+}
+
+void HtmlWriter::addPattern(const std::string &pattern) {
+    if (patternSet_.insert(pattern).second)
+        patterns_.push_back(pattern);
+}
+
+void HtmlWriter::addColourPattern(const std::string &colour) {
+    if (colour.size() == 7)
+        colours_.insert(colour);
+}
+
+std::string HtmlWriter::clean(std::string text) const {
+    for (bool changed = true; changed;) {
+        changed = false;
+        // every pattern is a pair of adjacent tags
+        if (text.find("><") == std::string::npos)
+            break;
+        if (optimize_)
+            for (const char *p : kFormatPairs)
+                changed |= removeAll(text, p);
+        for (const char *p : kListPairs)
+            changed |= removeAll(text, p);
+        if (optimize_) {
+            for (const auto &p : patterns_)
+                changed |= removeAll(text, p);
+            if (!colours_.empty())
+                changed |= removeColourPairs(text, colours_);
+        }
+    }
+    return text;
+}
+
+void HtmlWriter::emitLine(std::string_view line) {
+    std::string linked = AutoLink(line);
+    out_.write(linked.data(), static_cast<std::streamsize>(linked.size()));
+    out_.put('\n');
+}
+
+void HtmlWriter::writeLine(std::string_view line) {
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out_.put('\n');
+}
+
+void HtmlWriter::flushBuffer() {
+    writeLine(buf_);
+    buf_.clear();
+    bufClean_ = true;
+}
+
+void HtmlWriter::write(std::string_view piece) {
+    if (piece.empty())
+        return;
+    if (piece.find('>') == std::string_view::npos) {
+        // Without a ">" the piece can neither complete a pattern nor a cut point, and the buffer
+        // cannot end with a tag: only the length decides whether the cleaned text is kept.
+        if (bufClean_ || buf_.size() + piece.size() <= 100) {
+            buf_ += piece;
+            return;
+        }
+        std::string cleaned = clean(buf_);
+        if (cleaned.size() + piece.size() > 100) {
+            buf_ = std::move(cleaned);
+            bufClean_ = true;
+        }
+        buf_ += piece;
+        return;
+    }
+    buf_ += piece;
+    std::string cleaned = clean(buf_);
+    if (cleaned.find("<P>") == std::string::npos && cleaned.find("<BR>") == std::string::npos &&
+        cleaned.size() <= 100) {
+        bufClean_ = cleaned.size() == buf_.size();
+        return;
+    }
+    size_t from = 0;
+    for (;;) {
+        size_t at = cleaned.find("<P>", from), end;
+        if (at != std::string::npos) {
+            end = at + 3;
+        } else {
+            at = cleaned.find("<BR>", from);
+            if (at == std::string::npos)
+                break;
+            end = at + 4;
+        }
+        emitLine(std::string_view(cleaned).substr(from, end - from));
+        from = end;
+    }
+    std::string rest = cleaned.substr(from);
+    if ((rest.size() > 100 && rest.back() == '>' && rest[rest.size() - 2] != 'L' &&
+         rest[rest.size() - 2] != 'A') ||
+        rest.size() > kMaxPending) {
+        emitLine(rest);
+        rest.clear();
+    }
+    buf_ = std::move(rest);
+    bufClean_ = true;
+}
+
+} // namespace orv::outgoing::rtf

@@ -1,0 +1,120 @@
+// Tables: rows and cells written as an HTML table, the text of a cell gathered until the cell ends,
+// and the end of the table found after the last row, from where the input is read again.
+#include "outgoing/rtf2html/converter.h"
+
+namespace orv::outgoing::rtf {
+
+void Converter::enterTable() {
+    emit(closeAllTags());
+    emit(closeLists());
+    writer_.write("<BR><TABLE BORDER=2><TR><TD>");
+    table_ = TableState::FirstCell;
+    tableGroups_.clear();
+    tableDepth_ = 0;
+    endMark_ = false;
+    cellBuf_.clear();
+    fmt_.resetAll();
+}
+
+void Converter::cancelEndMark() {
+    if (endMark_) {
+        in_->stopKeeping();
+        endMark_ = false;
+    }
+}
+
+bool Converter::tableWord(const Word &w) {
+    const std::string &n = w.name;
+    if (n == "intbl") {
+        cancelEndMark();
+        return true;
+    }
+    if (n == "cell") {
+        cancelEndMark();
+        std::string closing = closeAllTags(), piece;
+        if (table_ == TableState::InRow)
+            piece = "<TD>" + cellBuf_ + closing + "</TD>";
+        else if (table_ == TableState::AfterRow)
+            piece = "<TR><TD>" + cellBuf_ + closing + "</TD>";
+        else
+            piece = closing + "</TD>";
+        table_ = TableState::InRow;
+        cellBuf_.clear();
+        fmt_.resetAll();
+        writer_.write(piece);
+        return true;
+    }
+    if (n == "row") {
+        cancelEndMark();
+        // tags opened after the last cell went into the gathered text, which is dropped
+        if (table_ == TableState::FirstCell)
+            writer_.write(closeAllTags());
+        tags_.clear();
+        fmt_.resetAll();
+        cellBuf_.clear();
+        writer_.write("</TR>");
+        table_ = TableState::AfterRow;
+        return true;
+    }
+    if (n == "trowd") {
+        cancelEndMark();
+        if (table_ == TableState::AfterRow) {
+            cellBuf_.clear();
+            tags_.clear();
+            writer_.write("<TR><TD>");
+            fmt_.resetAll();
+            table_ = TableState::FirstCell;
+        }
+        return true;
+    }
+    if (n == "par" || n == "sect") {
+        std::string s = closeAllTags();
+        if (fmt_.right)
+            s += "</DIV>";
+        if (fmt_.centre)
+            s += "</CENTER>";
+        s += "<BR>";
+        if (table_ == TableState::InRow)
+            cellBuf_ += s;
+        else if (table_ == TableState::FirstCell)
+            writer_.write(s);
+        formatChanged_ = newParagraph_ = true;
+        return true;
+    }
+    const bool endWord = n == "pard" || (n == "widctlpar" && !in_->lookingAt("\\intbl"));
+    if (endWord && table_ == TableState::AfterRow) {
+        if (!endMark_) { // a possible end: keep the input from here, and read the word as usual
+            endMark_ = true;
+            in_->startKeeping(w.text());
+            return false;
+        }
+        leaveTable(false, false);
+        return true;
+    }
+    return false;
+}
+
+void Converter::leaveTable(bool atEnd, bool brace) {
+    std::string kept = endMark_ ? in_->stopKeeping() : std::string();
+    if (brace && !(endMark_ && in_->lastKept()))
+        kept += '}';
+    if (atEnd) {
+        if (table_ == TableState::InRow && !cellBuf_.empty())
+            writer_.write("<TD>" + cellBuf_ + closeAllTags() + "</TD>");
+        else if (table_ == TableState::FirstCell)
+            writer_.write(closeAllTags());
+    }
+    // A table cut off by the end of the input or of its group is closed too, so that the text read
+    // again after it does not land inside it.
+    writer_.write("</TABLE><BR>");
+    tags_.clear();
+    cellBuf_.clear();
+    tableGroups_.clear();
+    tableDepth_ = 0;
+    endMark_ = false;
+    table_ = TableState::None;
+    formatChanged_ = true;
+    in_->insert(std::move(kept), false);
+}
+
+} // namespace orv::outgoing::rtf

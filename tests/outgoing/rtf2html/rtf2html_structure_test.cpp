@@ -1,0 +1,96 @@
+// Paragraph structure of the converter: bullet lists, indents, numbering, bookmarks, styles with
+// their contents links, and tables.
+#include "rtf2html_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv::test;
+
+namespace {
+const std::string bullet = "{\\pntext\\f1\\'B7\\tab}";
+const std::string bulletStart =
+    bullet + "{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-720\\li720 ";
+const std::string row(const std::string &a, const std::string &b) {
+    return "\\trowd\\trgaph108\\cellx2000\\cellx4000\\pard\\intbl " + a + "\\cell " + b + "\\cell\\row ";
+}
+} // namespace
+
+TEST(Rtf2HtmlStructure, BulletListItemsAndItsEnd) {
+    EXPECT_EQ(convertBody("\\pard" + bulletStart + "one\\par " + bullet + "two\\par\\pard after\\par"),
+              "<UL><LI type=disc>one</LI><LI type=disc>two</LI></UL>after<BR>");
+    // a list still open at the end is closed
+    EXPECT_EQ(convertBody("\\pard" + bulletStart + "one"), "<UL><LI type=disc>one</LI></UL>");
+}
+
+TEST(Rtf2HtmlStructure, LeftIndentOpensListLevels) {
+    EXPECT_EQ(convertBody("\\pard\\li720 in\\par\\li2000 same\\par\\pard out\\par"),
+              "<UL><UL><UL>in<BR>|same<BR>|</UL></UL></UL>out<BR>");
+    EXPECT_EQ(convertBody("\\pard\\fi300\\li300 x\\par"), "<UL><UL><UL>x<BR>|</UL></UL></UL>");
+    // never deeper than 21 levels
+    std::string deep = convertBody("\\pard\\li999999 x");
+    size_t levels = 0;
+    for (size_t at = deep.find("<UL>"); at != std::string::npos; at = deep.find("<UL>", at + 1))
+        ++levels;
+    EXPECT_EQ(levels, 21u);
+}
+
+TEST(Rtf2HtmlStructure, NumberedParagraphs) {
+    EXPECT_EQ(convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxtb (}{\\pntxta )}}first\\par "
+                          "second\\par third\\par\\pard x\\par"),
+              "(1)first<BR>|(2)second<BR>|(3)third<BR>|x<BR>");
+}
+
+TEST(Rtf2HtmlStructure, BookmarkWritesOneParagraphMark) {
+    EXPECT_EQ(convertBody("{\\*\\bkmkstart a}x{\\*\\bkmkend a}y\\par{\\*\\bkmkstart b}z\\par"),
+              "<P>|xy<BR>|<P>|z<BR>");
+}
+
+TEST(Rtf2HtmlStructure, StylesMergeTheirBase) {
+    const std::string sheet = "{\\stylesheet{\\widctlpar\\fs20\\snext0 Normal;}"
+                              "{\\s1\\sb240\\keepn\\widctlpar\\b\\sbasedon0 \\snext0 Strong;}"
+                              "{\\s2\\i\\sbasedon3 \\snext0 Late;}{\\s3\\ul\\sbasedon0 \\snext3 Under;}}";
+    EXPECT_EQ(convertBody(sheet + "\\pard\\s1 a\\par\\pard\\plain\\s2 b\\par"),
+              "<B><FONT SIZE=-1>a</FONT></B><BR>|<I>b</I><BR>");
+}
+
+TEST(Rtf2HtmlStructure, ContentsEntriesLinkToHeadings) {
+    const std::string sheet = "{\\stylesheet{\\fs20 Normal;}{\\s1\\b\\fs28\\sbasedon0 \\snext0 heading 1;}"
+                              "{\\s2\\li200\\sbasedon0 \\snext0 toc 1;}}";
+    const std::string doc = sheet + "\\pard\\plain\\s2 Intro\\tab 1\\par Usage\\par"
+                                    "\\pard\\plain\\s1 Intro\\par\\pard\\plain\\s1 Usage\\par";
+    std::string body = convertBody(doc);
+    EXPECT_NE(body.find("<A HREF=\"#1-1\">Intro</A>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<A HREF=\"#1-2\">Usage</A>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<A NAME=\"1-1\">I</A>ntro"), std::string::npos) << body;
+    EXPECT_NE(body.find("<A NAME=\"1-2\">U</A>sage"), std::string::npos) << body;
+    // without a heading style of that level the contents style links nothing
+    EXPECT_EQ(convertBody("{\\stylesheet{\\s2 toc 1;}}\\pard\\s2 Intro\\par").find("<A "), std::string::npos);
+}
+
+TEST(Rtf2HtmlStructure, TableWithTwoRowsEndsAtTheSecondPard) {
+    EXPECT_EQ(
+        convertBody("\\pard before\\par " + row("a", "{\\b b}") + row("c", "d") +
+                    "\\pard\\plain after\\par\\pard more\\par"),
+        "before<BR>|<BR>|<TABLE BORDER=2><TR><TD>a</TD><TD><B>b</B></TD></TR><TR><TD>c</TD><TD>d</TD></TR>"
+        "</TABLE><BR>|after<BR>|more<BR>");
+}
+
+TEST(Rtf2HtmlStructure, TableClosedWhenItsGroupEnds) {
+    // the usual end of an editor's document: one pard after the last row, then the closing brace
+    std::string body = convertBody(row("a", "b") + "\\pard\\par tail\\par");
+    EXPECT_EQ(body, "<BR>|<TABLE BORDER=2><TR><TD>a</TD><TD>b</TD></TR></TABLE><BR>|<BR>|tail<BR>");
+    EXPECT_NE(convertBody(row("a", "b")).find("</TABLE>"), std::string::npos);
+}
+
+TEST(Rtf2HtmlStructure, CellParagraphsAndListsBeforeTheTable) {
+    EXPECT_EQ(convertBody("\\pard" + bulletStart + "item" + row("x\\par y", "z")),
+              "<UL><LI type=disc>item</LI></UL><BR>|<TABLE "
+              "BORDER=2><TR><TD>x<BR>|y</TD><TD>z</TD></TR></TABLE><BR>");
+}
+
+TEST(Rtf2HtmlStructure, DeepGroupsInsideATable) {
+    // formats of the first 20 levels inside a table are restored; deeper levels are only counted
+    std::string doc = "\\trowd\\cellx1000\\pard\\intbl " + std::string(25, '{') + "\\b x}y" +
+                      std::string(24, '}') + "z\\cell\\row\\pard\\pard";
+    EXPECT_EQ(convertBody(doc), "<BR>|<TABLE BORDER=2><TR><TD><B>xy</B>z</TD></TR></TABLE><BR>");
+}

@@ -46,7 +46,7 @@ struct MaintFixture : ::testing::Test {
     RecordingOperator op;
     orv::core::Progress progress{op};
     orv::core::Logs logs;
-    MaintenanceContext ctx{op, progress, &logs};
+    MaintenanceContext ctx{op, progress, &logs, {}, {}};
 
     void SetUp() override {
         createDatabase(dir.path());
@@ -126,7 +126,8 @@ TEST_F(MaintFixture, RepairRebuildsADamagedTableAndLogsIt) {
         f.write("this is no table", 16); // the file header
     }
     op.expect(BoxKind::Information, Buttons::Ok, kRepairDoneText, Answer::Ok);
-    EXPECT_EQ(RepairDatabase(db, ctx, false), RepairOutcome::Completed); // as from the failure path of opening: no question
+    EXPECT_EQ(RepairDatabase(db, ctx, false),
+              RepairOutcome::Completed); // as from the failure path of opening: no question
     op.verifyDone();
     bool damageLogged = false;
     for (const auto &l : repairLog())
@@ -136,6 +137,18 @@ TEST_F(MaintFixture, RepairRebuildsADamagedTableAndLogsIt) {
     EXPECT_FALSE(allOpen()); // closed before, closed after: opening is the caller's
     db.Opentables();
     EXPECT_EQ(queryInt(db.handle(), "SELECT Subscribes FROM mailstat WHERE Date = '2025-01-02'"), 3);
+}
+
+TEST_F(MaintFixture, RepairThatCannotReadATableReportsTheError) {
+    db.Closetables();
+    sqlite3 *other = openFileConnection(dir.file("mailschd.dat"), false); // another program holds it
+    exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT");
+    op.expect(BoxKind::Warning, Buttons::Ok, kRepairErrorText, Answer::Ok, true);
+    EXPECT_EQ(RepairDatabase(db, ctx, false), RepairOutcome::Failed);
+    closeConnection(other);
+    op.verifyDone();
+    EXPECT_EQ(repairLog().size(), 4u); // the four tables before it were checked
+    EXPECT_FALSE(op.progressOpen);
 }
 
 TEST_F(MaintFixture, OptimiseCancelledStillRepairsAndReopens) {

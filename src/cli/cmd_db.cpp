@@ -1,0 +1,166 @@
+// `orvantis db SUB ...`: creating, opening and describing the list database; the maintenance
+// subcommands (repair, optimize, rename, recent) come from cmd_db_maintenance.cpp.
+#include "cli/cmd_db_maintenance.h"
+
+#include "listdb/create_tables.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace orv::cli {
+
+namespace {
+// A folder given on the command line, made absolute so that the stored DBPath works from anywhere.
+std::string absoluteFolder(const std::string &dir) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(dir), ec);
+    if (ec)
+        return dir;
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+// Errors that escape opening are shown as start-up shows them.
+bool openShowingErrors(CliContext &ctx, const std::function<void()> &open) {
+    try {
+        open();
+        return true;
+    } catch (const UnansweredQuestion &) {
+        throw; // the command line's own way out: the question is named, exit 1
+    } catch (const std::exception &e) {
+        ctx.op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+        return false;
+    }
+}
+
+// Stores the opened folder as DBPath and saves the database's side files and the recent list.
+int remember(ListSession &s) {
+    if (!s.session.settings.WriteDBPath()) {
+        std::cerr << "ERROR: cannot write " << s.session.settings.settingsFolder() << "Settings.ini\n";
+        return ExitFailed;
+    }
+    return s.save() ? ExitOk : ExitFailed;
+}
+
+int dbCreate(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {});
+    args.requirePositional(1, 1);
+    const std::string dir = absoluteFolder(args.positional()[0]);
+    if (listdb::databaseexistsindirectory(dir)) {
+        std::cerr << "ERROR: " << dir << " holds a database already (see orvantis db open)\n";
+        return ExitFailed;
+    }
+    ListSession s(ctx);
+    if (!s.session.load())
+        return ExitFailed;
+    s.dbctx.LoadRecentList();
+    try {
+        fs::create_directories(dir);
+        listdb::CreateTables(dir, listdb::TableChoice::All);
+    } catch (const std::exception &e) {
+        std::cerr << "ERROR: the database could not be created in " << dir << ": " << e.what() << "\n";
+        return ExitFailed;
+    }
+    if (!openShowingErrors(ctx, [&] { listdb::OpenDatabase(s.db, s.dbctx, dir); }) || !s.db.DatabaseOpen)
+        return ExitFailed;
+    std::cout << "Created the database in " << s.db.folder() << "\n";
+    return remember(s);
+}
+
+int dbOpen(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {});
+    args.requirePositional(1, 1);
+    const std::string dir = absoluteFolder(args.positional()[0]);
+    ListSession s(ctx);
+    if (!s.session.load())
+        return ExitFailed;
+    s.dbctx.LoadRecentList();
+    // The Create/Open dialog's checks on the folder, then the opening with its questions.
+    if (!openShowingErrors(ctx, [&] { listdb::PromptToLoadDB(s.db, s.dbctx, dir); }) || !s.db.DatabaseOpen) {
+        std::cerr << "ERROR: no database was opened in " << dir << "\n";
+        return ExitFailed;
+    }
+    std::cout << "Opened \"" << s.db.DatabaseName << "\" in " << s.db.folder() << "\n";
+    return remember(s);
+}
+
+int dbInfo(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {});
+    args.requirePositional(0, 0);
+    ListSession s(ctx);
+    if (!openShowingErrors(ctx, [&] { s.open(); }) || !s.db.DatabaseOpen)
+        return ExitFailed;
+    std::cout << "Name:\t" << s.db.DatabaseName << "\n"
+              << "Folder:\t" << s.db.folder() << "\n"
+              << "Entries:\t" << s.db.countEntries() << "\n"
+              << "Groups:\t" << s.session.settings.Cats.size() << "\n"
+              << "Tables:\n";
+    for (listdb::TableId t : listdb::kOpenOrder) {
+        std::string file = listdb::findFileIgnoringCase(s.db.folder(), listdb::tableDef(t).file);
+        std::error_code ec;
+        auto size = fs::file_size(file, ec);
+        std::cout << "  " << fs::path(file).filename().string() << "\t" << (ec ? 0 : size) << " bytes\n";
+    }
+    return ExitOk;
+}
+
+// The subcommands in the order they are listed: these three, then the maintenance ones.
+const std::vector<DbMaintenanceCommand> &subcommands() {
+    static const std::vector<DbMaintenanceCommand> all = [] {
+        std::vector<DbMaintenanceCommand> v = {
+            {"create", "create a database in a folder and make it the current one",
+             "Usage: orvantis db create DIR\n\n"
+             "Creates the folder when missing and the five tables in it, opens the new database and\n"
+             "stores the folder as DBPath. A folder that holds a database already is refused.\n",
+             dbCreate},
+            {"open", "open the database of a folder and make it the current one",
+             "Usage: orvantis db open DIR\n\n"
+             "Opens the database in DIR as the Create/Open command does: a missing folder may be\n"
+             "created, a folder without a database may get one, an older database is upgraded and a\n"
+             "damaged one repaired, each after its question (answer with --yes / --no). The folder is\n"
+             "then stored as DBPath and put at the top of the recent databases.\n",
+             dbOpen},
+            {"info", "show the current database: name, folder, entries, groups, table files",
+             "Usage: orvantis db info\n\n"
+             "Opens the database of the stored DBPath and prints its name, folder, number of entries,\n"
+             "number of groups and the table files with their sizes.\n",
+             dbInfo},
+        };
+        for (const auto &m : dbMaintenanceCommands())
+            v.push_back(m);
+        return v;
+    }();
+    return all;
+}
+
+std::string usage() {
+    std::string u = "Usage: orvantis db SUBCOMMAND [ARGS]\n\nSubcommands:\n";
+    for (const auto &c : subcommands()) {
+        std::string name = c.name;
+        u += "  " + name + std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') + c.summary + "\n";
+    }
+    for (const auto &c : subcommands())
+        u += std::string("\n") + c.usage;
+    return u;
+}
+
+const std::string kUsage = usage();
+
+int run(CliContext &ctx, const std::vector<std::string> &raw) {
+    if (raw.empty())
+        throw UsageError("missing subcommand");
+    for (const auto &c : subcommands())
+        if (raw[0] == c.name)
+            return c.run(ctx, std::vector<std::string>(raw.begin() + 1, raw.end()));
+    throw UsageError("unknown subcommand " + raw[0]);
+}
+
+CommandRegistrar reg({"db", "create, open, describe and look after the list database", kUsage.c_str(), run});
+} // namespace
+
+} // namespace orv::cli

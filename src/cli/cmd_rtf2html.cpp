@@ -1,0 +1,58 @@
+// `orvantis rtf2html IN.rtf OUT.htm [--title T] [--bgcolor "#RRGGBB"] [--option O]...`: converts a
+// rich-text file into an HTML message body, as the program does before sending an HTML message.
+#include "cli/command.h"
+#include "cli/session.h"
+#include "outgoing/rtf2html/rtf2html.h"
+
+#include <iostream>
+
+namespace orv::cli {
+
+namespace {
+bool isPageColour(const std::string &s) {
+    if (s.size() != 7 || s[0] != '#')
+        return false;
+    for (size_t i = 1; i < s.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(s[i])))
+            return false;
+    return true;
+}
+
+int run(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {"--title", "--bgcolor", "--option"});
+    args.requirePositional(2, 2);
+    const std::vector<std::string> options = args.values("--option");
+    for (const auto &o : options)
+        if (o != "noFonts" && o != "optimize" && o != "onlyDefiniteOpt")
+            throw UsageError("unknown option value " + o + " (noFonts, optimize or onlyDefiniteOpt)");
+    const std::string bgColor = args.valueOr("--bgcolor", "");
+    if (!bgColor.empty() && !isPageColour(bgColor))
+        throw UsageError("--bgcolor takes a colour written \"#RRGGBB\"");
+
+    CliSession session(ctx);
+    session.load(); // only for the debug log; a settings warning has been shown
+    try {
+        outgoing::rtf2html(args.positional()[0], args.positional()[1], options, args.valueOr("--title", ""),
+                           bgColor, session.logs);
+    } catch (const outgoing::Rtf2HtmlError &e) {
+        std::cerr << e.what() << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+CommandRegistrar reg({"rtf2html", "convert a rich-text file into an HTML message body",
+                      "Usage: orvantis rtf2html IN.rtf OUT.htm [--title T] [--bgcolor \"#RRGGBB\"]\n"
+                      "                         [--option noFonts|optimize|onlyDefiniteOpt]...\n"
+                      "Converts the rich text of IN.rtf into HTML written to OUT.htm (created or replaced),\n"
+                      "as it is done for an HTML message before sending.\n"
+                      "  --title T       a head section with this title (none by default)\n"
+                      "  --bgcolor C     page colour (default \"#FFFFFF\")\n"
+                      "  --option O      noFonts: ignore fonts; optimize: remove empty and redundant tag\n"
+                      "                  pairs; onlyDefiniteOpt: with optimize, keep font changes\n"
+                      "Exit 0 when converted, 1 when a file could not be read or written (the reason on\n"
+                      "stderr).\n",
+                      run});
+} // namespace
+
+} // namespace orv::cli

@@ -88,8 +88,4 @@ bool FileSecretStore::put(const std::string &name, const std::string &value) {
     return ini.save(path_, 0600);
 }
 
-std::shared_ptr<SecretStore> makeSecretStore(const std::string &settingsFolder) {
-    return std::make_shared<FileSecretStore>(settingsFolder + kSecretsFileName);
-}
-
 } // namespace orv::core

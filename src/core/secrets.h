@@ -1,5 +1,5 @@
-// Where passwords are kept: never in Settings.ini. The store here is a file readable by its owner only
-// (mode 0600) beside Settings.ini; a keyring-backed store can stand in behind the same interface.
+// Where passwords are kept: never in Settings.ini. The desktop keyring when a Secret Service answers on
+// the session bus, else a file readable by its owner only (mode 0600) beside Settings.ini.
 #pragma once
 
 #include <memory>
@@ -38,10 +38,30 @@ private:
     std::string path_;
 };
 
+// Secrets in the desktop keyring (Secret Service through libsecret), one item per name with the
+// attribute key=<name>. A secret still in the file of an earlier run without a keyring is read from
+// there and leaves the file when it is next kept, so that switching stores loses nothing.
+class KeyringSecretStore : public SecretStore {
+public:
+    explicit KeyringSecretStore(std::shared_ptr<FileSecretStore> earlierFile = nullptr)
+        : file_(std::move(earlierFile)) {}
+    std::optional<std::string> get(const std::string &name) override;
+    bool put(const std::string &name, const std::string &value) override;
+    const char *kind() const override { return "keyring"; }
+
+private:
+    std::shared_ptr<FileSecretStore> file_;
+};
+
 // The name of the secrets file in the settings folder.
 inline const char *kSecretsFileName = "Secrets.ini";
 
-// The store for a settings folder (ends with "/").
+// Whether a Secret Service owns its name on the session bus. False at once without a session bus
+// address; otherwise asks the bus and gives up after timeoutMs, so a dead bus never holds a start-up.
+bool secretServiceAvailable(int timeoutMs = 500);
+
+// The store for a settings folder (ends with "/"): the keyring when a Secret Service answers, else the
+// owner-only file.
 std::shared_ptr<SecretStore> makeSecretStore(const std::string &settingsFolder);
 
 } // namespace orv::core

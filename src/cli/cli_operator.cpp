@@ -85,6 +85,20 @@ std::optional<std::string> CliOperator::inputBox(const std::string &caption, con
     return line.empty() ? initial : line;
 }
 
+std::optional<std::string> CliOperator::chooseGroup(const std::string &heading, const std::string &initial,
+                                                    const std::vector<std::string> &, bool) {
+    if (mode_ == AnswerMode::Yes) {
+        std::string key = heading + '\n' + initial;
+        if (key == lastGroupDialog_) {
+            std::cerr << "Choose Group: " << heading << " [" << initial << "]: refused, cancelled\n";
+            lastGroupDialog_.clear();
+            return std::nullopt;
+        }
+        lastGroupDialog_ = key;
+    }
+    return inputBox("Choose Group", heading, initial);
+}
+
 void CliOperator::progressOpened(bool) { lastPercent_ = -1; }
 
 void CliOperator::progressUpdated(const std::string &message, std::optional<int> percent) {

@@ -28,6 +28,10 @@ public:
     void progressClosed() override;
     bool pumpEvents() override { return false; }
     void statusGauge(bool, int) override {}
+    // --yes takes the initial group, --no cancels; a taken group that the checks refuse cancels the
+    // dialog the next time (nobody can type another), so an answered run never loops.
+    std::optional<std::string> chooseGroup(const std::string &heading, const std::string &initial,
+                                           const std::vector<std::string> &groups, bool allowBlank) override;
 
     AnswerMode mode() const { return mode_; }
 
@@ -37,6 +41,7 @@ private:
     bool terminal_;     // stdin and stderr are terminals: questions can be asked
     bool progressTty_;  // stderr is a terminal: progress is drawn
     int lastPercent_ = -1;
+    std::string lastGroupDialog_; // heading + initial of the last group taken by --yes
 };
 
 } // namespace orv::cli

@@ -19,7 +19,14 @@ bool ListSession::open() {
     if (!session.load())
         return false;
     dbctx.LoadRecentList();
-    listdb::OpenDatabase(db, dbctx, session.settings.DBPath);
+    try {
+        listdb::OpenDatabase(db, dbctx, session.settings.DBPath);
+    } catch (const UnansweredQuestion &) {
+        throw; // the command line's own way out: the question is named, exit 1
+    } catch (const std::exception &e) {
+        // As start-up shows an error that escapes opening.
+        session.ctx.op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+    }
     if (!db.DatabaseOpen) {
         std::cerr << "ERROR: no list database is open (see orvantis db open)\n";
         return false;

@@ -191,6 +191,8 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
     std::string content;
     if (core::readWholeFile(request.file, content) != core::FileRead::Ok) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error encountered opening your import file!");
+        if (result)
+            result->stopped = true;
         if (SaveDatabase)
             SaveDatabase();
         return true;

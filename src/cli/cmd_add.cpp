@@ -1,0 +1,44 @@
+// `orvantis add ADDRESS [--group G] [--name N] ...`: one manual request to add an address.
+#include "cli/entry_session.h"
+
+namespace orv::cli {
+
+namespace {
+const char *kUsage =
+    "Usage: orvantis add ADDRESS [--group G] [--name N] [--comment C] [--first F] [--surname S]\n"
+    "                    [--company C] [--address A] [--city C] [--state S] [--zip Z] [--country C]\n\n"
+    "Adds the address as a manual entry: the group rules, the address check and the blocked list\n"
+    "apply; statistics follow LogManualEntries and acknowledgements AckManualEntries. --group may name\n"
+    "several groups separated by commas (one request each); without it the default group is used.\n"
+    "ADDRESS may be written \"Name <address>\". The comment defaults to \"Manual insertion of\n"
+    "addresses\". Prints the result of each request.\n";
+
+int run(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {"--group", "--name", "--comment", "--first", "--surname", "--company", "--address", "--city",
+                    "--state", "--zip", "--country"});
+    args.requirePositional(1, 1);
+    core::TORVAddress f;
+    f.firstName = args.valueOr("--first", "");
+    f.surname = args.valueOr("--surname", "");
+    f.company = args.valueOr("--company", "");
+    f.address = args.valueOr("--address", "");
+    f.city = args.valueOr("--city", "");
+    f.state = args.valueOr("--state", "");
+    f.zip = args.valueOr("--zip", "");
+    f.country = args.valueOr("--country", "");
+
+    EntrySession s(ctx);
+    if (!s.open())
+        return ExitFailed;
+    auto &set = s.list.session.settings;
+    auto outcomes = s.ops->insertentry(true, args.positional()[0], set.LogManualEntries, set.AckManualEntries, false,
+                                       "", args.valueOr("--comment", "Manual insertion of addresses"), f,
+                                       args.valueOr("--name", ""), args.valueOr("--group", ""));
+    printOutcomes(outcomes);
+    return s.close() ? ExitOk : ExitFailed;
+}
+
+CommandRegistrar reg({"add", "add an address to the list", kUsage, run});
+} // namespace
+
+} // namespace orv::cli

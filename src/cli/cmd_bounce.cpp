@@ -1,0 +1,29 @@
+// `orvantis bounce ADDRESS [--date D]`: one bounce of an address, as a bounce message would count it.
+#include "cli/entry_session.h"
+
+#include <iostream>
+
+namespace orv::cli {
+
+namespace {
+const char *kUsage = "Usage: orvantis bounce ADDRESS [--date D]\n\n"
+                     "Counts one bounce of the address on the day D (YYYY-MM-DD, default today): at most one\n"
+                     "per BounceDays; the bounce that reaches BounceMax removes the entry. The bounce is\n"
+                     "counted in the statistics. Prints the result.\n";
+
+int run(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {"--date"});
+    args.requirePositional(1, 1);
+    const std::string date = args.valueOr("--date", "");
+    EntrySession s(ctx);
+    if (!s.open())
+        return ExitFailed;
+    std::cout << s.ops->processbounce(args.positional()[0], date) << "\n";
+    s.list.stats.AddStatRecord(listdb::StatBounce, date);
+    return s.close() ? ExitOk : ExitFailed;
+}
+
+CommandRegistrar reg({"bounce", "count a bounce of an address", kUsage, run});
+} // namespace
+
+} // namespace orv::cli

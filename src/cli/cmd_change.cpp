@@ -1,0 +1,31 @@
+// `orvantis change OLD NEW [--ignore-rules]`: every entry of OLD takes the address NEW.
+#include "cli/entry_session.h"
+
+#include <iostream>
+
+namespace orv::cli {
+
+namespace {
+const char *kUsage = "Usage: orvantis change OLD NEW [--ignore-rules]\n\n"
+                     "Changes every entry of the address OLD (in every group) to NEW. NEW must be a valid\n"
+                     "address; the exception list applies unless --ignore-rules. A failure is logged and put\n"
+                     "on the error list (exit 1).\n";
+
+int run(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {}, {"--ignore-rules"});
+    args.requirePositional(2, 2);
+    const std::string &from = args.positional()[0], &to = args.positional()[1];
+    EntrySession s(ctx);
+    if (!s.open())
+        return ExitFailed;
+    bool changed = s.ops->ChangeEmailAddress(from, to, true, !args.flag("--ignore-rules"));
+    if (changed)
+        std::cout << "Changed Email Address " << from << " to " << to << "\n";
+    bool saved = s.close();
+    return changed && saved ? ExitOk : ExitFailed;
+}
+
+CommandRegistrar reg({"change", "change an address in every group", kUsage, run});
+} // namespace
+
+} // namespace orv::cli

@@ -1,0 +1,86 @@
+// `orvantis import FILE [--group G]` or `orvantis import FILE --columns LIST [--header]
+// [--delimiter C]`: the import of a single column of addresses or of a delimited file.
+#include "cli/entry_session.h"
+
+#include "core/settings_files.h"
+#include "core/text.h"
+#include "views/import.h"
+
+#include <algorithm>
+
+namespace orv::cli {
+
+namespace {
+const char *kUsage =
+    "Usage: orvantis import FILE [--group G]\n"
+    "       orvantis import FILE --columns \"E-mail,Group,Full Name,...\" [--header] [--delimiter C]\n\n"
+    "Adds the addresses of a text file. Without --columns each line is one address, all going into\n"
+    "the group G (default: the default group; several groups separated by commas). With --columns the\n"
+    "file is delimited (default \",\"; a quoted field may hold the delimiter) and the list names the\n"
+    "list field of each file field in order: E-mail, Group, Full Name, First Name, Surname, Company,\n"
+    "Address, City, State, ZIP, Country, or \"(ignore field)\". --header skips a row of headings (a\n"
+    "first row naming Email or E-mail is recognised without it).\n";
+
+views::ImportColumnMapping mappingFrom(const std::string &columns) {
+    std::vector<std::string> rows = core::SplitToList(columns, ",", false, false);
+    const auto &captions = views::ImportColumnMapping::kFieldCaptions;
+    for (const auto &r : rows) {
+        bool known = r == views::ImportColumnMapping::kIgnoreField ||
+                     std::find(captions.begin(), captions.end(), r) != captions.end();
+        if (!known)
+            throw UsageError("unknown field in --columns: " + r);
+        if (r != views::ImportColumnMapping::kIgnoreField && std::count(rows.begin(), rows.end(), r) > 1)
+            throw UsageError("field named twice in --columns: " + r);
+    }
+    views::ImportColumnMapping m;
+    m.setRows(rows);
+    if (!m.emailMapped())
+        throw UsageError("--columns must name the E-mail field");
+    return m;
+}
+
+int run(CliContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {"--group", "--columns", "--delimiter"}, {"--header"});
+    args.requirePositional(1, 1);
+    views::ImportRequest req;
+    req.file = args.positional()[0];
+    req.singleColumn = !args.value("--columns");
+    if (req.singleColumn) {
+        if (args.flag("--header") || args.value("--delimiter"))
+            throw UsageError("--header and --delimiter need --columns");
+    } else {
+        if (args.value("--group"))
+            throw UsageError("--group is for single-column files; map a Group column instead");
+        req.mapping = mappingFrom(*args.value("--columns"));
+        std::string d = args.valueOr("--delimiter", ",");
+        if (d.size() != 1)
+            throw UsageError("--delimiter takes one character");
+        req.mapping.delimiter = d;
+        req.mapping.headerRow = args.flag("--header");
+    }
+
+    EntrySession s(ctx);
+    if (!s.open())
+        return ExitFailed;
+    req.group = args.valueOr("--group", s.list.session.settings.defaultcategory);
+    if (!req.singleColumn) {
+        std::string content;
+        if (core::readWholeFile(req.file, content) == core::FileRead::Ok &&
+            views::ImportColumnMapping::looksLikeHeading(core::splitLines(content)))
+            req.mapping.headerRow = true;
+    }
+    views::Importer importer(*s.ops, ctx.progress);
+    bool saveFailed = false;
+    importer.SaveDatabase = [&] { saveFailed = !s.close(); };
+    views::ImportResult result;
+    if (!importer.btnOKClick(req, &result)) {
+        s.close();
+        return ExitFailed;
+    }
+    return saveFailed || result.stopped ? ExitFailed : ExitOk;
+}
+
+CommandRegistrar reg({"import", "import addresses from a text file", kUsage, run});
+} // namespace
+
+} // namespace orv::cli

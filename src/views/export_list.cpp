@@ -79,6 +79,29 @@ std::string joinLine(const std::vector<std::string> &values, const std::string &
     return line;
 }
 
+// Appends one value, quoted when it holds the delimiter, a double quote or a line break.
+void appendValue(std::string &out, std::string_view value, const std::string &delimiter) {
+    const char d = delimiter.empty() ? '"' : delimiter[0];
+    bool quote = false;
+    for (char c : value)
+        if (c == '"' || c == '\n' || c == '\r' || c == d) {
+            quote = c != d || delimiter.size() == 1 || value.find(delimiter) != std::string_view::npos;
+            if (quote)
+                break;
+        }
+    if (!quote) {
+        out.append(value);
+        return;
+    }
+    out += '"';
+    for (char c : value) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 } // namespace
 
 const std::array<ExportFieldInfo, kExportFieldCount> &exportFieldInfo() {
@@ -99,17 +122,9 @@ std::optional<ExportField> exportFieldByName(std::string_view name) {
 }
 
 std::string exportValue(const std::string &value, const std::string &delimiter) {
-    bool quote = value.find_first_of("\"\r\n") != std::string::npos ||
-                 (!delimiter.empty() && value.find(delimiter) != std::string::npos);
-    if (!quote)
-        return value;
-    std::string out = "\"";
-    for (char c : value) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
+    std::string out;
+    appendValue(out, value, delimiter);
+    return out;
 }
 
 std::string exportHeading(const ExportFields &fields, const std::string &delimiter) {
@@ -157,7 +172,7 @@ bool exportlist(ExportContext &ctx, const std::string &fileName, const std::stri
     auto st = listdb::selectEntries(ctx.db, {}, columns, listdb::EntryOrder::Item);
 
     std::int64_t count = 0;
-    std::vector<std::string> values(chosen.size());
+    std::string line;
     while (st.step()) {
         ++count;
         if (count == 1 || count % step == 0 || count == total) {
@@ -173,9 +188,16 @@ bool exportlist(ExportContext &ctx, const std::string &fileName, const std::stri
                 if (!head.empty())
                     sink->writeLine(head);
             }
-            for (std::size_t i = 0; i < chosen.size(); ++i)
-                values[i] = exportValue(st.getText(static_cast<int>(i) + 1), delimiter);
-            std::string line = joinLine(values, delimiter);
+            line.clear();
+            for (std::size_t i = 0; i < chosen.size(); ++i) {
+                const int col = static_cast<int>(i) + 1;
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.raw(), col));
+                if (text)
+                    appendValue(line, std::string_view(text, sqlite3_column_bytes(st.raw(), col)), delimiter);
+                line += delimiter;
+            }
+            if (!chosen.empty())
+                line.resize(line.size() - delimiter.size()); // one trailing delimiter removed
             if (!line.empty())
                 sink->writeLine(line);
             if (count % 20 == 0)

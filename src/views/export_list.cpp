@@ -116,7 +116,8 @@ ExportFields allExportFields() {
 
 std::optional<ExportField> exportFieldByName(std::string_view name) {
     for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (equalsIgnoreCase(name, kFields[i].checkName) || equalsIgnoreCase(name, kFields[i].column))
+        if (equalsIgnoreCase(name, kFields[i].checkName) || equalsIgnoreCase(name, kFields[i].caption) ||
+            equalsIgnoreCase(name, kFields[i].column))
             return static_cast<ExportField>(i);
     return std::nullopt;
 }

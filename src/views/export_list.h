@@ -40,7 +40,8 @@ struct ExportFieldInfo {
 const std::array<ExportFieldInfo, kExportFieldCount> &exportFieldInfo();
 // Every field ticked (the dialog's start, and the back-up file).
 ExportFields allExportFields();
-// A field by its check-list name or its column name, letter case ignored ("email", "Item", "full name").
+// A field by its check-list name, its heading caption or its column name, letter case ignored ("email",
+// "E-mail", "Item", "full name").
 std::optional<ExportField> exportFieldByName(std::string_view name);
 
 // One value as written: as stored, but in double quotes (inner quotes doubled) when it holds the

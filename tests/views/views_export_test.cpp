@@ -133,13 +133,15 @@ TEST_F(Export, WriteErrorsAskPerLineAndAnIncompleteFileIsNoSuccess) {
     op2.verifyDone();
 }
 
-TEST(ExportFields, NamesOfTheCheckListAndColumns) {
+TEST(ExportFields, NamesOfTheCheckListHeadingAndColumns) {
     EXPECT_EQ(views::exportFieldByName("email"), ExportField::Email);
+    EXPECT_EQ(views::exportFieldByName("E-mail"), ExportField::Email);
     EXPECT_EQ(views::exportFieldByName("Item"), ExportField::Email);
     EXPECT_EQ(views::exportFieldByName("full name"), ExportField::FullName);
     EXPECT_EQ(views::exportFieldByName("Salutation"), ExportField::FirstName);
     EXPECT_EQ(views::exportFieldByName("zip"), ExportField::ZIP);
     EXPECT_FALSE(views::exportFieldByName("Bounces"));
+    EXPECT_FALSE(views::exportFieldByName(""));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ const char *kUsage =
     "in the order above, whatever the order of LIST; the default is every field. C is one character,\n"
     "default \",\" (not a double quote or a line break). A value holding the delimiter, a double quote\n"
     "or a line break is written in double quotes, inner quotes doubled, so the file reads back with\n"
-    "its columns in place.\n";
+    "its columns in place. A list without entries gives an empty file (the heading comes with the\n"
+    "first entry).\n";
 
 views::ExportFields fieldsFrom(const std::string &list) {
     views::ExportFields fields{};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace orv::listdb {
 
@@ -46,7 +47,47 @@ long statDayFor(const std::string &DateText, long today) {
     return day;
 }
 
+// The statements of a count, prepared once per connection: an import counts every request. The
+// daily and the group row change together: in a transaction of their own, or in a savepoint inside
+// a caller's transaction (an import batch). The group statements are made when first needed, so an
+// older database without the group table still counts its days.
+struct StatStatements {
+    explicit StatStatements(sqlite3 *db)
+        : handle(db), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), savepoint(db, "SAVEPOINT orv_stat"),
+          release(db, "RELEASE orv_stat"),
+          updateDay(db, "UPDATE mailstat SET Subscribes = coalesce(Subscribes, 0) + ?, "
+                        "Unsubscribes = coalesce(Unsubscribes, 0) + ?, Bounces = coalesce(Bounces, 0) + ?, "
+                        "Total = CASE WHEN ? THEN ? ELSE Total END WHERE Date = ?"),
+          insertDay(db, "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, Total) "
+                        "VALUES (?, ?, ?, ?, ?)") {}
+    Statement &bumpGroup() {
+        if (!bumpGroup_)
+            bumpGroup_.emplace(handle, "UPDATE mailsubs SET Count = coalesce(Count, 0) + 1 "
+                                       "WHERE Date = ? AND Category = ? COLLATE NOCASE");
+        return *bumpGroup_;
+    }
+    Statement &insertGroup() {
+        if (!insertGroup_)
+            insertGroup_.emplace(handle, "INSERT INTO mailsubs (Date, Category, Count) VALUES (?, ?, 1)");
+        return *insertGroup_;
+    }
+
+    sqlite3 *handle;
+    Statement begin, commit, savepoint, release, updateDay, insertDay;
+
+private:
+    std::optional<Statement> bumpGroup_, insertGroup_;
+};
+
 Statistics::Statistics(Database &db, core::Logs *logs) : db_(db), logs_(logs) {}
+
+Statistics::~Statistics() = default;
+
+StatStatements &Statistics::sql() {
+    if (!stmts_ || stmts_->handle != db_.handle())
+        stmts_ = std::make_unique<StatStatements>(db_.handle());
+    return *stmts_;
+}
 
 long Statistics::todayDay() const {
     return today_ ? today_() : core::todayDayNumber();
@@ -75,36 +116,46 @@ void Statistics::record(int code, long day, long today, const std::string &group
     const int subs = code == StatSubscribe, unsubs = code == StatUnsubscribe, bounces = code == StatBounce;
 
     sqlite3 *h = db_.handle();
-    // The daily and the group row change together; nests inside a caller's transaction (an import batch).
-    Transaction tx(h);
+    StatStatements &st = sql();
     const std::int64_t total = isToday ? db_.EntryCount : -1;
-
-    Statement update(h, "UPDATE mailstat SET Subscribes = coalesce(Subscribes, 0) + ?, "
-                        "Unsubscribes = coalesce(Unsubscribes, 0) + ?, Bounces = coalesce(Bounces, 0) + ?, "
-                        "Total = CASE WHEN ? THEN ? ELSE Total END WHERE Date = ?");
-    update.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, isToday ? 1 : 0);
-    update.bind(5, total).bind(6, date);
-    update.run();
-    if (sqlite3_changes(h) == 0) {
-        Statement insert(h, "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, Total) "
-                            "VALUES (?, ?, ?, ?, ?)");
-        insert.bind(1, date).bind(2, subs).bind(3, unsubs).bind(4, bounces);
-        insert.bind(5, total);
-        insert.run();
-    }
-
-    if (code == StatSubscribe && !group.empty()) {
-        Statement bump(h, "UPDATE mailsubs SET Count = coalesce(Count, 0) + 1 "
-                          "WHERE Date = ? AND Category = ? COLLATE NOCASE");
-        bump.bind(1, date).bind(2, group);
-        bump.run();
-        if (sqlite3_changes(h) == 0) {
-            Statement insert(h, "INSERT INTO mailsubs (Date, Category, Count) VALUES (?, ?, 1)");
-            insert.bind(1, date).bind(2, group);
-            insert.run();
+    auto run = [](Statement &s) {
+        try {
+            s.run();
+        } catch (...) {
+            s.reset();
+            throw;
         }
+        s.reset();
+    };
+    const bool nested = sqlite3_get_autocommit(h) == 0;
+    run(nested ? st.savepoint : st.begin);
+    try {
+        st.updateDay.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, isToday ? 1 : 0);
+        st.updateDay.bind(5, total).bind(6, date);
+        run(st.updateDay);
+        if (sqlite3_changes(h) == 0) {
+            st.insertDay.bind(1, date).bind(2, subs).bind(3, unsubs).bind(4, bounces).bind(5, total);
+            run(st.insertDay);
+        }
+        if (code == StatSubscribe && !group.empty()) {
+            Statement &bump = st.bumpGroup();
+            bump.bind(1, date).bind(2, group);
+            run(bump);
+            if (sqlite3_changes(h) == 0) {
+                Statement &insert = st.insertGroup();
+                insert.bind(1, date).bind(2, group);
+                run(insert);
+            }
+        }
+        run(nested ? st.release : st.commit);
+    } catch (...) {
+        // Undo this count only, leaving a caller's transaction as it was.
+        if (nested)
+            sqlite3_exec(h, "ROLLBACK TO orv_stat; RELEASE orv_stat", nullptr, nullptr, nullptr);
+        else if (sqlite3_get_autocommit(h) == 0)
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
-    tx.commit();
 }
 
 std::vector<DailyRow> Statistics::dailyRows(std::optional<long> fromDay) const {

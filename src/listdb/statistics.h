@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,9 +73,14 @@ struct DailyRow {
 };
 
 // Statistics recording on one list database. Keeps the weekly figures of that database.
+struct StatStatements;
+
 class Statistics {
 public:
     explicit Statistics(Database &db, core::Logs *logs = nullptr);
+    ~Statistics();
+    Statistics(const Statistics &) = delete;
+    Statistics &operator=(const Statistics &) = delete;
 
     // Counts one event (StatCode) on the day of DateText; for StatSubscribe with a group, also on
     // that day's row of the group. Any failure is swallowed: statistics never stop a request.
@@ -92,11 +98,13 @@ public:
 
 private:
     void record(int code, long day, long today, const std::string &group);
+    StatStatements &sql();
 
     Database &db_;
     core::Logs *logs_;
     WeeklyStats weekly_;
     std::function<long()> today_;
+    std::unique_ptr<StatStatements> stmts_;
 };
 
 } // namespace orv::listdb

@@ -162,3 +162,22 @@ TEST_F(StatsFixture, RunsInsideACallersTransaction) {
     EXPECT_EQ(row(kToday)->Subscribes, 2);
     EXPECT_EQ(groupRows().at(0).second, 2);
 }
+
+TEST_F(StatsFixture, WithoutTheGroupTableDaysStillCount) {
+    stats.AddStatRecord(StatSubscribe, "", "news"); // the statements made while every table is there
+    exec(db.handle(), "DETACH mailsubs");            // as in an older database without the group table
+    Statistics later{db};                            // statements made without it
+    later.setTodayProvider([] { return kToday; });
+    for (Statistics *s : {&stats, &later}) {
+        s->AddStatRecord(StatUnsubscribe);           // needs no group row
+        s->AddStatRecord(StatSubscribe, "", "news"); // fails at the group row: its daily count is undone
+        Transaction tx(db.handle());
+        s->AddStatRecord(StatSubscribe, "", "news"); // the same inside a caller's transaction
+        s->AddStatRecord(StatBounce);
+        tx.commit();
+    }
+    EXPECT_EQ(row(kToday)->Subscribes, 1);
+    EXPECT_EQ(row(kToday)->Unsubscribes, 2);
+    EXPECT_EQ(row(kToday)->Bounces, 2);
+    EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 1); // no transaction left open
+}

@@ -22,7 +22,8 @@ using core::Buttons;
 bool WholeListCommands::ResetBounceCountforallEntries1Click() {
     auto &s = ops_.services();
     try {
-        exec(s.db.handle(), "UPDATE mailist SET Bounces = 0");
+        // Entries at 0 already are left alone: the same result without rewriting every row.
+        exec(s.db.handle(), "UPDATE mailist SET Bounces = 0 WHERE Bounces IS NOT 0");
     } catch (const std::exception &) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error resetting bounce counts!");
         return false;

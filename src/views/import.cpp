@@ -13,6 +13,7 @@
 #include "core/settings_files.h"
 #include "core/text.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
@@ -28,14 +29,24 @@ std::string withoutCr(const std::string &line) {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
-// Commits every batchSize lines so that a long import does not pay one disk sync per request.
+// Requests are written in batches of one transaction each, so that a long import pays one disk sync
+// per batch instead of one per request. A batch ends after `size` lines or `span` of time, whichever
+// comes first, before any question of the loop, on Cancel and at the end. Every request is whole
+// within its batch (entry and statistics); a crash loses at most the open batch, whose log lines are
+// written already and which a repeated import adds again.
 class Batches {
 public:
-    Batches(sqlite3 *db, int size) : db_(db), size_(size > 0 ? size : 1) {}
-    void line() {
-        if (!tx_)
+    Batches(sqlite3 *db, int size, std::chrono::milliseconds span)
+        : db_(db), size_(size > 0 ? size : 1), span_(span) {}
+    void beforeLine() {
+        if (!tx_) {
             tx_.emplace(db_);
-        if (++n_ % size_ == 0)
+            started_ = Clock::now();
+            lines_ = 0;
+        }
+    }
+    void afterLine() {
+        if (++lines_ >= size_ || Clock::now() - started_ >= span_)
             commit();
     }
     void commit() {
@@ -46,9 +57,12 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
     sqlite3 *db_;
     int size_;
-    long n_ = 0;
+    std::chrono::milliseconds span_;
+    int lines_ = 0;
+    Clock::time_point started_;
     std::optional<listdb::Transaction> tx_;
 };
 
@@ -75,7 +89,7 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
     progress_.showprogress(false, 0, 0, ""); // clears ProgressCancelled with the next window
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize);
+        Batches batches(s.db.handle(), batchSize, batchTime);
         const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string line = withoutCr(lines[i]);
@@ -89,6 +103,7 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
                 return r;
             }
             try {
+                batches.beforeLine();
                 std::string address, group = o.defaultGroup;
                 if (o.split) {
                     auto fields = splitImportLine(line, o.delimiter);
@@ -108,7 +123,7 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
                     ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge, false, "", o.reason,
                                      core::TORVAddress{}, "", group);
                 ++r.processed;
-                batches.line();
+                batches.afterLine();
             } catch (const std::exception &e) {
                 batches.commit();
                 if (!askToContinue(s.op, i, e.what())) {
@@ -140,7 +155,7 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
         rowOf[c] = mapping.rowOf(ImportColumnMapping::kFieldCaptions[c]);
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize);
+        Batches batches(s.db.handle(), batchSize, batchTime);
         const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
         for (size_t i = mapping.headerRow ? 1 : 0; i < lines.size(); ++i) {
             const std::string line = withoutCr(lines[i]);
@@ -148,6 +163,7 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
                 continue;
             progress_.showprogress(true, static_cast<int>(i), last, "Processing Line " + std::to_string(i));
             try {
+                batches.beforeLine();
                 auto fields = splitImportLine(line, delimiter);
                 if (fields.empty())
                     continue;
@@ -158,7 +174,7 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
                 core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
                 ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false, "", reason, f, v[2], v[1]);
                 ++r.processed;
-                batches.line();
+                batches.afterLine();
             } catch (const std::exception &e) {
                 batches.commit();
                 if (!askToContinue(s.op, i, e.what())) {

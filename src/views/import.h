@@ -5,6 +5,7 @@
 
 #include "views/import_mapping.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,8 +53,9 @@ public:
     std::function<bool()> pumpNow;
     // Flushes the database when the import dialog closes.
     std::function<void()> SaveDatabase;
-    // Lines handled in one transaction (the requests of a batch are written together).
-    int batchSize = 2000;
+    // A batch of requests is written in one transaction: at most batchSize lines and batchTime long.
+    int batchSize = 20000;
+    std::chrono::milliseconds batchTime{1000};
 
     ImportResult Importfile(const std::vector<std::string> &lines, const ImportOptions &options);
     ImportResult ImportMultiColumnFile(const std::vector<std::string> &lines, const ImportColumnMapping &mapping,

@@ -103,14 +103,15 @@ TEST_F(Commands, BatchChanges) {
 TEST_F(Commands, ResetBouncesAndDeleteAll) {
     seed("f1@example.com", "news", 3, "2024-01-02");
     seed("f2@example.com", "news", 7);
+    listdb::exec(db.handle(), "INSERT INTO mailist (Item, Category, Bounces) VALUES ('f3@example.com', 'news', NULL)");
     EXPECT_TRUE(whole->ResetBounceCountforallEntries1Click());
     EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || ':' || coalesce(LastBounce, '') AS v FROM mailist "
                      "ORDER BY \"Index\")"),
-              "0:2024-01-02,0:");
+              "0:2024-01-02,0:,0:"); // an empty count becomes 0 as well
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
               "This will delete all the entries in mailing list!  Are you sure you want to continue?", Answer::No);
     EXPECT_FALSE(whole->DeleteAllEntries1Click());
-    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries().size(), 3u);
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
               "This will delete all the entries in mailing list!  Are you sure you want to continue?", Answer::Yes);
     EXPECT_TRUE(whole->DeleteAllEntries1Click());

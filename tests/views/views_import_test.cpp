@@ -5,6 +5,8 @@
 #include "core/progress.h"
 #include "views/import.h"
 
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 
 using namespace orv;
@@ -118,6 +120,51 @@ TEST(ImportErrors, FailingLineAsksToContinue) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(fx.entries(), (std::vector<std::string>{"q1@example.com|news", "q3@example.com|news"}));
     failing.verifyDone();
+}
+
+TEST(ImportBatches, WrittenAtTheirBounds) {
+    // What another connection sees as each line is shown: a batch ends at its size or its time.
+    struct Case {
+        int size;
+        std::chrono::milliseconds time;
+        std::vector<long long> committedBeforeLine;
+    } cases[] = {
+        {2, std::chrono::hours(1), {0, 0, 2, 2, 4}},
+        {100, std::chrono::milliseconds(0), {0, 1, 2, 3, 4}},
+    };
+    for (const auto &c : cases) {
+        struct Fixture : EntryFixture {
+            void TestBody() override {}
+        } fx;
+        fx.SetUp();
+        struct Watching : ScriptedOperator {
+            std::function<void()> onProgress;
+            void progressUpdated(const std::string &m, std::optional<int> p) override {
+                ScriptedOperator::progressUpdated(m, p);
+                if (onProgress)
+                    onProgress();
+            }
+        } watching;
+        sqlite3 *other = listdb::openFileConnection(fx.dir.file("mailist.DAT"), false, true);
+        std::vector<long long> seen;
+        auto committed = [&] { return *listdb::queryInt(other, "SELECT count(*) FROM mailist"); };
+        watching.onProgress = [&] { seen.push_back(committed()); };
+        listdb::EntryOperations ops(listdb::EntryServices{fx.db, fx.settings, fx.logs, watching, fx.stats, {}});
+        core::Progress progress(watching);
+        views::Importer importer(ops, progress);
+        importer.pumpNow = [] { return false; };
+        importer.batchSize = c.size;
+        importer.batchTime = c.time;
+        ImportOptions o;
+        o.showSummary = false;
+        o.defaultGroup = "news";
+        importer.Importfile({"a1@example.com", "a2@example.com", "a3@example.com", "a4@example.com", "a5@example.com"},
+                            o);
+        EXPECT_EQ(seen, c.committedBeforeLine) << c.size;
+        EXPECT_EQ(committed(), 5) << c.size; // the last batch is written at the end
+        listdb::closeConnection(other);
+        fx.TearDown();
+    }
 }
 
 TEST(ImportMapping, HeadingDetection) {

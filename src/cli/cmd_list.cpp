@@ -62,19 +62,20 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         return ExitFailed;
     std::string buffer;
     const int n = static_cast<int>(fields.size());
-    listdb::forEachEntry(s.db.handle(), filter, fields, listdb::EntryOrder::Index, [&](listdb::Statement &row) {
-        for (int c = 0; c < n; ++c) {
-            if (c > 0)
-                buffer += '\t';
-            appendValue(buffer, row.getText(c));
-        }
-        buffer += '\n';
-        if (buffer.size() >= (1 << 16)) {
-            std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-            buffer.clear();
-        }
-        return true;
-    });
+    listdb::forEachEntry(s.db.handle(), filter, fields, listdb::EntryOrder::Index,
+                         [&](listdb::Statement &row) {
+                             for (int c = 0; c < n; ++c) {
+                                 if (c > 0)
+                                     buffer += '\t';
+                                 appendValue(buffer, row.getText(c));
+                             }
+                             buffer += '\n';
+                             if (buffer.size() >= (1 << 16)) {
+                                 std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+                                 buffer.clear();
+                             }
+                             return true;
+                         });
     std::fwrite(buffer.data(), 1, buffer.size(), stdout);
     return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
 }

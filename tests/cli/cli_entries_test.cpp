@@ -106,13 +106,14 @@ TEST_F(CliEntries, GroupsAndWholeListCommands) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(entries(), (std::vector<std::string>{"first@example.com|Default|0", "g@example.com|Default|0"}));
 
-    run({"bounce", "g@example.com", "--date", "2024-02-02"});
+    EXPECT_EQ(run({"bounce", "g@example.com", "--date", "2024-02-02"}).out, "Bounce count incremented!\n");
+    EXPECT_EQ(entries()[1], "g@example.com|Default|1");
     EXPECT_EQ(run({"reset-bounces"}).exitCode, 0);
     EXPECT_EQ(entries()[1], "g@example.com|Default|0");
 
     // Rows that hold an exception text (put there bypassing the rules) go with scan-exceptions.
     run({"change", "g@example.com", "g__x@example.com", "--ignore-rules"});
-    r = run({"scan-exceptions"});
+    r = run({"--no", "scan-exceptions"}); // it asks nothing, so --no declines nothing
     EXPECT_EQ(r.out, "1 entries deleted\n");
     EXPECT_EQ(home.lines("DB/Errors.txt").back(), "ADD g__x@example.com Default");
 

@@ -39,7 +39,8 @@ TEST_F(CliList, FiltersAndFields) {
         {{"--filter", "NOT (Category = 'news')", "--fields", "Name,Index"}, "Ann Lee\t2\n"},
         {{"--filter", "Item = 'bob@example.com'", "--fields", "Comments"}, "a b c\n"}, // one line per entry
         {{"--filter", "Category = 'nowhere'"}, ""},
-        {{"--filter", "  ", "--fields", "Item"}, "first@example.com\nann@example.com\nbob@example.com\n"}, // blank: all
+        {{"--filter", "  ", "--fields", "Item"},
+         "first@example.com\nann@example.com\nbob@example.com\n"}, // blank: all
     };
     for (auto &c : cases) {
         std::vector<std::string> args = {"list"};

@@ -1,8 +1,9 @@
-// What the entry benchmarks share: an operator that answers every question with Yes/OK, large
-// entries tables written straight with SQL, and a list session (settings, logs, database,
-// statistics, entry operations) opened on a folder the way the front ends open it.
+// What the entry benchmarks share: large entries tables written straight with SQL, and a list
+// session (settings, logs, database, statistics, entry operations) opened on a folder the way the
+// front ends open it.
 #pragma once
 
+#include "bench_support.h"
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/progress.h"
@@ -20,40 +21,6 @@
 #include <unistd.h>
 
 namespace orv::bench {
-
-class YesOperator : public core::Operator {
-public:
-    core::Answer messageBox(core::BoxKind, core::Buttons buttons, const std::string &) override {
-        return buttons == core::Buttons::YesNo || buttons == core::Buttons::YesNoCancel ? core::Answer::Yes
-                                                                                        : core::Answer::Ok;
-    }
-    std::optional<std::string> inputBox(const std::string &, const std::string &,
-                                        const std::string &i) override {
-        return i;
-    }
-    void progressOpened(bool) override {}
-    void progressUpdated(const std::string &, std::optional<int>) override {}
-    void progressClosed() override {}
-    bool pumpEvents() override { return false; }
-    void statusGauge(bool, int) override {}
-};
-
-// A folder under the system's temporary folder, removed with the object.
-struct TempFolder {
-    std::string path; // ends with "/"
-    explicit TempFolder(const std::string &tag) {
-        path = std::filesystem::temp_directory_path().string() + "/orv_" + tag + "_" +
-               std::to_string(getpid()) + "/";
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-};
 
 // An empty database of every table in the folder (created when missing).
 inline void createDatabase(const std::string &folder) {

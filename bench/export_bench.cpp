@@ -1,5 +1,6 @@
 // Export and back-up of a list of 1,000,000 entries (goal: 200,000 lines/s or better) and the count
 // of entries under the view's filters, all against a real entries-table file.
+#include "bench_support.h"
 #include "listdb/filter_expression.h"
 #include "listdb/filtered_entries.h"
 #include "listdb/schema.h"
@@ -9,9 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace orv;
 
@@ -19,31 +18,13 @@ namespace {
 
 constexpr int kEntries = 1'000'000;
 
-class QuietOperator : public core::Operator {
-public:
-    core::Answer messageBox(core::BoxKind, core::Buttons, const std::string &) override {
-        return core::Answer::Ok;
-    }
-    std::optional<std::string> inputBox(const std::string &, const std::string &,
-                                        const std::string &) override {
-        return std::nullopt;
-    }
-    void progressOpened(bool) override {}
-    void progressUpdated(const std::string &, std::optional<int>) override {}
-    void progressClosed() override {}
-    bool pumpEvents() override { return false; }
-    void statusGauge(bool, int) override {}
-};
-
 // One list of a million entries in a temporary folder, built once for all benchmarks.
 struct BigList {
-    std::string folder;
+    bench::TempFolder temp{"export_bench"};
+    std::string folder = temp.path;
     sqlite3 *db = nullptr;
 
     BigList() {
-        folder = std::filesystem::temp_directory_path().string() + "/orv_export_bench_" +
-                 std::to_string(getpid()) + "/";
-        std::filesystem::create_directories(folder);
         if (sqlite3_open((folder + "mailist.DAT").c_str(), &db) != SQLITE_OK)
             throw std::runtime_error("cannot open the bench database");
         listdb::exec(db, "PRAGMA journal_mode=WAL");
@@ -63,10 +44,7 @@ struct BigList {
         }
         tx.commit();
     }
-    ~BigList() {
-        sqlite3_close(db);
-        std::filesystem::remove_all(folder);
-    }
+    ~BigList() { sqlite3_close(db); }
 };
 
 BigList &bigList() {
@@ -76,7 +54,7 @@ BigList &bigList() {
 
 void BM_ExportAllFields(benchmark::State &state) {
     auto &list = bigList();
-    QuietOperator op;
+    bench::YesOperator op;
     core::Progress progress(op);
     views::ExportContext ctx{list.db, op, progress};
     for (auto _ : state)
@@ -88,7 +66,7 @@ BENCHMARK(BM_ExportAllFields)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 void BM_BackUpFile(benchmark::State &state) {
     auto &list = bigList();
-    QuietOperator op;
+    bench::YesOperator op;
     core::Progress progress(op);
     views::ExportContext ctx{list.db, op, progress};
     for (auto _ : state)

@@ -1,5 +1,6 @@
 // Opening a list database of 1,000,000 entries (goal: well under a second; nothing at open walks a
 // table) and counting its entries from SQL.
+#include "bench_support.h"
 #include "core/operator.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 using namespace orv;
 
@@ -20,26 +20,17 @@ namespace {
 constexpr int kEntries = 1'000'000;
 
 // Opening a sound database asks nothing; any question means the benchmark measures the wrong thing.
-class NoQuestions : public core::Operator {
+class NoQuestions : public bench::YesOperator {
 public:
     core::Answer messageBox(core::BoxKind, core::Buttons, const std::string &text) override {
         throw std::runtime_error("unexpected question: " + text);
     }
-    std::optional<std::string> inputBox(const std::string &, const std::string &, const std::string &) override {
-        return std::nullopt;
-    }
-    void progressOpened(bool) override {}
-    void progressUpdated(const std::string &, std::optional<int>) override {}
-    void progressClosed() override {}
-    bool pumpEvents() override { return false; }
-    void statusGauge(bool, int) override {}
 };
 
 struct BigDatabase {
-    std::string home, folder;
+    bench::TempFolder temp{"open_bench"};
+    std::string home = temp.path, folder = home + "DB/";
     BigDatabase() {
-        home = std::filesystem::temp_directory_path().string() + "/orv_open_bench_" + std::to_string(getpid()) + "/";
-        folder = home + "DB/";
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(home + "Config");
         listdb::CreateTables(folder, listdb::TableChoice::All);
@@ -58,10 +49,6 @@ struct BigDatabase {
             tx.commit();
         }
         listdb::closeConnection(db);
-    }
-    ~BigDatabase() {
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
     }
 };
 

@@ -72,7 +72,14 @@ std::string upperAscii(std::string text) {
     return text;
 }
 
-bool sameText(const std::string &a, const std::string &b) {
+std::string lowerAscii(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool sameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)

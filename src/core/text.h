@@ -3,13 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv::core {
 
 // Letter-case helpers: only ASCII letters are folded, every other byte compares as itself.
 std::string upperAscii(std::string text);
-bool sameText(const std::string &a, const std::string &b);
+std::string lowerAscii(std::string text);
+bool sameText(std::string_view a, std::string_view b);
 // Position of the first occurrence of part in text ignoring letter case; npos when absent.
 size_t findNoCase(const std::string &text, const std::string &part, size_t from = 0);
 // Removes bytes up to and including the blank (control characters and blanks) from both ends.

@@ -41,11 +41,7 @@ void deleteRow(Database &db, std::int64_t index) {
     db.tblMLAfterDelete();
 }
 
-std::string lowerAscii(std::string s) {
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using core::lowerAscii;
 } // namespace
 
 bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::string &currentGroup) {

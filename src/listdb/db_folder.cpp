@@ -1,6 +1,7 @@
 // Resolution of the stored database folder and the "holds a database" test.
 #include "listdb/db_folder.h"
 
+#include "core/text.h"
 #include "core/app_paths.h"
 
 #include <algorithm>
@@ -22,11 +23,6 @@ std::string trim(const std::string &s) {
     return s.substr(b, e - b);
 }
 
-std::string lower(std::string s) {
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 } // namespace
 
 std::string withSlash(const std::string &folder) {
@@ -40,7 +36,7 @@ std::string ResolveDBFolder(const std::string &stored, const std::string &appPat
     if (!text.empty() && text.back() != '/' && text.back() != '\\')
         text += '/';
     std::string base = withSlash(appPath);
-    if (UseInstallFallback && lower(base).find("/desktop/") != std::string::npos)
+    if (UseInstallFallback && core::lowerAscii(base).find("/desktop/") != std::string::npos)
         base = core::kInstallFolder;
     // The home's own forms, in both separators ("\" and "\DB" are the older stored forms).
     if (text == "%/" || text == "%\\" || text == "\\")
@@ -58,10 +54,10 @@ std::string findFileIgnoringCase(const std::string &folder, const std::string &n
     std::error_code ec;
     if (fs::is_regular_file(dir + name, ec))
         return dir + name;
-    const std::string want = lower(name);
+    const std::string want = core::lowerAscii(name);
     for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
-        if (lower(n) == want && it->is_regular_file(ec))
+        if (core::lowerAscii(n) == want && it->is_regular_file(ec))
             return dir + n;
     }
     return {};

@@ -2,6 +2,8 @@
 // fixed operator texts are ever written into the SQL; every literal becomes a bound parameter.
 #include "listdb/filter_expression.h"
 
+#include "core/text.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -10,14 +12,6 @@ namespace orv::listdb {
 
 namespace {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 enum class Tok { End, Ident, Text, Number, LParen, RParen, Compare };
 
@@ -194,7 +188,7 @@ private:
     void advance() { cur_ = lex_.next(); }
 
     bool keyword(const char *word) const {
-        return cur_.kind == Tok::Ident && equalsIgnoreCase(cur_.text, word);
+        return cur_.kind == Tok::Ident && core::sameText(cur_.text, word);
     }
 
     std::string orExpr(int depth) {
@@ -299,11 +293,11 @@ private:
         }
         case FieldKind::Boolean: {
             if (!(lit.kind == Tok::Ident &&
-                  (equalsIgnoreCase(lit.text, "TRUE") || equalsIgnoreCase(lit.text, "FALSE"))))
+                  (core::sameText(lit.text, "TRUE") || core::sameText(lit.text, "FALSE"))))
                 throw FilterError(std::string(f.name) + " must be compared with TRUE or FALSE", lit.pos);
             if (op != "=" && op != "<>")
                 throw FilterError(std::string(f.name) + " can only be compared with = or <>", opPos);
-            const std::int64_t v = equalsIgnoreCase(lit.text, "TRUE") ? 1 : 0;
+            const std::int64_t v = core::sameText(lit.text, "TRUE") ? 1 : 0;
             params_.emplace_back(v);
             emptyMatches = holds(op, compareNumbers(0, static_cast<double>(v)));
             break;
@@ -360,7 +354,7 @@ const std::vector<EntryField> &entryFields() {
 
 std::optional<EntryField> findEntryField(std::string_view name) {
     for (const auto &f : entryFields())
-        if (equalsIgnoreCase(f.name, name))
+        if (core::sameText(f.name, name))
             return f;
     return std::nullopt;
 }

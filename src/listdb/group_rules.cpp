@@ -15,11 +15,7 @@ using core::BoxKind;
 using core::Buttons;
 
 namespace {
-std::string lowerAscii(std::string s) {
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using core::lowerAscii;
 } // namespace
 
 bool GroupRules::SupportedGroup(const std::string &Name) const {

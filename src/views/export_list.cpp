@@ -2,6 +2,7 @@
 // 20 entries, and the quoting that keeps columns in place.
 #include "views/export_list.h"
 
+#include "core/text.h"
 #include "listdb/filtered_entries.h"
 
 #include <algorithm>
@@ -30,14 +31,6 @@ const std::array<ExportFieldInfo, kExportFieldCount> kFields = {{
     {"Country", "Country", "Country"},
 }};
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 class FileSink : public ExportSink {
 public:
@@ -116,8 +109,8 @@ ExportFields allExportFields() {
 
 std::optional<ExportField> exportFieldByName(std::string_view name) {
     for (std::size_t i = 0; i < kFields.size(); ++i)
-        if (equalsIgnoreCase(name, kFields[i].checkName) || equalsIgnoreCase(name, kFields[i].caption) ||
-            equalsIgnoreCase(name, kFields[i].column))
+        if (core::sameText(name, kFields[i].checkName) || core::sameText(name, kFields[i].caption) ||
+            core::sameText(name, kFields[i].column))
             return static_cast<ExportField>(i);
     return std::nullopt;
 }

@@ -1,12 +1,19 @@
 // Buffered output with tag-pair clean-up, line cutting and automatic links.
 #include "outgoing/rtf2html/html_writer.h"
 
+#include <algorithm>
+
 namespace orv::outgoing::rtf {
 
 namespace {
 // A buffer that cannot be cut by the usual rules is written as a line once it grows past this, so
-// cleaning it again on every piece stays cheap.
+// searching it again on every piece stays cheap.
 constexpr size_t kMaxPending = 8192;
+// A buffer kept uncleaned (its pairs cancel out) is replaced by its cleaned text past this length:
+// otherwise a stream of pairs that cancel, with no line end, would be cleaned whole on every piece.
+constexpr size_t kMaxUncleaned = 256;
+// The longest fixed clean-up pattern ("<DIV ALIGN=right></DIV>") and the colour pair.
+constexpr size_t kLongestFixedPattern = 29;
 
 const char *const kFormatPairs[] = {"<B></B>",
                                     "<I></I>",
@@ -26,11 +33,13 @@ const char *const kFormatPairs[] = {"<B></B>",
                                     "</DIV><DIV ALIGN=right>"};
 const char *const kListPairs[] = {"<UL></UL>", "</UL><UL>"};
 
-// Removes every occurrence, scanning left to right without rescanning what a removal joins.
-bool removeAll(std::string &text, std::string_view pattern) {
+// Removes every occurrence, scanning left to right without rescanning what a removal joins;
+// `first` is lowered to the position of the first removal.
+bool removeAll(std::string &text, std::string_view pattern, size_t &first) {
     size_t at = text.find(pattern);
     if (at == std::string::npos)
         return false;
+    first = std::min(first, at);
     std::string out;
     out.reserve(text.size());
     size_t from = 0;
@@ -45,7 +54,7 @@ bool removeAll(std::string &text, std::string_view pattern) {
 }
 
 // Removes every `<FONT COLOR="#xxxxxx"></FONT>` whose colour is registered, in one scan.
-bool removeColourPairs(std::string &text, const std::unordered_set<std::string> &colours) {
+bool removeColourPairs(std::string &text, const std::unordered_set<std::string> &colours, size_t &first) {
     static const std::string head = "<FONT COLOR=\"", tail = "\"></FONT>";
     const size_t pairLength = head.size() + 7 + tail.size();
     size_t at = text.find(head);
@@ -59,6 +68,7 @@ bool removeColourPairs(std::string &text, const std::unordered_set<std::string> 
             colours.count(text.substr(at + head.size(), 7))) {
             out.append(text, from, at - from);
             from = at + pairLength;
+            first = std::min(first, at);
             changed = true;
             at = text.find(head, from);
         } else {
@@ -98,8 +108,10 @@ std::string AutoLink(std::string_view line) {
 }
 
 void HtmlWriter::addPattern(const std::string &pattern) {
-    if (patternSet_.insert(pattern).second)
+    if (patternSet_.insert(pattern).second) {
         patterns_.push_back(pattern);
+        longestPattern_ = std::max(longestPattern_, pattern.size());
+    }
 }
 
 void HtmlWriter::addColourPattern(const std::string &colour) {
@@ -108,6 +120,12 @@ void HtmlWriter::addColourPattern(const std::string &colour) {
 }
 
 std::string HtmlWriter::clean(std::string text) const {
+    size_t first = std::string::npos;
+    cleanTracked(text, first);
+    return text;
+}
+
+void HtmlWriter::cleanTracked(std::string &text, size_t &first) const {
     for (bool changed = true; changed;) {
         changed = false;
         // every pattern is a pair of adjacent tags
@@ -115,17 +133,45 @@ std::string HtmlWriter::clean(std::string text) const {
             break;
         if (optimize_)
             for (const char *p : kFormatPairs)
-                changed |= removeAll(text, p);
+                changed |= removeAll(text, p, first);
         for (const char *p : kListPairs)
-            changed |= removeAll(text, p);
+            changed |= removeAll(text, p, first);
         if (optimize_) {
             for (const auto &p : patterns_)
-                changed |= removeAll(text, p);
+                changed |= removeAll(text, p, first);
             if (!colours_.empty())
-                changed |= removeColourPairs(text, colours_);
+                changed |= removeColourPairs(text, colours_, first);
         }
     }
-    return text;
+}
+
+std::string HtmlWriter::cleanAppended(std::string_view piece) const {
+    // The buffer holds no pattern. Cleaning only its tail with the piece gives the same text as
+    // cleaning the whole, as long as nothing within a pattern's length of the tail's start was
+    // removed: a pattern reaching into the untouched part would have been in the buffer already.
+    const size_t longest = std::max(longestPattern_, kLongestFixedPattern);
+    if (bufClean_ && buf_.size() > 2 * longest) {
+        const size_t start = buf_.size() - 2 * longest;
+        std::string tail = buf_.substr(start);
+        tail += piece;
+        size_t first = std::string::npos;
+        cleanTracked(tail, first);
+        if (first == std::string::npos || first >= longest)
+            return buf_.substr(0, start) + tail;
+    }
+    std::string all = buf_;
+    all += piece;
+    return clean(std::move(all));
+}
+
+// The buffer keeps its uncleaned text, unless that has grown long with pairs that cancel out.
+void HtmlWriter::keepUncleaned(std::string cleaned) {
+    if (buf_.size() > kMaxUncleaned) {
+        buf_ = std::move(cleaned);
+        bufClean_ = true;
+    } else {
+        bufClean_ = cleaned.size() == buf_.size();
+    }
 }
 
 void HtmlWriter::emitLine(std::string_view line) {
@@ -156,18 +202,21 @@ void HtmlWriter::write(std::string_view piece) {
             return;
         }
         std::string cleaned = clean(buf_);
-        if (cleaned.size() + piece.size() > 100) {
+        cleaned += piece;
+        buf_ += piece;
+        if (cleaned.size() > 100) {
             buf_ = std::move(cleaned);
             bufClean_ = true;
+        } else {
+            keepUncleaned(std::move(cleaned));
         }
-        buf_ += piece;
         return;
     }
+    std::string cleaned = cleanAppended(piece);
     buf_ += piece;
-    std::string cleaned = clean(buf_);
     if (cleaned.find("<P>") == std::string::npos && cleaned.find("<BR>") == std::string::npos &&
         cleaned.size() <= 100) {
-        bufClean_ = cleaned.size() == buf_.size();
+        keepUncleaned(std::move(cleaned));
         return;
     }
     size_t from = 0;

@@ -34,10 +34,16 @@ public:
 
 private:
     void emitLine(std::string_view line);
+    // Cleans in place; `first` is lowered to the position of the first removal made.
+    void cleanTracked(std::string &text, size_t &first) const;
+    // The cleaned text of the buffer with the piece appended.
+    std::string cleanAppended(std::string_view piece) const;
+    void keepUncleaned(std::string cleaned);
 
     std::ostream &out_;
     bool optimize_;
     std::vector<std::string> patterns_;
+    size_t longestPattern_ = 0;
     std::unordered_set<std::string> patternSet_;
     std::unordered_set<std::string> colours_;
     std::string buf_;

@@ -28,10 +28,10 @@ bool sameText(const std::string &a, const char *b) {
 // added by styles: generous for any real document, and a hard stop for inputs built to make the
 // reading go round.
 size_t workBudget(size_t inputSize) {
-    return inputSize * 8 + (16u << 20);
+    return inputSize * 8 + (1u << 20);
 }
 size_t styleBudget(size_t inputSize) {
-    return inputSize * 4 + (1u << 20);
+    return inputSize * 4 + (64u << 10);
 }
 
 void convert(rtf::Converter &conv, std::string text) {

@@ -98,3 +98,17 @@ TEST(Rtf2HtmlText, OptimizeRemovesEmptyAndRedundantPairs) {
     EXPECT_EQ(convertBody(fonts, definite), "<FONT FACE=\"Arial\"><FONT SIZE=+0>a</FONT></FONT><FONT "
                                             "FACE=\"Arial\"><FONT SIZE=-1>b</FONT></FONT><BR>");
 }
+
+// A number that cannot be read counts as 0, as 1 for the numbering start and as 300 for a style.
+TEST(Rtf2HtmlText, NumbersThatCannotBeRead) {
+    const Case cases[] = {
+        {"{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}\\f1-1 a\\fs1-2 b\\fs99999999999 c",
+         "<FONT FACE=\"Arial\">a</FONT><FONT FACE=\"Arial\"><FONT SIZE=-2>bc</FONT></FONT>"},
+        {"{\\colortbl;\\red255\\green0\\blue0;}\\cf2 a\\cf1-1 b", "<FONT COLOR=\"#FF0000\">a</FONT>b"},
+        {"\\pard\\li1-1 a\\par", "a<BR>"},
+        {"{\\stylesheet{\\s7-\\b strong;}}\\s9- x", "<B>x</B>"},
+        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart-{\\pntxta .}}a\\par b\\par", "-.a<BR>|2.b<BR>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(convertBody(c.rtf), c.body) << c.rtf;
+}

@@ -37,6 +37,26 @@ TEST(Rtf2HtmlWriter, CleanUpRepeatsUntilNothingChanges) {
               "|<FONT COLOR=\"#00FF00\"></FONT>");
 }
 
+TEST(Rtf2HtmlWriter, CleanUpReachesBackIntoALongBuffer) {
+    // a long buffer kept because it ends in "L>", then closing pairs that cancel all of its levels
+    std::string levels, closings;
+    for (int i = 0; i < 30; ++i) {
+        levels += "<UL>";
+        closings += "</UL>";
+    }
+    const std::string text(150, 'x');
+    for (size_t split : {size_t{0}, size_t{1}, size_t{29}}) {
+        std::ostringstream out;
+        HtmlWriter w(out, false);
+        w.write(text + levels);
+        w.write(closings.substr(0, split * 5));
+        w.write(closings.substr(split * 5));
+        w.write("y");
+        w.flushBuffer();
+        EXPECT_EQ(out.str(), text + "y\n") << split;
+    }
+}
+
 TEST(Rtf2HtmlWriter, LongLinesAreCutAfterATagNotEndingInLOrA) {
     const std::string x(120, 'x');
     const std::string contents = "{\\stylesheet{\\s1 heading 1;}{\\s2 toc 1;}}\\pard\\s2 ";

@@ -1,5 +1,5 @@
 // `orvantis backup`: the back-up file of the current database, named by the back-up settings.
-#include "cli/cmd_db_maintenance.h"
+#include "cli/list_session.h"
 
 #include "views/backup_file.h"
 

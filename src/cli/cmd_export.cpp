@@ -1,6 +1,6 @@
 // `orvantis export FILE [--fields LIST] [--delimiter C]`: the delimited export of every entry to a file,
 // as the export dialog writes it.
-#include "cli/cmd_db_maintenance.h"
+#include "cli/list_session.h"
 
 #include "core/text.h"
 #include "views/export_list.h"

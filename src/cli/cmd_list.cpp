@@ -1,6 +1,6 @@
 // `orvantis list [--filter EXPR] [--fields F,...]`: the entries passing a filter expression, one a
 // line in Index order, the chosen fields separated by tabs.
-#include "cli/cmd_db_maintenance.h"
+#include "cli/list_session.h"
 
 #include "core/text.h"
 #include "listdb/filter_expression.h"

@@ -1,5 +1,5 @@
 // `orvantis stats daily [--days N]`: the daily statistics of the list as tab-separated lines.
-#include "cli/cmd_db_maintenance.h"
+#include "cli/list_session.h"
 
 #include <iostream>
 

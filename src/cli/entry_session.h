@@ -2,7 +2,7 @@
 // operations over it, and the closing save of the database and, when it changed, the blocked list.
 #pragma once
 
-#include "cli/cmd_db_maintenance.h"
+#include "cli/list_session.h"
 #include "listdb/entry_operations.h"
 
 #include <memory>

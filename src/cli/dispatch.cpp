@@ -21,7 +21,7 @@ void printHelp(std::ostream &out) {
     out << "Usage: orvantis [--home DIR] [--yes|--no] COMMAND [ARGS]\n"
            "       orvantis --help | --version\n\n"
            "Orvantis keeps a mailing list: it processes list mail, sends to the list and keeps\n"
-           "statistics and logs. Without COMMAND the desktop starts.\n\n"
+           "statistics and logs. Without COMMAND it shows this help and the folders in use.\n\n"
            "Global options:\n"
            "  --home DIR   home folder (default: $ORVANTIS_HOME, else the program's folder when\n"
            "               writable, else ~/.local/share/orvantis)\n"

@@ -17,7 +17,7 @@ public:
     // Saves the database; saves the settings too when the blocked list changed. False on failure.
     bool close();
     // SaveDatabase as the whole-list commands call it.
-    void saveDatabase() { listdb::SaveDatabase(list.db, list.dbctx); }
+    void saveDatabase() { list.saveDatabase(); }
 
     ListSession list;
     std::unique_ptr<listdb::EntryOperations> ops;

@@ -34,10 +34,17 @@ bool ListSession::open() {
     return true;
 }
 
+void ListSession::saveDatabase() {
+    // The desktop's list view refreshes the count whenever it shows the whole table; a command has no
+    // view, so the count is taken here, before it reaches today's statistics and DBInfo.ddt.
+    db.EntryCount = db.countEntries();
+    listdb::SaveDatabase(db, dbctx);
+}
+
 bool ListSession::save() {
     recent.save(listdb::recentListFile(session.settings.settingsFolder()));
     try {
-        listdb::SaveDatabase(db, dbctx);
+        saveDatabase();
     } catch (const std::exception &e) {
         std::cerr << "ERROR: the database could not be saved: " << e.what() << "\n";
         return false;

@@ -19,7 +19,9 @@ public:
     // Loads the settings and the recent list and opens the database (questions answered by
     // --yes/--no). False, with an error on stderr, when no database could be opened.
     bool open();
-    // SaveDatabase and recent.txt; false (error on stderr) when the database could not be saved.
+    // SaveDatabase with the entry count refreshed from the table; throws on failure.
+    void saveDatabase();
+    // saveDatabase and recent.txt; false (error on stderr) when the database could not be saved.
     bool save();
 
     CliSession session;

@@ -3,6 +3,7 @@
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -68,6 +69,14 @@ TEST_F(CliEntries, AddRemoveBounceChange) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"first@example.com|news|0", "a__b@example.org|news|1"}));
     EXPECT_EQ(home.lines("DB/Removed.txt"), (std::vector<std::string>{"ann@example.com"}));
     EXPECT_EQ(run({"add"}).exitCode, 2);
+
+    // Each command leaves the list's size in today's total and in DBInfo.ddt.
+    auto today = home.lines("DB/log.txt").back().substr(0, 10);
+    auto stats = run({"stats", "daily", "--days", "1"}).out;
+    EXPECT_NE(stats.find("\n" + today + "\t"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("\t2\t\n"), std::string::npos) << stats;
+    auto info = home.lines("DB/DBInfo.ddt");
+    EXPECT_NE(std::find(info.begin(), info.end(), "Records=2"), info.end());
 }
 
 TEST_F(CliEntries, ImportBothKinds) {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/settings_files.h"
 #include "listdb/create_tables.h"
+#include "listdb/maintenance.h"
 #include "listdb/repair.h"
 #include "listdb/upgrade.h"
 
@@ -157,10 +158,15 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
                                   folder + ":\n\n" + failure +
                                   "\n\nDo you want to attempt to perform a repair it?") != Answer::Yes)
             return;
-        if (ctx.RepairDatabase)
+        if (ctx.RepairDatabase) {
             ctx.RepairDatabase();
-        else
-            repairFolderTables(folder, ctx.logs);
+        } else {
+            // The repair works on the folder that failed, which step 6 may not have reached.
+            if (db.folder() != withSlash(folder))
+                db.setFolder(folder);
+            MaintenanceContext mctx{ctx.op, ctx.progress, ctx.logs, {}, {}};
+            RepairDatabase(db, mctx, false); // tells its own outcome
+        }
     } else {
         if (ctx.op.messageBox(BoxKind::Confirmation, Buttons::OkCancel,
                               "The folder, " + folder +
@@ -284,18 +290,6 @@ void SaveDatabase(Database &db, DbContext &ctx) {
     if (!core::WriteDBInfo(folder, info))
         throw std::runtime_error("Cannot write " + folder + "DBInfo.ddt");
     db.flush();
-}
-
-void repairFolderTables(const std::string &folder, core::Logs *logs) {
-    for (TableId t : kOpenOrder) {
-        std::string file = findFileIgnoringCase(folder, tableDef(t).file);
-        if (file.empty())
-            continue;
-        RepairTableFile(file, t, {}, [&](const std::string &m) {
-            if (logs)
-                logs->AddToLog(std::string("Repair of ") + tableDef(t).file + ": " + m);
-        });
-    }
 }
 
 } // namespace orv::listdb

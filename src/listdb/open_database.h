@@ -31,8 +31,8 @@ struct DbContext {
     std::function<std::optional<std::string>()> chooseFolder;
     // Fills the recent-databases list (first step at start-up); errors are ignored.
     std::function<void()> LoadRecentList;
-    // The maintenance's repair of every table without asking; left empty, each table file is
-    // checked and rebuilt here, its repair log going to the change log.
+    // The repair of every table without asking, offered when a current database fails to open;
+    // left empty, the maintenance's RepairDatabase runs (with its progress and closing message).
     std::function<void()> RepairDatabase;
 };
 
@@ -67,10 +67,6 @@ bool createSubfolder(core::Operator &op, const std::string &selected, const std:
 // Records today's total, writes Cats.txt and DBInfo.ddt of the database folder and flushes the
 // tables. Throws on failure (the caller shows its message). Nothing happens without an open database.
 void SaveDatabase(Database &db, DbContext &ctx);
-
-// Checks and rebuilds each table file of the folder that exists, writing the repair log lines
-// "Repair of " + file + ": " + message to the change log.
-void repairFolderTables(const std::string &folder, core::Logs *logs);
 
 // The texts shown while opening.
 inline constexpr const char *kTableInUseText =

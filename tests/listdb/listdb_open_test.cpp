@@ -231,6 +231,21 @@ TEST(ListdbOpen, CurrentDatabaseThatFailsToOpenOffersARepair) {
     h.op.verifyDone();
     EXPECT_FALSE(h.db.DatabaseOpen);
 
+    // Yes: the repair runs without its question and tells its outcome, then the second attempt
+    // gives its error to the caller instead of asking again.
+    h.logs.setMaintainLog(true);
+    h.op.expect(BoxKind::Confirmation, Buttons::YesNo,
+                "An error was encountered trying to load the Orvantis database in the folder, " + h.dbFolder() +
+                    ":\n\n",
+                Answer::Yes, true);
+    h.op.expect(BoxKind::Information, Buttons::Ok, "Repair of your database has been completed!", Answer::Ok);
+    EXPECT_THROW(listdb::OpenDatabase(h.db, h.ctx, h.dbFolder()), std::runtime_error);
+    h.op.verifyDone();
+    EXPECT_FALSE(h.db.DatabaseOpen);
+    EXPECT_NE(h.home.read("DB/log.txt").find("Repair of mailist.DAT: "), std::string::npos);
+    EXPECT_EQ(h.op.progressMessages.back(), "Repairing Database");
+    EXPECT_FALSE(h.op.progressOpen);
+
     // A file the engine rejects for another reason gives its result code.
     listdb::CreateTables(h.dbFolder(), listdb::TableChoice::All);
     std::filesystem::create_directory(h.dbFolder() + "mailschd.dat-wal"); // its log cannot be opened

@@ -3,6 +3,7 @@
 
 #include "core/operator.h"
 #include "core/settings.h"
+#include "core/settings_files.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -27,7 +28,9 @@ void GroupRules::AddToGroupList(const std::string &Name) {
     std::string name = lowerAscii(Name);
     if (SupportedGroup(name))
         return;
-    settings_.Cats.push_back(name);
+    // The group list is a sorted list: a new name takes its place in the order.
+    auto &cats = settings_.Cats;
+    cats.insert(std::upper_bound(cats.begin(), cats.end(), name, core::listItemLess), name);
     if (groupAdded)
         groupAdded(name);
 }

@@ -160,7 +160,7 @@ TEST_F(Insert, UnsupportedGroupByWrongCategory) {
                          "Do you want to add it to your Group List?",
                          "Promo");
     EXPECT_EQ(add("g@example.com", "Promo"), "Entered Successfully");
-    EXPECT_EQ(settings.Cats.back(), "promo");
+    EXPECT_EQ(settings.Cats, (std::vector<std::string>{"Default", "news", "promo", "sales", "staff"})); // in order
     EXPECT_EQ(field("g@example.com", "Category"), "Promo");
     op.expectChooseGroup("An entry being added", std::nullopt, true);
     EXPECT_EQ(add("g@example.com", "Other"), "Not Added: Invalid Group!");

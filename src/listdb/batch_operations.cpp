@@ -166,12 +166,27 @@ void SelectionCommands::BatchProcess(int operation, const Selection &rows, std::
         s.op.beep();
         return;
     }
-    const std::string caption = kCaptions[operation];
+    // The view is re-applied at the end, after a failure too: a row that no longer passes the filter
+    // leaves the list.
+    try {
+        runBatch(operation, kCaptions[operation], kStatements[operation], rows, scratch);
+    } catch (...) {
+        if (reapplyView)
+            reapplyView();
+        throw;
+    }
+    if (reapplyView)
+        reapplyView();
+}
+
+void SelectionCommands::runBatch(int operation, const std::string &caption, const char *statement,
+                                 const Selection &rows, std::vector<std::string> *scratch) {
+    auto &s = ops_.services();
     sqlite3 *db = s.db.handle();
     core::ProgressGuard guard(progress_);
     std::optional<Statement> change;
     if (operation != BatchCopy)
-        change.emplace(db, kStatements[operation]);
+        change.emplace(db, statement);
     Statement exists(db, "SELECT Item, Name FROM mailist WHERE \"Index\" = ?1");
     Transaction tx(db);
     int n = 0, lastPercent = -1;

@@ -33,7 +33,7 @@ class SelectionCommands {
 public:
     SelectionCommands(EntryOperations &ops, core::Progress &progress) : ops_(ops), progress_(progress) {}
 
-    // Re-applies the list view after a change of group or a deletion (the desktop's grid).
+    // Re-applies the list view after a change of group, a deletion or a batch change (the desktop's grid).
     std::function<void()> reapplyView;
 
     // Asks for a group and moves the rows into it; a row whose address is in that group already is
@@ -43,10 +43,14 @@ public:
     int mkDeleteClick(const Selection &rows);
     // Adds each row's address to the blocked list and deletes the row. Returns the count moved.
     int mkaddtoneverClick(const Selection &rows);
-    // One change to every row; BatchCopy appends one line per row to scratch instead.
+    // One change to every row; BatchCopy appends one line per row to scratch instead. The view is
+    // re-applied at the end, also when a row cannot be found.
     void BatchProcess(int operation, const Selection &rows, std::vector<std::string> *scratch = nullptr);
 
 private:
+    void runBatch(int operation, const std::string &caption, const char *statement, const Selection &rows,
+                  std::vector<std::string> *scratch);
+
     EntryOperations &ops_;
     core::Progress &progress_;
 };

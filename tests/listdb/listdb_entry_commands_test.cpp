@@ -98,6 +98,10 @@ TEST_F(Commands, BatchChanges) {
     EXPECT_EQ(scratch, (std::vector<std::string>{"e2@example.com", "Eve One <e1@example.com>"}));
     EXPECT_THROW(sel->BatchProcess(listdb::BatchTagOff, {ix[0], 9999}), std::runtime_error);
     EXPECT_EQ(column("SELECT Tagged FROM mailist WHERE Item = 'e1@example.com'"), "0"); // done before the failure
+    EXPECT_EQ(views, 6); // the view is re-applied after every batch, the failed one included
+    sel->BatchProcess(listdb::BatchTagOn, {}); // no selection: a beep, nothing re-applied
+    EXPECT_EQ(op.beeps, 1);
+    EXPECT_EQ(views, 6);
 }
 
 TEST_F(Commands, ResetBouncesAndDeleteAll) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace orv::listdb {
 
@@ -28,6 +29,9 @@ void removeFiles(const std::string &path) {
 
 void CreateTables(const std::string &folder, TableChoice which) {
     const std::string dir = withSlash(folder);
+    // A creation that fails takes back every file it made, so that a half-made database (an
+    // entries table without the others) is never left to be taken for an older one.
+    std::vector<std::string> made;
     for (TableId t : kCreateOrder) {
         if (!chosen(t, which) || !findFileIgnoringCase(dir, tableDef(t).file).empty())
             continue;
@@ -35,12 +39,14 @@ void CreateTables(const std::string &folder, TableChoice which) {
         sqlite3 *db = nullptr;
         try {
             db = openFileConnection(path, true);
+            made.push_back(path);
             exec(db, "PRAGMA journal_mode=WAL");
             createTableIn(db, "main", t);
             closeConnection(db);
         } catch (...) {
             closeConnection(db);
-            removeFiles(path);
+            for (const auto &m : made)
+                removeFiles(m);
             throw;
         }
     }

@@ -9,7 +9,7 @@ namespace orv::listdb {
 enum class TableChoice { All, StatsOnly, AddedLast };
 
 // Creates the chosen tables in the folder (which must exist) in the order entries, mail log,
-// statistics, schedule, group statistics. Throws on failure; a file it began is removed again.
+// statistics, schedule, group statistics. Throws on failure; the files it made are removed again.
 void CreateTables(const std::string &folder, TableChoice which);
 
 } // namespace orv::listdb

@@ -102,19 +102,31 @@ TEST(ListdbOpen, DecliningToCreateKeepsTheOpenDatabase) {
     EXPECT_NO_THROW(h.db.countEntries());
 }
 
-TEST(ListdbOpen, StartUpDecliningShowsTheCreateOpenDialog) {
-    DbHome h;
-    h.op.expect(BoxKind::Information, Buttons::YesNo, createQuestion(h.dbFolder()), Answer::No);
-    int dialogs = 0;
-    h.ctx.chooseFolder = [&]() -> std::optional<std::string> {
-        ++dialogs;
-        return std::nullopt; // Cancel
-    };
-    listdb::dmMLCreate(h.db, h.ctx);
-    h.op.verifyDone();
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_FALSE(h.db.DatabaseOpen);
-    EXPECT_FALSE(h.home.exists("DB/mailist.DAT"));
+TEST(ListdbOpen, StartUpWithoutADatabaseShowsTheCreateOpenDialog) {
+    struct Case {
+        const char *name;
+        Answer answer;
+        bool creationFails;
+    } cases[] = {{"declined", Answer::No, false}, {"creation fails", Answer::Yes, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DbHome h;
+        if (c.creationFails) // the mail log's file name is taken by a folder
+            h.home.write("DB/maillog.DAT/keep", "");
+        h.op.expect(BoxKind::Information, Buttons::YesNo, createQuestion(h.dbFolder()), c.answer);
+        int dialogs = 0;
+        h.ctx.chooseFolder = [&]() -> std::optional<std::string> {
+            ++dialogs;
+            return std::nullopt; // Cancel
+        };
+        listdb::dmMLCreate(h.db, h.ctx);
+        h.op.verifyDone();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_FALSE(h.db.DatabaseOpen);
+        // Nothing half-made is left to be taken for an older database.
+        EXPECT_FALSE(h.home.exists("DB/mailist.DAT"));
+        EXPECT_FALSE(listdb::databaseexistsindirectory(h.dbFolder()));
+    }
 }
 
 TEST(ListdbOpen, CreateOpenChecksOfTheChosenFolder) {

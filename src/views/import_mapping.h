@@ -19,6 +19,10 @@ public:
     static inline const std::string kIgnoreField = "(ignore field)";
     static constexpr int kMaxFields = 21;
 
+    // Before any file is mapped the rows are the list fields in their first order, so an import
+    // without a visit to the settings takes field 1 as the address, field 2 as the group and so on.
+    ImportColumnMapping() { buildRows(0); }
+
     std::string delimiter = ",";
     bool headerRow = false; // "File has a row of column headings"
 

@@ -93,6 +93,13 @@ TEST_F(Import, CancelStopsBeforeTheNextLine) {
     EXPECT_EQ(r.processed, 3);
     EXPECT_EQ(entries().size(), 3u); // what was added stays; no summary
     EXPECT_TRUE(op.progressCancellable);
+
+    // The next import starts uncancelled, even a two-line one whose progress window never opens.
+    auto o = single();
+    o.showSummary = false;
+    r = importer->Importfile({"n1@example.com", "n2@example.com"}, o);
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(r.processed, 2);
 }
 
 TEST(ImportErrors, FailingLineAsksToContinue) {
@@ -225,6 +232,8 @@ TEST(ImportMapping, FieldsExamplesAndRows) {
     EXPECT_EQ(op.beeps, 2);
 
     ImportColumnMapping none;
+    EXPECT_EQ(none.rows(), std::vector<std::string>(ImportColumnMapping::kFieldCaptions.begin(),
+                                                    ImportColumnMapping::kFieldCaptions.end()));
     op.expect(BoxKind::Information, Buttons::Ok, "Please select your input file before performing your field mapping",
               Answer::Ok);
     none.buildWithoutFile(op);

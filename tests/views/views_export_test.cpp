@@ -102,6 +102,11 @@ TEST_F(Export, CancelStopsAndKeepsWhatWasWritten) {
     EXPECT_EQ(op.progressMessages.back(), "Backing Up Entries");
     EXPECT_TRUE(op.progressCancellable);
     EXPECT_FALSE(op.progressOpen);
+
+    // The next export is not stopped by that Cancel, even of a single entry (no progress window).
+    listdb::Statement(db, "DELETE FROM mailist WHERE Item <> 'm0@x.com'").run();
+    EXPECT_TRUE(run(dir.file("one.csv"), ",", only({ExportField::Email})));
+    EXPECT_EQ(dir.read("one.csv"), "E-mail\nm0@x.com\n");
 }
 
 TEST_F(Export, UnwritableFileIsToldAndNothingRuns) {

@@ -88,6 +88,8 @@ void finishOpen(Database &db, DbContext &ctx, const std::string &folder, const s
 
 void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool secondAttempt) {
     const std::string appPath = ctx.settings.appPath();
+    // Every table path is absolute, so the process's working directory is left alone: relative file
+    // names given on the command line keep their meaning after the database is opened.
     std::string folder = ResolveDBFolder(stored, appPath, false);
     if (!databaseexistsindirectory(folder)) {
         folder = ResolveDBFolder(stored, appPath, true);

@@ -277,12 +277,27 @@ TEST_F(Import, DialogOkChecksTheGroupAndReadsTheFile) {
     op.expectChooseGroup("You have specified an unsupported Group Name, .", std::nullopt, true);
     EXPECT_FALSE(importer->btnOKClick(req));
     req.group = "news,sales";
+    settings.AckManualEntries = false; // "Do not send when manually entering or importing" ticked
     op.expect(BoxKind::Information, Buttons::Ok, "Processing of 2 entries has been completed", Answer::Ok);
     views::ImportResult r;
     EXPECT_TRUE(importer->btnOKClick(req, &r));
     EXPECT_EQ(r.processed, 2);
     EXPECT_EQ(entries().size(), 4u); // each address in both groups
     EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(acks.empty());
+
+    // Multiple columns without a visit to the settings: field 1 the address, field 2 the group;
+    // with the box unticked the entries are acknowledged.
+    dir.write("cols.csv", "m1@example.com,staff\n");
+    views::ImportRequest cols;
+    cols.file = dir.file("cols.csv");
+    cols.singleColumn = false;
+    settings.AckManualEntries = true;
+    op.expect(BoxKind::Plain, Buttons::Ok, "1 entries have been processed!", Answer::Ok);
+    EXPECT_TRUE(importer->btnOKClick(cols));
+    EXPECT_EQ(field("m1@example.com", "Category"), "staff");
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].address, "m1@example.com");
 
     req.file = dir.file("missing.txt");
     op.expect(BoxKind::Error, Buttons::Ok, "Error encountered opening your import file!", Answer::Ok);

@@ -24,6 +24,9 @@ public:
 
     bool ProgressShown() const { return shown_; }
     bool ProgressCancelled() const { return cancelled_; }
+    // A Cancel confirmed in the window now showing. Loops poll this one: a flag left by an earlier
+    // window must not stop a run that opened none (a Maximum of 1 shows nothing).
+    bool CancelledInWindow() const { return shown_ && cancelled_; }
     // The Cancel button's handler: asks "Are you sure you want to cancel processing?".
     void cancelPressed();
 

@@ -114,7 +114,7 @@ int WholeListCommands::ScanDBForExceptions() {
         int seen = 0;
         bool cancelled = false;
         progress_.showprogress(true, 0, total, "Checking for Exceptions", true, true);
-        while (!cancelled && !progress_.ProgressCancelled()) {
+        while (!cancelled && !progress_.CancelledInWindow()) {
             std::vector<Hit> hits;
             int inChunk = 0;
             next.reset();
@@ -129,7 +129,7 @@ int WholeListCommands::ScanDBForExceptions() {
                     hits.push_back({after, item, next.getText(2)});
                 if (seen % 1000 == 0) {
                     progress_.showprogress(true, seen, total, "Checking for Exceptions", true, true);
-                    if (progress_.ProgressCancelled()) {
+                    if (progress_.CancelledInWindow()) {
                         cancelled = true; // stop after this entry
                         break;
                     }

@@ -173,9 +173,7 @@ bool exportlist(ExportContext &ctx, const std::string &fileName, const std::stri
             ctx.progress.showprogress(true, static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)),
                                       static_cast<int>(std::min<std::int64_t>(total, INT32_MAX)), message,
                                       true, true);
-            // A Cancel left over from an earlier run does not count: only a window opened by this
-            // export (which resets the flag) can carry one; a single entry opens none.
-            if (ctx.progress.ProgressShown() && ctx.progress.ProgressCancelled())
+            if (ctx.progress.CancelledInWindow())
                 return false; // the file keeps the lines written so far
         }
         try {

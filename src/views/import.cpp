@@ -86,9 +86,7 @@ std::string Importer::reasonFor(const std::string &file) {
 ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
     auto &s = ops_.services();
     ImportResult r;
-    // A fresh window resets ProgressCancelled. A flag left set by an earlier run counts only while a
-    // window of this run is open: with two lines the window never opens (a maximum of 1 shows nothing).
-    progress_.hideprogress();
+    progress_.hideprogress(); // only a window of this run can carry a Cancel
     try {
         core::ProgressGuard guard(progress_);
         Batches batches(s.db.handle(), batchSize, batchTime);
@@ -99,7 +97,7 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
                 continue;
             progress_.showprogress(true, static_cast<int>(i), last, "Processing: " + line, true,
                                    pumpNow && pumpNow());
-            if (progress_.ProgressShown() && progress_.ProgressCancelled()) {
+            if (progress_.CancelledInWindow()) {
                 r.cancelled = true;
                 batches.commit();
                 return r;

@@ -43,7 +43,12 @@ TEST(Progress, CancelAsksAndIsResetWhenTheWindowReappears) {
     p.showprogress(true, 3, 10, "c", true, false); // no pump: no chance to cancel
     p.showprogress(true, 4, 10, "d", true, true);
     EXPECT_TRUE(p.ProgressCancelled());
+    EXPECT_TRUE(p.CancelledInWindow());
     p.hideprogress();
+    // The flag outlives its window, but a later run that opens none (Maximum 1) is not cancelled.
+    EXPECT_TRUE(p.ProgressCancelled());
+    p.showprogress(true, 0, 1, "tiny", true, true);
+    EXPECT_FALSE(p.CancelledInWindow());
     p.showprogress(true, 0, 10, "again", true, false);
     EXPECT_FALSE(p.ProgressCancelled());
     op.verifyDone();

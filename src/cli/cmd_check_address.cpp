@@ -1,33 +1,30 @@
 // `orvantis check-address [--strict] ADDRESS...`: the address check with its code and text, one line
 // per address.
 #include "cli/command.h"
+#include "cli/session.h"
 #include "core/address.h"
+#include "core/settings_files.h"
 
-#include <fstream>
 #include <iostream>
 
 namespace orv::cli {
 
 namespace {
-// Except.txt of the home's settings folder, one item a line; the default list when there is none.
-std::vector<std::string> exceptionList(const std::string &home) {
-    std::ifstream in(home + "Config/Except.txt", std::ios::binary);
-    if (!in)
-        return core::defaultExceptionList();
-    std::vector<std::string> items;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        items.push_back(line);
-    }
-    return items;
-}
-
 int run(CliContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--strict"});
     args.requirePositional(1, static_cast<size_t>(-1));
     const bool strict = args.flag("--strict");
-    const std::vector<std::string> exceptions = strict ? exceptionList(ctx.home) : std::vector<std::string>{};
+    // The strict form reads only the exception list, where the settings store reads it (Except.txt of
+    // the settings folder, else of the home); without the file the store's default list stays.
+    std::vector<std::string> exceptions;
+    if (strict) {
+        CliSession session(ctx);
+        exceptions = session.settings.Except;
+        std::vector<std::string> items;
+        if (core::readLineList(session.settings.SettingsFolder("Except.txt", true), items) ==
+            core::FileRead::Ok)
+            exceptions = std::move(items);
+    }
     for (const auto &address : args.positional()) {
         core::AddressCheck r = core::validemailaddress(address, strict, exceptions);
         std::cout << address << '\t' << r.code << '\t' << (r.valid ? "OK" : core::GetEmailErrorCode(r.code))

@@ -35,6 +35,16 @@ TEST(CliCheckAddress, StrictUsesTheDefaultListOrExceptTxt) {
                      "junk@example.com\t0\tOK\n");
 }
 
+TEST(CliCheckAddress, StrictTakesExceptTxtOfTheHomeWhenTheSettingsFolderLacksIt) {
+    TempDir home;
+    home.write("Except.txt", "spam\n");
+    auto r =
+        runOrvantis(home.path(), {"check-address", "--strict", "john@hotmial.com", "spammer@example.com"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "john@hotmial.com\t0\tOK\n"
+                     "spammer@example.com\t101\tE-mail address contains Exception text as set in Options\n");
+}
+
 TEST(CliCheckAddress, UsageErrors) {
     TempDir home;
     EXPECT_EQ(runOrvantis(home.path(), {"check-address"}).exitCode, 2);

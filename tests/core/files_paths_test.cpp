@@ -146,6 +146,19 @@ TEST(FilesPaths, ListFolderFiles) {
     op.verifyDone();
 }
 
+TEST(FilesPaths, AppendLineCreatesAppendsAndRestarts) {
+    TempDir dir;
+    const std::string file = dir.file("log.txt");
+    ASSERT_TRUE(AppendLine(file, "one"));
+    ASSERT_TRUE(AppendLine(file, "two"));
+    EXPECT_EQ(dir.read("log.txt"), "one\ntwo\n");
+    ASSERT_TRUE(AppendLine(file, "fresh", true));
+    EXPECT_EQ(dir.read("log.txt"), "fresh\n");
+    // A failure is only the result: no folder is made for the file.
+    EXPECT_FALSE(AppendLine(dir.file("missing/log.txt"), "x"));
+    EXPECT_FALSE(FolderExists(dir.file("missing")));
+}
+
 TEST(FilesPaths, FolderExists) {
     TempDir dir;
     dir.write("f", "x");

@@ -1,0 +1,42 @@
+// Day numbers counted from 1899-12-30, the ISO date text and the current date-time text.
+#include "core/dates.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace orv::core;
+
+TEST(Dates, DayNumbersCountFrom18991230) {
+    struct Case {
+        Date date;
+        long day;
+    };
+    const std::vector<Case> cases = {
+        {{1899, 12, 30}, 0},   {{1899, 12, 29}, -1},   {{1900, 1, 1}, 2},       {{1900, 3, 1}, 61},
+        {{2000, 1, 1}, 36526}, {{2000, 2, 29}, 36585}, {{2024, 12, 31}, 45657},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dayNumber(c.date), c.day) << dateText(c.date);
+        EXPECT_EQ(dateFromDayNumber(c.day), c.date) << c.day;
+    }
+}
+
+TEST(Dates, DateText) {
+    EXPECT_EQ(dateText(Date{2024, 3, 7}), "2024-03-07");
+    EXPECT_EQ(parseDateText("2024-03-07"), (Date{2024, 3, 7}));
+    EXPECT_EQ(parseDateText("2024-03-07 13:45:00"), (Date{2024, 3, 7}));
+    EXPECT_EQ(parseDateText("2024-02-29"), (Date{2024, 2, 29}));
+    for (const std::string bad : {"", "2023-02-29", "2024-13-01", "2024-04-31", "07/03/2024", "today"})
+        EXPECT_FALSE(parseDateText(bad).has_value()) << bad;
+}
+
+TEST(Dates, DateTimeStringIsShortDateBlankLongTime) {
+    const Date before = today();
+    const std::string now = getdatetimestring();
+    const Date after = today(); // around midnight the text may hold either day
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << now;
+    auto date = parseDateText(now);
+    ASSERT_TRUE(date.has_value()) << now;
+    EXPECT_TRUE(*date == before || *date == after) << now;
+}

@@ -43,11 +43,9 @@ Converter::Converter(const Rtf2HtmlOptions &options, std::ostream &out)
 void Converter::writeHead(const std::string &title, const std::string &bgColor) {
     writer_.writeLine("<HTML>");
     if (!title.empty()) {
-        std::string text;
-        for (char c : title)
-            text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        // the caller's title goes in as given, markup and entities included
         writer_.writeLine("<HEAD>");
-        writer_.writeLine("<TITLE>" + text + "</TITLE>");
+        writer_.writeLine("<TITLE>" + title + "</TITLE>");
         writer_.writeLine("</HEAD>");
     }
     writer_.writeLine("<BODY TEXT=\"#000000\" BGCOLOR=\"" +
@@ -95,6 +93,8 @@ void Converter::closeContentsLink() {
 }
 
 void Converter::outText(Token kind, int ch, std::string_view raw) {
+    if (kind != Token::Raw)
+        beginItemText();
     if ((kind == Token::Char || kind == Token::Code) && ch == 0)
         return;
     const bool changed = formatChanged_, paragraph = newParagraph_;
@@ -392,6 +392,13 @@ void Converter::backslash() {
 }
 
 void Converter::plainChar(int c) {
+    outText(Token::Char, c);
+}
+
+// Coded and escaped characters and the special-character words start a paragraph's text as well
+// as plain ones do: else an item beginning with an umlaut would get its bullet after the first
+// letter, and a numbered paragraph beginning with one would lose its number.
+void Converter::beginItemText() {
     if (itemPending_) {
         emit("<LI type=disc>");
         itemPending_ = false;
@@ -401,7 +408,6 @@ void Converter::plainChar(int c) {
         numberWaiting_.clear();
         outText(Token::Raw, 0, text);
     }
-    outText(Token::Char, c);
 }
 
 void Converter::controlWord(const Word &w) {

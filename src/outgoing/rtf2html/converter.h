@@ -73,6 +73,7 @@ private:
     void groupEnded(); // after a "}" of the current group was read
     void backslash();
     void plainChar(int c);
+    void beginItemText(); // the pending list item and the waiting number, before the first text
     void controlWord(const Word &w);
     void applyFormatWord(const Word &w);
     void closeContentsLink();

@@ -18,6 +18,9 @@ const std::string row(const std::string &a, const std::string &b) {
 TEST(Rtf2HtmlStructure, BulletListItemsAndItsEnd) {
     EXPECT_EQ(convertBody("\\pard" + bulletStart + "one\\par " + bullet + "two\\par\\pard after\\par"),
               "<UL><LI type=disc>one</LI><LI type=disc>two</LI></UL>after<BR>");
+    // an item beginning with a coded character gets its bullet before that character
+    EXPECT_EQ(convertBody("\\pard" + bulletStart + "one\\par " + bullet + "\\'c4pfel\\par\\pard"),
+              "<UL><LI type=disc>one</LI><LI type=disc>&Auml;pfel</LI></UL>");
     // a list still open at the end is closed
     EXPECT_EQ(convertBody("\\pard" + bulletStart + "one"), "<UL><LI type=disc>one</LI></UL>");
 }
@@ -38,6 +41,10 @@ TEST(Rtf2HtmlStructure, NumberedParagraphs) {
     EXPECT_EQ(convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxtb (}{\\pntxta )}}first\\par "
                           "second\\par third\\par\\pard x\\par"),
               "(1)first<BR>|(2)second<BR>|(3)third<BR>|x<BR>");
+    // a paragraph beginning with a coded character or a tab keeps its number in front
+    EXPECT_EQ(
+        convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}a\\par\\'d6l\\par\\tab t\\par"),
+        "1.a<BR>|2.&Ouml;l<BR>|3.&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;t<BR>");
 }
 
 TEST(Rtf2HtmlStructure, BookmarkWritesOneParagraphMark) {

@@ -88,11 +88,6 @@ AddressCheck validemailaddress(const std::string &address, bool checkExceptions,
     return result;
 }
 
-const std::vector<std::string> &defaultExceptionList() {
-    static const std::vector<std::string> list{"__", "hotmial"};
-    return list;
-}
-
 std::string GetEmailErrorCode(int code) {
     switch (code) {
     case 0:

@@ -22,9 +22,6 @@ AddressCheck CheckAddress(const std::string &address);
 AddressCheck validemailaddress(const std::string &address, bool checkExceptions,
                                const std::vector<std::string> &exceptions);
 
-// The exception list a fresh installation starts with.
-const std::vector<std::string> &defaultExceptionList();
-
 // The text of an address error code; "Invalid error code!" for any unknown code.
 std::string GetEmailErrorCode(int code);
 

@@ -99,6 +99,22 @@ private:
     void leaveTable(bool atEnd, bool brace);
     void cancelEndMark();
 
+    // What reading the input after a possible table end changes: saved at the mark and restored
+    // when that input is read again after the table, so that it is converted only once.
+    struct ParagraphState {
+        Format fmt;
+        bool formatChanged, newParagraph;
+        std::array<long, 10> tocCount, headingCount;
+        int contentsLevel, anchorLevel;
+        bool linkPending, linkOpen;
+        int ulDepth;
+        long long indent, counter;
+        bool firstIndentWord, inBullets, itemPending, numbered, numberTypeSeen, bookmarkPar;
+        std::string textBefore, textAfter, numberWaiting;
+    };
+    ParagraphState saveParagraphState() const;
+    void restoreParagraphState(ParagraphState state);
+
     Rtf2HtmlOptions opt_;
     HtmlWriter writer_;
     Reader *in_ = nullptr;
@@ -134,6 +150,7 @@ private:
     std::vector<Format> tableGroups_;
     size_t tableDepth_ = 0;
     bool endMark_ = false;
+    ParagraphState atEndMark_{};
 };
 
 } // namespace orv::outgoing::rtf

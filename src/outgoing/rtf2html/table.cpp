@@ -85,6 +85,7 @@ bool Converter::tableWord(const Word &w) {
     if (endWord && table_ == TableState::AfterRow) {
         if (!endMark_) { // a possible end: keep the input from here, and read the word as usual
             endMark_ = true;
+            atEndMark_ = saveParagraphState();
             in_->startKeeping(w.text());
             return false;
         }
@@ -94,7 +95,43 @@ bool Converter::tableWord(const Word &w) {
     return false;
 }
 
+Converter::ParagraphState Converter::saveParagraphState() const {
+    return ParagraphState{fmt_,           formatChanged_,  newParagraph_,    tocCount_,   headingCount_,
+                          contentsLevel_, anchorLevel_,    linkPending_,     linkOpen_,   ulDepth_,
+                          indent_,        counter_,        firstIndentWord_, inBullets_,  itemPending_,
+                          numbered_,      numberTypeSeen_, bookmarkPar_,     textBefore_, textAfter_,
+                          numberWaiting_};
+}
+
+void Converter::restoreParagraphState(ParagraphState s) {
+    fmt_ = std::move(s.fmt);
+    formatChanged_ = s.formatChanged;
+    newParagraph_ = s.newParagraph;
+    tocCount_ = s.tocCount;
+    headingCount_ = s.headingCount;
+    contentsLevel_ = s.contentsLevel;
+    anchorLevel_ = s.anchorLevel;
+    linkPending_ = s.linkPending;
+    linkOpen_ = s.linkOpen;
+    ulDepth_ = s.ulDepth;
+    indent_ = s.indent;
+    counter_ = s.counter;
+    firstIndentWord_ = s.firstIndentWord;
+    inBullets_ = s.inBullets;
+    itemPending_ = s.itemPending;
+    numbered_ = s.numbered;
+    numberTypeSeen_ = s.numberTypeSeen;
+    bookmarkPar_ = s.bookmarkPar;
+    textBefore_ = std::move(s.textBefore);
+    textAfter_ = std::move(s.textAfter);
+    numberWaiting_ = std::move(s.numberWaiting);
+}
+
 void Converter::leaveTable(bool atEnd, bool brace) {
+    // The kept input was read once inside the table, its output dropped: it starts again from the
+    // state it found, or its formats, list levels and counters would count twice.
+    if (endMark_)
+        restoreParagraphState(std::move(atEndMark_));
     std::string kept = endMark_ ? in_->stopKeeping() : std::string();
     if (brace && !(endMark_ && in_->lastKept()))
         kept += '}';

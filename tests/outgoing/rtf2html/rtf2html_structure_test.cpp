@@ -82,6 +82,27 @@ TEST(Rtf2HtmlStructure, TableWithTwoRowsEndsAtTheSecondPard) {
         "</TABLE><BR>|after<BR>|more<BR>");
 }
 
+// The input after a table's last row is read once inside the table before the table is known to
+// end; read again, it must start from the state it found there.
+TEST(Rtf2HtmlStructure, TextAfterATableIsConvertedOnce) {
+    const std::string table = row("a", "b"),
+                      written = "<BR>|<TABLE BORDER=2><TR><TD>a</TD><TD>b</TD></TR></TABLE><BR>|";
+    const struct {
+        std::string after, body;
+    } cases[] = {
+        {"\\pard x\\b\\par\\pard y\\par", "x<BR>|<B>y</B><BR>"},
+        {"\\pard\\li720 x\\par\\pard y\\par", "<UL><UL><UL>x<BR>|</UL></UL></UL>y<BR>"},
+        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}x\\par y\\par\\pard", "1.x<BR>|2.y<BR>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(convertBody(table + c.after), written + c.body) << c.after;
+    // a heading after the table keeps the anchor its contents entry links to
+    const std::string sheet = "{\\stylesheet{\\s1 heading 1;}{\\s2 toc 1;}}";
+    std::string body = convertBody(sheet + "\\pard\\s2 H\\par" + table + "\\pard\\s1 H\\par\\pard");
+    EXPECT_NE(body.find("<A HREF=\"#1-1\">H</A>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<A NAME=\"1-1\">H</A>"), std::string::npos) << body;
+}
+
 TEST(Rtf2HtmlStructure, TableClosedWhenItsGroupEnds) {
     // the usual end of an editor's document: one pard after the last row, then the closing brace
     std::string body = convertBody(row("a", "b") + "\\pard\\par tail\\par");

@@ -60,7 +60,8 @@ std::string dateText(const Date &d) {
 std::optional<Date> parseDateText(const std::string &text) {
     int y, m, d;
     char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) < 3)
+    const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail);
+    if (read < 3 || (read == 4 && tail != ' ' && tail != 'T')) // only a time part may follow
         return std::nullopt;
     if (m < 1 || m > 12 || d < 1 || d > 31)
         return std::nullopt;

@@ -64,6 +64,27 @@ std::string WithTrailingBackslash(const std::string &path) {
     return fixpath(path, true);
 }
 
+std::string findFileIgnoringCase(const std::string &folder, const std::string &name) {
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    std::error_code ec;
+    if (fs::is_regular_file(dir + name, ec))
+        return dir + name;
+    const std::string want = lowerAscii(name);
+    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (lowerAscii(n) == want && it->is_regular_file(ec))
+            return dir + n;
+    }
+    return {};
+}
+
+std::string fileInFolder(const std::string &folder, const std::string &name) {
+    std::string found = findFileIgnoringCase(folder, name);
+    if (!found.empty())
+        return found;
+    return (folder.empty() || folder.back() == '/' ? folder : folder + "/") + name;
+}
+
 bool FolderExists(const std::string &path) {
     if (path.empty())
         return false;

@@ -21,6 +21,12 @@ std::string WithTrailingBackslash(const std::string &path);
 // Whether the folder exists (never throws).
 bool FolderExists(const std::string &path);
 
+// The path of the file in the folder whose name equals name ignoring letter case (the exact name is
+// preferred); empty when there is none. Folders copied from a case-blind file system keep working.
+std::string findFileIgnoringCase(const std::string &folder, const std::string &name);
+// As findFileIgnoringCase, but folder + name when there is none yet: the path to read or write.
+std::string fileInFolder(const std::string &folder, const std::string &name);
+
 // Creates the folder with all missing parents. An existing folder is simply accepted; the root and
 // an empty path are never created. With ask the operator confirms first; with showError a failure
 // is shown as a warning. Returns whether the folder is there.

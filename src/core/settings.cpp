@@ -3,6 +3,7 @@
 #include "core/settings.h"
 
 #include "core/dates.h"
+#include "core/files.h"
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/secrets.h"
@@ -474,7 +475,7 @@ bool Settings::WriteDBPath() {
 DBInfo ReadDBInfo(const std::string &databaseFolder) {
     DBInfo info;
     IniFile ini;
-    if (ini.load(databaseFolder + "DBInfo.ddt") != FileRead::Ok)
+    if (ini.load(fileInFolder(databaseFolder, "DBInfo.ddt")) != FileRead::Ok)
         return info;
     if (auto v = ini.get("Information", "Records"); v && parseInteger(*v))
         info.Records = static_cast<int>(*parseInteger(*v));
@@ -487,7 +488,7 @@ DBInfo ReadDBInfo(const std::string &databaseFolder) {
 
 bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info) {
     IniFile ini;
-    const std::string path = databaseFolder + "DBInfo.ddt";
+    const std::string path = fileInFolder(databaseFolder, "DBInfo.ddt");
     if (ini.load(path) == FileRead::Failed)
         return false;
     ini.set("Information", "Records", std::to_string(info.Records));

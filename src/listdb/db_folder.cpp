@@ -49,20 +49,6 @@ std::string ResolveDBFolder(const std::string &stored, const std::string &appPat
     return text;
 }
 
-std::string findFileIgnoringCase(const std::string &folder, const std::string &name) {
-    std::string dir = withSlash(folder);
-    std::error_code ec;
-    if (fs::is_regular_file(dir + name, ec))
-        return dir + name;
-    const std::string want = core::lowerAscii(name);
-    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string n = it->path().filename().string();
-        if (core::lowerAscii(n) == want && it->is_regular_file(ec))
-            return dir + n;
-    }
-    return {};
-}
-
 bool databaseexistsindirectory(const std::string &folder) {
     return !folder.empty() && !findFileIgnoringCase(folder, "mailist.DAT").empty();
 }

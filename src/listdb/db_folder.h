@@ -2,6 +2,8 @@
 // a database. File names in a database folder compare without regard to letter case.
 #pragma once
 
+#include "core/files.h"
+
 #include <string>
 
 namespace orv::listdb {
@@ -11,9 +13,7 @@ namespace orv::listdb {
 // under a "/Desktop/" folder, the install folder stands in for the home.
 std::string ResolveDBFolder(const std::string &stored, const std::string &appPath, bool UseInstallFallback);
 
-// The path of the file in the folder whose name equals name ignoring letter case (the exact name is
-// preferred); empty when there is none.
-std::string findFileIgnoringCase(const std::string &folder, const std::string &name);
+using core::findFileIgnoringCase;
 
 // True when the folder holds an entries table file (mailist.DAT, any letter case).
 bool databaseexistsindirectory(const std::string &folder);

@@ -1,6 +1,7 @@
 // Opening, creating and saving the list database (start-up, the Create/Open dialog, the command line).
 #include "listdb/open_database.h"
 
+#include "core/files.h"
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/progress.h"
@@ -250,9 +251,9 @@ bool PromptToLoadDB(Database &db, DbContext &ctx) {
 }
 
 std::string describeFolder(const std::string &folder) {
-    if (!findFileIgnoringCase(folder, "DBInfo.ddt").empty()) {
+    if (std::string info = findFileIgnoringCase(folder, "DBInfo.ddt"); !info.empty()) {
         core::IniFile ini;
-        ini.load(findFileIgnoringCase(folder, "DBInfo.ddt"));
+        ini.load(info);
         std::string name = ini.get("Information", "DatabaseName").value_or("");
         return name.empty() ? "Unknown Database" : "\"" + name + "\"";
     }
@@ -283,8 +284,9 @@ void SaveDatabase(Database &db, DbContext &ctx) {
     if (db.EntryCount != 0 && db.RecordTodayTotal)
         db.RecordTodayTotal();
     const std::string folder = db.folder();
-    if (!core::writeLineList(folder + "Cats.txt", ctx.settings.Cats))
-        throw std::runtime_error("Cannot write " + folder + "Cats.txt");
+    const std::string cats = core::fileInFolder(folder, "Cats.txt");
+    if (!core::writeLineList(cats, ctx.settings.Cats))
+        throw std::runtime_error("Cannot write " + cats);
     core::DBInfo info;
     info.Records = static_cast<int>(db.EntryCount);
     info.DatabaseName = db.DatabaseName;

@@ -1,6 +1,7 @@
 // Keeping the recent-databases list: loading, saving, moving a folder to the top, pruning, menu items.
 #include "listdb/recent_databases.h"
 
+#include "core/files.h"
 #include "core/settings.h"
 #include "listdb/database.h"
 
@@ -28,8 +29,7 @@ std::string trimmed(const std::string &s) {
 } // namespace
 
 std::string GetDBName(const std::string &folder) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(folder + "DBInfo.ddt", ec))
+    if (core::findFileIgnoringCase(folder, "DBInfo.ddt").empty())
         return "";
     return core::ReadDBInfo(folder).DatabaseName;
 }

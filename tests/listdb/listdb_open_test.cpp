@@ -4,7 +4,9 @@
 
 #include "core/settings_files.h"
 #include "listdb/create_tables.h"
+#include "listdb/recent_databases.h"
 
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -196,6 +198,18 @@ TEST(ListdbOpen, SaveWritesSideFilesThatTheNextOpenReads) {
     EXPECT_EQ(again.EntryCount, 42);
     EXPECT_EQ(again.DatabaseName, "Club list");
     EXPECT_EQ(h.settings.Cats, (std::vector<std::string>{"default", "news", "Sales"}));
+
+    // Side files named in another letter case (a folder copied from a case-blind file system) are the
+    // ones read and written: no second file beside them.
+    namespace fs = std::filesystem;
+    fs::rename(h.dbFolder() + "DBInfo.ddt", h.dbFolder() + "DBINFO.DDT");
+    fs::rename(h.dbFolder() + "Cats.txt", h.dbFolder() + "cats.TXT");
+    EXPECT_EQ(listdb::GetDBName(h.dbFolder()), "Club list");
+    again.DatabaseName = "Renamed";
+    listdb::SaveDatabase(again, h.ctx);
+    EXPECT_FALSE(fs::exists(h.dbFolder() + "DBInfo.ddt"));
+    EXPECT_FALSE(fs::exists(h.dbFolder() + "Cats.txt"));
+    EXPECT_EQ(core::ReadDBInfo(h.dbFolder()).DatabaseName, "Renamed");
 }
 
 TEST(ListdbOpen, TableHeldExclusivelyElsewhereGivesTheMessage) {

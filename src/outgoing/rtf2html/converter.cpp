@@ -361,12 +361,8 @@ void Converter::backslash() {
         outText(Token::Char, '-');
     } else if (n == '\'') {
         in_->get();
-        int hi = hexValue(in_->peek(0)), lo = hexValue(in_->peek(1));
-        if (hi >= 0 && lo >= 0) {
-            in_->get();
-            in_->get();
-            outText(Token::Code, hi * 16 + lo);
-        }
+        if (int code = in_->hexCode(); code >= 0)
+            outText(Token::Code, code);
     } else if (n == '*') {
         in_->get();
         Word w;

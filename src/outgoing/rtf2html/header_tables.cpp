@@ -137,13 +137,9 @@ void Converter::readFontTable() {
                 }
             } else if (n == '\'') {
                 in_->get();
-                int hi = hexValue(in_->peek(0)), lo = hexValue(in_->peek(1));
-                if (hi >= 0 && lo >= 0) {
-                    in_->get();
-                    in_->get();
-                    if (haveNumber && name.size() < kMaxNameLength && hi * 16 + lo != 0)
-                        name += codeChar(static_cast<unsigned char>(hi * 16 + lo));
-                }
+                const int code = in_->hexCode();
+                if (code > 0 && haveNumber && name.size() < kMaxNameLength)
+                    name += codeChar(static_cast<unsigned char>(code));
             } else if (n >= 0) {
                 in_->get();
             }
@@ -257,13 +253,9 @@ void Converter::readStyle() {
                     words += "\\" + w.name + w.param;
             } else if (n == '\'') {
                 in_->get();
-                int hi = hexValue(in_->peek(0)), lo = hexValue(in_->peek(1));
-                if (hi >= 0 && lo >= 0) {
-                    in_->get();
-                    in_->get();
-                    if (!nameDone && name.size() < kMaxNameLength && hi * 16 + lo != 0)
-                        name += codeChar(static_cast<unsigned char>(hi * 16 + lo));
-                }
+                const int code = in_->hexCode();
+                if (code > 0 && !nameDone && name.size() < kMaxNameLength)
+                    name += codeChar(static_cast<unsigned char>(code));
             } else if (n >= 0) {
                 in_->get();
                 if ((n == '{' || n == '}' || n == '\\') && !nameDone && name.size() < kMaxNameLength)

@@ -1,6 +1,8 @@
 // Input stream of the converter with insertions, keeping and a work bound.
 #include "outgoing/rtf2html/reader.h"
 
+#include "outgoing/rtf2html/format.h"
+
 #include <algorithm>
 
 namespace orv::outgoing::rtf {
@@ -34,6 +36,15 @@ int Reader::get() {
     if (lastKept_)
         kept_ += static_cast<char>(c);
     return c;
+}
+
+int Reader::hexCode() {
+    const int hi = hexValue(peek(0)), lo = hexValue(peek(1));
+    if (hi < 0 || lo < 0)
+        return -1;
+    get();
+    get();
+    return hi * 16 + lo;
 }
 
 int Reader::peek(size_t ahead) const {

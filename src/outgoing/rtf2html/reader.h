@@ -18,6 +18,9 @@ public:
     int get();
     // The character `ahead` places further on, without reading it; -1 past the end.
     int peek(size_t ahead = 0) const;
+    // After "\\'": reads the two hexadecimal digits that follow and gives their code; -1, with nothing
+    // read, when they are not two hexadecimal digits.
+    int hexCode();
     // True when the next characters are exactly `text`.
     bool lookingAt(const std::string &text) const;
     // Steps over up to n characters.

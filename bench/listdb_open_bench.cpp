@@ -37,9 +37,10 @@ struct BigDatabase {
         sqlite3 *db = listdb::openFileConnection(folder + "mailist.DAT", false);
         {
             listdb::Transaction tx(db);
-            listdb::Statement ins(db, "INSERT INTO mailist (Item, Category, Name, Salutation, Status, NewUser, "
-                                      "SearchHit, Tagged, PlainText, InsertDate) "
-                                      "VALUES (?, ?, ?, 'Member', -1, 1, 0, 0, 0, '2024-05-01 10:00:00')");
+            listdb::Statement ins(db,
+                                  "INSERT INTO mailist (Item, Category, Name, Salutation, Status, NewUser, "
+                                  "SearchHit, Tagged, PlainText, InsertDate) "
+                                  "VALUES (?, ?, ?, 'Member', -1, 1, 0, 0, 0, '2024-05-01 10:00:00')");
             for (int i = 0; i < kEntries; ++i) {
                 const std::string n = std::to_string((i * 7919LL) % kEntries);
                 ins.bindAll("member" + n + "@example.com", "group" + std::to_string(i % 20), "Member " + n);

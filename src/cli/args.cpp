@@ -3,7 +3,8 @@
 
 namespace orv::cli {
 
-Args::Args(const std::vector<std::string> &raw, std::set<std::string> valueOptions, std::set<std::string> flags) {
+Args::Args(const std::vector<std::string> &raw, std::set<std::string> valueOptions,
+           std::set<std::string> flags) {
     bool onlyPositional = false;
     for (size_t i = 0; i < raw.size(); ++i) {
         const std::string &a = raw[i];

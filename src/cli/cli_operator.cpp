@@ -15,16 +15,23 @@ using core::Buttons;
 namespace {
 const char *choices(Buttons b) {
     switch (b) {
-    case Buttons::Ok: return "";
-    case Buttons::YesNo: return "[y]es/[n]o";
-    case Buttons::OkCancel: return "[o]k/[c]ancel";
-    case Buttons::YesNoCancel: return "[y]es/[n]o/[c]ancel";
-    case Buttons::OkCancelIgnore: return "[o]k/[c]ancel/[i]gnore";
+    case Buttons::Ok:
+        return "";
+    case Buttons::YesNo:
+        return "[y]es/[n]o";
+    case Buttons::OkCancel:
+        return "[o]k/[c]ancel";
+    case Buttons::YesNoCancel:
+        return "[y]es/[n]o/[c]ancel";
+    case Buttons::OkCancelIgnore:
+        return "[o]k/[c]ancel/[i]gnore";
     }
     return "";
 }
 
-Answer positive(Buttons b) { return (b == Buttons::YesNo || b == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok; }
+Answer positive(Buttons b) {
+    return (b == Buttons::YesNo || b == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
+}
 Answer negative(Buttons b) {
     return (b == Buttons::YesNo || b == Buttons::YesNoCancel) ? Answer::No : Answer::Cancel;
 }
@@ -34,11 +41,16 @@ std::optional<Answer> parseAnswer(Buttons b, const std::string &line) {
         return std::nullopt;
     char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
     bool yesNo = b == Buttons::YesNo || b == Buttons::YesNoCancel;
-    if (yesNo && c == 'y') return Answer::Yes;
-    if (yesNo && c == 'n') return Answer::No;
-    if (!yesNo && c == 'o') return Answer::Ok;
-    if ((b == Buttons::YesNoCancel || !yesNo) && c == 'c') return Answer::Cancel;
-    if (b == Buttons::OkCancelIgnore && c == 'i') return Answer::Ignore;
+    if (yesNo && c == 'y')
+        return Answer::Yes;
+    if (yesNo && c == 'n')
+        return Answer::No;
+    if (!yesNo && c == 'o')
+        return Answer::Ok;
+    if ((b == Buttons::YesNoCancel || !yesNo) && c == 'c')
+        return Answer::Cancel;
+    if (b == Buttons::OkCancelIgnore && c == 'i')
+        return Answer::Ignore;
     return std::nullopt;
 }
 } // namespace
@@ -99,7 +111,9 @@ std::optional<std::string> CliOperator::chooseGroup(const std::string &heading, 
     return inputBox("Choose Group", heading, initial);
 }
 
-void CliOperator::progressOpened(bool) { lastPercent_ = -1; }
+void CliOperator::progressOpened(bool) {
+    lastPercent_ = -1;
+}
 
 void CliOperator::progressUpdated(const std::string &message, std::optional<int> percent) {
     if (!progressTty_)

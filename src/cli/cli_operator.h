@@ -38,8 +38,8 @@ public:
 private:
     std::string askLine(const std::string &prompt);
     AnswerMode mode_;
-    bool terminal_;     // stdin and stderr are terminals: questions can be asked
-    bool progressTty_;  // stderr is a terminal: progress is drawn
+    bool terminal_;    // stdin and stderr are terminals: questions can be asked
+    bool progressTty_; // stderr is a terminal: progress is drawn
     int lastPercent_ = -1;
     std::string lastGroupDialog_; // heading + initial of the last group taken by --yes
 };

@@ -14,8 +14,8 @@ const char *kUsage =
     "addresses\". Prints the result of each request.\n";
 
 int run(CliContext &ctx, const std::vector<std::string> &raw) {
-    Args args(raw, {"--group", "--name", "--comment", "--first", "--surname", "--company", "--address", "--city",
-                    "--state", "--zip", "--country"});
+    Args args(raw, {"--group", "--name", "--comment", "--first", "--surname", "--company", "--address",
+                    "--city", "--state", "--zip", "--country"});
     args.requirePositional(1, 1);
     core::TORVAddress f;
     f.firstName = args.valueOr("--first", "");
@@ -31,9 +31,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     if (!s.open())
         return ExitFailed;
     auto &set = s.list.session.settings;
-    auto outcomes = s.ops->insertentry(true, args.positional()[0], set.LogManualEntries, set.AckManualEntries, false,
-                                       "", args.valueOr("--comment", "Manual insertion of addresses"), f,
-                                       args.valueOr("--name", ""), args.valueOr("--group", ""));
+    auto outcomes = s.ops->insertentry(true, args.positional()[0], set.LogManualEntries, set.AckManualEntries,
+                                       false, "", args.valueOr("--comment", "Manual insertion of addresses"),
+                                       f, args.valueOr("--name", ""), args.valueOr("--group", ""));
     printOutcomes(outcomes);
     return s.close() ? ExitOk : ExitFailed;
 }

@@ -6,10 +6,11 @@
 namespace orv::cli {
 
 namespace {
-const char *kUsage = "Usage: orvantis bounce ADDRESS [--date D]\n\n"
-                     "Counts one bounce of the address on the day D (YYYY-MM-DD, default today): at most one\n"
-                     "per BounceDays; the bounce that reaches BounceMax removes the entry. The bounce is\n"
-                     "counted in the statistics. Prints the result.\n";
+const char *kUsage =
+    "Usage: orvantis bounce ADDRESS [--date D]\n\n"
+    "Counts one bounce of the address on the day D (YYYY-MM-DD, default today): at most one\n"
+    "per BounceDays; the bounce that reaches BounceMax removes the entry. The bounce is\n"
+    "counted in the statistics. Prints the result.\n";
 
 int run(CliContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--date"});

@@ -6,10 +6,11 @@
 namespace orv::cli {
 
 namespace {
-const char *kUsage = "Usage: orvantis change OLD NEW [--ignore-rules]\n\n"
-                     "Changes every entry of the address OLD (in every group) to NEW. NEW must be a valid\n"
-                     "address; the exception list applies unless --ignore-rules. A failure is logged and put\n"
-                     "on the error list (exit 1).\n";
+const char *kUsage =
+    "Usage: orvantis change OLD NEW [--ignore-rules]\n\n"
+    "Changes every entry of the address OLD (in every group) to NEW. NEW must be a valid\n"
+    "address; the exception list applies unless --ignore-rules. A failure is logged and put\n"
+    "on the error list (exit 1).\n";
 
 int run(CliContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--ignore-rules"});

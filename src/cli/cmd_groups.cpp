@@ -6,7 +6,8 @@
 namespace orv::cli {
 
 namespace {
-const char *kUsage = "Usage: orvantis groups\n\nPrints the group list (Cats.txt of the database), one group a line.\n";
+const char *kUsage =
+    "Usage: orvantis groups\n\nPrints the group list (Cats.txt of the database), one group a line.\n";
 
 int run(CliContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});

@@ -15,8 +15,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     if (!s.open())
         return ExitFailed;
     auto &set = s.list.session.settings;
-    printOutcomes(s.ops->insertentry(false, args.positional()[0], set.LogManualEntries, set.AckManualEntries, false,
-                                     "", "Manual insertion of addresses", {}, "", args.valueOr("--group", "")));
+    printOutcomes(s.ops->insertentry(false, args.positional()[0], set.LogManualEntries, set.AckManualEntries,
+                                     false, "", "Manual insertion of addresses", {}, "",
+                                     args.valueOr("--group", "")));
     return s.close() ? ExitOk : ExitFailed;
 }
 

@@ -51,26 +51,36 @@ int runWhole(CliContext &ctx, const std::vector<std::string> &raw, Which which) 
     return ok && saved && !saveFailed ? ExitOk : ExitFailed;
 }
 
-int merge(CliContext &ctx, const std::vector<std::string> &a) { return runWhole(ctx, a, Which::Merge); }
-int reset(CliContext &ctx, const std::vector<std::string> &a) { return runWhole(ctx, a, Which::Reset); }
-int deleteAll(CliContext &ctx, const std::vector<std::string> &a) { return runWhole(ctx, a, Which::DeleteAll); }
-int scan(CliContext &ctx, const std::vector<std::string> &a) { return runWhole(ctx, a, Which::Scan); }
+int merge(CliContext &ctx, const std::vector<std::string> &a) {
+    return runWhole(ctx, a, Which::Merge);
+}
+int reset(CliContext &ctx, const std::vector<std::string> &a) {
+    return runWhole(ctx, a, Which::Reset);
+}
+int deleteAll(CliContext &ctx, const std::vector<std::string> &a) {
+    return runWhole(ctx, a, Which::DeleteAll);
+}
+int scan(CliContext &ctx, const std::vector<std::string> &a) {
+    return runWhole(ctx, a, Which::Scan);
+}
 
 CommandRegistrar r1({"merge-groups", "put every entry in the group Default, one per address",
                      "Usage: orvantis merge-groups\n\nAfter two questions, converts every group to 'Default' "
                      "and removes duplicate addresses\n(one entry per address stays).\n",
                      merge});
-CommandRegistrar r2({"reset-bounces", "set every bounce count to 0",
-                     "Usage: orvantis reset-bounces\n\nSets the bounce count of every entry to 0 (the date of the "
-                     "last bounce stays).\n",
-                     reset});
+CommandRegistrar
+    r2({"reset-bounces", "set every bounce count to 0",
+        "Usage: orvantis reset-bounces\n\nSets the bounce count of every entry to 0 (the date of the "
+        "last bounce stays).\n",
+        reset});
 CommandRegistrar r3({"delete-all", "delete every entry of the list",
                      "Usage: orvantis delete-all\n\nAfter the question, empties the list.\n", deleteAll});
-CommandRegistrar r4({"scan-exceptions", "delete entries whose address holds an exception text",
-                     "Usage: orvantis scan-exceptions\n\nDeletes every entry whose address contains an item of the "
-                     "exception list (letter case\nignored), putting each on the error list as an ADD line. "
-                     "Prints the number deleted.\n",
-                     scan});
+CommandRegistrar
+    r4({"scan-exceptions", "delete entries whose address holds an exception text",
+        "Usage: orvantis scan-exceptions\n\nDeletes every entry whose address contains an item of the "
+        "exception list (letter case\nignored), putting each on the error list as an ADD line. "
+        "Prints the number deleted.\n",
+        scan});
 } // namespace
 
 } // namespace orv::cli

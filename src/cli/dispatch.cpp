@@ -29,7 +29,8 @@ void printHelp(std::ostream &out) {
            "  --no         answer every question with No (or Cancel); input boxes are cancelled\n\n"
            "Commands:\n";
     for (const auto &c : allCommands())
-        out << "  " << c.name << std::string(c.name && std::strlen(c.name) < 16 ? 16 - std::strlen(c.name) : 1, ' ')
+        out << "  " << c.name
+            << std::string(c.name && std::strlen(c.name) < 16 ? 16 - std::strlen(c.name) : 1, ' ')
             << c.summary << "\n";
     out << "\n`orvantis COMMAND --help` describes a command.\n";
 }
@@ -43,11 +44,14 @@ int runDesktop(const std::string &home) {
 }
 } // namespace
 
-CommandRegistrar::CommandRegistrar(const Command &c) { registry().push_back(c); }
+CommandRegistrar::CommandRegistrar(const Command &c) {
+    registry().push_back(c);
+}
 
 const std::vector<Command> &allCommands() {
     auto &r = registry();
-    std::sort(r.begin(), r.end(), [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(r.begin(), r.end(),
+              [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
     return r;
 }
 
@@ -93,10 +97,14 @@ int main(int argc, char **argv) {
     std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
     // Options after the command name may still be the global ones.
     for (auto r = rest.begin(); r != rest.end();) {
-        if (*r == "--yes") mode = AnswerMode::Yes, r = rest.erase(r);
-        else if (*r == "--no") mode = AnswerMode::No, r = rest.erase(r);
-        else if (*r == "--") break;
-        else ++r;
+        if (*r == "--yes")
+            mode = AnswerMode::Yes, r = rest.erase(r);
+        else if (*r == "--no")
+            mode = AnswerMode::No, r = rest.erase(r);
+        else if (*r == "--")
+            break;
+        else
+            ++r;
     }
     if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
         std::cout << it->usage;
@@ -120,4 +128,3 @@ int main(int argc, char **argv) {
 }
 
 } // namespace orv::cli
-

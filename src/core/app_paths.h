@@ -17,7 +17,9 @@ std::string executableFolder();
 std::string resolveSettingsFolder(const std::string &appPath);
 
 // home + "DB/": where a new database goes by default.
-inline std::string defaultDatabaseFolder(const std::string &appPath) { return appPath + "DB/"; }
+inline std::string defaultDatabaseFolder(const std::string &appPath) {
+    return appPath + "DB/";
+}
 
 // Where a home under a desktop folder falls back to for a database that is not found there.
 inline const char *kInstallFolder = "/opt/orvantis/";

@@ -38,9 +38,13 @@ bool localNow(std::tm &out) {
 }
 } // namespace
 
-long dayNumber(const Date &d) { return daysFromCivil(d.year, d.month, d.day) - kEpochOffset; }
+long dayNumber(const Date &d) {
+    return daysFromCivil(d.year, d.month, d.day) - kEpochOffset;
+}
 
-Date dateFromDayNumber(long day) { return civilFromDays(day + kEpochOffset); }
+Date dateFromDayNumber(long day) {
+    return civilFromDays(day + kEpochOffset);
+}
 
 Date today() {
     std::tm tm{};
@@ -49,7 +53,9 @@ Date today() {
     return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-long todayDayNumber() { return dayNumber(today()); }
+long todayDayNumber() {
+    return dayNumber(today());
+}
 
 std::string dateText(const Date &d) {
     char buf[32];

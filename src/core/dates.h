@@ -17,8 +17,9 @@ Date dateFromDayNumber(long day);
 long todayDayNumber();
 Date today();
 
-std::string dateText(const Date &d);                       // "YYYY-MM-DD"
-std::optional<Date> parseDateText(const std::string &text); // "YYYY-MM-DD", a time part after a blank or T ignored
+std::string dateText(const Date &d); // "YYYY-MM-DD"
+std::optional<Date>
+parseDateText(const std::string &text); // "YYYY-MM-DD", a time part after a blank or T ignored
 
 // The current local date and time, "YYYY-MM-DD HH:MM:SS"; empty on failure.
 std::string getdatetimestring();

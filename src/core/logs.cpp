@@ -7,7 +7,9 @@
 namespace orv::core {
 
 namespace {
-std::string stamped(const std::string &message) { return getdatetimestring() + "  -  " + message; }
+std::string stamped(const std::string &message) {
+    return getdatetimestring() + "  -  " + message;
+}
 } // namespace
 
 void Logs::AddToDebugLog(const std::string &message) {

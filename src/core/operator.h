@@ -18,8 +18,8 @@ struct ChangeAddressInput {
     bool ignoreAllRules = false; // the "Ignore All Rules" box (unticked when hidden)
 };
 
-const char *boxKindName(BoxKind kind);     // "INFORMATION", "WARNING", ...
-const char *answerName(Answer answer);     // "Ok", "Yes", ...
+const char *boxKindName(BoxKind kind); // "INFORMATION", "WARNING", ...
+const char *answerName(Answer answer); // "Ok", "Yes", ...
 
 class Operator {
 public:
@@ -55,9 +55,8 @@ public:
 
     // The "Update E-mail Address" dialog with the old and new address (both editable) and, when
     // showIgnoreRules, the "Ignore All Rules" box. nullopt on Cancel.
-    virtual std::optional<ChangeAddressInput> changeAddressDialog(const std::string &oldAddress,
-                                                                  const std::string &newAddress,
-                                                                  bool showIgnoreRules) {
+    virtual std::optional<ChangeAddressInput>
+    changeAddressDialog(const std::string &oldAddress, const std::string &newAddress, bool showIgnoreRules) {
         (void)showIgnoreRules;
         auto from = inputBox("Update E-mail Address", "Change all instances of the address:", oldAddress);
         if (!from)

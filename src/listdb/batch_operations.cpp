@@ -56,8 +56,9 @@ bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::
         return false;
     core::ProgressGuard guard(progress_);
     sqlite3 *db = s.db.handle();
-    Statement inGroup(db, "SELECT 1 FROM mailist WHERE Item = ?1 COLLATE NOCASE AND Category = ?2 COLLATE NOCASE "
-                          "AND \"Index\" <> ?3 LIMIT 1");
+    Statement inGroup(db,
+                      "SELECT 1 FROM mailist WHERE Item = ?1 COLLATE NOCASE AND Category = ?2 COLLATE NOCASE "
+                      "AND \"Index\" <> ?3 LIMIT 1");
     Statement setGroup(db, "UPDATE mailist SET Category = ?2 WHERE \"Index\" = ?1");
     int n = 0;
     for (std::int64_t index : rows) {
@@ -92,7 +93,8 @@ int SelectionCommands::mkDeleteClick(const Selection &rows) {
         s.op.beep();
         return 0;
     }
-    if (!s.op.confirm("Are you sure you want to delete the " + std::to_string(rows.size()) + " selected entries?"))
+    if (!s.op.confirm("Are you sure you want to delete the " + std::to_string(rows.size()) +
+                      " selected entries?"))
         return 0;
     int deleted = 0;
     s.db.BulkDeleteRunning = true;
@@ -142,7 +144,8 @@ int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
     return moved;
 }
 
-void SelectionCommands::BatchProcess(int operation, const Selection &rows, std::vector<std::string> *scratch) {
+void SelectionCommands::BatchProcess(int operation, const Selection &rows,
+                                     std::vector<std::string> *scratch) {
     static const char *kCaptions[] = {"",
                                       "Resetting Bounce Count",
                                       "Enabling Sending Rights",

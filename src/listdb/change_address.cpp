@@ -20,7 +20,8 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
     if (!check.valid) {
         if (Interactive)
             s_.op.inform("The e-mail address, " + New + ", does not appear to be valid.");
-        s_.logs.AddToLog("Changed Email Address " + Old + " to " + New + " -> Address not valid: " + New + "!");
+        s_.logs.AddToLog("Changed Email Address " + Old + " to " + New + " -> Address not valid: " + New +
+                         "!");
         s_.logs.AddToErrorsList(core::ErrorKind::Modify, Old, New);
         return false;
     }
@@ -28,8 +29,9 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
         // The entries are chosen before any is changed, so a change of letter case alone cannot
         // find the same entry again.
         std::vector<std::int64_t> indexes;
-        Statement q(s_.db.handle(),
-                    "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT ?2");
+        Statement q(
+            s_.db.handle(),
+            "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT ?2");
         q.bindAll(Old, kMaxChanges);
         while (q.step())
             indexes.push_back(q.getInt64(0));
@@ -58,7 +60,8 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
     }
 }
 
-bool EntryOperations::PromptToModifyAddress(const std::string &Old, const std::string &New, bool ShowIgnoreRules) {
+bool EntryOperations::PromptToModifyAddress(const std::string &Old, const std::string &New,
+                                            bool ShowIgnoreRules) {
     auto input = s_.op.changeAddressDialog(Old, New, ShowIgnoreRules);
     if (!input)
         return false;

@@ -12,8 +12,10 @@ namespace orv::listdb {
 namespace {
 bool chosen(TableId t, TableChoice which) {
     switch (which) {
-    case TableChoice::All: return true;
-    case TableChoice::StatsOnly: return t == TableId::Stats;
+    case TableChoice::All:
+        return true;
+    case TableChoice::StatsOnly:
+        return t == TableId::Stats;
     case TableChoice::AddedLast:
         return t == TableId::MailLog || t == TableId::Schedule || t == TableId::GroupStats;
     }

@@ -41,20 +41,25 @@ bool isEngineDamage(int code) {
 }
 } // namespace
 
-bool TableOpenError::damaged() const { return isEngineDamage(code_); }
+bool TableOpenError::damaged() const {
+    return isEngineDamage(code_);
+}
 bool TableOpenError::busy() const {
     int p = code_ & 0xff;
     return p == SQLITE_BUSY || p == SQLITE_LOCKED;
 }
 
-void setLockRetries(sqlite3 *db) { sqlite3_busy_handler(db, retryHandler, nullptr); }
+void setLockRetries(sqlite3 *db) {
+    sqlite3_busy_handler(db, retryHandler, nullptr);
+}
 
 sqlite3 *openFileConnection(const std::string &path, bool create, bool readOnly) {
     sqlite3 *db = nullptr;
     int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(fileUri(path, readOnly ? "ro" : (create ? "rwc" : "rw")).c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(fileUri(path, readOnly ? "ro" : (create ? "rwc" : "rw")).c_str(), &db, flags,
+                             nullptr);
     if (rc != SQLITE_OK) {
         SqlError err(db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -71,7 +76,8 @@ void closeConnection(sqlite3 *db) {
 }
 
 Database::Database() {
-    int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                             nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         throw SqlError(rc, "cannot start the database engine");
@@ -123,7 +129,8 @@ void Database::openTable(TableId t) {
     try {
         // Reading the file's schema page finds a damaged header, a foreign file or a lock held
         // elsewhere; the table's last row touches one path of its B-tree.
-        Statement found(db_, "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type='table' AND name=?");
+        Statement found(db_,
+                        "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type='table' AND name=?");
         found.bind(1, def.schema);
         found.step();
         if (found.getInt64(0) == 0)
@@ -172,14 +179,17 @@ void Database::flush() {
     for (TableId t : kOpenOrder) {
         if (!tableOpen(t))
             continue;
-        int rc = sqlite3_wal_checkpoint_v2(db_, tableDef(t).schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int rc =
+            sqlite3_wal_checkpoint_v2(db_, tableDef(t).schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         // A reader elsewhere may hold the log: the data is safe in it, the checkpoint runs later.
         if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
             check(db_, rc, "flush");
     }
 }
 
-std::int64_t Database::countEntries() const { return queryInt(db_, "SELECT count(*) FROM mailist").value_or(0); }
+std::int64_t Database::countEntries() const {
+    return queryInt(db_, "SELECT count(*) FROM mailist").value_or(0);
+}
 
 void Database::attachSendList(const std::string &file, bool create) {
     detachSendList();

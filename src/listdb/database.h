@@ -55,8 +55,8 @@ public:
     sqlite3 *handle() const { return db_; }
 
     // --- state of the open database ------------------------------------------------------------
-    std::string DBPath;             // the stored form of the folder ("%", "%/DB", a path)
-    bool DatabaseOpen = false;      // true after a successful OpenDatabase
+    std::string DBPath;        // the stored form of the folder ("%", "%/DB", a path)
+    bool DatabaseOpen = false; // true after a successful OpenDatabase
     std::string DatabaseName = "Default Database";
     std::int64_t EntryCount = 0;    // from DBInfo.ddt at open; the list view refreshes it
     bool BulkDeleteRunning = false; // a multi-row deletion runs: no repositioning after each row

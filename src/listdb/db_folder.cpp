@@ -1,8 +1,8 @@
 // Resolution of the stored database folder and the "holds a database" test.
 #include "listdb/db_folder.h"
 
-#include "core/text.h"
 #include "core/app_paths.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -78,7 +78,8 @@ void EntryOperations::deleteEntry(std::int64_t index) {
 
 bool EntryOperations::isBlocked(const std::string &address) const {
     const auto &never = s_.settings.Never;
-    return std::any_of(never.begin(), never.end(), [&](const std::string &n) { return core::sameText(n, address); });
+    return std::any_of(never.begin(), never.end(),
+                       [&](const std::string &n) { return core::sameText(n, address); });
 }
 
 void EntryOperations::acknowledge(const std::string &address, const std::string &text, bool subscribe) {
@@ -92,24 +93,24 @@ void EntryOperations::acknowledge(const std::string &address, const std::string 
     }
 }
 
-std::vector<RequestOutcome> EntryOperations::insertentry(bool Add, const std::string &Email, bool CountStats,
-                                                         bool Acknowledge, bool IgnoreRules,
-                                                         const std::string &DateText, const std::string &Comments,
-                                                         const core::TORVAddress &Fields,
-                                                         const std::string &FullName, const std::string &Group) {
+std::vector<RequestOutcome>
+EntryOperations::insertentry(bool Add, const std::string &Email, bool CountStats, bool Acknowledge,
+                             bool IgnoreRules, const std::string &DateText, const std::string &Comments,
+                             const core::TORVAddress &Fields, const std::string &FullName,
+                             const std::string &Group) {
     std::vector<RequestOutcome> out;
     if (Email.empty() || Email.find('@') == std::string::npos)
         return out;
     if (Group.find(',') != std::string::npos) {
         for (const std::string &piece : core::SplitToList(Group, ",", false, false)) {
-            auto one = insertentry(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments, Fields,
-                                   FullName, piece);
+            auto one = insertentry(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments,
+                                   Fields, FullName, piece);
             out.insert(out.end(), one.begin(), one.end());
         }
         return out;
     }
-    out.push_back(oneRequest(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments, Fields, FullName,
-                             Group));
+    out.push_back(oneRequest(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments, Fields,
+                             FullName, Group));
     return out;
 }
 
@@ -157,8 +158,8 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
     }
     if (!refused) {
         if (Add)
-            result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate, Comments,
-                              FullName, Fields, refused);
+            result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate,
+                              Comments, FullName, Fields, refused);
         else
             result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
     }
@@ -172,7 +173,8 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
 std::string EntryOperations::addEntry(const std::string &address, const std::string &group, bool CountStats,
                                       bool Acknowledge, bool IgnoreRules, const std::string &DateText,
                                       const std::string &insertDate, const std::string &Comments,
-                                      const std::string &FullName, const core::TORVAddress &f, bool &refused) {
+                                      const std::string &FullName, const core::TORVAddress &f,
+                                      bool &refused) {
     const core::Settings &set = s_.settings;
     const bool groupForm = !group.empty() && set.MultipleCategorySupport;
     try {
@@ -192,9 +194,10 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
             }
             if (Acknowledge)
                 acknowledge(address,
-                            groupForm ? "The e-mail address, " + address + ", is already contained in the Group, " +
-                                            group + "."
-                                      : "The e-mail address, " + address + ", is already contained in our Mailing list.",
+                            groupForm ? "The e-mail address, " + address +
+                                            ", is already contained in the Group, " + group + "."
+                                      : "The e-mail address, " + address +
+                                            ", is already contained in our Mailing list.",
                             true);
             return result::kExists;
         }
@@ -203,7 +206,8 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
             if (!check.valid) {
                 refused = true;
                 s_.logs.AddToErrorsList(core::ErrorKind::Add, address, group);
-                return "Not Added: Invalid E-mail Address (Error: " + core::GetEmailErrorCode(check.code) + ")!";
+                return "Not Added: Invalid E-mail Address (Error: " + core::GetEmailErrorCode(check.code) +
+                       ")!";
             }
             if (isBlocked(address)) {
                 refused = true;
@@ -212,8 +216,8 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
         }
         Statement &ins = sql().insert;
         ins.reset();
-        ins.bindAll(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend, f.surname, f.company,
-                    f.address, f.city, f.state, f.zip, f.country, insertDate);
+        ins.bindAll(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend, f.surname,
+                    f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
         ins.run();
         ins.reset();
         s_.db.tblMLAfterPost();
@@ -226,8 +230,10 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
         s_.stats.AddStatRecord(StatSubscribe, DateText, group);
     if (Acknowledge)
         acknowledge(address,
-                    groupForm ? "The e-mail address, " + address + ", was successfully added to the Group, " + group + "."
-                              : "The e-mail address, " + address + ", was successfully added to our Mailing list.",
+                    groupForm
+                        ? "The e-mail address, " + address + ", was successfully added to the Group, " +
+                              group + "."
+                        : "The e-mail address, " + address + ", was successfully added to our Mailing list.",
                     true);
     return result::kEntered;
 }

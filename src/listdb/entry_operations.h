@@ -70,8 +70,8 @@ public:
     EntryServices &services() { return s_; }
 
     // One request to add (Add true) or remove an address. Nothing happens for a text without "@".
-    std::vector<RequestOutcome> insertentry(bool Add, const std::string &Email, bool CountStats, bool Acknowledge,
-                                            bool IgnoreRules, const std::string &DateText,
+    std::vector<RequestOutcome> insertentry(bool Add, const std::string &Email, bool CountStats,
+                                            bool Acknowledge, bool IgnoreRules, const std::string &DateText,
                                             const std::string &Comments, const core::TORVAddress &Fields,
                                             const std::string &FullName, const std::string &Group);
 
@@ -79,7 +79,8 @@ public:
     std::string processbounce(const std::string &Email, const std::string &DateText);
 
     // Changes every entry of Old to New (each entry once). Returns whether any entry was changed.
-    bool ChangeEmailAddress(const std::string &Old, const std::string &New, bool Interactive, bool CheckExceptions);
+    bool ChangeEmailAddress(const std::string &Old, const std::string &New, bool Interactive,
+                            bool CheckExceptions);
     // The "Update E-mail Address" dialog; on OK the change runs (ticking "Ignore All Rules" leaves
     // the exception list out of the address check). False on Cancel.
     bool PromptToModifyAddress(const std::string &Old, const std::string &New, bool ShowIgnoreRules);
@@ -95,14 +96,14 @@ public:
     bool isBlocked(const std::string &address) const;
 
 private:
-    RequestOutcome oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge, bool IgnoreRules,
-                              const std::string &DateText, const std::string &Comments, core::TORVAddress Fields,
-                              std::string FullName, std::string Group);
+    RequestOutcome oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge,
+                              bool IgnoreRules, const std::string &DateText, const std::string &Comments,
+                              core::TORVAddress Fields, std::string FullName, std::string Group);
     // Step 7 and 8 of a request; set refused when the address check or the blocked list refused.
-    std::string addEntry(const std::string &address, const std::string &group, bool CountStats, bool Acknowledge,
-                         bool IgnoreRules, const std::string &DateText, const std::string &insertDate,
-                         const std::string &Comments, const std::string &FullName, const core::TORVAddress &f,
-                         bool &refused);
+    std::string addEntry(const std::string &address, const std::string &group, bool CountStats,
+                         bool Acknowledge, bool IgnoreRules, const std::string &DateText,
+                         const std::string &insertDate, const std::string &Comments,
+                         const std::string &FullName, const core::TORVAddress &f, bool &refused);
     std::string removeEntries(const std::string &address, const std::string &group, bool CountStats,
                               bool Acknowledge, const std::string &DateText);
     void acknowledge(const std::string &address, const std::string &text, bool subscribe);

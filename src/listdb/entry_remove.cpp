@@ -14,8 +14,8 @@ namespace {
 constexpr int kMaxDeletions = 1000;
 } // namespace
 
-std::string EntryOperations::removeEntries(const std::string &address, const std::string &group, bool CountStats,
-                                           bool Acknowledge, const std::string &DateText) {
+std::string EntryOperations::removeEntries(const std::string &address, const std::string &group,
+                                           bool CountStats, bool Acknowledge, const std::string &DateText) {
     s_.settings.AddToUnsubscribersList(address);
     const bool groupForm = !group.empty() && s_.settings.MultipleCategorySupport;
     int deleted = 0;
@@ -38,9 +38,10 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
             s_.stats.AddStatRecord(StatUnsubscribe, DateText);
         if (Acknowledge)
             acknowledge(address,
-                        groupForm ? "The e-mail address, " + address + ", was successfully removed from the Group, " +
-                                        group + "."
-                                  : "The e-mail address, " + address + ", was successfully removed from our Mailing list.",
+                        groupForm ? "The e-mail address, " + address +
+                                        ", was successfully removed from the Group, " + group + "."
+                                  : "The e-mail address, " + address +
+                                        ", was successfully removed from our Mailing list.",
                         false);
     }
     if (deleted > 0) {
@@ -49,8 +50,10 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
     }
     if (Acknowledge)
         acknowledge(address,
-                    groupForm ? "There is no record of the e-mail address, " + address + ", in the Group, " + group + "."
-                              : "There is no record of the e-mail address, " + address + ", in our Mailing list.",
+                    groupForm
+                        ? "There is no record of the e-mail address, " + address + ", in the Group, " +
+                              group + "."
+                        : "There is no record of the e-mail address, " + address + ", in our Mailing list.",
                     false);
     return result::kNotFound;
 }

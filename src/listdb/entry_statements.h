@@ -8,19 +8,22 @@ namespace orv::listdb {
 
 // The entries-table columns after "Index", in table order.
 inline constexpr const char *kEntryColumns =
-    "Item, Category, Bounces, Comments, Name, Salutation, SendRights, Surname, Company, Address, City, State, "
+    "Item, Category, Bounces, Comments, Name, Salutation, SendRights, Surname, Company, Address, City, "
+    "State, "
     "ZIP, Country, LastBounce, Status, NewUser, SearchHit, Tagged, PlainText, InsertDate";
 
 struct EntryStatements {
     explicit EntryStatements(sqlite3 *db)
         : handle(db),
-          findByItem(db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT 1"),
+          findByItem(
+              db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT 1"),
           findByItemGroup(db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE "
                               "AND Category = ?2 COLLATE NOCASE ORDER BY \"Index\" LIMIT 1"),
           insert(db, "INSERT INTO mailist (Item, Category, Bounces, Comments, Name, Salutation, SendRights, "
                      "Surname, Company, Address, City, State, ZIP, Country, LastBounce, Status, NewUser, "
                      "SearchHit, Tagged, PlainText, InsertDate) "
-                     "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL, -1, 1, 0, 0, 0, ?14)"),
+                     "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL, -1, 1, 0, 0, "
+                     "0, ?14)"),
           updateOld(db, "UPDATE mailist SET Comments = ?2, "
                         "Name = CASE WHEN ?3 <> '' THEN ?3 ELSE Name END, "
                         "Salutation = CASE WHEN ?4 <> '' THEN ?4 ELSE Salutation END, "

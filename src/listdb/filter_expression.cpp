@@ -12,7 +12,6 @@ namespace orv::listdb {
 
 namespace {
 
-
 enum class Tok { End, Ident, Text, Number, LParen, RParen, Compare };
 
 struct Token {

@@ -21,7 +21,8 @@ using core::lowerAscii;
 
 bool GroupRules::SupportedGroup(const std::string &Name) const {
     const auto &cats = settings_.Cats;
-    return std::any_of(cats.begin(), cats.end(), [&](const std::string &c) { return core::sameText(c, Name); });
+    return std::any_of(cats.begin(), cats.end(),
+                       [&](const std::string &c) { return core::sameText(c, Name); });
 }
 
 void GroupRules::AddToGroupList(const std::string &Name) {
@@ -40,8 +41,9 @@ bool GroupRules::CheckGroup(std::string &Name, int Purpose) {
         return true;
     std::string question;
     if (Purpose == GroupForRemoval)
-        question = "An entry being removed from your database specifies an unsupported Group Name, \"" + Name +
-                   "\".  Which group should they be removed from?\n(Clear field to remove user from all groups)";
+        question =
+            "An entry being removed from your database specifies an unsupported Group Name, \"" + Name +
+            "\".  Which group should they be removed from?\n(Clear field to remove user from all groups)";
     else if (Purpose == GroupForAdding)
         question = "An entry being added to your database specifies an unsupported Group Name, \"" + Name +
                    "\".  Do you want to add it to your Group List?";
@@ -82,13 +84,15 @@ bool GroupRules::GetGroup_bool(const std::string &Heading, const std::string &In
 
 bool GroupRules::CheckGroupFormatting(const std::string &Name) {
     if (Name.find(',', 1) != std::string::npos) {
-        op_.messageBox(BoxKind::Information, Buttons::Ok,
-                       "The group you have entered contains a comma.  Commas are not permitted in group names.");
+        op_.messageBox(
+            BoxKind::Information, Buttons::Ok,
+            "The group you have entered contains a comma.  Commas are not permitted in group names.");
         return false;
     }
     if (Name.find(' ', 1) != std::string::npos)
-        return op_.messageBox(BoxKind::Confirmation, Buttons::YesNo,
-                              "The group you have entered contains a space.  Are you sure you want to continue?") ==
+        return op_.messageBox(
+                   BoxKind::Confirmation, Buttons::YesNo,
+                   "The group you have entered contains a space.  Are you sure you want to continue?") ==
                Answer::Yes;
     return true;
 }

@@ -32,10 +32,11 @@ public:
     bool CheckGroup(std::string &Name, int Purpose);
 
     // The "Choose Group" dialog with its OK checks; false (and Group empty) on Cancel.
-    bool GetGroup_bool(const std::string &Heading, const std::string &Initial, std::string &Group, bool AllowBlank,
-                       bool CheckSupported);
+    bool GetGroup_bool(const std::string &Heading, const std::string &Initial, std::string &Group,
+                       bool AllowBlank, bool CheckSupported);
     // The same with a blank group not allowed.
-    bool GetGroup(const std::string &Heading, const std::string &Initial, std::string &Group, bool CheckSupported) {
+    bool GetGroup(const std::string &Heading, const std::string &Initial, std::string &Group,
+                  bool CheckSupported) {
         return GetGroup_bool(Heading, Initial, Group, false, CheckSupported);
     }
 

@@ -156,10 +156,10 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
     if (secondAttempt)
         throw std::runtime_error(failure); // asked once already: the error is shown, not asked again
     if (!findFileIgnoringCase(folder, "mailsubs.DAT").empty()) {
-        if (ctx.op.messageBox(BoxKind::Confirmation, Buttons::YesNo,
-                              "An error was encountered trying to load the Orvantis database in the folder, " +
-                                  folder + ":\n\n" + failure +
-                                  "\n\nDo you want to attempt to perform a repair it?") != Answer::Yes)
+        if (ctx.op.messageBox(
+                BoxKind::Confirmation, Buttons::YesNo,
+                "An error was encountered trying to load the Orvantis database in the folder, " + folder +
+                    ":\n\n" + failure + "\n\nDo you want to attempt to perform a repair it?") != Answer::Yes)
             return;
         if (ctx.RepairDatabase) {
             ctx.RepairDatabase();
@@ -171,10 +171,11 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
             RepairDatabase(db, mctx, false); // tells its own outcome
         }
     } else {
-        if (ctx.op.messageBox(BoxKind::Confirmation, Buttons::OkCancel,
-                              "The folder, " + folder +
-                                  ", appears to contain an older Orvantis database.  This will be upgraded to v4 "
-                                  "format.") != Answer::Ok)
+        if (ctx.op.messageBox(
+                BoxKind::Confirmation, Buttons::OkCancel,
+                "The folder, " + folder +
+                    ", appears to contain an older Orvantis database.  This will be upgraded to v4 "
+                    "format.") != Answer::Ok)
             return;
         try {
             UpgradeDatabase(folder, ctx.op, ctx.logs);
@@ -186,7 +187,9 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
 }
 } // namespace
 
-void OpenDatabase(Database &db, DbContext &ctx, const std::string &Stored) { openDatabase(db, ctx, Stored, false); }
+void OpenDatabase(Database &db, DbContext &ctx, const std::string &Stored) {
+    openDatabase(db, ctx, Stored, false);
+}
 
 void dmMLCreate(Database &db, DbContext &ctx) {
     try {

@@ -72,7 +72,8 @@ void readDefinition(Source &src, const std::string &table) {
     t.bind(1, table);
     if (t.step())
         src.createSql = t.getText(0);
-    Statement ix(src.db, "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL");
+    Statement ix(src.db,
+                 "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL");
     ix.bind(1, table);
     while (ix.step())
         src.indexSql.push_back(ix.getText(0));
@@ -97,8 +98,10 @@ public:
 
     // Copies rows with rowid >= from in order; returns normally at the end, throws SqlError at damage.
     // (">=" seeks straight to the row; ">" would first visit the damaged page of the row before it.)
-    void copyFrom(std::int64_t from, std::int64_t &last, std::int64_t &kept, const std::function<void()> &tick) {
-        Statement sel(src_, "SELECT rowid, " + cols_ + " FROM " + table_ + " WHERE rowid >= ? ORDER BY rowid");
+    void copyFrom(std::int64_t from, std::int64_t &last, std::int64_t &kept,
+                  const std::function<void()> &tick) {
+        Statement sel(src_,
+                      "SELECT rowid, " + cols_ + " FROM " + table_ + " WHERE rowid >= ? ORDER BY rowid");
         sel.bind(1, from);
         while (sel.step()) {
             insert_->reset();
@@ -116,7 +119,8 @@ public:
     // Whether a whole row at or after x can be read; its rowid, or nullopt at the end.
     std::optional<std::optional<std::int64_t>> probe(std::int64_t x) {
         try {
-            Statement p(src_, "SELECT rowid, " + cols_ + " FROM " + table_ + " WHERE rowid >= ? ORDER BY rowid LIMIT 1");
+            Statement p(src_, "SELECT rowid, " + cols_ + " FROM " + table_ +
+                                  " WHERE rowid >= ? ORDER BY rowid LIMIT 1");
             p.bind(1, x);
             if (!p.step())
                 return std::optional<std::int64_t>();
@@ -138,7 +142,8 @@ private:
 };
 
 std::int64_t addClamped(std::int64_t a, std::int64_t b) {
-    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max()
+                                                            : a + b;
 }
 } // namespace
 
@@ -254,7 +259,8 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
                 // readable row found. When not even the resumed row could be read, search beyond it.
                 const bool stuck = last == stuckAt && from != std::numeric_limits<std::int64_t>::min();
                 stuckAt = last;
-                std::int64_t base = stuck ? from : (last == std::numeric_limits<std::int64_t>::min() ? 0 : last);
+                std::int64_t base =
+                    stuck ? from : (last == std::numeric_limits<std::int64_t>::min() ? 0 : last);
                 std::int64_t bad = base, k = 1;
                 std::optional<std::optional<std::int64_t>> found;
                 while (!(found = copier.probe(addClamped(base, k)))) {
@@ -302,8 +308,9 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
     if (!headerCopy.empty())
         fs::remove(headerCopy, ec);
     say(std::to_string(result.rowsKept) + " rows rebuilt" +
-        (result.unreadableStretches ? ", " + std::to_string(result.unreadableStretches) + " damaged stretches skipped"
-                                    : std::string()) +
+        (result.unreadableStretches
+             ? ", " + std::to_string(result.unreadableStretches) + " damaged stretches skipped"
+             : std::string()) +
         "; the damaged file is kept as " + fs::path(result.damagedCopy).filename().string());
     show(100);
     return result;

@@ -11,10 +11,10 @@
 namespace orv::listdb {
 
 struct RepairResult {
-    bool damaged = false;       // the check found damage and the table was rebuilt
-    std::int64_t rowsKept = 0;  // rows written to the fresh file
+    bool damaged = false;        // the check found damage and the table was rebuilt
+    std::int64_t rowsKept = 0;   // rows written to the fresh file
     int unreadableStretches = 0; // runs of rows that could not be read and were left behind
-    std::string damagedCopy;    // where the damaged file now lies (empty when undamaged)
+    std::string damagedCopy;     // where the damaged file now lies (empty when undamaged)
 };
 
 // Checks the table file and rebuilds it when damaged. progress gets 0..100; log gets the repair

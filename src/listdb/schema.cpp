@@ -55,15 +55,13 @@ const TableDef kStats{TableId::Stats,
                        {"Total", "INTEGER"}},
                       {}};
 
-const TableDef kGroupStats{TableId::GroupStats,
-                           "mailsubs",
-                           "mailsubs.DAT",
-                           {{"Index", kAutoKey},
-                            {"Date", "TEXT"},
-                            {"Category", "TEXT COLLATE NOCASE"},
-                            {"Count", "INTEGER"}},
-                           {{"ByDateCategory", "\"Date\", \"Category\" COLLATE NOCASE", true},
-                            {"ByCategory", "\"Category\" COLLATE NOCASE", false}}};
+const TableDef kGroupStats{
+    TableId::GroupStats,
+    "mailsubs",
+    "mailsubs.DAT",
+    {{"Index", kAutoKey}, {"Date", "TEXT"}, {"Category", "TEXT COLLATE NOCASE"}, {"Count", "INTEGER"}},
+    {{"ByDateCategory", "\"Date\", \"Category\" COLLATE NOCASE", true},
+     {"ByCategory", "\"Category\" COLLATE NOCASE", false}}};
 
 const TableDef kMailLog{TableId::MailLog,
                         "maillog",
@@ -120,12 +118,18 @@ const TableDef kSendList{TableId::SendList,
 
 const TableDef &tableDef(TableId id) {
     switch (id) {
-    case TableId::Entries: return kEntries;
-    case TableId::Stats: return kStats;
-    case TableId::MailLog: return kMailLog;
-    case TableId::GroupStats: return kGroupStats;
-    case TableId::Schedule: return kSchedule;
-    case TableId::SendList: return kSendList;
+    case TableId::Entries:
+        return kEntries;
+    case TableId::Stats:
+        return kStats;
+    case TableId::MailLog:
+        return kMailLog;
+    case TableId::GroupStats:
+        return kGroupStats;
+    case TableId::Schedule:
+        return kSchedule;
+    case TableId::SendList:
+        return kSendList;
     }
     throw std::logic_error("unknown table");
 }

@@ -34,7 +34,9 @@ Statement::Statement(sqlite3 *db, std::string_view sql) : db_(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement::Statement(Statement &&o) noexcept : db_(o.db_), stmt_(std::exchange(o.stmt_, nullptr)) {}
 
@@ -88,19 +90,28 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 std::string Statement::columnName(int col) const {
     const char *n = sqlite3_column_name(stmt_, col);
     return n ? n : "";
 }
-bool Statement::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-std::int64_t Statement::getInt64(int col) const { return sqlite3_column_int64(stmt_, col); }
-double Statement::getDouble(int col) const { return sqlite3_column_double(stmt_, col); }
+bool Statement::isNull(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+std::int64_t Statement::getInt64(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
+double Statement::getDouble(int col) const {
+    return sqlite3_column_double(stmt_, col);
+}
 std::string Statement::getText(int col) const {
     const unsigned char *t = sqlite3_column_text(stmt_, col);
     if (!t)
         return {};
-    return std::string(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+    return std::string(reinterpret_cast<const char *>(t),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 std::optional<std::string> Statement::getOptText(int col) const {
     if (isNull(col))

@@ -21,9 +21,10 @@ using core::BoxKind;
 using core::Buttons;
 
 namespace {
-const char *kWait = "This process may take several minutes on a large database, during which you will see nothing "
-                    "in the taskbar.  Please wait until you are advised that the process is complete!  Do not run "
-                    "Orvantis again!";
+const char *kWait =
+    "This process may take several minutes on a large database, during which you will see nothing "
+    "in the taskbar.  Please wait until you are advised that the process is complete!  Do not run "
+    "Orvantis again!";
 const char *kBackedUp = "If you have not backed up your database then click 'No'!";
 
 struct Field {
@@ -41,8 +42,9 @@ std::vector<Field> fieldsOf(sqlite3 *db, const std::string &table) {
 bool hasField(const std::vector<Field> &fields, const std::string &name) {
     return std::any_of(fields.begin(), fields.end(), [&](const Field &f) {
         return f.name.size() == name.size() &&
-               std::equal(f.name.begin(), f.name.end(), name.begin(),
-                          [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+               std::equal(f.name.begin(), f.name.end(), name.begin(), [](char a, char b) {
+                   return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+               });
     });
 }
 
@@ -93,8 +95,8 @@ void restructure(const std::string &file, TableId id, size_t count, const std::v
         Transaction tx(db);
         exec(db, "DROP TABLE IF EXISTS " + fresh);
         exec(db, "CREATE TABLE " + fresh + " (" + cols + ")");
-        exec(db, "INSERT INTO " + fresh + " (" + common + ") SELECT " + common + " FROM " + quoteIdent(table) +
-                     " ORDER BY rowid");
+        exec(db, "INSERT INTO " + fresh + " (" + common + ") SELECT " + common + " FROM " +
+                     quoteIdent(table) + " ORDER BY rowid");
         auto before = queryInt(db, "SELECT count(*) FROM " + quoteIdent(table)).value_or(0);
         auto after = queryInt(db, "SELECT count(*) FROM " + fresh).value_or(-1);
         if (before != after)
@@ -103,8 +105,8 @@ void restructure(const std::string &file, TableId id, size_t count, const std::v
         exec(db, "ALTER TABLE " + fresh + " RENAME TO " + quoteIdent(table));
         for (const auto &ix : def.indexes)
             if (std::find(indexes.begin(), indexes.end(), ix.name) != indexes.end())
-                exec(db, std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + quoteIdent(ix.name) +
-                             " ON " + quoteIdent(table) + " (" + ix.columns + ")");
+                exec(db, std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " +
+                             quoteIdent(ix.name) + " ON " + quoteIdent(table) + " (" + ix.columns + ")");
         tx.commit();
         exec(db, "PRAGMA journal_mode=WAL");
     } catch (...) {
@@ -114,7 +116,9 @@ void restructure(const std::string &file, TableId id, size_t count, const std::v
     closeConnection(db);
 }
 
-std::string entriesFile(const std::string &folder) { return findFileIgnoringCase(folder, "mailist.DAT"); }
+std::string entriesFile(const std::string &folder) {
+    return findFileIgnoringCase(folder, "mailist.DAT");
+}
 
 bool ask(core::Operator &op, const std::string &question) {
     return op.messageBox(BoxKind::Warning, Buttons::YesNo, question) == Answer::Yes;
@@ -150,14 +154,16 @@ void UpgradeDatabase(const std::string &folderIn, core::Operator &op, core::Logs
 
     // v1.1: the auto-increment key in front of the four old fields.
     if (!entriesFile(folder).empty() && !fields.empty() && !hasField(fields, "Index")) {
-        if (ask(op, std::string("ORV will now check that your database has all the required fields for v1.1 "
-                                "compatiblity and will add any fields that are required.\n\nThis could cause all "
-                                "of the contents of your mailing list database to be lost.  Are you sure you want "
-                                "to continue?\n\n") +
+        if (ask(op, std::string(
+                        "ORV will now check that your database has all the required fields for v1.1 "
+                        "compatiblity and will add any fields that are required.\n\nThis could cause all "
+                        "of the contents of your mailing list database to be lost.  Are you sure you want "
+                        "to continue?\n\n") +
                         kBackedUp)) {
             op.inform(kWait);
             try {
-                restructure(entriesFile(folder), TableId::Entries, 5, {"ByCategory", "ByBounce", "ByItem"}, "v1.1");
+                restructure(entriesFile(folder), TableId::Entries, 5, {"ByCategory", "ByBounce", "ByItem"},
+                            "v1.1");
                 op.inform("Table Upgraded to v1.1!");
             } catch (const std::exception &e) {
                 debug(logs, std::string("v1.1: ") + e.what());
@@ -172,14 +178,16 @@ void UpgradeDatabase(const std::string &folderIn, core::Operator &op, core::Logs
         fields.push_back({n, ""});
     if (!fields.empty() &&
         (!hasField(fields, "Name") || !hasField(fields, "Salutation") || !hasField(fields, "SendRights"))) {
-        if (ask(op, std::string("ORV will now check that your database has all the required fields for v2.0 "
-                                "compatiblity and will add any fields that are required\n\n  This could cause all "
-                                "of the contents of your mailing list database to be lost.  Are you sure you want "
-                                "to continue?\n\n") +
+        if (ask(op, std::string(
+                        "ORV will now check that your database has all the required fields for v2.0 "
+                        "compatiblity and will add any fields that are required\n\n  This could cause all "
+                        "of the contents of your mailing list database to be lost.  Are you sure you want "
+                        "to continue?\n\n") +
                         kBackedUp)) {
             op.inform(kWait);
             try {
-                restructure(entriesFile(folder), TableId::Entries, 8, {"ByCategory", "ByBounce", "ByItem"}, "v2.0");
+                restructure(entriesFile(folder), TableId::Entries, 8, {"ByCategory", "ByBounce", "ByItem"},
+                            "v2.0");
                 op.inform("Table Upgraded!");
             } catch (const std::exception &e) {
                 debug(logs, std::string("v2.0: ") + e.what());
@@ -189,10 +197,11 @@ void UpgradeDatabase(const std::string &folderIn, core::Operator &op, core::Logs
     }
 
     // v4.0: always asked.
-    if (!ask(op, std::string("ORV will now check that your database has all the required fields for v4.0 "
-                             "compatiblity and will add any fields that are required.\n\nThere is the possibility "
-                             "that this process could corrupt your database.  Are you sure you want to "
-                             "continue?\n\n") +
+    if (!ask(op, std::string(
+                     "ORV will now check that your database has all the required fields for v4.0 "
+                     "compatiblity and will add any fields that are required.\n\nThere is the possibility "
+                     "that this process could corrupt your database.  Are you sure you want to "
+                     "continue?\n\n") +
                      kBackedUp))
         return;
     if (op.messageBox(BoxKind::Information, Buttons::OkCancel, kWait) == Answer::Cancel)
@@ -230,8 +239,9 @@ void UpgradeDatabase(const std::string &folderIn, core::Operator &op, core::Logs
         op.inform("Table Upgraded!");
     } catch (const std::exception &e) {
         debug(logs, std::string("v4.0: ") + e.what());
-        op.warn("Upgrade to v4.0 was not completed.  It is now recommended that you do an Optimize and Repair "
-                "using Edit|Other|Optimize Database.");
+        op.warn(
+            "Upgrade to v4.0 was not completed.  It is now recommended that you do an Optimize and Repair "
+            "using Edit|Other|Optimize Database.");
     }
 }
 

@@ -35,7 +35,8 @@ bool WholeListCommands::ResetBounceCountforallEntries1Click() {
 
 bool WholeListCommands::DeleteAllEntries1Click() {
     auto &s = ops_.services();
-    if (!s.op.confirm("This will delete all the entries in mailing list!  Are you sure you want to continue?"))
+    if (!s.op.confirm(
+            "This will delete all the entries in mailing list!  Are you sure you want to continue?"))
         return false;
     try {
         exec(s.db.handle(), "DELETE FROM mailist");
@@ -52,10 +53,11 @@ bool WholeListCommands::DeleteAllEntries1Click() {
 
 bool WholeListCommands::MergeAllCategories1Click() {
     auto &s = ops_.services();
-    if (s.op.messageBox(BoxKind::Confirmation, Buttons::OkCancel,
-                        "This process will convert all of your groups to the 'Default' group and remove all "
-                        "duplicate e-mail addresses.  It is recommended that you perform a back-up before using "
-                        "this feature!") != Answer::Ok)
+    if (s.op.messageBox(
+            BoxKind::Confirmation, Buttons::OkCancel,
+            "This process will convert all of your groups to the 'Default' group and remove all "
+            "duplicate e-mail addresses.  It is recommended that you perform a back-up before using "
+            "this feature!") != Answer::Ok)
         return false;
     if (!s.op.confirm("Are you sure you have backed up and are ready to continue?"))
         return false;
@@ -73,7 +75,8 @@ bool WholeListCommands::MergeAllCategories1Click() {
             exec(db, "DELETE FROM mailist WHERE \"Index\" NOT IN ("
                      "SELECT coalesce(max(CASE WHEN Category = 'Default' COLLATE NOCASE THEN \"Index\" END), "
                      "min(\"Index\")) FROM mailist GROUP BY Item COLLATE NOCASE)");
-            exec(db, "UPDATE mailist SET Category = 'Default' WHERE Category IS NOT 'Default' COLLATE BINARY");
+            exec(db,
+                 "UPDATE mailist SET Category = 'Default' WHERE Category IS NOT 'Default' COLLATE BINARY");
             tx.commit();
             done = true;
             progress_.showprogress(true, total, total, "Merging Entries");

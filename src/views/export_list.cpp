@@ -31,7 +31,6 @@ const std::array<ExportFieldInfo, kExportFieldCount> kFields = {{
     {"Country", "Country", "Country"},
 }};
 
-
 class FileSink : public ExportSink {
 public:
     explicit FileSink(const std::string &name) : f_(std::fopen(name.c_str(), "wb")) {}

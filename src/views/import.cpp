@@ -80,7 +80,8 @@ Importer::Importer(listdb::EntryOperations &ops, core::Progress &progress) : ops
 
 std::string Importer::reasonFor(const std::string &file) {
     size_t slash = file.find_last_of("/\\");
-    return "Import of entries from file \"" + (slash == std::string::npos ? file : file.substr(slash + 1)) + "\"";
+    return "Import of entries from file \"" + (slash == std::string::npos ? file : file.substr(slash + 1)) +
+           "\"";
 }
 
 ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
@@ -120,8 +121,8 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
                 if (o.bounce)
                     ops_.processbounce(address, "");
                 else
-                    ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge, false, "", o.reason,
-                                     core::TORVAddress{}, "", group);
+                    ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge, false, "",
+                                     o.reason, core::TORVAddress{}, "", group);
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
@@ -145,8 +146,9 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
     return r;
 }
 
-ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lines, const ImportColumnMapping &mapping,
-                                             bool acknowledge, const std::string &reason) {
+ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lines,
+                                             const ImportColumnMapping &mapping, bool acknowledge,
+                                             const std::string &reason) {
     auto &s = ops_.services();
     ImportResult r;
     const std::string delimiter = mapping.delimiter.empty() ? "," : mapping.delimiter;
@@ -172,7 +174,8 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
                     if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
                         v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
                 core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
-                ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false, "", reason, f, v[2], v[1]);
+                ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false, "", reason, f,
+                                 v[2], v[1]);
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
@@ -190,7 +193,8 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
         r.stopped = true;
         return r;
     }
-    s.op.messageBox(BoxKind::Plain, Buttons::Ok, std::to_string(r.processed) + " entries have been processed!");
+    s.op.messageBox(BoxKind::Plain, Buttons::Ok,
+                    std::to_string(r.processed) + " entries have been processed!");
     return r;
 }
 
@@ -200,7 +204,8 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
         if (!ops_.groups().CheckGroup_Tcombo(request.group, true))
             return false;
         if (request.group.empty()) {
-            s.op.messageBox(BoxKind::Information, Buttons::Ok, "You have not entered a group to add these addresses to!");
+            s.op.messageBox(BoxKind::Information, Buttons::Ok,
+                            "You have not entered a group to add these addresses to!");
             return false;
         }
     }
@@ -225,7 +230,8 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
         o.defaultGroup = request.group;
         r = Importfile(lines, o);
     } else {
-        r = ImportMultiColumnFile(lines, request.mapping, s.settings.AckManualEntries, reasonFor(request.file));
+        r = ImportMultiColumnFile(lines, request.mapping, s.settings.AckManualEntries,
+                                  reasonFor(request.file));
     }
     if (result)
         *result = r;

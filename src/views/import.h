@@ -24,11 +24,11 @@ struct ImportOptions {
     bool add = true;          // ADD, else REMOVE
     bool acknowledge = false; // send acknowledgements
     bool showSummary = true;
-    std::string reason;       // written with each request (its comment)
+    std::string reason; // written with each request (its comment)
     std::string delimiter = ",";
-    bool split = false;       // split each line: address, then group
+    bool split = false; // split each line: address, then group
     std::string defaultGroup;
-    bool bounce = false;      // process each address as a bounce instead
+    bool bounce = false; // process each address as a bounce instead
 };
 
 struct ImportResult {
@@ -41,8 +41,8 @@ struct ImportResult {
 struct ImportRequest {
     std::string file;
     bool singleColumn = true;
-    std::string group;              // single column: the "Add to Group:" text (may be a list)
-    ImportColumnMapping mapping;    // multiple columns
+    std::string group;           // single column: the "Add to Group:" text (may be a list)
+    ImportColumnMapping mapping; // multiple columns
 };
 
 class Importer {
@@ -58,8 +58,9 @@ public:
     std::chrono::milliseconds batchTime{1000};
 
     ImportResult Importfile(const std::vector<std::string> &lines, const ImportOptions &options);
-    ImportResult ImportMultiColumnFile(const std::vector<std::string> &lines, const ImportColumnMapping &mapping,
-                                       bool acknowledge, const std::string &reason);
+    ImportResult ImportMultiColumnFile(const std::vector<std::string> &lines,
+                                       const ImportColumnMapping &mapping, bool acknowledge,
+                                       const std::string &reason);
 
     // The import dialog's OK: false when the dialog stays open (group refused or missing).
     bool btnOKClick(ImportRequest &request, ImportResult *result = nullptr);

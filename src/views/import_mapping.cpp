@@ -12,7 +12,8 @@ using core::BoxKind;
 using core::Buttons;
 
 const std::array<std::string, 11> ImportColumnMapping::kFieldCaptions = {
-    "E-mail", "Group", "Full Name", "First Name", "Surname", "Company", "Address", "City", "State", "ZIP", "Country"};
+    "E-mail",  "Group", "Full Name", "First Name", "Surname", "Company",
+    "Address", "City",  "State",     "ZIP",        "Country"};
 
 std::vector<std::string> splitImportLine(const std::string &line, const std::string &delimiter) {
     return core::SplitDelimitedLine(line, delimiter.empty() ? "," : delimiter, true, true);
@@ -42,8 +43,8 @@ void ImportColumnMapping::build(const std::vector<std::string> &fileLines) {
         if (examples_.size() > static_cast<size_t>(kMaxFields))
             examples_.resize(kMaxFields);
         // Without a data line the heading gives the number of fields.
-        buildRows(static_cast<int>(std::min<size_t>(examples_.empty() ? fileFields_.size() : examples_.size(),
-                                                    kMaxFields)));
+        buildRows(static_cast<int>(
+            std::min<size_t>(examples_.empty() ? fileFields_.size() : examples_.size(), kMaxFields)));
         return;
     }
     if (!fileLines.empty())
@@ -56,7 +57,8 @@ void ImportColumnMapping::build(const std::vector<std::string> &fileLines) {
 }
 
 void ImportColumnMapping::buildWithoutFile(core::Operator &op) {
-    op.messageBox(BoxKind::Information, Buttons::Ok, "Please select your input file before performing your field mapping");
+    op.messageBox(BoxKind::Information, Buttons::Ok,
+                  "Please select your input file before performing your field mapping");
     fileFields_.clear();
     examples_.clear();
     buildRows(11);
@@ -126,10 +128,13 @@ bool ImportColumnMapping::emailMapped() const {
 bool ImportColumnMapping::canClose(core::Operator &op) const {
     if (emailMapped())
         return true;
-    op.messageBox(BoxKind::Information, Buttons::Ok, "You have not mapped your e-mail field.  This field is required!");
+    op.messageBox(BoxKind::Information, Buttons::Ok,
+                  "You have not mapped your e-mail field.  This field is required!");
     return false;
 }
 
-std::string ImportColumnMapping::exampleLabel() const { return "(john@example.com" + delimiter + "My_Category)"; }
+std::string ImportColumnMapping::exampleLabel() const {
+    return "(john@example.com" + delimiter + "My_Category)";
+}
 
 } // namespace orv::views

@@ -11,7 +11,9 @@
 using namespace orv::test;
 
 namespace {
-bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
 } // namespace
 
 TEST(CliDb, OpenAsksToCreateAndStoresTheFolder) {
@@ -60,10 +62,12 @@ TEST(CliDb, OlderDatabaseIsUpgradedOnOpen) {
     std::filesystem::create_directories(home.path() + "old");
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open((home.path() + "old/mailist.DAT").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE mailist (Item TEXT, Category TEXT, Bounces INTEGER, Comments TEXT);"
-                               "INSERT INTO mailist VALUES ('a@example.com','news',0,''),('b@example.com','news',1,'')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE mailist (Item TEXT, Category TEXT, Bounces INTEGER, Comments TEXT);"
+                     "INSERT INTO mailist VALUES ('a@example.com','news',0,''),('b@example.com','news',1,'')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     auto r = runOrvantis(home.path(), {"--yes", "db", "open", home.path() + "old"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

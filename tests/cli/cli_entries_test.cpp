@@ -24,11 +24,12 @@ struct CliEntries : ::testing::Test {
     std::vector<std::string> entries() {
         std::vector<std::string> out;
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(home.file("DB/mailist.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(home.file("DB/mailist.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db,
-                               "SELECT Item || '|' || Category || '|' || Bounces FROM mailist ORDER BY \"Index\"",
-                               -1, &st, nullptr);
+            sqlite3_prepare_v2(
+                db, "SELECT Item || '|' || Category || '|' || Bounces FROM mailist ORDER BY \"Index\"", -1,
+                &st, nullptr);
             while (st && sqlite3_step(st) == SQLITE_ROW)
                 out.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
             sqlite3_finalize(st);
@@ -62,7 +63,8 @@ TEST_F(CliEntries, AddRemoveBounceChange) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     r = run({"change", "gone@example.com", "x@example.com"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("INFORMATION: The address, gone@example.com, could not be found!"), std::string::npos);
+    EXPECT_NE(r.err.find("INFORMATION: The address, gone@example.com, could not be found!"),
+              std::string::npos);
     EXPECT_EQ(run({"change", "ann.lee@example.org", "a__b@example.org"}).exitCode, 1);
     EXPECT_EQ(run({"change", "ann.lee@example.org", "a__b@example.org", "--ignore-rules"}).exitCode, 0);
 
@@ -113,7 +115,8 @@ TEST_F(CliEntries, GroupsAndWholeListCommands) {
     EXPECT_EQ(entries().size(), 3u);
     auto r = run({"--yes", "merge-groups"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(entries(), (std::vector<std::string>{"first@example.com|Default|0", "g@example.com|Default|0"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"first@example.com|Default|0", "g@example.com|Default|0"}));
 
     EXPECT_EQ(run({"bounce", "g@example.com", "--date", "2024-02-02"}).out, "Bounce count incremented!\n");
     EXPECT_EQ(entries()[1], "g@example.com|Default|1");

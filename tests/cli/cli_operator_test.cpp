@@ -35,7 +35,8 @@ TEST(CliOperator, UnansweredQuestionWithoutTerminalStops) {
     cli::CliOperator ask(cli::AnswerMode::Ask);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ask.messageBox(BoxKind::Warning, Buttons::Ok, "Disk full"), Answer::Ok);
-    EXPECT_THROW(ask.messageBox(BoxKind::Confirmation, Buttons::YesNo, "Delete all?"), cli::UnansweredQuestion);
+    EXPECT_THROW(ask.messageBox(BoxKind::Confirmation, Buttons::YesNo, "Delete all?"),
+                 cli::UnansweredQuestion);
     EXPECT_THROW(ask.inputBox("Group", "Name:", ""), cli::UnansweredQuestion);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: Disk full\nCONFIRMATION: Delete all?\n");
 }

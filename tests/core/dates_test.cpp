@@ -28,8 +28,8 @@ TEST(Dates, DateText) {
     EXPECT_EQ(parseDateText("2024-03-07 13:45:00"), (Date{2024, 3, 7}));
     EXPECT_EQ(parseDateText("2024-03-07T13:45:00"), (Date{2024, 3, 7}));
     EXPECT_EQ(parseDateText("2024-02-29"), (Date{2024, 2, 29}));
-    for (const std::string bad : {"", "2023-02-29", "2024-13-01", "2024-04-31", "07/03/2024", "today", "2023-01-011",
-                                     "2024-03-07x"})
+    for (const std::string bad :
+         {"", "2023-02-29", "2024-13-01", "2024-04-31", "07/03/2024", "today", "2023-01-011", "2024-03-07x"})
         EXPECT_FALSE(parseDateText(bad).has_value()) << bad;
 }
 

@@ -33,8 +33,10 @@ TEST(Progress, ClampsPercentAndIgnoresMaximumOne) {
 TEST(Progress, CancelAsksAndIsResetWhenTheWindowReappears) {
     test::ScriptedOperator op;
     op.cancelAtPump(2).cancelAtPump(3);
-    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?", Answer::No);
-    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?", Answer::Yes);
+    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
+              Answer::No);
+    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
+              Answer::Yes);
     core::Progress p(op);
     p.showprogress(true, 1, 10, "a", true, true);
     EXPECT_FALSE(p.ProgressCancelled());

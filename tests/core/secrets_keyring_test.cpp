@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -112,8 +112,8 @@ protected:
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[1]);
         std::string listen = "--address=unix:dir=" + home.path();
-        const char *argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(),
-                              nullptr};
+        const char *argv[] = {"dbus-daemon",       "--session",    "--nofork",
+                              "--print-address=1", listen.c_str(), nullptr};
         int rc = posix_spawnp(&busPid, "dbus-daemon", &fa, nullptr, const_cast<char **>(argv), environ);
         posix_spawn_file_actions_destroy(&fa);
         ::close(out[1]);
@@ -137,7 +137,8 @@ protected:
                                         "XDG_DATA_HOME=" + home.path() + "data",
                                         "XDG_CONFIG_HOME=" + home.path() + "config",
                                         "XDG_RUNTIME_DIR=" + home.path() + "run",
-                                        "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
+                                        "PATH=" +
+                                            std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
         std::vector<char *> envp;
         for (auto &e : env)
             envp.push_back(e.data());
@@ -152,8 +153,8 @@ protected:
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         const char *argv[] = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets",
                               nullptr};
-        int rc =
-            posix_spawnp(&keyringPid, "gnome-keyring-daemon", &fa, nullptr, const_cast<char **>(argv), envp.data());
+        int rc = posix_spawnp(&keyringPid, "gnome-keyring-daemon", &fa, nullptr, const_cast<char **>(argv),
+                              envp.data());
         posix_spawn_file_actions_destroy(&fa);
         ::close(in[0]);
         // The login keyring's password, read once from stdin: a throwaway for this session.

@@ -43,8 +43,9 @@ struct EntryFixture : ::testing::Test {
         settings.Cats = {"Default", "news", "sales", "staff"};
         settings.Never.clear();
         ops = std::make_unique<listdb::EntryOperations>(listdb::EntryServices{
-            db, settings, logs, op, stats,
-            [this](const std::string &a, const std::string &t, bool s) { acks.push_back({a, t, s}); }});
+            db, settings, logs, op, stats, [this](const std::string &a, const std::string &t, bool s) {
+                acks.push_back({a, t, s});
+            }});
     }
     void TearDown() override { op.verifyDone(); }
 
@@ -61,8 +62,9 @@ struct EntryFixture : ::testing::Test {
     // Rows straight into the table, bypassing every rule.
     void seed(const std::string &item, const std::string &category, int bounces = 0,
               const std::string &lastBounce = "") {
-        listdb::Statement s(db.handle(), "INSERT INTO mailist (Item, Category, Bounces, LastBounce, SendRights) "
-                                         "VALUES (?1, ?2, ?3, ?4, 1)");
+        listdb::Statement s(db.handle(),
+                            "INSERT INTO mailist (Item, Category, Bounces, LastBounce, SendRights) "
+                            "VALUES (?1, ?2, ?3, ?4, 1)");
         s.bindAll(item, category, bounces);
         if (lastBounce.empty())
             s.bind(4, nullptr);

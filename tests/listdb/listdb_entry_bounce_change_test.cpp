@@ -24,12 +24,13 @@ TEST_F(Bounce, BounceDaysCountsOncePerDay) {
     EXPECT_EQ(field("kim@example.com", "Bounces"), "2");
     EXPECT_EQ(field("kim@example.com", "LastBounce"), "2024-05-02");
     EXPECT_EQ(ops->processbounce("nobody@example.com", ""), "E-mail address not found!");
-    EXPECT_EQ(logMessages(), (std::vector<std::string>{
-                                 "Update Undeliverable kim@example.com -> Bounce count incremented!",
-                                 "Update Undeliverable KIM@example.com -> Not processed as entry within bounce "
-                                 "frequency ignore range",
-                                 "Update Undeliverable kim@example.com -> Bounce count incremented!",
-                                 "Update Undeliverable nobody@example.com -> E-mail address not found!"}));
+    EXPECT_EQ(logMessages(),
+              (std::vector<std::string>{
+                  "Update Undeliverable kim@example.com -> Bounce count incremented!",
+                  "Update Undeliverable KIM@example.com -> Not processed as entry within bounce "
+                  "frequency ignore range",
+                  "Update Undeliverable kim@example.com -> Bounce count incremented!",
+                  "Update Undeliverable nobody@example.com -> E-mail address not found!"}));
 }
 
 TEST_F(Bounce, BounceMaxRemovesAtTheLimit) {
@@ -37,7 +38,7 @@ TEST_F(Bounce, BounceMaxRemovesAtTheLimit) {
         int max, bouncesBefore;
         std::string expected;
     } cases[] = {
-        {1, 0, "Entry successfully deleted!"}, // the first counted bounce removes
+        {1, 0, "Entry successfully deleted!"},  // the first counted bounce removes
         {10, 9, "Entry successfully deleted!"}, // the bounce that would make the count 10
         {10, 8, "Bounce count incremented!"},
         {0, 500, "Bounce count incremented!"}, // 0: bounces only count
@@ -58,7 +59,8 @@ TEST_F(Bounce, OnlyTheFirstEntryOfAnAddressCounts) {
     seed("lee@example.com", "news");
     seed("lee@example.com", "sales");
     ops->processbounce("lee@example.com", "2024-01-01");
-    listdb::Statement q(db.handle(), "SELECT group_concat(Bounces) FROM (SELECT Bounces FROM mailist ORDER BY \"Index\")");
+    listdb::Statement q(db.handle(),
+                        "SELECT group_concat(Bounces) FROM (SELECT Bounces FROM mailist ORDER BY \"Index\")");
     q.step();
     EXPECT_EQ(q.getText(0), "1,0");
 }
@@ -71,8 +73,9 @@ TEST_F(Change, EveryEntryOfTheAddressChangesOnce) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"Max@Example.com|news", "Max@Example.com|sales",
                                                    "other@example.com|news"}));
     // A change of letter case alone changes (and logs) each entry once.
-    EXPECT_EQ(logMessages(), (std::vector<std::string>{"Changed Email Address max@example.com to Max@Example.com",
-                                                       "Changed Email Address max@example.com to Max@Example.com"}));
+    EXPECT_EQ(logMessages(),
+              (std::vector<std::string>{"Changed Email Address max@example.com to Max@Example.com",
+                                        "Changed Email Address max@example.com to Max@Example.com"}));
     EXPECT_TRUE(ops->ChangeEmailAddress("max@example.com", "maxi@example.org", false, false));
     EXPECT_EQ(entries()[1], "maxi@example.org|sales");
 }
@@ -80,27 +83,28 @@ TEST_F(Change, EveryEntryOfTheAddressChangesOnce) {
 TEST_F(Change, MissingAndInvalidAddresses) {
     // Not interactive: no box, but the log line and the MODIFY line.
     EXPECT_FALSE(ops->ChangeEmailAddress("gone@example.com", "new@example.com", false, false));
-    op.expect(BoxKind::Information, Buttons::Ok, "The address, gone@example.com, could not be found!", Answer::Ok);
-    EXPECT_FALSE(ops->ChangeEmailAddress("gone@example.com", "new@example.com", true, false));
-    op.expect(BoxKind::Information, Buttons::Ok, "The e-mail address, bad@@x.com, does not appear to be valid.",
+    op.expect(BoxKind::Information, Buttons::Ok, "The address, gone@example.com, could not be found!",
               Answer::Ok);
+    EXPECT_FALSE(ops->ChangeEmailAddress("gone@example.com", "new@example.com", true, false));
+    op.expect(BoxKind::Information, Buttons::Ok,
+              "The e-mail address, bad@@x.com, does not appear to be valid.", Answer::Ok);
     EXPECT_FALSE(ops->ChangeEmailAddress("gone@example.com", "bad@@x.com", true, false));
     EXPECT_EQ(logMessages(),
               (std::vector<std::string>{
                   "Changed Email Address gone@example.com to new@example.com -> Address not found!",
                   "Changed Email Address gone@example.com to new@example.com -> Address not found!",
                   "Changed Email Address gone@example.com to bad@@x.com -> Address not valid: bad@@x.com!"}));
-    EXPECT_EQ(fileLines("Errors.txt"),
-              (std::vector<std::string>{"MODIFY gone@example.com new@example.com",
-                                        "MODIFY gone@example.com new@example.com", "MODIFY gone@example.com bad@@x.com"}));
+    EXPECT_EQ(fileLines("Errors.txt"), (std::vector<std::string>{"MODIFY gone@example.com new@example.com",
+                                                                 "MODIFY gone@example.com new@example.com",
+                                                                 "MODIFY gone@example.com bad@@x.com"}));
 }
 
 TEST_F(Change, DialogAndIgnoreAllRules) {
     seed("nat@example.com", "news");
     // The exception list applies unless "Ignore All Rules" is ticked.
     op.expectChangeAddress(core::ChangeAddressInput{"nat@example.com", "nat__x@example.com", false})
-        .expect(BoxKind::Information, Buttons::Ok, "The e-mail address, nat__x@example.com, does not appear to be valid.",
-                Answer::Ok);
+        .expect(BoxKind::Information, Buttons::Ok,
+                "The e-mail address, nat__x@example.com, does not appear to be valid.", Answer::Ok);
     EXPECT_TRUE(ops->PromptToModifyAddress("nat@example.com", "", true));
     op.expectChangeAddress(core::ChangeAddressInput{" nat@example.com ", "nat__x@example.com", true});
     EXPECT_TRUE(ops->PromptToModifyAddress("nat@example.com", "", true));

@@ -47,7 +47,8 @@ TEST_F(Commands, ChangeGroupSkipsAndDeletes) {
     auto ix = indexes();
     EXPECT_TRUE(sel->mkChangeCategoryClick({ix[0], ix[2], ix[3]}, "news"));
     // a|news is deleted (a is in sales already), b moves, c is skipped (same group, other case).
-    EXPECT_EQ(entries(), (std::vector<std::string>{"a@example.com|sales", "b@example.com|sales", "c@example.com|SALES"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a@example.com|sales", "b@example.com|sales",
+                                                   "c@example.com|SALES"}));
     EXPECT_EQ(op.chooseGroupsShown[0].initial, "news");
     EXPECT_EQ(op.progressMessages.back(), "Setting group to sales");
     EXPECT_EQ(views, 1);
@@ -62,11 +63,11 @@ TEST_F(Commands, DeleteAndMoveToBlocked) {
     int afterDeletes = 0;
     db.onAfterDelete([&] { ++afterDeletes; });
     auto ix = indexes();
-    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to delete the 1 selected entries?",
-              Answer::No);
+    op.expect(BoxKind::Confirmation, Buttons::YesNo,
+              "Are you sure you want to delete the 1 selected entries?", Answer::No);
     EXPECT_EQ(sel->mkDeleteClick({ix[0]}), 0);
-    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to delete the 1 selected entries?",
-              Answer::Yes);
+    op.expect(BoxKind::Confirmation, Buttons::YesNo,
+              "Are you sure you want to delete the 1 selected entries?", Answer::Yes);
     EXPECT_EQ(sel->mkDeleteClick({ix[0]}), 1);
     EXPECT_EQ(afterDeletes, 1); // the repositioning runs once, after the bulk deletion
     EXPECT_FALSE(db.BulkDeleteRunning);
@@ -77,7 +78,8 @@ TEST_F(Commands, DeleteAndMoveToBlocked) {
               "Are you sure you want to move the 2 selected entries to your never send list?", Answer::Yes);
     EXPECT_EQ(sel->mkaddtoneverClick({ix[1], ix[2]}), 2);
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(settings.Never, (std::vector<std::string>{"d2@example.com", "d2@example.com", "d3@example.com"}));
+    EXPECT_EQ(settings.Never,
+              (std::vector<std::string>{"d2@example.com", "d2@example.com", "d3@example.com"}));
     EXPECT_EQ(op.progressMessages.back(), "Moving Record, d3@example.com");
 }
 
@@ -89,7 +91,8 @@ TEST_F(Commands, BatchChanges) {
     sel->BatchProcess(listdb::BatchSendRightsOff, {ix[0], ix[1]});
     sel->BatchProcess(listdb::BatchTagOn, {ix[1]});
     sel->BatchProcess(listdb::BatchMarkViewed, {ix[1]});
-    EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || SendRights || coalesce(Tagged, '-') || coalesce(NewUser, '-') AS v "
+    EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || SendRights || coalesce(Tagged, '-') || "
+                     "coalesce(NewUser, '-') AS v "
                      "FROM mailist ORDER BY \"Index\")"),
               "00--,5010");
     std::vector<std::string> scratch;
@@ -97,7 +100,8 @@ TEST_F(Commands, BatchChanges) {
     sel->BatchProcess(listdb::BatchCopy, {ix[1], ix[0]}, &scratch);
     EXPECT_EQ(scratch, (std::vector<std::string>{"e2@example.com", "Eve One <e1@example.com>"}));
     EXPECT_THROW(sel->BatchProcess(listdb::BatchTagOff, {ix[0], 9999}), std::runtime_error);
-    EXPECT_EQ(column("SELECT Tagged FROM mailist WHERE Item = 'e1@example.com'"), "0"); // done before the failure
+    EXPECT_EQ(column("SELECT Tagged FROM mailist WHERE Item = 'e1@example.com'"),
+              "0");      // done before the failure
     EXPECT_EQ(views, 6); // the view is re-applied after every batch, the failed one included
     sel->BatchProcess(listdb::BatchTagOn, {}); // no selection: a beep, nothing re-applied
     EXPECT_EQ(op.beeps, 1);
@@ -107,42 +111,47 @@ TEST_F(Commands, BatchChanges) {
 TEST_F(Commands, ResetBouncesAndDeleteAll) {
     seed("f1@example.com", "news", 3, "2024-01-02");
     seed("f2@example.com", "news", 7);
-    listdb::exec(db.handle(), "INSERT INTO mailist (Item, Category, Bounces) VALUES ('f3@example.com', 'news', NULL)");
+    listdb::exec(db.handle(),
+                 "INSERT INTO mailist (Item, Category, Bounces) VALUES ('f3@example.com', 'news', NULL)");
     EXPECT_TRUE(whole->ResetBounceCountforallEntries1Click());
-    EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || ':' || coalesce(LastBounce, '') AS v FROM mailist "
+    EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || ':' || coalesce(LastBounce, '') AS v "
+                     "FROM mailist "
                      "ORDER BY \"Index\")"),
               "0:2024-01-02,0:,0:"); // an empty count becomes 0 as well
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
-              "This will delete all the entries in mailing list!  Are you sure you want to continue?", Answer::No);
+              "This will delete all the entries in mailing list!  Are you sure you want to continue?",
+              Answer::No);
     EXPECT_FALSE(whole->DeleteAllEntries1Click());
     EXPECT_EQ(entries().size(), 3u);
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
-              "This will delete all the entries in mailing list!  Are you sure you want to continue?", Answer::Yes);
+              "This will delete all the entries in mailing list!  Are you sure you want to continue?",
+              Answer::Yes);
     EXPECT_TRUE(whole->DeleteAllEntries1Click());
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(saves, 1);
 }
 
 TEST_F(Commands, MergeGroupsLeavesOneDefaultEntryPerAddress) {
-    seed("g@example.com", "news");    // first of its address: stays when none is in Default
+    seed("g@example.com", "news"); // first of its address: stays when none is in Default
     seed("G@example.com", "sales");
     seed("h@example.com", "news");
     seed("h@example.com", "default"); // already in Default: this one stays
     seed("h@example.com", "staff");
     seed("i@example.com", "Default");
-    const std::string first = "This process will convert all of your groups to the 'Default' group and remove all "
-                              "duplicate e-mail addresses.  It is recommended that you perform a back-up before "
-                              "using this feature!";
+    const std::string first =
+        "This process will convert all of your groups to the 'Default' group and remove all "
+        "duplicate e-mail addresses.  It is recommended that you perform a back-up before "
+        "using this feature!";
     op.expect(BoxKind::Confirmation, Buttons::OkCancel, first, Answer::Cancel);
     EXPECT_FALSE(whole->MergeAllCategories1Click());
     op.expect(BoxKind::Confirmation, Buttons::OkCancel, first, Answer::Ok)
-        .expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you have backed up and are ready to continue?",
-                Answer::No);
+        .expect(BoxKind::Confirmation, Buttons::YesNo,
+                "Are you sure you have backed up and are ready to continue?", Answer::No);
     EXPECT_FALSE(whole->MergeAllCategories1Click());
     EXPECT_EQ(entries().size(), 6u);
     op.expect(BoxKind::Confirmation, Buttons::OkCancel, first, Answer::Ok)
-        .expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you have backed up and are ready to continue?",
-                Answer::Yes);
+        .expect(BoxKind::Confirmation, Buttons::YesNo,
+                "Are you sure you have backed up and are ready to continue?", Answer::Yes);
     EXPECT_TRUE(whole->MergeAllCategories1Click());
     EXPECT_EQ(entries(), (std::vector<std::string>{"g@example.com|Default", "h@example.com|Default",
                                                    "i@example.com|Default"}));
@@ -172,6 +181,7 @@ TEST_F(Commands, ExceptionScanDeletesAndCancels) {
         seed((i % 1000 == 500 ? "x__" : "ok") + std::to_string(i) + "@example.com", "news");
     tx->commit();
     op.cancelAtPump(op.pumps + 2);
-    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?", Answer::Yes);
+    op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
+              Answer::Yes);
     EXPECT_EQ(whole->ScanDBForExceptions(), 1); // the hit at 500 only; 1500 and 2500 were never reached
 }

@@ -25,11 +25,12 @@ TEST_F(Insert, TwoGroupsInOneRequestAreTwoRequests) {
     EXPECT_EQ(r[0].result, "Entered Successfully");
     EXPECT_EQ(r[1].group, "sales");
     EXPECT_EQ(entries(), (std::vector<std::string>{"ann@example.com|news", "ann@example.com|sales"}));
-    EXPECT_EQ(logMessages(), (std::vector<std::string>{
-                                 "ADD ann@example.com news  (web)  ->  Entered Successfully",
-                                 "ADD ann@example.com sales  (web)  ->  Entered Successfully"}));
+    EXPECT_EQ(logMessages(),
+              (std::vector<std::string>{"ADD ann@example.com news  (web)  ->  Entered Successfully",
+                                        "ADD ann@example.com sales  (web)  ->  Entered Successfully"}));
     EXPECT_EQ(acks.size(), 2u);
-    EXPECT_EQ(acks[1].text, "The e-mail address, ann@example.com, was successfully added to the Group, sales.");
+    EXPECT_EQ(acks[1].text,
+              "The e-mail address, ann@example.com, was successfully added to the Group, sales.");
     EXPECT_EQ(dailyCount(stats, "Subscribes"), 2);
 }
 
@@ -97,9 +98,10 @@ TEST_F(Insert, ExistingEntryIsUpdatedAndItsCommentCleared) {
     EXPECT_EQ(field("dee@example.com", "Company"), "NewCo");
     EXPECT_EQ(field("dee@example.com", "City"), "York");
     EXPECT_EQ(field("dee@example.com", "Name"), "Dee Old");
-    EXPECT_EQ(acks, (std::vector<Ack>{{"DEE@example.com",
-                                      "The e-mail address, DEE@example.com, is already contained in the Group, news.",
-                                      true}}));
+    EXPECT_EQ(acks,
+              (std::vector<Ack>{
+                  {"DEE@example.com",
+                   "The e-mail address, DEE@example.com, is already contained in the Group, news.", true}}));
     EXPECT_EQ(entries().size(), 1u);
 
     settings.UpdateFieldsofOldEntry = false;
@@ -112,22 +114,28 @@ TEST_F(Insert, OneEntryPerAddressWithoutMultipleGroups) {
     add("eve@example.com", "news");
     EXPECT_EQ(add("eve@example.com", "sales"), "Entry already exists!");
     EXPECT_EQ(entries(), (std::vector<std::string>{"eve@example.com|news"}));
-    EXPECT_EQ(acks.back().text, "The e-mail address, eve@example.com, is already contained in our Mailing list.");
-    EXPECT_EQ(acks.front().text, "The e-mail address, eve@example.com, was successfully added to our Mailing list.");
+    EXPECT_EQ(acks.back().text,
+              "The e-mail address, eve@example.com, is already contained in our Mailing list.");
+    EXPECT_EQ(acks.front().text,
+              "The e-mail address, eve@example.com, was successfully added to our Mailing list.");
 }
 
 TEST_F(Insert, InvalidAndBlockedAddresses) {
-    EXPECT_EQ(add("a b@example.com", "news"), "Not Added: Invalid E-mail Address (Error: Address contains an invalid "
-                                              "character)!");
-    EXPECT_EQ(add("x__y@example.com", "news"),
-              "Not Added: Invalid E-mail Address (Error: E-mail address contains Exception text as set in Options)!");
-    EXPECT_EQ(fileLines("Errors.txt"), (std::vector<std::string>{"ADD a b@example.com news", "ADD x__y@example.com news"}));
+    EXPECT_EQ(add("a b@example.com", "news"),
+              "Not Added: Invalid E-mail Address (Error: Address contains an invalid "
+              "character)!");
+    EXPECT_EQ(add("x__y@example.com", "news"), "Not Added: Invalid E-mail Address (Error: E-mail address "
+                                               "contains Exception text as set in Options)!");
+    EXPECT_EQ(fileLines("Errors.txt"),
+              (std::vector<std::string>{"ADD a b@example.com news", "ADD x__y@example.com news"}));
 
     seed("Old@Example.com", "news");
     settings.Never = {"old@example.com", "new@example.com"};
-    EXPECT_EQ(add("New@Example.com", "news"), "Not Added: E-mail Address is listed in the Blocked Subscribers list!");
-    EXPECT_EQ(add("Old@Example.com", "news", "again"), "Entry already exists!"); // an existing entry is updated
-    EXPECT_EQ(fileLines("Errors.txt").size(), 2u);                                 // no line for the blocked one
+    EXPECT_EQ(add("New@Example.com", "news"),
+              "Not Added: E-mail Address is listed in the Blocked Subscribers list!");
+    EXPECT_EQ(add("Old@Example.com", "news", "again"),
+              "Entry already exists!");            // an existing entry is updated
+    EXPECT_EQ(fileLines("Errors.txt").size(), 2u); // no line for the blocked one
     EXPECT_TRUE(acks.size() == 1 && acks[0].text.find("already contained") != std::string::npos);
 
     // The re-processing dialog's "Ignore All Rules" skips both checks.
@@ -156,20 +164,23 @@ TEST_F(Insert, UnsupportedGroupByWrongCategory) {
 
     // 2: ask; OK adds the chosen name (lower case) to the group list, Cancel refuses.
     settings.WrongCategory = 2;
-    op.expectChooseGroup("An entry being added to your database specifies an unsupported Group Name, \"Promo\".  "
-                         "Do you want to add it to your Group List?",
-                         "Promo");
+    op.expectChooseGroup(
+        "An entry being added to your database specifies an unsupported Group Name, \"Promo\".  "
+        "Do you want to add it to your Group List?",
+        "Promo");
     EXPECT_EQ(add("g@example.com", "Promo"), "Entered Successfully");
-    EXPECT_EQ(settings.Cats, (std::vector<std::string>{"Default", "news", "promo", "sales", "staff"})); // in order
+    EXPECT_EQ(settings.Cats,
+              (std::vector<std::string>{"Default", "news", "promo", "sales", "staff"})); // in order
     EXPECT_EQ(field("g@example.com", "Category"), "Promo");
     op.expectChooseGroup("An entry being added", std::nullopt, true);
     EXPECT_EQ(add("g@example.com", "Other"), "Not Added: Invalid Group!");
     EXPECT_EQ(fileLines("Errors.txt").back(), "ADD g@example.com Other");
     // Removing: the question allows a blank answer, which removes from every group.
     seed("g@example.com", "news");
-    op.expectChooseGroup("An entry being removed from your database specifies an unsupported Group Name, \"zzz\".  "
-                         "Which group should they be removed from?\n(Clear field to remove user from all groups)",
-                         "");
+    op.expectChooseGroup(
+        "An entry being removed from your database specifies an unsupported Group Name, \"zzz\".  "
+        "Which group should they be removed from?\n(Clear field to remove user from all groups)",
+        "");
     EXPECT_EQ(remove("g@example.com", "zzz"), "Entry successfully deleted!");
     EXPECT_TRUE(op.chooseGroupsShown.back().allowBlank);
     EXPECT_TRUE(entries().empty());
@@ -184,9 +195,10 @@ TEST_F(Insert, RemovalFromEveryGroup) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"other@example.com|news"}));
     EXPECT_EQ(dailyCount(stats, "Unsubscribes"), 3);
     ASSERT_EQ(acks.size(), 3u);
-    EXPECT_EQ(acks[0], (Ack{"hal@example.com",
-                            "The e-mail address, hal@example.com, was successfully removed from our Mailing list.",
-                            false}));
+    EXPECT_EQ(
+        acks[0],
+        (Ack{"hal@example.com",
+             "The e-mail address, hal@example.com, was successfully removed from our Mailing list.", false}));
     EXPECT_EQ(fileLines("Removed.txt"), (std::vector<std::string>{"hal@example.com"}));
     EXPECT_EQ(logMessages().back(), "REMOVE hal@example.com   ()  ->  Entry successfully deleted!");
     EXPECT_EQ(stats.weekly().figures().movement, -3);
@@ -206,9 +218,11 @@ TEST_F(Insert, RemovalFromOneGroupAndNotFound) {
     seed("jo@example.com", "sales");
     EXPECT_EQ(remove("JO@example.com", "sales"), "Entry successfully deleted!");
     EXPECT_EQ(entries(), (std::vector<std::string>{"jo@example.com|news"}));
-    EXPECT_EQ(acks.back().text, "The e-mail address, JO@example.com, was successfully removed from the Group, sales.");
+    EXPECT_EQ(acks.back().text,
+              "The e-mail address, JO@example.com, was successfully removed from the Group, sales.");
     EXPECT_EQ(remove("jo@example.com", "sales"), "E-mail address not found!");
-    EXPECT_EQ(acks.back().text, "There is no record of the e-mail address, jo@example.com, in the Group, sales.");
+    EXPECT_EQ(acks.back().text,
+              "There is no record of the e-mail address, jo@example.com, in the Group, sales.");
     EXPECT_EQ(fileLines("Removed.txt").size(), 1u);
     // Every removal request offers the address to the blocked list, found or not.
     EXPECT_EQ(settings.Never, (std::vector<std::string>{"jo@example.com"}));
@@ -228,10 +242,12 @@ TEST(GroupRulesTest, ChooseGroupChecksAndLists) {
         .expect(BoxKind::Information, Buttons::Ok, "You have not specified a group.", Answer::Ok)
         .expectChooseGroup("Pick", "a,b")
         .expect(BoxKind::Information, Buttons::Ok,
-                "The group you have entered contains a comma.  Commas are not permitted in group names.", Answer::Ok)
+                "The group you have entered contains a comma.  Commas are not permitted in group names.",
+                Answer::Ok)
         .expectChooseGroup("Pick", "my group")
         .expect(BoxKind::Confirmation, Buttons::YesNo,
-                "The group you have entered contains a space.  Are you sure you want to continue?", Answer::No)
+                "The group you have entered contains a space.  Are you sure you want to continue?",
+                Answer::No)
         .expectChooseGroup("Pick", "NEWS");
     std::string group;
     EXPECT_TRUE(rules.GetGroup("Pick", "", group, true));
@@ -240,9 +256,10 @@ TEST(GroupRulesTest, ChooseGroupChecksAndLists) {
     EXPECT_EQ(op.chooseGroupsShown[3].initial, "my group");
 
     // A typed list: each unknown name is asked about; the combo text becomes the accepted names.
-    op.expectChooseGroup("You have specified an unsupported Group Name, Promo.  Do you want to add it to your Group "
-                         "List?",
-                         "Promo");
+    op.expectChooseGroup(
+        "You have specified an unsupported Group Name, Promo.  Do you want to add it to your Group "
+        "List?",
+        "Promo");
     std::string combo = " news , Promo,";
     EXPECT_TRUE(rules.CheckGroup_Tcombo(combo, true));
     EXPECT_EQ(combo, "news,Promo");

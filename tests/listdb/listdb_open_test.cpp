@@ -16,7 +16,8 @@ using listdb::TableId;
 
 namespace {
 std::string createQuestion(const std::string &folder) {
-    return "A database cannot be located in the directory, " + folder + ". Do you want to create a database here?";
+    return "A database cannot be located in the directory, " + folder +
+           ". Do you want to create a database here?";
 }
 } // namespace
 
@@ -78,7 +79,8 @@ TEST(ListdbOpen, FreshHomeCreatesAllTablesInTheDbSubfolder) {
     EXPECT_EQ(queryText(h.db, "SELECT Bounces || ',' || SendRights FROM mailist"), "0,1");
     EXPECT_EQ(queryText(h.db, "SELECT count(*) FROM mailist WHERE Item = 'ann@example.COM'"), "1");
     EXPECT_EQ(h.db.countEntries(), 1);
-    EXPECT_THROW(listdb::exec(h.db.handle(), "INSERT INTO mailstat (Subscribes) VALUES (1)"), listdb::SqlError);
+    EXPECT_THROW(listdb::exec(h.db.handle(), "INSERT INTO mailstat (Subscribes) VALUES (1)"),
+                 listdb::SqlError);
     for (const char *t : {"maillog", "mailsubs", "mailschd"})
         EXPECT_NO_THROW(queryText(h.db, std::string("SELECT count(*) FROM ") + t));
     // Every index of the data model is there.
@@ -219,8 +221,9 @@ TEST(ListdbOpen, TableHeldExclusivelyElsewhereGivesTheMessage) {
     // Another program holds the entries table exclusively.
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open((h.dbFolder() + "mailist.DAT").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "INSERT INTO mailist (Item) VALUES ('x@y.z'); COMMIT;",
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "INSERT INTO mailist (Item) VALUES ('x@y.z'); COMMIT;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     h.op.expect(BoxKind::Warning, Buttons::Ok, listdb::kTableInUseText, Answer::Ok);
@@ -249,8 +252,9 @@ TEST(ListdbOpen, CurrentDatabaseThatFailsToOpenOffersARepair) {
     listdb::CreateTables(h.dbFolder(), listdb::TableChoice::All);
     std::filesystem::remove(h.dbFolder() + "mailschd.dat");
     h.op.expect(BoxKind::Confirmation, Buttons::YesNo,
-                "An error was encountered trying to load the Orvantis database in the folder, " + h.dbFolder() +
-                    ":\n\nTable " + h.dbFolder() + "mailschd.dat does not exist\n\nDo you want to attempt to "
+                "An error was encountered trying to load the Orvantis database in the folder, " +
+                    h.dbFolder() + ":\n\nTable " + h.dbFolder() +
+                    "mailschd.dat does not exist\n\nDo you want to attempt to "
                     "perform a repair it?",
                 Answer::No);
     listdb::OpenDatabase(h.db, h.ctx, h.dbFolder());
@@ -261,8 +265,8 @@ TEST(ListdbOpen, CurrentDatabaseThatFailsToOpenOffersARepair) {
     // gives its error to the caller instead of asking again.
     h.logs.setMaintainLog(true);
     h.op.expect(BoxKind::Confirmation, Buttons::YesNo,
-                "An error was encountered trying to load the Orvantis database in the folder, " + h.dbFolder() +
-                    ":\n\n",
+                "An error was encountered trying to load the Orvantis database in the folder, " +
+                    h.dbFolder() + ":\n\n",
                 Answer::Yes, true);
     h.op.expect(BoxKind::Information, Buttons::Ok, "Repair of your database has been completed!", Answer::Ok);
     EXPECT_THROW(listdb::OpenDatabase(h.db, h.ctx, h.dbFolder()), std::runtime_error);
@@ -276,8 +280,9 @@ TEST(ListdbOpen, CurrentDatabaseThatFailsToOpenOffersARepair) {
     listdb::CreateTables(h.dbFolder(), listdb::TableChoice::All);
     std::filesystem::create_directory(h.dbFolder() + "mailschd.dat-wal"); // its log cannot be opened
     h.op.expect(BoxKind::Confirmation, Buttons::YesNo,
-                "An error was encountered trying to load the Orvantis database in the folder, " + h.dbFolder() +
-                    ":\n\n" + listdb::kEngineErrorText + std::to_string(SQLITE_CANTOPEN)+"\n\n",
+                "An error was encountered trying to load the Orvantis database in the folder, " +
+                    h.dbFolder() + ":\n\n" + listdb::kEngineErrorText + std::to_string(SQLITE_CANTOPEN) +
+                    "\n\n",
                 Answer::No, true);
     listdb::OpenDatabase(h.db, h.ctx, h.dbFolder());
     h.op.verifyDone();

@@ -39,9 +39,10 @@ TEST(ListdbRepair, DamagedHeaderIsRepairedOnOpen) {
                 Answer::Yes);
     listdb::OpenDatabase(h.db, h.ctx, "");
     ASSERT_TRUE(h.db.DatabaseOpen);
-    listdb::exec(h.db.handle(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
-                                "INSERT INTO mailist (Item, Category, Name) SELECT 'user' || i || '@example.com', "
-                                "'news', 'Name ' || i FROM n");
+    listdb::exec(h.db.handle(),
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                 "INSERT INTO mailist (Item, Category, Name) SELECT 'user' || i || '@example.com', "
+                 "'news', 'Name ' || i FROM n");
     h.db.Closetables();
     overwrite(h.dbFolder() + "mailist.DAT", 0, "this is no header");
 
@@ -63,11 +64,12 @@ TEST(ListdbRepair, RebuildKeepsEveryReadableRow) {
     TempDir d;
     const std::string file = d.file("mailist.DAT");
     // A plain table: every page after the root is one of its own.
-    sqlOnFile(file, "PRAGMA page_size=4096; CREATE TABLE mailist (\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-                    "Item TEXT COLLATE NOCASE, Category TEXT, Comments TEXT);"
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
-                    "INSERT INTO mailist (Item, Category, Comments) SELECT 'user' || i || '@example.com', "
-                    "'news', printf('%.60c', 'x') FROM n;");
+    sqlOnFile(file,
+              "PRAGMA page_size=4096; CREATE TABLE mailist (\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+              "Item TEXT COLLATE NOCASE, Category TEXT, Comments TEXT);"
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
+              "INSERT INTO mailist (Item, Category, Comments) SELECT 'user' || i || '@example.com', "
+              "'news', printf('%.60c', 'x') FROM n;");
     const std::int64_t pages = count(file, "PRAGMA page_count");
     ASSERT_GT(pages, 60);
     overwrite(file, 4096 * (pages / 2), std::string(4096, '\x7f')); // one leaf in the middle

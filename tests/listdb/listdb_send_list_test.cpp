@@ -60,8 +60,8 @@ TEST(ListdbSendList, SameAddressInTwoLetterCasesEntersOnce) {
 
 TEST(ListdbSendList, MissingListFileIsReported) {
     OpenHome h;
-    h.op.expect(BoxKind::Warning, Buttons::Ok, "An error was encountered creating your temporary tables: ",
-                Answer::Ok, true);
+    h.op.expect(BoxKind::Warning, Buttons::Ok,
+                "An error was encountered creating your temporary tables: ", Answer::Ok, true);
     EXPECT_FALSE(listdb::CreateSendMailTable(h.db, h.op, h.dbFolder() + "SendMail_9.dat"));
     h.op.verifyDone();
     EXPECT_FALSE(h.db.sendListOpen());

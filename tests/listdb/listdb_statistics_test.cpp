@@ -165,8 +165,8 @@ TEST_F(StatsFixture, RunsInsideACallersTransaction) {
 
 TEST_F(StatsFixture, WithoutTheGroupTableDaysStillCount) {
     stats.AddStatRecord(StatSubscribe, "", "news"); // the statements made while every table is there
-    exec(db.handle(), "DETACH mailsubs");            // as in an older database without the group table
-    Statistics later{db};                            // statements made without it
+    exec(db.handle(), "DETACH mailsubs");           // as in an older database without the group table
+    Statistics later{db};                           // statements made without it
     later.setTodayProvider([] { return kToday; });
     for (Statistics *s : {&stats, &later}) {
         s->AddStatRecord(StatUnsubscribe);           // needs no group row

@@ -17,7 +17,8 @@ std::string quote(const std::string &s) {
 }
 } // namespace
 
-CliResult runOrvantis(const std::string &home, const std::vector<std::string> &args, const std::string &stdinText) {
+CliResult runOrvantis(const std::string &home, const std::vector<std::string> &args,
+                      const std::string &stdinText) {
     TempDir io;
     io.write("in", stdinText);
     std::string cmd = quote(ORV_BINARY);

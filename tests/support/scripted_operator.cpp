@@ -19,7 +19,8 @@ ScriptedOperator &ScriptedOperator::expect(BoxKind kind, Buttons buttons, const 
     return *this;
 }
 
-ScriptedOperator &ScriptedOperator::expectInput(const std::string &caption, std::optional<std::string> answer) {
+ScriptedOperator &ScriptedOperator::expectInput(const std::string &caption,
+                                                std::optional<std::string> answer) {
     Step s;
     s.input = true;
     s.text = caption;
@@ -28,8 +29,8 @@ ScriptedOperator &ScriptedOperator::expectInput(const std::string &caption, std:
     return *this;
 }
 
-ScriptedOperator &ScriptedOperator::expectChooseGroup(const std::string &heading, std::optional<std::string> answer,
-                                                      bool prefix) {
+ScriptedOperator &ScriptedOperator::expectChooseGroup(const std::string &heading,
+                                                      std::optional<std::string> answer, bool prefix) {
     Step s;
     s.dialog = 1;
     s.text = heading;
@@ -48,9 +49,9 @@ ScriptedOperator &ScriptedOperator::expectChangeAddress(std::optional<core::Chan
     return *this;
 }
 
-std::optional<std::string> ScriptedOperator::chooseGroup(const std::string &heading, const std::string &initial,
-                                                         const std::vector<std::string> &,
-                                                         bool allowBlank) {
+std::optional<std::string> ScriptedOperator::chooseGroup(const std::string &heading,
+                                                         const std::string &initial,
+                                                         const std::vector<std::string> &, bool allowBlank) {
     chooseGroupsShown.push_back({heading, initial, allowBlank});
     boxes_.push_back({BoxKind::Plain, Buttons::OkCancel, "Choose Group: " + heading});
     if (script_.empty() || script_.front().dialog != 1) {
@@ -133,7 +134,9 @@ void ScriptedOperator::progressUpdated(const std::string &message, std::optional
         lastPercent = percent;
 }
 
-void ScriptedOperator::progressClosed() { progressOpen = false; }
+void ScriptedOperator::progressClosed() {
+    progressOpen = false;
+}
 
 bool ScriptedOperator::pumpEvents() {
     ++pumps;

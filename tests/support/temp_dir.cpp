@@ -23,7 +23,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-bool TempDir::exists(const std::string &name) const { return fs::exists(path_ + name); }
+bool TempDir::exists(const std::string &name) const {
+    return fs::exists(path_ + name);
+}
 
 void TempDir::write(const std::string &name, const std::string &content) const {
     fs::create_directories(fs::path(path_ + name).parent_path());

@@ -39,8 +39,8 @@ struct Import : EntryFixture {
 
 // An operator whose group dialog fails, to raise an error inside one line.
 struct FailingDialogOperator : ScriptedOperator {
-    std::optional<std::string> chooseGroup(const std::string &, const std::string &, const std::vector<std::string> &,
-                                           bool) override {
+    std::optional<std::string> chooseGroup(const std::string &, const std::string &,
+                                           const std::vector<std::string> &, bool) override {
         throw std::runtime_error("dialog failed");
     }
 };
@@ -48,7 +48,8 @@ struct FailingDialogOperator : ScriptedOperator {
 
 TEST_F(Import, SingleColumnSkipsBlankLinesAndKeepsCommaLinesWhole) {
     op.expect(BoxKind::Information, Buttons::Ok, "Processing of 3 entries has been completed", Answer::Ok);
-    auto r = importer->Importfile({"a@example.com", "", "b@example.com\r", "", "c@example.com,sales"}, single());
+    auto r =
+        importer->Importfile({"a@example.com", "", "b@example.com\r", "", "c@example.com,sales"}, single());
     EXPECT_EQ(r.processed, 3);
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(entries(), (std::vector<std::string>{"a@example.com|news", "b@example.com|news"}));
@@ -63,9 +64,11 @@ TEST_F(Import, SplitLinesBouncesAndRemovals) {
     auto o = single("staff");
     o.split = true;
     o.showSummary = false;
-    auto r = importer->Importfile({"d@example.com, sales", "e@example.com", ",", " \"f@example.com\" ,news,x"}, o);
+    auto r =
+        importer->Importfile({"d@example.com, sales", "e@example.com", ",", " \"f@example.com\" ,news,x"}, o);
     EXPECT_EQ(r.processed, 3); // "," gives no field: skipped, not counted
-    EXPECT_EQ(entries(), (std::vector<std::string>{"d@example.com|sales", "e@example.com|staff", "f@example.com|news"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"d@example.com|sales", "e@example.com|staff", "f@example.com|news"}));
 
     o = single();
     o.bounce = true;
@@ -86,8 +89,8 @@ TEST_F(Import, CancelStopsBeforeTheNextLine) {
         lines.push_back("p" + std::to_string(i) + "@example.com");
     int shown = 0;
     importer->pumpNow = [&] { return ++shown == 4; }; // events run while line 3 is shown
-    op.cancelAtPump(1).expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
-                              Answer::Yes);
+    op.cancelAtPump(1).expect(BoxKind::Confirmation, Buttons::YesNo,
+                              "Are you sure you want to cancel processing?", Answer::Yes);
     auto r = importer->Importfile(lines, single());
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.processed, 3);
@@ -115,13 +118,15 @@ TEST(ImportErrors, FailingLineAsksToContinue) {
     importer.pumpNow = [] { return false; };
     ImportOptions o;
     o.split = true;
-    failing.expect(BoxKind::Warning, Buttons::YesNo,
-                   "An error was encountered with line 1: dialog failed.  Do you want to continue?", Answer::Yes)
+    failing
+        .expect(BoxKind::Warning, Buttons::YesNo,
+                "An error was encountered with line 1: dialog failed.  Do you want to continue?", Answer::Yes)
         .expect(BoxKind::Information, Buttons::Ok, "Processing of 2 entries has been completed", Answer::Ok);
     auto r = importer.Importfile({"q1@example.com,news", "q2@example.com,unknown", "q3@example.com,news"}, o);
     EXPECT_EQ(r.processed, 2);
-    failing.expect(BoxKind::Warning, Buttons::YesNo,
-                   "An error was encountered with line 0: dialog failed.  Do you want to continue?", Answer::No)
+    failing
+        .expect(BoxKind::Warning, Buttons::YesNo,
+                "An error was encountered with line 0: dialog failed.  Do you want to continue?", Answer::No)
         .expect(BoxKind::Information, Buttons::Ok, "Processing of 0 entries has been completed", Answer::Ok);
     r = importer.Importfile({"q4@example.com,unknown", "q5@example.com,news"}, o);
     EXPECT_TRUE(r.stopped);
@@ -156,7 +161,8 @@ TEST(ImportBatches, WrittenAtTheirBounds) {
         std::vector<long long> seen;
         auto committed = [&] { return *listdb::queryInt(other, "SELECT count(*) FROM mailist"); };
         watching.onProgress = [&] { seen.push_back(committed()); };
-        listdb::EntryOperations ops(listdb::EntryServices{fx.db, fx.settings, fx.logs, watching, fx.stats, {}});
+        listdb::EntryOperations ops(
+            listdb::EntryServices{fx.db, fx.settings, fx.logs, watching, fx.stats, {}});
         core::Progress progress(watching);
         views::Importer importer(ops, progress);
         importer.pumpNow = [] { return false; };
@@ -165,8 +171,8 @@ TEST(ImportBatches, WrittenAtTheirBounds) {
         ImportOptions o;
         o.showSummary = false;
         o.defaultGroup = "news";
-        importer.Importfile({"a1@example.com", "a2@example.com", "a3@example.com", "a4@example.com", "a5@example.com"},
-                            o);
+        importer.Importfile(
+            {"a1@example.com", "a2@example.com", "a3@example.com", "a4@example.com", "a5@example.com"}, o);
         EXPECT_EQ(seen, c.committedBeforeLine) << c.size;
         EXPECT_EQ(committed(), 5) << c.size; // the last batch is written at the end
         listdb::closeConnection(other);
@@ -222,8 +228,8 @@ TEST(ImportMapping, FieldsExamplesAndRows) {
     EXPECT_EQ(m.moveDown(1, op), 2);
     EXPECT_TRUE(m.canClose(op));
     EXPECT_EQ(m.moveDown(2, op), 3);
-    op.expect(BoxKind::Information, Buttons::Ok, "You have not mapped your e-mail field.  This field is required!",
-              Answer::Ok);
+    op.expect(BoxKind::Information, Buttons::Ok,
+              "You have not mapped your e-mail field.  This field is required!", Answer::Ok);
     EXPECT_FALSE(m.canClose(op));
     op.expect(BoxKind::Warning, Buttons::Ok, "You have not selected a field to move!", Answer::Ok);
     m.moveUp(-1, op);
@@ -234,8 +240,8 @@ TEST(ImportMapping, FieldsExamplesAndRows) {
     ImportColumnMapping none;
     EXPECT_EQ(none.rows(), std::vector<std::string>(ImportColumnMapping::kFieldCaptions.begin(),
                                                     ImportColumnMapping::kFieldCaptions.end()));
-    op.expect(BoxKind::Information, Buttons::Ok, "Please select your input file before performing your field mapping",
-              Answer::Ok);
+    op.expect(BoxKind::Information, Buttons::Ok,
+              "Please select your input file before performing your field mapping", Answer::Ok);
     none.buildWithoutFile(op);
     EXPECT_EQ(none.fieldCount(), 11);
     none.buildForUnreadableFile();
@@ -255,8 +261,8 @@ TEST_F(Import, MultiColumnLoopWithQuotedFields) {
     m.build(lines);
     ASSERT_TRUE(m.headerRow);
     // Arrange the rows to the file: Company, Full Name, E-mail, Group, City.
-    m.setRows({"Company", "Full Name", "E-mail", "Group", "City", "First Name", "Surname", "Address", "State", "ZIP",
-               "Country"});
+    m.setRows({"Company", "Full Name", "E-mail", "Group", "City", "First Name", "Surname", "Address", "State",
+               "ZIP", "Country"});
     op.expect(BoxKind::Plain, Buttons::Ok, "3 entries have been processed!", Answer::Ok);
     auto r = importer->ImportMultiColumnFile(lines, m, false, views::Importer::reasonFor("/tmp/in/list.csv"));
     EXPECT_EQ(r.processed, 3);

@@ -1,5 +1,5 @@
-// The entry commands' session. Acknowledgement mails are not sent from the command line yet: the
-// seam stays empty until the acknowledgement sender exists.
+// The entry commands' session: the entry operations over the open list, with acknowledgements sent
+// through the mail-send module when the settings ask for them.
 #include "cli/entry_session.h"
 
 #include <iostream>
@@ -10,8 +10,16 @@ bool EntrySession::open() {
     if (!list.open())
         return false;
     neverBefore_ = list.session.settings.Never;
+    auto &session = list.session;
+    acknowledgements = std::make_unique<incoming::Acknowledgements>(
+        session.settings, session.logs, [this, &session]() -> outgoing::TdmMailSend & {
+            if (!mailSend)
+                mailSend = std::make_unique<outgoing::TdmMailSend>(outgoing::MailSendServices{
+                    session.settings, session.logs, session.ctx.op, session.ctx.progress});
+            return *mailSend;
+        });
     ops = std::make_unique<listdb::EntryOperations>(listdb::EntryServices{
-        list.db, list.session.settings, list.session.logs, list.session.ctx.op, list.stats, {}});
+        list.db, session.settings, session.logs, session.ctx.op, list.stats, acknowledgements->sender()});
     return true;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "cli/list_session.h"
+#include "incoming/acknowledgement.h"
 #include "listdb/entry_operations.h"
+#include "outgoing/mail/mail_send.h"
 
 #include <memory>
 
@@ -21,6 +23,9 @@ public:
 
     ListSession list;
     std::unique_ptr<listdb::EntryOperations> ops;
+    // The mail-send module, made when an acknowledgement first needs it.
+    std::unique_ptr<outgoing::TdmMailSend> mailSend;
+    std::unique_ptr<incoming::Acknowledgements> acknowledgements;
 
 private:
     std::vector<std::string> neverBefore_;

@@ -18,6 +18,13 @@ struct ChangeAddressInput {
     bool ignoreAllRules = false; // the "Ignore All Rules" box (unticked when hidden)
 };
 
+// The "Sending Error" dialog's answer: the button pressed and its "Do not show further errors" box.
+enum class SendErrorButton { Ok, Abort, ShowRecipients };
+struct SendErrorAnswer {
+    SendErrorButton button = SendErrorButton::Ok;
+    bool hideFurther = false;
+};
+
 const char *boxKindName(BoxKind kind); // "INFORMATION", "WARNING", ...
 const char *answerName(Answer answer); // "Ok", "Yes", ...
 
@@ -65,6 +72,16 @@ public:
         if (!to)
             return std::nullopt;
         return ChangeAddressInput{*from, *to, false};
+    }
+
+    // The "Sending Error" dialog: heading "Send Error!", the text, the box "Do not show further
+    // errors" and the buttons "Show Recipients" (only when canShowRecipients), OK and Abort. The core
+    // asks the Abort questions and calls again after "Show Recipients". Without a dialog of its own
+    // a front end shows an error box answered OK.
+    virtual SendErrorAnswer sendErrorDialog(const std::string &text, bool canShowRecipients) {
+        (void)canShowRecipients;
+        messageBox(BoxKind::Error, Buttons::Ok, text);
+        return {};
     }
 
     // An audible hint that a command had nothing to act on.

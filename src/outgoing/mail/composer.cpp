@@ -2,7 +2,12 @@
 // alternative), UTF-8 parts with a transfer encoding that keeps lines short, and header hygiene.
 #include "outgoing/mail/composer.h"
 
+#include "outgoing/mail/base64_file.h"
+
 #include <gmime/gmime.h>
+
+#include <cctype>
+#include <string_view>
 
 #include <cerrno>
 #include <cstring>
@@ -64,9 +69,18 @@ GMimePart *textPart(const char *subtype, const std::string &text) {
     Ref<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, content.get());
-    // 7bit when every line is short ASCII, else quoted-printable or base64: never a line over 998.
-    g_mime_part_set_content_encoding(
-        part, g_mime_part_get_best_content_encoding(part, GMIME_ENCODING_CONSTRAINT_7BIT));
+    // 7bit when every line is short ASCII, else quoted-printable: never a line over 998 octets.
+    bool sevenBit = true;
+    size_t lineLength = 0;
+    for (char c : body) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == 0 ||
+            (c == '\n' ? (lineLength = 0, false) : ++lineLength > 900)) {
+            sevenBit = false;
+            break;
+        }
+    }
+    g_mime_part_set_content_encoding(part, sevenBit ? GMIME_CONTENT_ENCODING_7BIT
+                                                    : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     return part;
 }
 
@@ -102,8 +116,9 @@ std::pair<const char *, const char *> contentTypeFor(const std::string &name) {
     return {"application", "octet-stream"};
 }
 
-// The file is read while the message is written, so its bytes are never held here.
-GMimePart *attachmentPart(const std::string &path) {
+// The part carries a placeholder line; the file's base64 replaces it once the message is written, so
+// the file's bytes are read once and held only in the output.
+GMimePart *attachmentPart(const std::string &path, const std::string &placeholder) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -112,12 +127,14 @@ GMimePart *attachmentPart(const std::string &path) {
             ::close(fd);
         throw ComposeError("Cannot read the attachment " + printable(path) + ": " + why);
     }
+    ::close(fd);
     std::string name = path.substr(path.find_last_of('/') + 1);
     auto [type, subtype] = contentTypeFor(name);
     GMimePart *part = g_mime_part_new_with_type(type, subtype);
-    Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));
+    std::string line = placeholder + "\n";
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(line.data(), line.size()));
     Ref<GMimeDataWrapper> content(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_BASE64));
     g_mime_part_set_content(part, content.get());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_part_set_filename(part, headerText(name).c_str());
@@ -240,6 +257,15 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
     if (m.kind == MailKind::Acknowledgement)
         g_mime_object_set_header(top, "Auto-Submitted", "auto-replied", nullptr);
 
+    // A base64 text no attachment can produce (its characters never include "-").
+    char *token = g_mime_utils_generate_message_id("x");
+    std::string placeholderPrefix = "ORV-ATTACHMENT-";
+    for (const char *p = token; *p && *p != '@'; ++p)
+        placeholderPrefix += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '-';
+    placeholderPrefix += "-";
+    g_free(token);
+    std::vector<std::string> placeholders;
+
     // Layout: one text part; or mixed holding the text (an alternative of plain then HTML for an
     // HTML message) and the attachments after it.
     Ref<GMimeObject> body;
@@ -258,7 +284,8 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
             g_mime_multipart_add(mixed.get(), GMIME_OBJECT(plain.get()));
         }
         for (const auto &path : m.attachments) {
-            Ref<GMimePart> a(attachmentPart(path));
+            placeholders.push_back(placeholderPrefix + std::to_string(placeholders.size()) + "X");
+            Ref<GMimePart> a(attachmentPart(path, placeholders.back()));
             g_mime_multipart_add(mixed.get(), GMIME_OBJECT(a.get()));
         }
         body.reset(GMIME_OBJECT(mixed.release()));
@@ -268,14 +295,35 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
     GMimeFormatOptions *format = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(format, options.crlf ? GMIME_NEWLINE_FORMAT_DOS
                                                                   : GMIME_NEWLINE_FORMAT_UNIX);
-    GByteArray *array = g_byte_array_new();
+    // Room for the whole message up front: growing a 15 MB text by doubling copies it again and again.
+    size_t estimate = 64 * 1024 + m.body.size() * 3 / 2 + m.plainText.size() * 3 / 2;
+    for (const auto &path : m.attachments) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            estimate += static_cast<size_t>(st.st_size) / 3 * 4 * 78 / 76 + 1024;
+    }
+    GByteArray *array = g_byte_array_sized_new(static_cast<guint>(64 * 1024 + m.body.size() * 3 / 2));
     Ref<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
     g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), TRUE);
     ssize_t written = g_mime_object_write_to_stream(top, format, stream.get());
     g_mime_format_options_free(format);
     if (written < 0)
         throw ComposeError("The e-mail could not be written (an attachment could not be read)");
-    out.bytes.assign(reinterpret_cast<const char *>(array->data), array->len);
+    // The attachments' base64 in place of their placeholder lines.
+    const char *data = reinterpret_cast<const char *>(array->data);
+    std::string_view text(data, array->len);
+    std::string newline = options.crlf ? "\r\n" : "\n";
+    out.bytes.reserve(estimate);
+    size_t pos = 0;
+    for (size_t i = 0; i < placeholders.size(); ++i) {
+        size_t at = text.find(placeholders[i] + newline, pos);
+        if (at == std::string_view::npos)
+            throw ComposeError("The e-mail could not be written (attachment " + std::to_string(i + 1) + ")");
+        out.bytes.append(text.substr(pos, at - pos));
+        appendBase64File(out.bytes, m.attachments[i], newline);
+        pos = at + placeholders[i].size() + newline.size();
+    }
+    out.bytes.append(text.substr(pos));
     if (m.kind != MailKind::Acknowledgement && from)
         out.envelopeFrom = from->address;
     return out;

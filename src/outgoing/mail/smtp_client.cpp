@@ -43,6 +43,7 @@ struct SmtpClient::Impl {
     std::string pendingRcpt;
     std::vector<std::string> refused;
     std::string lastReply;
+    bool readyToSend = false; // the handle holds the options of a send
 
     static size_t read(char *buf, size_t size, size_t n, void *self) {
         auto *d = static_cast<Impl *>(self);
@@ -83,6 +84,7 @@ void SmtpClient::disconnect() {
     if (d_->curl)
         curl_easy_cleanup(d_->curl); // sends QUIT on the open connection
     d_->curl = nullptr;
+    d_->readyToSend = false;
     if (d_->rcpts)
         curl_slist_free_all(d_->rcpts);
     d_->rcpts = nullptr;
@@ -148,6 +150,7 @@ SmtpOutcome SmtpClient::connect() {
     }
     CURL *c = d_->curl;
     curl_easy_reset(c);
+    d_->readyToSend = false;
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
     setCommon(c, config_, d_.get(), &Impl::trace);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::discard);
@@ -165,9 +168,16 @@ SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<
             return {false, "The SMTP client could not be started", false, {}};
     }
     CURL *c = d_->curl;
-    curl_easy_reset(c); // keeps the open connection
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
-    setCommon(c, config_, d_.get(), &Impl::trace);
+    if (!d_->readyToSend) { // fresh, or left in the NOOP form by connect()
+        curl_easy_reset(c); // keeps the open connection
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
+        setCommon(c, config_, d_.get(), &Impl::trace);
+        curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L); // one refused recipient spares the others
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, &Impl::read);
+        curl_easy_setopt(c, CURLOPT_READDATA, d_.get());
+        d_->readyToSend = true;
+    }
     std::string from = "<" + envelopeFrom + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
     if (d_->rcpts)
@@ -176,12 +186,8 @@ SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<
     for (const auto &r : recipients)
         d_->rcpts = curl_slist_append(d_->rcpts, ("<" + r + ">").c_str());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, d_->rcpts);
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L); // one refused recipient spares the others
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     d_->body = &bytes;
     d_->offset = 0;
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &Impl::read);
-    curl_easy_setopt(c, CURLOPT_READDATA, d_.get());
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
     SmtpOutcome out = perform();
     d_->body = nullptr;

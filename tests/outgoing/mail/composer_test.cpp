@@ -149,11 +149,39 @@ TEST(Composer, Utf8NamesSubjectsBodiesAndFileNamesArriveIntact) {
     EXPECT_EQ(ParsedMail::content(leaves[1]), binary);
 }
 
+TEST(Composer, AttachmentsOfEverySizeSurviveTheirEncoding) {
+    TempDir dir;
+    std::string bytes;
+    unsigned seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        bytes += static_cast<char>(seed >> 16);
+    }
+    for (size_t size : {0, 1, 2, 3, 56, 57, 58, 114, 1000, 65535, 200000}) {
+        SCOPED_TRACE(size);
+        dir.write("f.bin", bytes.substr(0, size));
+        for (bool crlf : {true, false}) {
+            OutgoingMessage m = basic();
+            m.attachments = {dir.file("f.bin"), dir.file("f.bin")};
+            ComposeOptions o;
+            o.crlf = crlf;
+            std::string out = composeMessage(m, o).bytes;
+            for (const auto &line : lines(out, crlf ? "\r\n" : "\n"))
+                EXPECT_LE(line.size(), 78u);
+            ParsedMail p(out);
+            auto leaves = p.leaves();
+            ASSERT_EQ(leaves.size(), 3u);
+            EXPECT_EQ(ParsedMail::content(leaves[1]), bytes.substr(0, size));
+            EXPECT_EQ(ParsedMail::content(leaves[2]), bytes.substr(0, size));
+        }
+    }
+}
+
 TEST(Composer, InvalidUtf8InABodyIsRepairedNotPassedOn) {
     OutgoingMessage m = basic();
     m.body = "caf\xe9 ok";
     ParsedMail p(composeMessage(m).bytes);
-    std::string text = ParsedMail::text(p.leaves()[0]);
+    std::string text = plain(ParsedMail::text(p.leaves()[0]));
     EXPECT_TRUE(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr));
     EXPECT_EQ(text.substr(0, 3), "caf");
     EXPECT_EQ(text.substr(text.size() - 3), " ok");

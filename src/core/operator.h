@@ -84,6 +84,23 @@ public:
         return {};
     }
 
+    // The "E-mail Sending Method" chooser: one choice per method number 0 to 4, enabled[i] telling
+    // which may be chosen, current preselected. The chosen number (-1 for none), nullopt on Cancel.
+    // Without a dialog of its own a front end asks for the number in an input box.
+    virtual std::optional<int> chooseSendingMethod(int current, const std::vector<bool> &enabled) {
+        (void)enabled;
+        auto text = inputBox(
+            "E-mail Sending Method",
+            "Please select your preferred method for sending your e-mails:", std::to_string(current));
+        if (!text)
+            return std::nullopt;
+        try {
+            return std::stoi(*text);
+        } catch (...) {
+            return -1;
+        }
+    }
+
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}
 

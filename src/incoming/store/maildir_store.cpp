@@ -126,10 +126,12 @@ std::string MaildirStore::folderPath(const std::string &folder) const {
 
 std::string MaildirStore::appendMessage(const std::string &folder, const std::string &bytes) {
     std::string dir = folderPath(folder);
-    makeFolder(root_);
-    makeFolder(dir);
-    for (const char *sub : {"cur", "new", "tmp"})
-        makeFolder(dir + sub);
+    // The root is the inbox, a maildir of its own; mail programs expect it complete.
+    for (const std::string &d : {root_, dir}) {
+        makeFolder(d);
+        for (const char *sub : {"cur", "new", "tmp"})
+            makeFolder(d + sub);
+    }
     if (dir != root_)
         ::close(::open((dir + "maildirfolder").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     std::string name = uniqueName();

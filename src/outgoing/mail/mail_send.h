@@ -99,6 +99,16 @@ private:
 // address. Linux has no dial-up value to consult, so this first evaluation decides.
 bool IsConnectedToInternet();
 
+// The SMTP and relay settings dialogs the chooser opens; true when the operator confirmed.
+struct SettingsDialogs {
+    std::function<bool()> smtpSettings, relaySettings;
+};
+
+// The method chooser for EmailMethod or AltSendMethod (Restricted disables the methods that need the
+// mail program's dialogs): the chosen method, or Current when the operator cancels.
+int GetSendingMethod(core::Settings &settings, core::Operator &op, int Current, bool Restricted,
+                     const SettingsDialogs &dialogs);
+
 // When EmailMethod is 4 and more than one recipient per e-mail is set: the question of switching
 // MessageRecipientCount to 1 permanently; RecipientsPerEmail becomes 1 either way.
 void RelayQuestion(core::Settings &settings, core::Operator &op, int &RecipientsPerEmail);

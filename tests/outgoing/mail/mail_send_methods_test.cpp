@@ -161,3 +161,46 @@ TEST_F(SendMethods, TheRelayQuestionSwitchesToSingleRecipients) {
     outgoing::RelayQuestion(settings, op, perEmail);
     EXPECT_EQ(perEmail, 50);
 }
+
+TEST_F(SendMethods, TheMethodChooserKeepsItsRules) {
+    settings.EmailSoftware = 5; // another mail program: the Drafts methods are not offered
+    settings.SMTPHost.clear();
+    int smtpDialogs = 0;
+    outgoing::SettingsDialogs dialogs;
+    dialogs.smtpSettings = [&] {
+        ++smtpDialogs;
+        if (smtpDialogs == 1)
+            return false; // cancelled: the chooser stays open
+        settings.SMTPHost = "mail.example.org";
+        return true;
+    };
+    const std::string smtpText =
+        "You have selected the SMTP sending method.  Please enter your SMTP settings!";
+    op.expectInput("E-mail Sending Method", "1")
+        .expect(BoxKind::Information, Buttons::Ok, "Please select one of the available sending options.",
+                Answer::Ok)
+        .expectInput("E-mail Sending Method", "3")
+        .expect(BoxKind::Information, Buttons::Ok, smtpText, Answer::Ok)
+        .expectInput("E-mail Sending Method", "3")
+        .expect(BoxKind::Information, Buttons::Ok, smtpText, Answer::Ok);
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 0, false, dialogs), 3);
+    EXPECT_EQ(smtpDialogs, 2);
+
+    // Cancel keeps the current method; the relay needs a sender address first.
+    op.expectInput("E-mail Sending Method", std::nullopt);
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 7, false, dialogs), 7);
+    settings.SMTPEmail.clear();
+    op.expectInput("E-mail Sending Method", "4")
+        .expect(BoxKind::Information, Buttons::Ok,
+                "You have selected the SMTP Server method.  Please enter your SMTP Server settings!",
+                Answer::Ok)
+        .expectInput("E-mail Sending Method", std::nullopt);
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 0, false, dialogs), 0);
+    // Restricted: MAPI is not offered either.
+    settings.EmailSoftware = 1;
+    op.expectInput("E-mail Sending Method", "0")
+        .expect(BoxKind::Information, Buttons::Ok, "Please select one of the available sending options.",
+                Answer::Ok)
+        .expectInput("E-mail Sending Method", "2");
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 2, true, dialogs), 2);
+}

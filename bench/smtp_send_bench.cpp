@@ -1,7 +1,7 @@
-// 10,000 one-recipient e-mails over one SMTP connection to a local aiosmtpd sink: first through
-// SendEmail (method 3: composer and libcurl, the way a sending runs), then the same composed messages
-// through the minimal raw-socket client below, the limit of this machine and sink. Prints both rates
-// and their ratio (the goal: method 3 at 80% of the limit or better).
+// 10,000 one-recipient e-mails over one SMTP connection to a local aiosmtpd sink through SendEmail
+// (method 3: composer and libcurl, the way a sending runs), and the same composed messages over a
+// second connection through the minimal raw-socket client below, the limit of this machine and sink. Prints
+// both rates and their ratio (the goal: method 3 at 80% of the limit or better).
 #include "bench_support.h"
 #include "core/logs.h"
 #include "core/progress.h"
@@ -131,20 +131,7 @@ int main() {
     outgoing::TdmMailSend mail({settings, logs, op, progress});
     std::string body = bodyText();
 
-    // Method 3 as a sending runs it: one connection held by the caller, SendEmail per e-mail.
-    auto start = std::chrono::steady_clock::now();
-    if (!mail.SMTPConnect())
-        return std::fprintf(stderr, "connect: %s\n", mail.lastError().c_str()), 1;
-    for (int i = 0; i < kMessages; ++i)
-        if (!mail.SendEmail(false, {"r" + std::to_string(i) + "@example.com"}, {}, {},
-                            "Newsletter " + std::to_string(i), body, "", false, {}, false,
-                            outgoing::MethodSMTP, false))
-            return std::fprintf(stderr, "send %d: %s\n", i, mail.lastError().c_str()), 1;
-    long connections = mail.smtpClient()->connectionsOpened();
-    mail.SMTPDisconnect();
-    double method3 = seconds(std::chrono::steady_clock::now() - start);
-
-    // The same messages, composed beforehand, through the raw client.
+    // The same messages, composed beforehand, for the raw client.
     std::vector<std::string> composed;
     composed.reserve(kMessages);
     for (int i = 0; i < kMessages; ++i)
@@ -153,20 +140,38 @@ int main() {
                                                        "Newsletter " + std::to_string(i), body, "", false, {},
                                                        outgoing::MailKind::Other))
                 .bytes);
-    start = std::chrono::steady_clock::now();
-    {
-        RawClient raw(sink.port());
-        for (int i = 0; i < kMessages; ++i)
+
+    // Both connections stay open; the two clients take turns by blocks of 500 e-mails, so a change
+    // in the machine's load (other work shares its cores) falls on both alike.
+    if (!mail.SMTPConnect())
+        return std::fprintf(stderr, "connect: %s\n", mail.lastError().c_str()), 1;
+    RawClient raw(sink.port());
+    std::chrono::steady_clock::duration method3Time{}, rawTime{};
+    const int block = 500;
+    for (int first = 0; first < kMessages; first += block) {
+        // Method 3 as a sending runs it: the connection held by the caller, SendEmail per e-mail.
+        auto start = std::chrono::steady_clock::now();
+        for (int i = first; i < first + block; ++i)
+            if (!mail.SendEmail(false, {"r" + std::to_string(i) + "@example.com"}, {}, {},
+                                "Newsletter " + std::to_string(i), body, "", false, {}, false,
+                                outgoing::MethodSMTP, false))
+                return std::fprintf(stderr, "send %d: %s\n", i, mail.lastError().c_str()), 1;
+        method3Time += std::chrono::steady_clock::now() - start;
+        start = std::chrono::steady_clock::now();
+        for (int i = first; i < first + block; ++i)
             raw.send("owner@example.org", "r" + std::to_string(i) + "@example.com", composed[i]);
+        rawTime += std::chrono::steady_clock::now() - start;
     }
-    double rawTime = seconds(std::chrono::steady_clock::now() - start);
+    long connections = mail.smtpClient()->connectionsOpened();
+    mail.SMTPDisconnect();
+    double method3 = seconds(method3Time), rawSeconds = seconds(rawTime);
     if (!sink.waitForMessages(2 * kMessages, 60000))
         return std::fprintf(stderr, "the sink received %zu messages\n", sink.messageCount()), 1;
 
     std::printf("messages: %d each way, %zu bytes per message\n", kMessages, composed[0].size());
     std::printf("SendEmail method 3: %.2f s, %.0f msgs/s, %ld connection(s)\n", method3, kMessages / method3,
                 connections);
-    std::printf("raw-socket client:  %.2f s, %.0f msgs/s\n", rawTime, kMessages / rawTime);
-    std::printf("method 3 / limit:   %.0f%%\n", 100.0 * rawTime / method3);
+    std::printf("raw-socket client:  %.2f s, %.0f msgs/s\n", rawSeconds, kMessages / rawSeconds);
+    std::printf("method 3 / limit:   %.0f%%\n", 100.0 * rawSeconds / method3);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,29 @@ GMimePart *attachmentPart(const std::string &path, const std::string &placeholde
     return part;
 }
 
+// A unique word of letters, digits and dots: the time and 96 random bits from the kernel (one call,
+// where GMime's own generator opens /dev/urandom for every message).
+std::string uniqueToken() {
+    static const char *digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    unsigned char bytes[12] = {};
+    for (size_t got = 0; got < sizeof bytes;) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            break;
+    }
+    std::string out;
+    for (unsigned long long t = static_cast<unsigned long long>(std::time(nullptr)); t; t /= 36)
+        out.insert(out.begin(), digits[t % 36]);
+    out += '.';
+    for (unsigned char b : bytes) {
+        out += digits[b % 36];
+        out += digits[(b / 36) % 36];
+    }
+    return out;
+}
+
 Mailbox mailboxOrThrow(const std::string &text) {
     auto m = parseMailbox(text);
     if (!m)
@@ -229,14 +253,15 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         throw ComposeError("The e-mail has no recipient");
 
     g_mime_message_set_subject(msg.get(), headerText(m.subject).c_str(), "utf-8");
+    // The zone is read once: asking GLib for the local zone reads /etc/localtime on every call, which
+    // costs more than the rest of a small message. (Its rules still cover summer time.)
+    static GTimeZone *zone = g_time_zone_new_local();
     GDateTime *date =
-        options.date ? g_date_time_new_from_unix_local(*options.date) : g_date_time_new_now_local();
+        options.date ? g_date_time_new_from_unix_local(*options.date) : g_date_time_new_now(zone);
     g_mime_message_set_date(msg.get(), date);
     g_date_time_unref(date);
     std::string domain = domainOf(from ? from->address : "");
-    char *id = g_mime_utils_generate_message_id(domain.c_str());
-    out.messageId = id;
-    g_free(id);
+    out.messageId = uniqueToken() + "@" + domain;
     g_mime_message_set_message_id(msg.get(), out.messageId.c_str());
 
     GMimeObject *top = GMIME_OBJECT(msg.get());
@@ -258,12 +283,7 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         g_mime_object_set_header(top, "Auto-Submitted", "auto-replied", nullptr);
 
     // A base64 text no attachment can produce (its characters never include "-").
-    char *token = g_mime_utils_generate_message_id("x");
-    std::string placeholderPrefix = "ORV-ATTACHMENT-";
-    for (const char *p = token; *p && *p != '@'; ++p)
-        placeholderPrefix += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '-';
-    placeholderPrefix += "-";
-    g_free(token);
+    std::string placeholderPrefix = m.attachments.empty() ? "" : "ORV-ATTACHMENT-" + uniqueToken() + "-";
     std::vector<std::string> placeholders;
 
     // Layout: one text part; or mixed holding the text (an alternative of plain then HTML for an

@@ -32,11 +32,19 @@ Date civilFromDays(long z) {
 
 const long kEpochOffset = daysFromCivil(1899, 12, 30);
 
-bool localNow(std::tm &out) {
-    std::time_t t = std::time(nullptr);
+bool localNow(const Clock &clock, std::tm &out) {
+    std::time_t t = clock.now();
     return localtime_r(&t, &out) != nullptr;
 }
 } // namespace
+
+const Clock &systemClock() {
+    struct System : Clock {
+        std::time_t now() const override { return std::time(nullptr); }
+    };
+    static const System clock;
+    return clock;
+}
 
 long dayNumber(const Date &d) {
     return daysFromCivil(d.year, d.month, d.day) - kEpochOffset;
@@ -46,15 +54,15 @@ Date dateFromDayNumber(long day) {
     return civilFromDays(day + kEpochOffset);
 }
 
-Date today() {
+Date today(const Clock &clock) {
     std::tm tm{};
-    if (!localNow(tm))
+    if (!localNow(clock, tm))
         return Date{};
     return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-long todayDayNumber() {
-    return dayNumber(today());
+long todayDayNumber(const Clock &clock) {
+    return dayNumber(today(clock));
 }
 
 std::string dateText(const Date &d) {
@@ -77,9 +85,9 @@ std::optional<Date> parseDateText(const std::string &text) {
     return date;
 }
 
-std::string getdatetimestring() {
+std::string getdatetimestring(const Clock &clock) {
     std::tm tm{};
-    if (!localNow(tm))
+    if (!localNow(clock, tm))
         return "";
     char buf[64];
     if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0)

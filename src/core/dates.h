@@ -1,6 +1,8 @@
 // Date and time as text (ISO: "YYYY-MM-DD", "HH:MM:SS") and day numbers counted from 1899-12-30.
 #pragma once
 
+#include "core/clock.h"
+
 #include <optional>
 #include <string>
 
@@ -14,14 +16,15 @@ struct Date {
 // Day number of a calendar date: 1899-12-30 is day 0, 1900-01-01 is day 2.
 long dayNumber(const Date &d);
 Date dateFromDayNumber(long day);
-long todayDayNumber();
-Date today();
+// Today and now by the given clock, in local time.
+long todayDayNumber(const Clock &clock = systemClock());
+Date today(const Clock &clock = systemClock());
 
 std::string dateText(const Date &d); // "YYYY-MM-DD"
 std::optional<Date>
 parseDateText(const std::string &text); // "YYYY-MM-DD", a time part after a blank or T ignored
 
 // The current local date and time, "YYYY-MM-DD HH:MM:SS"; empty on failure.
-std::string getdatetimestring();
+std::string getdatetimestring(const Clock &clock = systemClock());
 
 } // namespace orv::core

@@ -374,6 +374,8 @@ void Settings::siteReminder(Operator &op, IniFile &ini, const std::string &write
         LastSiteVisit = 0;
         ini.set("Settings", "LastSiteVisit", "");
         ini.save(writePath);
+    } catch (const OperatorAbort &) {
+        throw;
     } catch (...) {
         // The reminder never disturbs the loading.
     }

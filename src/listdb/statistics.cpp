@@ -79,7 +79,7 @@ private:
     std::optional<Statement> bumpGroup_, insertGroup_;
 };
 
-Statistics::Statistics(Database &db, core::Logs *logs) : db_(db), logs_(logs) {}
+Statistics::Statistics(Database &db, core::Logs *logs) : db_(db), logs_(logs), clock_(&core::systemClock()) {}
 
 Statistics::~Statistics() = default;
 
@@ -90,7 +90,7 @@ StatStatements &Statistics::sql() {
 }
 
 long Statistics::todayDay() const {
-    return today_ ? today_() : core::todayDayNumber();
+    return today_ ? today_() : core::todayDayNumber(*clock_);
 }
 
 void Statistics::AddStatRecord(int Code, const std::string &DateText, const std::string &Group) {

@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace orv::core {
+class Clock;
 class Logs;
-}
+} // namespace orv::core
 
 namespace orv::listdb {
 
@@ -92,8 +93,9 @@ public:
     // The daily rows in date order, from the given day on (all when empty).
     std::vector<DailyRow> dailyRows(std::optional<long> fromDay = std::nullopt) const;
 
-    // The clock's day number; tests set a fixed today.
+    // The clock's day number; tests set a fixed today (or a clock).
     void setTodayProvider(std::function<long()> today) { today_ = std::move(today); }
+    void setClock(const core::Clock &clock) { clock_ = &clock; }
     long todayDay() const;
 
 private:
@@ -104,6 +106,7 @@ private:
     core::Logs *logs_;
     WeeklyStats weekly_;
     std::function<long()> today_;
+    const core::Clock *clock_;
     std::unique_ptr<StatStatements> stmts_;
 };
 

@@ -7,13 +7,13 @@ namespace orv::app {
 
 Application::Application(core::Operator &o, std::string h, const core::Clock &c)
     : op(o), clock(c), home(std::move(h)), progress(o), settings(home, core::resolveSettingsFolder(home)),
-      stats(db, &logs), dbctx{o, progress, settings, &logs} {
+      stats(db, &logs), services{o, progress, &settings, &logs, &db, &stats} {
     logs.setAppPath(home);
     settings.logs = &logs;
     stats.setClock(clock);
     db.AddPathToRecent = [this](const std::string &folder) { recent.AddPathToRecent(folder); };
     db.RecordTodayTotal = [this] { stats.AddStatRecord(listdb::StatTotalOnly); };
-    dbctx.LoadRecentList = [this] { recent.load(listdb::recentListFile(settings.settingsFolder())); };
+    services.LoadRecentList = [this] { recent.load(listdb::recentListFile(settings.settingsFolder())); };
 }
 
 Application::~Application() = default;
@@ -33,9 +33,9 @@ bool Application::saveSettings() {
 Application::ListOpened Application::openList() {
     if (!loadSettings())
         return ListOpened::SettingsUnreadable;
-    dbctx.LoadRecentList();
+    services.LoadRecentList();
     try {
-        listdb::OpenDatabase(db, dbctx, settings.DBPath);
+        listdb::OpenDatabase(db, services, settings.DBPath);
     } catch (const std::exception &e) {
         // As start-up shows an error that escapes opening.
         op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
@@ -51,8 +51,7 @@ Application::ListOpened Application::openEntries() {
     if (opened != ListOpened::Opened)
         return opened;
     neverAtOpen_ = settings.Never;
-    entries =
-        std::make_unique<listdb::EntryOperations>(listdb::EntryServices{db, settings, logs, op, stats, {}});
+    entries = std::make_unique<listdb::EntryOperations>(services);
     return opened;
 }
 
@@ -60,7 +59,7 @@ void Application::saveDatabase() {
     // The desktop's list view refreshes the count whenever it shows the whole table; work without a
     // view takes the count here, before it reaches today's statistics and DBInfo.ddt.
     db.EntryCount = db.countEntries();
-    listdb::SaveDatabase(db, dbctx);
+    listdb::SaveDatabase(db, services);
 }
 
 void Application::saveList() {

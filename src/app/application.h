@@ -65,7 +65,7 @@ public:
     listdb::Database db;
     listdb::Statistics stats;
     listdb::RecentDatabases recent;
-    listdb::DbContext dbctx;
+    listdb::Services services;                        // the one set every piece of work gets
     std::unique_ptr<listdb::EntryOperations> entries; // set by openEntries
     // Services the later subsystems add (mail store, transports, scan, send run, schedules) are
     // members here, built in the constructor and opened by the open routine that needs them.

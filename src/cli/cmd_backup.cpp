@@ -24,10 +24,9 @@ int backupRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!ctx.open())
         return ExitFailed;
     const auto &settings = ctx.app.settings;
-    views::ExportContext ectx{ctx.app.db.handle(), ctx.op, ctx.progress()};
     // Not interactive: the path on stdout stands in for the desktop's "saved as" message.
-    const auto result = views::SaveBackUpFile(ectx, settings.BackUpFilename, settings.newbackupfilename,
-                                              ctx.app.db.folder(), false);
+    const auto result = views::SaveBackUpFile(ctx.app.services, ctx.app.db.handle(), settings.BackUpFilename,
+                                              settings.newbackupfilename, ctx.app.db.folder(), false);
     if (!result.saved)
         return ExitFailed;
     std::cout << result.file << "\n";

@@ -56,7 +56,7 @@ int dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
     }
     if (!ctx.open())
         return ExitFailed;
-    ctx.app.dbctx.LoadRecentList();
+    ctx.app.services.LoadRecentList();
     try {
         fs::create_directories(dir);
         listdb::CreateTables(dir, listdb::TableChoice::All);
@@ -64,7 +64,7 @@ int dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
         std::cerr << "ERROR: the database could not be created in " << dir << ": " << e.what() << "\n";
         return ExitFailed;
     }
-    if (!openShowingErrors(ctx, [&] { listdb::OpenDatabase(ctx.app.db, ctx.app.dbctx, dir); }) ||
+    if (!openShowingErrors(ctx, [&] { listdb::OpenDatabase(ctx.app.db, ctx.app.services, dir); }) ||
         !ctx.app.db.DatabaseOpen)
         return ExitFailed;
     std::cout << "Created the database in " << ctx.app.db.folder() << "\n";
@@ -77,9 +77,9 @@ int dbOpen(CommandContext &ctx, const std::vector<std::string> &raw) {
     const std::string dir = absoluteFolder(args.positional()[0]);
     if (!ctx.open())
         return ExitFailed;
-    ctx.app.dbctx.LoadRecentList();
+    ctx.app.services.LoadRecentList();
     // The Create/Open dialog's checks on the folder, then the opening with its questions.
-    if (!openShowingErrors(ctx, [&] { listdb::PromptToLoadDB(ctx.app.db, ctx.app.dbctx, dir); }) ||
+    if (!openShowingErrors(ctx, [&] { listdb::PromptToLoadDB(ctx.app.db, ctx.app.services, dir); }) ||
         !ctx.app.db.DatabaseOpen) {
         std::cerr << "ERROR: no database was opened in " << dir << "\n";
         return ExitFailed;

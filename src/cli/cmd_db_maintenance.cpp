@@ -8,19 +8,12 @@
 
 namespace orv::cli {
 
-namespace {
-listdb::MaintenanceContext maintenanceContext(CommandContext &ctx) {
-    return listdb::MaintenanceContext{ctx.op, ctx.progress(), &ctx.app.logs, {}, {}};
-}
-} // namespace
-
 int dbRepair(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
     if (!ctx.open())
         return ExitFailed;
-    auto mctx = maintenanceContext(ctx);
-    const auto outcome = listdb::RepairDatabase(ctx.app.db, mctx, true);
+    const auto outcome = listdb::RepairDatabase(ctx.app.db, ctx.app.services, true);
     if (!ctx.saveList())
         return ExitFailed;
     // Declining the question is not a failure; a repair that reported an error is.
@@ -32,8 +25,7 @@ int dbOptimize(CommandContext &ctx, const std::vector<std::string> &raw) {
     args.requirePositional(0, 0);
     if (!ctx.open())
         return ExitFailed;
-    auto mctx = maintenanceContext(ctx);
-    const bool ok = listdb::OptimiseDatabase(ctx.app.db, mctx, true);
+    const bool ok = listdb::OptimiseDatabase(ctx.app.db, ctx.app.services, true);
     if (!ctx.saveList())
         return ExitFailed;
     return ok ? ExitOk : ExitFailed;

@@ -57,8 +57,9 @@ int exportListRun(CommandContext &ctx, const std::vector<std::string> &raw) {
 
     if (!ctx.open())
         return ExitFailed;
-    views::ExportContext ectx{ctx.app.db.handle(), ctx.op, ctx.progress()};
-    return views::exportlist(ectx, file, "", delimiter, false, fields) ? ExitOk : ExitFailed;
+    return views::exportlist(ctx.app.services, ctx.app.db.handle(), file, "", delimiter, false, fields)
+               ? ExitOk
+               : ExitFailed;
 }
 
 std::string exportListUsage() {

@@ -80,6 +80,10 @@ public:
         return ChangeAddressInput{*from, *to, false};
     }
 
+    // The Create/Open dialog of the database: the folder chosen, nullopt on Cancel (and where there is
+    // no dialog, as on the command line). Each call shows the dialog once more.
+    virtual std::optional<std::string> chooseDatabaseFolder() { return std::nullopt; }
+
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}
 

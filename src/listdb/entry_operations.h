@@ -6,6 +6,7 @@
 
 #include "core/address.h"
 #include "listdb/group_rules.h"
+#include "listdb/services.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,10 +24,6 @@ namespace orv::listdb {
 class Database;
 class Statistics;
 struct EntryStatements;
-
-// The acknowledgement seam: the address, the result sentence and whether it answers a subscribe.
-using AcknowledgementSender =
-    std::function<void(const std::string &address, const std::string &result, bool subscribe)>;
 
 // The result texts of a request.
 namespace result {
@@ -49,25 +46,16 @@ struct RequestOutcome {
     std::string result;  // one of the result texts
 };
 
-// What the entry operations work with; the front end (or a test) fills it once.
-struct EntryServices {
-    Database &db;
-    core::Settings &settings;
-    core::Logs &logs;
-    core::Operator &op;
-    Statistics &stats;
-    AcknowledgementSender SendAcknowledgement; // empty: acknowledgements are not sent
-};
-
 class EntryOperations {
 public:
-    explicit EntryOperations(EntryServices services);
+    // The services' settings, logs, database and statistics must be set.
+    explicit EntryOperations(Services services);
     ~EntryOperations();
     EntryOperations(const EntryOperations &) = delete;
     EntryOperations &operator=(const EntryOperations &) = delete;
 
     GroupRules &groups() { return groups_; }
-    EntryServices &services() { return s_; }
+    Services &services() { return s_; }
 
     // One request to add (Add true) or remove an address. Nothing happens for a text without "@".
     std::vector<RequestOutcome> insertentry(bool Add, const std::string &Email, bool CountStats,
@@ -111,7 +99,7 @@ private:
     void deleteEntry(std::int64_t index);
     EntryStatements &sql();
 
-    EntryServices s_;
+    Services s_;
     GroupRules groups_;
     std::unique_ptr<EntryStatements> stmts_;
 };

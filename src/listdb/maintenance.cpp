@@ -79,7 +79,7 @@ int maintenanceProgressPosition(TableId table, int percent) {
     }
 }
 
-RepairOutcome RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
+RepairOutcome RepairDatabase(Database &db, Services &ctx, bool Ask) {
     if (db.HideSplashScreen)
         db.HideSplashScreen();
     if (Ask && ctx.op.messageBox(core::BoxKind::Confirmation, core::Buttons::YesNo, kRepairQuestion) !=
@@ -120,11 +120,11 @@ RepairOutcome RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
     return RepairOutcome::Completed;
 }
 
-bool OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
+bool OptimiseDatabase(Database &db, Services &ctx, bool Ask) {
     if (ctx.detachViews)
         ctx.detachViews();
     struct Reattach {
-        MaintenanceContext &ctx;
+        Services &ctx;
         ~Reattach() {
             if (ctx.attachViews)
                 ctx.attachViews();
@@ -175,7 +175,7 @@ bool RenameDatabase(Database &db, core::Operator &op) {
     return true;
 }
 
-ReopenOutcome reopenRecentDatabase(Database &db, DbContext &ctx, const std::string &folder) {
+ReopenOutcome reopenRecentDatabase(Database &db, Services &ctx, const std::string &folder) {
     try {
         if (databaseexistsindirectory(folder)) {
             OpenDatabase(db, ctx, folder);

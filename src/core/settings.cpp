@@ -299,8 +299,7 @@ bool Settings::Loadentries(Operator &op) {
         if (Cats.empty())
             Cats = {"default"};
     }
-    if (UpdateCategoryListBoxes)
-        UpdateCategoryListBoxes();
+    UpdateCategoryListBoxes();
     // The web-form grid has twelve rows: a short file leaves the later rows at their design tags.
     std::vector<std::string> forms;
     readList("WebForms.ddt", forms, false);
@@ -312,7 +311,7 @@ bool Settings::Loadentries(Operator &op) {
     readList("Failed.txt", Failed, true);
 
     bool ok = loadSettingsIni(op);
-    if (EmailSoftware < 0 && SetUpWizard)
+    if (EmailSoftware < 0)
         SetUpWizard();
     return ok;
 }
@@ -512,16 +511,14 @@ void Settings::SetEmailSoftware(int value) {
         captions.ScanCommand = "Check for New Entries";
         captions.FolderHarvestCommand = "Add Addresses from Mail Folders...";
     }
-    if (onEmailSoftwareChanged)
-        onEmailSoftwareChanged(value);
+    onEmailSoftwareChanged(value);
 }
 
 void Settings::SetRetrieveMethod(int value) {
     if (value == RetrieveMethod)
         return;
     RetrieveMethod = value;
-    if (onRetrieveMethodChanged)
-        onRetrieveMethodChanged(value);
+    onRetrieveMethodChanged(value);
 }
 
 void Settings::SetContactRetrieveMethod(int value) {
@@ -533,8 +530,7 @@ void Settings::SetContactRetrieveMethod(int value) {
         captions.ContactsCommand = "Add Addresses from Contacts Folder...";
     else if (value == 1)
         captions.ContactsCommand = "Add Addresses from Address Book...";
-    if (onContactRetrieveMethodChanged)
-        onContactRetrieveMethodChanged(value);
+    onContactRetrieveMethodChanged(value);
 }
 
 void Settings::AddToUnsubscribersList(const std::string &address) {

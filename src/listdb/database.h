@@ -2,6 +2,7 @@
 // under their table names, the state of the open database and the entries-table hooks.
 #pragma once
 
+#include "core/notification.h"
 #include "listdb/db_folder.h"
 #include "listdb/schema.h"
 #include "listdb/sql.h"
@@ -108,7 +109,7 @@ public:
     // --- hooks to the rest of the program (left empty where nobody listens) --------------------
     std::function<void(const std::string &folder)> AddPathToRecent; // recent-databases list
     std::function<void()> RecordTodayTotal;                         // statistics: today's total (-9)
-    std::function<void()> HideSplashScreen;
+    core::Notification<> HideSplashScreen;
 
 private:
     void attach(const std::string &schema, const std::string &path, bool create);

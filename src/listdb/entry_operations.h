@@ -87,7 +87,7 @@ private:
     RequestOutcome oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge,
                               bool IgnoreRules, const std::string &DateText, const std::string &Comments,
                               core::TORVAddress Fields, std::string FullName, std::string Group);
-    // Step 7 and 8 of a request; set refused when the address check or the blocked list refused.
+    // Adds the entry after the address check and the blocked list; refused is set when either refused.
     std::string addEntry(const std::string &address, const std::string &group, bool CountStats,
                          bool Acknowledge, bool IgnoreRules, const std::string &DateText,
                          const std::string &insertDate, const std::string &Comments,

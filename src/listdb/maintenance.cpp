@@ -80,8 +80,7 @@ int maintenanceProgressPosition(TableId table, int percent) {
 }
 
 RepairOutcome RepairDatabase(Database &db, Services &ctx, bool Ask) {
-    if (db.HideSplashScreen)
-        db.HideSplashScreen();
+    db.HideSplashScreen();
     if (Ask && ctx.op.messageBox(core::BoxKind::Confirmation, core::Buttons::YesNo, kRepairQuestion) !=
                    core::Answer::Yes)
         return RepairOutcome::Declined;

@@ -25,8 +25,7 @@ using core::Buttons;
 
 namespace {
 void hideSplash(Database &db) {
-    if (db.HideSplashScreen)
-        db.HideSplashScreen();
+    db.HideSplashScreen();
 }
 
 void debug(Services &ctx, const std::string &step) {
@@ -63,7 +62,7 @@ void openWithRepair(Database &db, Services &ctx, TableId t) {
     db.openTable(t);
 }
 
-// Steps 9 to 12: the side files, the group list, the recent list, the state.
+// The end of a successful opening: the side files, the group list, the recent list, the state.
 void finishOpen(Database &db, Services &ctx, const std::string &folder, const std::string &stored) {
     core::DBInfo info = core::ReadDBInfo(folder);
     db.EntryCount = info.Records;
@@ -76,8 +75,7 @@ void finishOpen(Database &db, Services &ctx, const std::string &folder, const st
         core::sortListItems(groups);
         ctx.settings->Cats = std::move(groups);
     }
-    if (ctx.settings->UpdateCategoryListBoxes)
-        ctx.settings->UpdateCategoryListBoxes();
+    ctx.settings->UpdateCategoryListBoxes();
     if (db.AddPathToRecent)
         db.AddPathToRecent(folder);
     if (ctx.logs)

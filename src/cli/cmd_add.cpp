@@ -32,11 +32,14 @@ int addRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!ctx.open())
         return ExitFailed;
     auto &set = ctx.app.settings;
-    auto outcomes =
-        ctx.app.entries->insertentry(true, args.positional()[0], set.LogManualEntries, set.AckManualEntries,
-                                     false, "", args.valueOr("--comment", "Manual insertion of addresses"), f,
-                                     args.valueOr("--name", ""), args.valueOr("--group", ""));
-    printOutcomes(outcomes);
+    printOutcomes(
+        ctx.app.entries->insertentry({.Email = args.positional()[0],
+                                      .CountStats = set.LogManualEntries,
+                                      .Acknowledge = set.AckManualEntries,
+                                      .Comments = args.valueOr("--comment", "Manual insertion of addresses"),
+                                      .Fields = f,
+                                      .FullName = args.valueOr("--name", ""),
+                                      .Group = args.valueOr("--group", "")}));
     return ctx.close() ? ExitOk : ExitFailed;
 }
 

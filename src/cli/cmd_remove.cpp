@@ -16,9 +16,12 @@ int removeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!ctx.open())
         return ExitFailed;
     auto &set = ctx.app.settings;
-    printOutcomes(ctx.app.entries->insertentry(
-        false, args.positional()[0], set.LogManualEntries, set.AckManualEntries, false, "",
-        "Manual insertion of addresses", {}, "", args.valueOr("--group", "")));
+    printOutcomes(ctx.app.entries->insertentry({.Add = false,
+                                                .Email = args.positional()[0],
+                                                .CountStats = set.LogManualEntries,
+                                                .Acknowledge = set.AckManualEntries,
+                                                .Comments = "Manual insertion of addresses",
+                                                .Group = args.valueOr("--group", "")}));
     return ctx.close() ? ExitOk : ExitFailed;
 }
 

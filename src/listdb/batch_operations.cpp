@@ -144,7 +144,7 @@ int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
     return moved;
 }
 
-void SelectionCommands::BatchProcess(int operation, const Selection &rows,
+void SelectionCommands::BatchProcess(BatchOperation operation, const Selection &rows,
                                      std::vector<std::string> *scratch) {
     static const char *kCaptions[] = {"",
                                       "Resetting Bounce Count",

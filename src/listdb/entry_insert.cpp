@@ -92,24 +92,21 @@ void EntryOperations::acknowledge(const std::string &address, const std::string 
     }
 }
 
-std::vector<RequestOutcome>
-EntryOperations::insertentry(bool Add, const std::string &Email, bool CountStats, bool Acknowledge,
-                             bool IgnoreRules, const std::string &DateText, const std::string &Comments,
-                             const core::TORVAddress &Fields, const std::string &FullName,
-                             const std::string &Group) {
+std::vector<RequestOutcome> EntryOperations::insertentry(const EntryRequest &r) {
     std::vector<RequestOutcome> out;
-    if (Email.empty() || Email.find('@') == std::string::npos)
+    if (r.Email.empty() || r.Email.find('@') == std::string::npos)
         return out;
-    if (Group.find(',') != std::string::npos) {
-        for (const std::string &piece : core::SplitToList(Group, ",", false, false)) {
-            auto one = insertentry(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments,
-                                   Fields, FullName, piece);
-            out.insert(out.end(), one.begin(), one.end());
+    if (r.Group.find(',') != std::string::npos) {
+        for (const std::string &piece : core::SplitToList(r.Group, ",", false, false)) {
+            EntryRequest one = r;
+            one.Group = piece;
+            auto outcomes = insertentry(one);
+            out.insert(out.end(), outcomes.begin(), outcomes.end());
         }
         return out;
     }
-    out.push_back(oneRequest(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments, Fields,
-                             FullName, Group));
+    out.push_back(oneRequest(r.Add, r.Email, r.CountStats, r.Acknowledge, r.IgnoreRules, r.DateText,
+                             r.Comments, r.Fields, r.FullName, r.Group));
     return out;
 }
 

@@ -39,6 +39,21 @@ inline const std::string kBounceCounted = "Bounce count incremented!";
 inline const std::string kBounceNotCounted = "Bounce count could not be incremented!";
 } // namespace result
 
+// One request to add or remove an address, as a web form, a mail, an import line or the operator
+// makes it.
+struct EntryRequest {
+    bool Add = true; // false: remove
+    std::string Email;
+    bool CountStats = false;  // counted in the statistics
+    bool Acknowledge = false; // acknowledged (when the services send acknowledgements)
+    bool IgnoreRules = false; // the exception list is left out of the address check
+    std::string DateText;     // the day the request counts on; empty: today
+    std::string Comments;
+    core::TORVAddress Fields;
+    std::string FullName;
+    std::string Group; // several separated by commas (one request each); empty: the default group
+};
+
 // What became of one request (a request naming several groups gives one outcome per group).
 struct RequestOutcome {
     std::string address; // the final address (display name removed)
@@ -57,11 +72,8 @@ public:
     GroupRules &groups() { return groups_; }
     Services &services() { return s_; }
 
-    // One request to add (Add true) or remove an address. Nothing happens for a text without "@".
-    std::vector<RequestOutcome> insertentry(bool Add, const std::string &Email, bool CountStats,
-                                            bool Acknowledge, bool IgnoreRules, const std::string &DateText,
-                                            const std::string &Comments, const core::TORVAddress &Fields,
-                                            const std::string &FullName, const std::string &Group);
+    // One request to add or remove an address. Nothing happens for a text without "@".
+    std::vector<RequestOutcome> insertentry(const EntryRequest &request);
 
     // One bounce of the address on the day of DateText (today when empty); returns the result.
     std::string processbounce(const std::string &Email, const std::string &DateText);

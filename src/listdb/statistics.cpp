@@ -93,7 +93,7 @@ long Statistics::todayDay() const {
     return today_ ? today_() : core::todayDayNumber(*clock_);
 }
 
-void Statistics::AddStatRecord(int Code, const std::string &DateText, const std::string &Group) {
+void Statistics::AddStatRecord(StatCode Code, const std::string &DateText, const std::string &Group) {
     try {
         const long today = todayDay();
         const long day = statDayFor(DateText, today);

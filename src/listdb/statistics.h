@@ -85,7 +85,7 @@ public:
 
     // Counts one event (StatCode) on the day of DateText; for StatSubscribe with a group, also on
     // that day's row of the group. Any failure is swallowed: statistics never stop a request.
-    void AddStatRecord(int Code, const std::string &DateText = "", const std::string &Group = "");
+    void AddStatRecord(StatCode Code, const std::string &DateText = "", const std::string &Group = "");
 
     WeeklyStats &weekly() { return weekly_; }
     const WeeklyStats &weekly() const { return weekly_; }

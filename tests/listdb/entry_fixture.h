@@ -55,11 +55,18 @@ struct EntryFixture : ::testing::Test {
     // A plain manual request; returns the result of the (last) request.
     std::string add(const std::string &email, const std::string &group = "", const std::string &comments = "",
                     const std::string &fullName = "", const core::TORVAddress &fields = {}) {
-        auto r = ops->insertentry(true, email, true, true, false, "", comments, fields, fullName, group);
+        auto r = ops->insertentry({.Email = email,
+                                   .CountStats = true,
+                                   .Acknowledge = true,
+                                   .Comments = comments,
+                                   .Fields = fields,
+                                   .FullName = fullName,
+                                   .Group = group});
         return r.empty() ? "" : r.back().result;
     }
     std::string remove(const std::string &email, const std::string &group = "") {
-        auto r = ops->insertentry(false, email, true, true, false, "", "", {}, "", group);
+        auto r = ops->insertentry(
+            {.Add = false, .Email = email, .CountStats = true, .Acknowledge = true, .Group = group});
         return r.empty() ? "" : r.back().result;
     }
     // Rows straight into the table, bypassing every rule.

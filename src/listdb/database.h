@@ -44,6 +44,42 @@ sqlite3 *openFileConnection(const std::string &path, bool create, bool readOnly 
 // Closes such a connection (nullptr allowed).
 void closeConnection(sqlite3 *db);
 
+// An extra connection (creation, repair, upgrade, optimisation) owned for one piece of work and
+// closed when it goes out of scope, however the work ends.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(sqlite3 *db) : db_(db) {}
+    // openFileConnection's connection.
+    Connection(const std::string &path, bool create, bool readOnly = false)
+        : db_(openFileConnection(path, create, readOnly)) {}
+    ~Connection() { closeConnection(db_); }
+    Connection(Connection &&other) noexcept : db_(other.release()) {}
+    Connection &operator=(Connection &&other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *get() const { return db_; }
+    operator sqlite3 *() const { return db_; }
+    // Closes the connection held (if any) and takes db.
+    void reset(sqlite3 *db = nullptr) {
+        closeConnection(db_);
+        db_ = db;
+    }
+    sqlite3 *release() {
+        sqlite3 *db = db_;
+        db_ = nullptr;
+        return db;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
 class Database {
 public:
     Database();

@@ -145,14 +145,8 @@ bool OptimiseDatabase(Database &db, Services &ctx, bool Ask) {
             try {
                 forEachTableFile(db.folder(), ctx.progress, "Optimizing Database",
                                  [](TableId, const std::string &path) {
-                                     sqlite3 *c = openFileConnection(path, false);
-                                     try {
-                                         exec(c, "VACUUM");
-                                     } catch (...) {
-                                         closeConnection(c);
-                                         throw;
-                                     }
-                                     closeConnection(c);
+                                     Connection c(path, false);
+                                     exec(c, "VACUUM");
                                  });
             } catch (const std::exception &) {
                 failed = true;

@@ -2,6 +2,7 @@
 #include "app/application.h"
 
 #include "core/app_paths.h"
+#include "core/dates.h"
 
 namespace orv::app {
 
@@ -11,6 +12,8 @@ Application::Application(core::Operator &o, std::string h, const core::Clock &c)
     logs.setAppPath(home);
     settings.logs = &logs;
     stats.setClock(clock);
+    services.clock = &clock;
+    settings.now = [this] { return core::nowDaySerial(clock); };
     db.AddPathToRecent = [this](const std::string &folder) { recent.AddPathToRecent(folder); };
     db.RecordTodayTotal = [this] { stats.AddStatRecord(listdb::StatTotalOnly); };
     services.LoadRecentList = [this] { recent.load(listdb::recentListFile(settings.settingsFolder())); };

@@ -85,6 +85,34 @@ std::optional<Date> parseDateText(const std::string &text) {
     return date;
 }
 
+std::optional<DateTime> parseDateTimeText(const std::string &text) {
+    auto d = parseDateText(text);
+    if (!d)
+        return std::nullopt;
+    DateTime t{*d};
+    if (text.size() > 10) {
+        int h = 0, m = 0, s = 0;
+        const int n = std::sscanf(text.c_str() + 11, "%2d:%2d:%2d", &h, &m, &s);
+        if (n >= 2 && h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59)
+            t.hour = h, t.minute = m, t.second = s;
+    }
+    return t;
+}
+
+std::string dateTimeText(const DateTime &t) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour, t.minute, t.second);
+    return dateText(t.date) + buf;
+}
+
+double nowDaySerial(const Clock &clock) {
+    std::tm tm{};
+    if (!localNow(clock, tm))
+        return 0;
+    const Date d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    return static_cast<double>(dayNumber(d)) + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+}
+
 std::string getdatetimestring(const Clock &clock) {
     std::tm tm{};
     if (!localNow(clock, tm))

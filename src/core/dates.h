@@ -24,6 +24,19 @@ std::string dateText(const Date &d); // "YYYY-MM-DD"
 std::optional<Date>
 parseDateText(const std::string &text); // "YYYY-MM-DD", a time part after a blank or T ignored
 
+// A date with its time of day, as stored in InsertDate.
+struct DateTime {
+    Date date;
+    int hour = 0, minute = 0, second = 0;
+};
+// The one reader of date-time texts: "YYYY-MM-DD", optionally followed by a blank or "T" and
+// "HH:MM" or "HH:MM:SS"; a time that does not read counts as midnight. nullopt without a date.
+std::optional<DateTime> parseDateTimeText(const std::string &text);
+std::string dateTimeText(const DateTime &t); // "YYYY-MM-DD HH:MM:SS"
+
+// Now as a day serial: whole days from 1899-12-30 plus the fraction of the day gone, local time.
+double nowDaySerial(const Clock &clock = systemClock());
+
 // The current local date and time, "YYYY-MM-DD HH:MM:SS"; empty on failure.
 std::string getdatetimestring(const Clock &clock = systemClock());
 

@@ -9,6 +9,7 @@
 #include "core/secrets.h"
 #include "core/settings_files.h"
 #include "core/settings_keys.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <ctime>
@@ -134,19 +135,8 @@ bool fileExists(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string lowerAscii(std::string s) {
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// The current local date-time as a day serial (whole days from 1899-12-30 plus the day's fraction).
 double nowSerial() {
-    std::time_t t = std::time(nullptr);
-    std::tm lt{};
-    localtime_r(&t, &lt);
-    return static_cast<double>(todayDayNumber()) + (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 86400.0;
+    return nowDaySerial();
 }
 
 // The name a secret is kept under in the secret store.

@@ -15,7 +15,7 @@ namespace orv::listdb {
 std::string EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
     const core::Settings &set = *s_.settings;
     auto date = core::parseDateText(core::trim(DateText));
-    const long day = date ? core::dayNumber(*date) : core::todayDayNumber();
+    const long day = date ? core::dayNumber(*date) : core::todayDayNumber(*s_.clock);
 
     std::string result;
     bool found = false;

@@ -19,20 +19,10 @@ namespace orv::listdb {
 namespace {
 // The request's date and time as stored in InsertDate: DateText when it reads as a date (with an
 // optional time), else now.
-std::string requestDateTime(const std::string &DateText) {
-    std::string text = core::trim(DateText);
-    if (auto d = core::parseDateText(text)) {
-        int h = 0, m = 0, s = 0;
-        if (text.size() > 10) {
-            int n = std::sscanf(text.c_str() + 11, "%2d:%2d:%2d", &h, &m, &s);
-            if (n < 2 || h > 23 || m > 59 || s > 59 || (text[10] != ' ' && text[10] != 'T'))
-                h = m = s = 0;
-        }
-        char buf[40];
-        std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", h, m, s);
-        return core::dateText(*d) + buf;
-    }
-    return core::getdatetimestring();
+std::string requestDateTime(const std::string &DateText, const core::Clock &clock) {
+    if (auto t = core::parseDateTimeText(core::trim(DateText)))
+        return core::dateTimeText(*t);
+    return core::getdatetimestring(clock);
 }
 
 std::string capitalised(std::string word) {
@@ -115,7 +105,7 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
                                            const std::string &Comments, core::TORVAddress Fields,
                                            std::string FullName, std::string Group) {
     const core::Settings &set = *s_.settings;
-    const std::string insertDate = requestDateTime(DateText);
+    const std::string insertDate = requestDateTime(DateText, *s_.clock);
 
     core::SplitNameAndAddress(Email, FullName);
     if (set.GuessSalutation) {

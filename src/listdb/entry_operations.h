@@ -43,15 +43,15 @@ inline const std::string kBounceNotCounted = "Bounce count could not be incremen
 // makes it.
 struct EntryRequest {
     bool Add = true; // false: remove
-    std::string Email;
+    std::string Email{};
     bool CountStats = false;  // counted in the statistics
     bool Acknowledge = false; // acknowledged (when the services send acknowledgements)
     bool IgnoreRules = false; // the exception list is left out of the address check
-    std::string DateText;     // the day the request counts on; empty: today
-    std::string Comments;
-    core::TORVAddress Fields;
-    std::string FullName;
-    std::string Group; // several separated by commas (one request each); empty: the default group
+    std::string DateText{};     // the day the request counts on; empty: today
+    std::string Comments{};
+    core::TORVAddress Fields{};
+    std::string FullName{};
+    std::string Group{}; // several separated by commas (one request each); empty: the default group
 };
 
 // What became of one request (a request naming several groups gives one outcome per group).

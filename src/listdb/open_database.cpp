@@ -7,6 +7,7 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/settings_files.h"
+#include "core/text.h"
 #include "listdb/create_tables.h"
 #include "listdb/maintenance.h"
 #include "listdb/repair.h"
@@ -31,11 +32,6 @@ void hideSplash(Database &db) {
 void debug(Services &ctx, const std::string &step) {
     if (ctx.logs)
         ctx.logs->debug("OpenDatabase", step);
-}
-
-std::string trimmed(const std::string &s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 // Opens one table; a damaged file is repaired once under the "Repairing table" progress.
@@ -211,7 +207,7 @@ void dmMLCreate(Database &db, Services &ctx) {
 }
 
 bool acceptChosenFolder(core::Operator &op, const std::string &pathIn) {
-    const std::string path = trimmed(pathIn);
+    const std::string path = core::trim(pathIn);
     std::error_code ec;
     if (!path.empty() && fs::is_directory(path, ec))
         return true;
@@ -229,7 +225,7 @@ bool acceptChosenFolder(core::Operator &op, const std::string &pathIn) {
 }
 
 bool PromptToLoadDB(Database &db, Services &ctx, const std::string &chosen) {
-    const std::string path = trimmed(chosen);
+    const std::string path = core::trim(chosen);
     if (path.empty() || !acceptChosenFolder(ctx.op, path))
         return false;
     OpenDatabase(db, ctx, path);
@@ -239,10 +235,10 @@ bool PromptToLoadDB(Database &db, Services &ctx, const std::string &chosen) {
 bool PromptToLoadDB(Database &db, Services &ctx) {
     for (;;) {
         std::optional<std::string> chosen = ctx.op.chooseDatabaseFolder();
-        if (!chosen || trimmed(*chosen).empty())
+        if (!chosen || core::trim(*chosen).empty())
             return false;
         if (acceptChosenFolder(ctx.op, *chosen)) {
-            OpenDatabase(db, ctx, trimmed(*chosen));
+            OpenDatabase(db, ctx, core::trim(*chosen));
             return true;
         }
     }
@@ -261,9 +257,9 @@ std::string describeFolder(const std::string &folder) {
 }
 
 bool createSubfolder(core::Operator &op, const std::string &selected, const std::string &name) {
-    if (trimmed(name).empty())
+    if (core::trim(name).empty())
         return false;
-    const std::string path = withSlash(selected) + trimmed(name);
+    const std::string path = withSlash(selected) + core::trim(name);
     std::error_code ec;
     if (!fs::create_directory(path, ec) && !fs::is_directory(path, ec)) {
         op.warn("Error encountered creating the folder, " + path);

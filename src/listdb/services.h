@@ -3,6 +3,8 @@
 // application object builds it once; a test fills what the work under test reaches.
 #pragma once
 
+#include "core/clock.h"
+
 #include <functional>
 #include <string>
 
@@ -25,20 +27,21 @@ using AcknowledgementSender =
 struct Services {
     core::Operator &op;
     core::Progress &progress;
-    core::Settings *settings = nullptr; // DBPath, the group list, AppPath, the entry rules
-    core::Logs *logs = nullptr;         // null: nothing is logged
-    Database *db = nullptr;             // the list database the entry operations change
-    Statistics *stats = nullptr;        // its statistics
+    core::Settings *settings = nullptr;              // DBPath, the group list, AppPath, the entry rules
+    core::Logs *logs = nullptr;                      // null: nothing is logged
+    Database *db = nullptr;                          // the list database the entry operations change
+    Statistics *stats = nullptr;                     // its statistics
+    const core::Clock *clock = &core::systemClock(); // "now" for dates of requests and bounces
 
     // Empty: acknowledgements are not sent.
-    AcknowledgementSender SendAcknowledgement;
+    AcknowledgementSender SendAcknowledgement{};
     // Fills the recent-databases list (first step at start-up); errors are ignored.
-    std::function<void()> LoadRecentList;
+    std::function<void()> LoadRecentList{};
     // The repair of every table without asking, offered when a current database fails to open;
     // left empty, the maintenance's RepairDatabase runs (with its progress and closing message).
-    std::function<void()> RepairDatabase;
+    std::function<void()> RepairDatabase{};
     // The desktop detaches its views from the tables while they are closed and re-attaches them.
-    std::function<void()> detachViews, attachViews;
+    std::function<void()> detachViews{}, attachViews{};
 };
 
 } // namespace orv::listdb

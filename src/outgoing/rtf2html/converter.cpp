@@ -77,18 +77,18 @@ std::string Converter::closeAllTags() {
 
 std::string Converter::closeLists() {
     std::string s;
-    if (inBullets_ && !itemPending_)
+    if (par_.inBullets && !par_.itemPending)
         s += "</LI>";
-    for (; ulDepth_ > 0; --ulDepth_)
+    for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
-    inBullets_ = itemPending_ = false;
+    par_.inBullets = par_.itemPending = false;
     return s;
 }
 
 void Converter::closeContentsLink() {
-    if (linkOpen_) {
+    if (par_.linkOpen) {
         emit("</A>");
-        linkOpen_ = false;
+        par_.linkOpen = false;
     }
 }
 
@@ -97,56 +97,56 @@ void Converter::outText(Token kind, int ch, std::string_view raw) {
         beginItemText();
     if ((kind == Token::Char || kind == Token::Code) && ch == 0)
         return;
-    const bool changed = formatChanged_, paragraph = newParagraph_;
+    const bool changed = par_.formatChanged, paragraph = par_.newParagraph;
     if (changed)
         emit(closeAllTags());
     if (paragraph) {
-        if (fmt_.centre)
+        if (par_.fmt.centre)
             emit("<CENTER>");
-        else if (fmt_.right)
+        else if (par_.fmt.right)
             emit("<DIV ALIGN=right>");
     }
     if (changed || paragraph) {
-        if (fmt_.bold)
+        if (par_.fmt.bold)
             pushTag("<B>", "</B>");
-        if (fmt_.italic)
+        if (par_.fmt.italic)
             pushTag("<I>", "</I>");
-        if (fmt_.underline)
+        if (par_.fmt.underline)
             pushTag("<U>", "</U>");
-        if (fmt_.subscript)
+        if (par_.fmt.subscript)
             pushTag("<SUB>", "</SUB>");
-        if (fmt_.superscript)
+        if (par_.fmt.superscript)
             pushTag("<SUP>", "</SUP>");
-        if (fmt_.strike)
+        if (par_.fmt.strike)
             pushTag("<S>", "</S>");
-        if (fmt_.colour != "none")
-            pushTag("<FONT COLOR=\"" + fmt_.colour + "\">", "</FONT>");
-        if (fmt_.font != -1)
-            pushTag("<FONT FACE=\"" + fontName(fmt_.font) + "\">", "</FONT>");
-        if (fmt_.size != -1)
-            pushTag(sizeTag(fmt_.size), "</FONT>");
-        formatChanged_ = newParagraph_ = false;
+        if (par_.fmt.colour != "none")
+            pushTag("<FONT COLOR=\"" + par_.fmt.colour + "\">", "</FONT>");
+        if (par_.fmt.font != -1)
+            pushTag("<FONT FACE=\"" + fontName(par_.fmt.font) + "\">", "</FONT>");
+        if (par_.fmt.size != -1)
+            pushTag(sizeTag(par_.fmt.size), "</FONT>");
+        par_.formatChanged = par_.newParagraph = false;
     }
-    if (contentsLevel_ != 0 && linkPending_) {
-        long k = ++tocCount_[contentsLevel_];
-        emit("<A HREF=\"#" + std::to_string(contentsLevel_) + "-" + std::to_string(k) + "\">");
-        linkOpen_ = true;
-        linkPending_ = false;
+    if (par_.contentsLevel != 0 && par_.linkPending) {
+        long k = ++par_.tocCount[par_.contentsLevel];
+        emit("<A HREF=\"#" + std::to_string(par_.contentsLevel) + "-" + std::to_string(k) + "\">");
+        par_.linkOpen = true;
+        par_.linkPending = false;
     }
-    const int anchor = anchorLevel_;
+    const int anchor = par_.anchorLevel;
     if (anchor != 0) {
-        long k = ++headingCount_[anchor];
+        long k = ++par_.headingCount[anchor];
         emit("<A NAME=\"" + std::to_string(anchor) + "-" + std::to_string(k) + "\">");
     }
     writeTextItself(kind, ch, raw);
     if (anchor != 0) {
         emit("</A>");
-        anchorLevel_ = 0;
+        par_.anchorLevel = 0;
     }
 }
 
 void Converter::writeTextItself(Token kind, int ch, std::string_view raw) {
-    if (fmt_.hidden)
+    if (par_.fmt.hidden)
         return;
     switch (kind) {
     case Token::Char:
@@ -157,7 +157,7 @@ void Converter::writeTextItself(Token kind, int ch, std::string_view raw) {
         else if (ch == '&')
             emit("&amp;");
         else {
-            char c = static_cast<char>(fmt_.caps && isLower(ch) ? ch - 'a' + 'A' : ch);
+            char c = static_cast<char>(par_.fmt.caps && isLower(ch) ? ch - 'a' + 'A' : ch);
             emit(std::string_view(&c, 1));
         }
         break;
@@ -173,13 +173,13 @@ void Converter::writeTextItself(Token kind, int ch, std::string_view raw) {
             emit("&Uuml;");
             break;
         case 0xe4:
-            emit(fmt_.caps ? "&Auml;" : "&auml;");
+            emit(par_.fmt.caps ? "&Auml;" : "&auml;");
             break;
         case 0xf6:
-            emit(fmt_.caps ? "&Ouml;" : "&ouml;");
+            emit(par_.fmt.caps ? "&Ouml;" : "&ouml;");
             break;
         case 0xfc:
-            emit(fmt_.caps ? "&Uuml;" : "&uuml;");
+            emit(par_.fmt.caps ? "&Uuml;" : "&uuml;");
             break;
         case 0xdf:
             emit("&szlig;");
@@ -307,12 +307,12 @@ void Converter::processGroup(Reader &in) {
 void Converter::openGroup() {
     if (table_ != TableState::None) {
         if (tableDepth_ < kTableSavedDepth)
-            tableGroups_.push_back(fmt_);
+            tableGroups_.push_back(par_.fmt);
         ++tableDepth_;
         return;
     }
     if (depth_ < kMaxSavedDepth)
-        groups_.push_back(fmt_);
+        groups_.push_back(par_.fmt);
     ++depth_;
 }
 
@@ -339,10 +339,10 @@ void Converter::groupEnded() {
     }
     Format before = std::move(saved->back());
     saved->pop_back();
-    if (!(before == fmt_)) {
+    if (!(before == par_.fmt)) {
         emit(closeAllTags());
-        formatChanged_ = true;
-        fmt_ = std::move(before);
+        par_.formatChanged = true;
+        par_.fmt = std::move(before);
     }
 }
 
@@ -374,9 +374,9 @@ void Converter::backslash() {
             readNumbering();
             return;
         }
-        if (startsWith(w.name, "bkmk") && !bookmarkPar_) {
+        if (startsWith(w.name, "bkmk") && !par_.bookmarkPar) {
             emit("<P>");
-            bookmarkPar_ = true;
+            par_.bookmarkPar = true;
         }
         if (skipGroupRest())
             groupEnded();
@@ -395,13 +395,13 @@ void Converter::plainChar(int c) {
 // as plain ones do: else an item beginning with an umlaut would get its bullet after the first
 // letter, and a numbered paragraph beginning with one would lose its number.
 void Converter::beginItemText() {
-    if (itemPending_) {
+    if (par_.itemPending) {
         emit("<LI type=disc>");
-        itemPending_ = false;
+        par_.itemPending = false;
     }
-    if (numbered_ && newParagraph_ && !numberWaiting_.empty()) {
-        std::string text = std::move(numberWaiting_);
-        numberWaiting_.clear();
+    if (par_.numbered && par_.newParagraph && !par_.numberWaiting.empty()) {
+        std::string text = std::move(par_.numberWaiting);
+        par_.numberWaiting.clear();
         outText(Token::Raw, 0, text);
     }
 }
@@ -439,44 +439,44 @@ void Converter::applyFormatWord(const Word &w) {
         if (field != value) {
             field = value;
             if (marksChange)
-                formatChanged_ = true;
+                par_.formatChanged = true;
         }
     };
     if (n == "plain") {
-        fmt_.resetText();
-        formatChanged_ = true;
+        par_.fmt.resetText();
+        par_.formatChanged = true;
         emit(closeAllTags());
     } else if (n == "pard" || n == "sectd") {
-        fmt_.resetPar();
+        par_.fmt.resetPar();
         resetParagraph();
     } else if (n == "v") {
-        fmt_.hidden = on;
+        par_.fmt.hidden = on;
     } else if (n == "caps") {
-        fmt_.caps = on;
+        par_.fmt.caps = on;
     } else if (n == "b") {
-        set(fmt_.bold, on, true);
+        set(par_.fmt.bold, on, true);
     } else if (n == "i") {
-        set(fmt_.italic, on, true);
+        set(par_.fmt.italic, on, true);
     } else if (n == "ul") {
-        set(fmt_.underline, on, true);
+        set(par_.fmt.underline, on, true);
     } else if (n == "uld" || n == "uldash" || n == "uldashd" || n == "uldashdd" || n == "uldb" ||
                n == "ulth" || n == "ulwave") {
-        set(fmt_.underline, true, true);
+        set(par_.fmt.underline, true, true);
     } else if (n == "ulnone") {
-        set(fmt_.underline, false, true);
+        set(par_.fmt.underline, false, true);
     } else if (n == "super" || startsWith(n, "up")) {
-        set(fmt_.superscript, true, true);
+        set(par_.fmt.superscript, true, true);
     } else if (n == "sub" || startsWith(n, "dn")) {
-        set(fmt_.subscript, true, true);
+        set(par_.fmt.subscript, true, true);
     } else if (n == "nosupersub") {
-        set(fmt_.superscript, false, true);
-        set(fmt_.subscript, false, true);
+        set(par_.fmt.superscript, false, true);
+        set(par_.fmt.subscript, false, true);
     } else if (n == "strike" || n == "strikedl") {
-        set(fmt_.strike, on, true);
+        set(par_.fmt.strike, on, true);
     } else if (n == "qc") {
-        fmt_.centre = true;
+        par_.fmt.centre = true;
     } else if (n == "qr") {
-        fmt_.right = true;
+        par_.fmt.right = true;
     } else if (n == "tab") {
         outText(Token::Tab);
     } else if (n == "emdash") {
@@ -502,25 +502,25 @@ void Converter::applyFormatWord(const Word &w) {
     } else if (n == "f") {
         if (!opt_.noFonts) {
             int font = static_cast<int>(numberOr(w.param, 0));
-            if (font != fmt_.font) {
-                fmt_.font = font;
-                formatChanged_ = true;
+            if (font != par_.fmt.font) {
+                par_.fmt.font = font;
+                par_.formatChanged = true;
             }
         }
     } else if (n == "fs") {
         int size = static_cast<int>(numberOr(w.param, 0) / 2);
-        if (size != fmt_.size) {
-            fmt_.size = size;
-            formatChanged_ = true;
+        if (size != par_.fmt.size) {
+            par_.fmt.size = size;
+            par_.formatChanged = true;
         }
     } else if (n == "cf") {
         long long index = numberOr(w.param, 0) - 1;
         std::string colour = "none";
         if (!colours_.empty() && index >= 0)
             colour = index >= static_cast<long long>(colours_.size()) ? colours_.back() : colours_[index];
-        if (colour != fmt_.colour) {
-            fmt_.colour = std::move(colour);
-            formatChanged_ = true;
+        if (colour != par_.fmt.colour) {
+            par_.fmt.colour = std::move(colour);
+            par_.formatChanged = true;
         }
     }
 }
@@ -529,7 +529,7 @@ void Converter::applyFormatWord(const Word &w) {
 
 void Converter::closeOpenTags() {
     std::string s = closeAllTags();
-    const Format &top = groups_.empty() ? fmt_ : groups_.front();
+    const Format &top = groups_.empty() ? par_.fmt : groups_.front();
     if (top.right)
         s += "</DIV>";
     if (top.centre)

@@ -99,30 +99,30 @@ private:
     void leaveTable(bool atEnd, bool brace);
     void cancelEndMark();
 
-    // What reading the input after a possible table end changes: saved at the mark and restored
-    // when that input is read again after the table, so that it is converted only once.
-    struct ParagraphState {
-        Format fmt;
-        bool formatChanged, newParagraph;
-        std::array<long, 10> tocCount, headingCount;
-        int contentsLevel, anchorLevel;
-        bool linkPending, linkOpen;
-        int ulDepth;
-        long long indent, counter;
-        bool firstIndentWord, inBullets, itemPending, numbered, numberTypeSeen, bookmarkPar;
-        std::string textBefore, textAfter, numberWaiting;
-    };
-    ParagraphState saveParagraphState() const;
-    void restoreParagraphState(ParagraphState state);
-
     Rtf2HtmlOptions opt_;
     HtmlWriter writer_;
     Reader *in_ = nullptr;
     bool stop_ = false;
 
-    Format fmt_;
-    bool formatChanged_ = false;
-    bool newParagraph_ = true;
+    // The paragraph and format state: everything that reading the input after a possible table end
+    // changes. It is saved at that mark and restored when that input is read again after the table,
+    // so that it is converted only once.
+    struct ParagraphState {
+        Format fmt;
+        bool formatChanged = false;
+        bool newParagraph = true;
+        std::array<long, 10> tocCount{}, headingCount{};
+        int contentsLevel = 0; // 0: the paragraph is no contents entry
+        int anchorLevel = 0;   // 0: no anchor due
+        bool linkPending = false, linkOpen = false;
+        int ulDepth = 0;
+        long long indent = 0, counter = -1;
+        bool firstIndentWord = true;
+        bool inBullets = false, itemPending = false, numbered = false, numberTypeSeen = false;
+        bool bookmarkPar = false;
+        std::string textBefore, textAfter, numberWaiting;
+    };
+    ParagraphState par_;
     std::vector<std::pair<std::string, std::string>> tags_;
     std::vector<Format> groups_;
     size_t depth_ = 0;
@@ -131,19 +131,6 @@ private:
     std::vector<std::string> colours_;
     std::array<Style, kMaxStyle + 1> styles_;
     std::array<int, 10> tocStyle_{}, headingStyle_{};
-    std::array<long, 10> tocCount_{}, headingCount_{};
-    int contentsLevel_ = 0; // 0: the paragraph is no contents entry
-    bool linkPending_ = false;
-    bool linkOpen_ = false;
-    int anchorLevel_ = 0; // 0: no anchor due
-
-    int ulDepth_ = 0;
-    long long indent_ = 0;
-    bool firstIndentWord_ = true;
-    bool inBullets_ = false, itemPending_ = false, numbered_ = false, numberTypeSeen_ = false;
-    long long counter_ = -1;
-    std::string textBefore_, textAfter_, numberWaiting_;
-    bool bookmarkPar_ = false;
 
     TableState table_ = TableState::None;
     std::string cellBuf_;

@@ -303,13 +303,13 @@ void Converter::applyStyle(const Word &w) {
         return;
     for (int level = 1; level <= 9; ++level)
         if (tocStyle_[level] == n && headingStyle_[level] != -1) {
-            contentsLevel_ = level;
-            linkPending_ = true;
+            par_.contentsLevel = level;
+            par_.linkPending = true;
             break;
         }
     for (int level = 1; level <= 9; ++level)
         if (headingStyle_[level] == n) {
-            anchorLevel_ = level;
+            par_.anchorLevel = level;
             break;
         }
     const Style &style = styles_[n];

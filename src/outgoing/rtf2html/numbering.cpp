@@ -13,53 +13,53 @@ bool isLower(int c) {
 
 void Converter::paragraphEnd() {
     std::string s = closeAllTags();
-    if (fmt_.right)
+    if (par_.fmt.right)
         s += "</DIV>";
-    if (fmt_.centre)
+    if (par_.fmt.centre)
         s += "</CENTER>";
     emit(s);
-    formatChanged_ = linkPending_ = newParagraph_ = true;
-    if (inBullets_) {
+    par_.formatChanged = par_.linkPending = par_.newParagraph = true;
+    if (par_.inBullets) {
         emit("</LI>");
-        itemPending_ = true;
+        par_.itemPending = true;
     } else {
         emit("<BR>");
-        if (counter_ != -1) {
-            ++counter_;
-            numberWaiting_ = textBefore_ + std::to_string(counter_) + textAfter_;
+        if (par_.counter != -1) {
+            ++par_.counter;
+            par_.numberWaiting = par_.textBefore + std::to_string(par_.counter) + par_.textAfter;
         }
     }
-    bookmarkPar_ = false;
+    par_.bookmarkPar = false;
 }
 
 void Converter::resetParagraph() {
-    textBefore_.clear();
-    textAfter_.clear();
-    numberWaiting_.clear();
-    contentsLevel_ = 0;
-    indent_ = 0;
-    firstIndentWord_ = true;
-    itemPending_ = inBullets_ = numbered_ = numberTypeSeen_ = false;
-    counter_ = -1;
+    par_.textBefore.clear();
+    par_.textAfter.clear();
+    par_.numberWaiting.clear();
+    par_.contentsLevel = 0;
+    par_.indent = 0;
+    par_.firstIndentWord = true;
+    par_.itemPending = par_.inBullets = par_.numbered = par_.numberTypeSeen = false;
+    par_.counter = -1;
     std::string s;
-    for (; ulDepth_ > 0; --ulDepth_)
+    for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
     emit(s);
 }
 
 void Converter::indentWord(const Word &w) {
-    if (!firstIndentWord_)
+    if (!par_.firstIndentWord)
         return;
     if (w.name == "fi") {
-        indent_ += numberOr(w.param, 0);
+        par_.indent += numberOr(w.param, 0);
         return;
     }
     // a left indent is a number without sign
     if (w.param.empty() || w.param[0] != '-')
-        indent_ += numberOr(w.param, 0);
-    firstIndentWord_ = false;
+        par_.indent += numberOr(w.param, 0);
+    par_.firstIndentWord = false;
     std::string s;
-    for (; ulDepth_ < kMaxListDepth && ulDepth_ * kIndentStep < indent_; ++ulDepth_)
+    for (; par_.ulDepth < kMaxListDepth && par_.ulDepth * kIndentStep < par_.indent; ++par_.ulDepth)
         s += "<UL>";
     emit(s);
 }
@@ -95,24 +95,24 @@ void Converter::readNumbering() {
         const std::string &n = w.name;
         const long long level = n == "pnlvl" ? numberOr(w.param, 0) : 0;
         if (n == "pnlvlblt" || (level >= 5 && level <= 9)) {
-            numbered_ = false;
-            inBullets_ = true;
-            if (ulDepth_ < kMaxListDepth) {
-                ++ulDepth_;
+            par_.numbered = false;
+            par_.inBullets = true;
+            if (par_.ulDepth < kMaxListDepth) {
+                ++par_.ulDepth;
                 emit("<UL><LI type=disc>");
             } else {
                 emit("<LI type=disc>");
             }
         } else if (n == "pnlvlcont" || n == "pnlvlbody" || (level >= 1 && level <= 4)) {
-            inBullets_ = false;
-            numbered_ = n == "pnlvlbody";
+            par_.inBullets = false;
+            par_.numbered = n == "pnlvlbody";
         } else if (n == "pndec" || n == "pncard" || n == "pnucltr" || n == "pnucrm" || n == "pnlcltr" ||
                    n == "pnlcrm" || n == "pnord" || n == "pnordt") {
-            numberTypeSeen_ = true;
+            par_.numberTypeSeen = true;
         } else if (n == "pnstart") {
             startDigits = w.param;
-            if (numberTypeSeen_ && numbered_)
-                counter_ = numberOr(w.param, 1);
+            if (par_.numberTypeSeen && par_.numbered)
+                par_.counter = numberOr(w.param, 1);
         } else if (n == "pntxta" || n == "pntxtb") {
             std::string text;
             for (int t; (t = in_->peek()) >= 0 && t != '}';) {
@@ -120,12 +120,12 @@ void Converter::readNumbering() {
                 if (text.size() < kMaxNameLength && !isLineEnd(t))
                     text += static_cast<char>(t);
             }
-            if (numbered_)
-                (n == "pntxta" ? textAfter_ : textBefore_) = decodeHexCodes(text);
+            if (par_.numbered)
+                (n == "pntxta" ? par_.textAfter : par_.textBefore) = decodeHexCodes(text);
         }
     }
-    if (numbered_ && !inBullets_) {
-        std::string number = textBefore_ + startDigits + textAfter_;
+    if (par_.numbered && !par_.inBullets) {
+        std::string number = par_.textBefore + startDigits + par_.textAfter;
         if (!number.empty())
             outText(Token::Raw, 0, number);
     }

@@ -13,7 +13,7 @@ void Converter::enterTable() {
     tableDepth_ = 0;
     endMark_ = false;
     cellBuf_.clear();
-    fmt_.resetAll();
+    par_.fmt.resetAll();
 }
 
 void Converter::cancelEndMark() {
@@ -40,7 +40,7 @@ bool Converter::tableWord(const Word &w) {
             piece = closing + "</TD>";
         table_ = TableState::InRow;
         cellBuf_.clear();
-        fmt_.resetAll();
+        par_.fmt.resetAll();
         writer_.write(piece);
         return true;
     }
@@ -50,7 +50,7 @@ bool Converter::tableWord(const Word &w) {
         if (table_ == TableState::FirstCell)
             writer_.write(closeAllTags());
         tags_.clear();
-        fmt_.resetAll();
+        par_.fmt.resetAll();
         cellBuf_.clear();
         writer_.write("</TR>");
         table_ = TableState::AfterRow;
@@ -62,30 +62,30 @@ bool Converter::tableWord(const Word &w) {
             cellBuf_.clear();
             tags_.clear();
             writer_.write("<TR><TD>");
-            fmt_.resetAll();
+            par_.fmt.resetAll();
             table_ = TableState::FirstCell;
         }
         return true;
     }
     if (n == "par" || n == "sect") {
         std::string s = closeAllTags();
-        if (fmt_.right)
+        if (par_.fmt.right)
             s += "</DIV>";
-        if (fmt_.centre)
+        if (par_.fmt.centre)
             s += "</CENTER>";
         s += "<BR>";
         if (table_ == TableState::InRow)
             cellBuf_ += s;
         else if (table_ == TableState::FirstCell)
             writer_.write(s);
-        formatChanged_ = newParagraph_ = true;
+        par_.formatChanged = par_.newParagraph = true;
         return true;
     }
     const bool endWord = n == "pard" || (n == "widctlpar" && !in_->lookingAt("\\intbl"));
     if (endWord && table_ == TableState::AfterRow) {
         if (!endMark_) { // a possible end: keep the input from here, and read the word as usual
             endMark_ = true;
-            atEndMark_ = saveParagraphState();
+            atEndMark_ = par_;
             in_->startKeeping(w.text());
             return false;
         }
@@ -95,43 +95,11 @@ bool Converter::tableWord(const Word &w) {
     return false;
 }
 
-Converter::ParagraphState Converter::saveParagraphState() const {
-    return ParagraphState{fmt_,           formatChanged_,  newParagraph_,    tocCount_,   headingCount_,
-                          contentsLevel_, anchorLevel_,    linkPending_,     linkOpen_,   ulDepth_,
-                          indent_,        counter_,        firstIndentWord_, inBullets_,  itemPending_,
-                          numbered_,      numberTypeSeen_, bookmarkPar_,     textBefore_, textAfter_,
-                          numberWaiting_};
-}
-
-void Converter::restoreParagraphState(ParagraphState s) {
-    fmt_ = std::move(s.fmt);
-    formatChanged_ = s.formatChanged;
-    newParagraph_ = s.newParagraph;
-    tocCount_ = s.tocCount;
-    headingCount_ = s.headingCount;
-    contentsLevel_ = s.contentsLevel;
-    anchorLevel_ = s.anchorLevel;
-    linkPending_ = s.linkPending;
-    linkOpen_ = s.linkOpen;
-    ulDepth_ = s.ulDepth;
-    indent_ = s.indent;
-    counter_ = s.counter;
-    firstIndentWord_ = s.firstIndentWord;
-    inBullets_ = s.inBullets;
-    itemPending_ = s.itemPending;
-    numbered_ = s.numbered;
-    numberTypeSeen_ = s.numberTypeSeen;
-    bookmarkPar_ = s.bookmarkPar;
-    textBefore_ = std::move(s.textBefore);
-    textAfter_ = std::move(s.textAfter);
-    numberWaiting_ = std::move(s.numberWaiting);
-}
-
 void Converter::leaveTable(bool atEnd, bool brace) {
     // The kept input was read once inside the table, its output dropped: it starts again from the
     // state it found, or its formats, list levels and counters would count twice.
     if (endMark_)
-        restoreParagraphState(std::move(atEndMark_));
+        par_ = std::move(atEndMark_);
     std::string kept = endMark_ ? in_->stopKeeping() : std::string();
     if (brace && !(endMark_ && in_->lastKept()))
         kept += '}';
@@ -150,7 +118,7 @@ void Converter::leaveTable(bool atEnd, bool brace) {
     tableDepth_ = 0;
     endMark_ = false;
     table_ = TableState::None;
-    formatChanged_ = true;
+    par_.formatChanged = true;
     in_->insert(std::move(kept), false);
 }
 

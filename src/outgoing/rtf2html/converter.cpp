@@ -2,17 +2,17 @@
 // the paragraph, and the text output with its tags, entities and links.
 #include "outgoing/rtf2html/converter.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace orv::outgoing::rtf {
 
 namespace {
 bool isLower(int c) {
     return c >= 'a' && c <= 'z';
 }
-bool isLetter(int c) {
-    return isLower(c) || (c >= 'A' && c <= 'Z');
-}
-bool isWordChar(int c) {
-    return isLetter(c) || (c >= '0' && c <= '9') || c == '-';
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
 }
 bool startsWith(const std::string &s, const char *prefix) {
     return s.rfind(prefix, 0) == 0;
@@ -21,9 +21,10 @@ bool startsWith(const std::string &s, const char *prefix) {
 // Destinations whose whole group is stepped over.
 bool skippedDestination(const std::string &n) {
     static const char *const names[] = {
-        "bkmkstart",         "bkmkend",   "filetbl",      "footer",    "footerf", "footnote",  "header",
-        "headerf",           "info",      "levelnumbers", "leveltext", "list",    "listlevel", "listname",
-        "listoverridetable", "listtable", "pict",         "pntext",    "revtbl",  "sp",        "template"};
+        "bkmkstart", "bkmkend", "filetbl",   "footer",   "footerf",           "footerl",   "footerr",
+        "footnote",  "header",  "headerf",   "headerl",  "headerr",           "info",      "levelnumbers",
+        "leveltext", "list",    "listlevel", "listname", "listoverridetable", "listtable", "nonesttables",
+        "pict",      "pntext",  "revtbl",    "sp",       "template"};
     for (const char *name : names)
         if (n == name)
             return true;
@@ -42,12 +43,12 @@ Converter::Converter(const Rtf2HtmlOptions &options, std::ostream &out)
 
 void Converter::writeHead(const std::string &title, const std::string &bgColor) {
     writer_.writeLine("<HTML>");
-    if (!title.empty()) {
-        // the caller's title goes in as given, markup and entities included
-        writer_.writeLine("<HEAD>");
+    writer_.writeLine("<HEAD>");
+    writer_.writeLine("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">");
+    // the caller's title goes in as given, markup and entities included
+    if (!title.empty())
         writer_.writeLine("<TITLE>" + title + "</TITLE>");
-        writer_.writeLine("</HEAD>");
-    }
+    writer_.writeLine("</HEAD>");
     writer_.writeLine("<BODY TEXT=\"#000000\" BGCOLOR=\"" +
                       (bgColor.empty() ? std::string("#FFFFFF") : bgColor) +
                       "\" LINK=\"#3333FF\" VLINK=\"#999999\" ALINK=\"#FF0000\">");
@@ -85,6 +86,12 @@ std::string Converter::closeLists() {
     return s;
 }
 
+std::string Converter::closeAlignment() {
+    const int open = par_.alignOpen;
+    par_.alignOpen = 0;
+    return open == 1 ? "</CENTER>" : open == 2 ? "</DIV>" : "";
+}
+
 void Converter::closeContentsLink() {
     if (par_.linkOpen) {
         emit("</A>");
@@ -95,16 +102,21 @@ void Converter::closeContentsLink() {
 void Converter::outText(Token kind, int ch, std::string_view raw) {
     if (kind != Token::Raw)
         beginItemText();
-    if ((kind == Token::Char || kind == Token::Code) && ch == 0)
+    if (kind != Token::Raw)
+        par_.highSurrogate = 0; // half a pair followed by other text stands for nothing
+    if (kind == Token::Char && ch == 0)
         return;
     const bool changed = par_.formatChanged, paragraph = par_.newParagraph;
     if (changed)
         emit(closeAllTags());
-    if (paragraph) {
-        if (par_.fmt.centre)
+    if (paragraph && par_.alignOpen == 0) {
+        if (par_.fmt.centre) {
             emit("<CENTER>");
-        else if (par_.fmt.right)
+            par_.alignOpen = 1;
+        } else if (par_.fmt.right) {
             emit("<DIV ALIGN=right>");
+            par_.alignOpen = 2;
+        }
     }
     if (changed || paragraph) {
         if (par_.fmt.bold)
@@ -121,8 +133,9 @@ void Converter::outText(Token kind, int ch, std::string_view raw) {
             pushTag("<S>", "</S>");
         if (par_.fmt.colour != "none")
             pushTag("<FONT COLOR=\"" + par_.fmt.colour + "\">", "</FONT>");
-        if (par_.fmt.font != -1)
-            pushTag("<FONT FACE=\"" + fontName(par_.fmt.font) + "\">", "</FONT>");
+        // a font missing from the table (or without a name) gets no face tag
+        if (const std::string face = par_.fmt.font != -1 ? fontName(par_.fmt.font) : ""; !face.empty())
+            pushTag("<FONT FACE=\"" + face + "\">", "</FONT>");
         if (par_.fmt.size != -1)
             pushTag(sizeTag(par_.fmt.size), "</FONT>");
         par_.formatChanged = par_.newParagraph = false;
@@ -145,6 +158,29 @@ void Converter::outText(Token kind, int ch, std::string_view raw) {
     }
 }
 
+// A decoded character: the umlauts, sharp s and middle dot as entities, markup characters escaped.
+void Converter::writeDecoded(std::string_view text) {
+    static const struct {
+        const char *utf8, *entity, *capsEntity;
+    } entities[] = {
+        {"\xC3\x84", "&Auml;", "&Auml;"},   {"\xC3\x96", "&Ouml;", "&Ouml;"},
+        {"\xC3\x9C", "&Uuml;", "&Uuml;"},   {"\xC3\xA4", "&auml;", "&Auml;"},
+        {"\xC3\xB6", "&ouml;", "&Ouml;"},   {"\xC3\xBC", "&uuml;", "&Uuml;"},
+        {"\xC3\x9F", "&szlig;", "&szlig;"}, {"\xC2\xB7", "&middot;", "&middot;"},
+    };
+    if (text.size() == 1) {
+        writeTextItself(Token::Char, static_cast<unsigned char>(text[0]), {});
+        return;
+    }
+    if (text.size() == 2)
+        for (const auto &e : entities)
+            if (text == e.utf8) {
+                emit(par_.fmt.caps ? e.capsEntity : e.entity);
+                return;
+            }
+    emit(text);
+}
+
 void Converter::writeTextItself(Token kind, int ch, std::string_view raw) {
     if (par_.fmt.hidden)
         return;
@@ -161,45 +197,8 @@ void Converter::writeTextItself(Token kind, int ch, std::string_view raw) {
             emit(std::string_view(&c, 1));
         }
         break;
-    case Token::Code:
-        switch (ch) {
-        case 0xc4:
-            emit("&Auml;");
-            break;
-        case 0xd6:
-            emit("&Ouml;");
-            break;
-        case 0xdc:
-            emit("&Uuml;");
-            break;
-        case 0xe4:
-            emit(par_.fmt.caps ? "&Auml;" : "&auml;");
-            break;
-        case 0xf6:
-            emit(par_.fmt.caps ? "&Ouml;" : "&ouml;");
-            break;
-        case 0xfc:
-            emit(par_.fmt.caps ? "&Uuml;" : "&uuml;");
-            break;
-        case 0xdf:
-            emit("&szlig;");
-            break;
-        case 0xb7:
-            emit("&middot;");
-            break;
-        // a coded markup character stays text
-        case '<':
-            emit("&lt;");
-            break;
-        case '>':
-            emit("&gt;");
-            break;
-        case '&':
-            emit("&amp;");
-            break;
-        default:
-            emit(codeChar(static_cast<unsigned char>(ch)));
-        }
+    case Token::Text:
+        writeDecoded(raw);
         break;
     case Token::Picture:
         emit("<P>[*** picture ***]<P>");
@@ -234,16 +233,16 @@ void Converter::writeTextItself(Token kind, int ch, std::string_view raw) {
 
 // ---- reading ----
 
+// A control word: its lower-case letters, then its number (an optional "-" and digits), which ends
+// at the first other character; a space after it belongs to the word.
 Word Converter::readWord() {
-    std::string all;
-    while (isWordChar(in_->peek()))
-        all += static_cast<char>(in_->get());
     Word w;
-    size_t letters = 0;
-    while (letters < all.size() && isLetter(all[letters]))
-        ++letters;
-    w.name = all.substr(0, letters);
-    w.param = all.substr(letters);
+    while (isLower(in_->peek()))
+        w.name += static_cast<char>(in_->get());
+    if (in_->peek() == '-')
+        w.param += static_cast<char>(in_->get());
+    while (isDigit(in_->peek()))
+        w.param += static_cast<char>(in_->get());
     if (in_->peek() == ' ') {
         in_->get();
         w.spaceEnded = true;
@@ -294,7 +293,7 @@ void Converter::processGroup(Reader &in) {
                 groupEnded();
             } else if (c == '\\') {
                 backslash();
-            } else if (!isLineEnd(c)) {
+            } else if (!isLineEnd(c) && !skipping()) {
                 plainChar(c);
             }
         }
@@ -305,19 +304,24 @@ void Converter::processGroup(Reader &in) {
 }
 
 void Converter::openGroup() {
+    // a brace ends the fallback of a Unicode escape and a two-byte character cut short
+    par_.skip = 0;
+    par_.lead = -1;
     if (table_ != TableState::None) {
         if (tableDepth_ < kTableSavedDepth)
-            tableGroups_.push_back(par_.fmt);
+            tableGroups_.push_back(Saved{par_.fmt, par_.uc});
         ++tableDepth_;
         return;
     }
     if (depth_ < kMaxSavedDepth)
-        groups_.push_back(par_.fmt);
+        groups_.push_back(Saved{par_.fmt, par_.uc});
     ++depth_;
 }
 
 void Converter::groupEnded() {
-    std::vector<Format> *saved = &groups_;
+    par_.skip = 0;
+    par_.lead = -1;
+    std::vector<Saved> *saved = &groups_;
     if (table_ != TableState::None) {
         if (tableDepth_ == 0) {
             // the group holding the table ends: so does the table
@@ -337,13 +341,14 @@ void Converter::groupEnded() {
         if (depth_ >= groups_.size())
             return;
     }
-    Format before = std::move(saved->back());
+    Saved before = std::move(saved->back());
     saved->pop_back();
-    if (!(before == par_.fmt)) {
+    par_.uc = before.uc;
+    if (!before.fmt.looksLike(par_.fmt)) {
         emit(closeAllTags());
         par_.formatChanged = true;
-        par_.fmt = std::move(before);
     }
+    par_.fmt = std::move(before.fmt);
 }
 
 void Converter::backslash() {
@@ -352,17 +357,32 @@ void Converter::backslash() {
         return;
     if (n == '\\' || n == '{' || n == '}') {
         in_->get();
-        outText(Token::Char, n);
+        if (skipping())
+            return;
+        if (par_.lead >= 0)
+            textByte(n); // the trail byte of a two-byte character
+        else
+            outText(Token::Char, n);
     } else if (n == '~') {
         in_->get();
-        outText(Token::Nbsp);
+        if (!skipping())
+            outText(Token::Nbsp);
     } else if (n == '_') {
         in_->get();
-        outText(Token::Char, '-');
+        if (!skipping())
+            outText(Token::Char, '-');
     } else if (n == '\'') {
         in_->get();
-        if (int code = in_->hexCode(); code >= 0)
-            outText(Token::Code, code);
+        if (int code = in_->hexCode(); code >= 0 && !skipping())
+            textByte(code);
+    } else if (isLineEnd(n)) {
+        // a backslash ending a line is a paragraph end
+        in_->get();
+        if (!skipping()) {
+            Word par;
+            par.name = "par";
+            controlWord(par);
+        }
     } else if (n == '*') {
         in_->get();
         Word w;
@@ -374,27 +394,105 @@ void Converter::backslash() {
             readNumbering();
             return;
         }
+        if (w.name == "ud")
+            return; // the Unicode form of a text: read as any group
         if (startsWith(w.name, "bkmk") && !par_.bookmarkPar) {
             emit("<P>");
             par_.bookmarkPar = true;
         }
+        const bool nestedRow = w.name == "nesttableprops";
         if (skipGroupRest())
             groupEnded();
+        if (nestedRow) // the end of a row of a table inside a cell
+            controlWord(Word{"par", "", false});
     } else if (isLower(n)) {
-        controlWord(readWord());
+        Word w = readWord();
+        if (!skipping())
+            controlWord(w);
     } else {
         in_->get();
+        skipping();
     }
 }
 
+bool Converter::skipping() {
+    if (par_.skip <= 0)
+        return false;
+    --par_.skip;
+    return true;
+}
+
+int Converter::codePage() const {
+    const int font = par_.fmt.charFont != -1 ? par_.fmt.charFont : defaultFont_;
+    if (font != -1)
+        for (const Font &f : fonts_)
+            if (f.number == font) {
+                if (f.codePage != 0)
+                    return f.codePage;
+                break;
+            }
+    return ansiCodePage_ != 0 ? ansiCodePage_ : CodePages::kWestern;
+}
+
+void Converter::textByte(int byte) {
+    const int page = codePage();
+    const unsigned char b = static_cast<unsigned char>(byte);
+    if (par_.lead >= 0) {
+        const char pair[2] = {static_cast<char>(par_.lead), static_cast<char>(b)};
+        par_.lead = -1;
+        outText(Token::Text, 0, codePages_.decode(page, std::string_view(pair, 2)));
+        return;
+    }
+    if (CodePages::isLeadByte(page, b)) {
+        par_.lead = b;
+        return;
+    }
+    if (b < 0x80)
+        outText(Token::Char, b);
+    else
+        outText(Token::Text, 0, codePages_.decodeByte(page, b));
+}
+
+void Converter::unicodeWord(const Word &w) {
+    par_.skip = par_.uc;
+    const std::optional<long long> number = parseNumber(w.param, 6);
+    if (!number || *number < -32768 || *number > 65535)
+        return;
+    char32_t cp = static_cast<char32_t>(*number < 0 ? *number + 65536 : *number);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+        par_.highSurrogate = cp;
+        return;
+    }
+    if (cp >= 0xDC00 && cp <= 0xDFFF) {
+        if (par_.highSurrogate == 0)
+            return;
+        cp = 0x10000 + ((par_.highSurrogate - 0xD800) << 10) + (cp - 0xDC00);
+    }
+    par_.highSurrogate = 0;
+    if (cp < 0x20 && cp != '\t')
+        return; // control characters are no text
+    outText(Token::Text, 0, utf8(cp));
+}
+
 void Converter::plainChar(int c) {
-    outText(Token::Char, c);
+    // raw 8-bit bytes are text in the current code page as much as coded ones
+    if (c >= 0x80 || par_.lead >= 0)
+        textByte(c);
+    else
+        outText(Token::Char, c);
 }
 
 // Coded and escaped characters and the special-character words start a paragraph's text as well
 // as plain ones do: else an item beginning with an umlaut would get its bullet after the first
 // letter, and a numbered paragraph beginning with one would lose its number.
 void Converter::beginItemText() {
+    if (par_.listToOpen) {
+        par_.listToOpen = false;
+        if (par_.ulDepth < kMaxListDepth) {
+            ++par_.ulDepth;
+            emit("<UL>");
+        }
+    }
     if (par_.itemPending) {
         emit("<LI type=disc>");
         par_.itemPending = false;
@@ -407,6 +505,7 @@ void Converter::beginItemText() {
 }
 
 void Converter::controlWord(const Word &w) {
+    par_.lead = -1;
     if (table_ != TableState::None && tableWord(w))
         return;
     const std::string &n = w.name;
@@ -418,8 +517,16 @@ void Converter::controlWord(const Word &w) {
         readStyleSheet();
     } else if (n == "s") {
         applyStyle(w);
-    } else if (n == "trowd") {
+    } else if (n == "trowd" || n == "intbl") {
         enterTable();
+    } else if (n == "upr") {
+        // the text's ANSI form, followed by its Unicode form in an "ud" group
+        while (in_->peek() == ' ' || isLineEnd(in_->peek()))
+            in_->get();
+        if (in_->peek() == '{') {
+            in_->get();
+            skipGroupRest();
+        }
     } else if (skippedDestination(n)) {
         bool closed = skipGroupRest();
         if (n == "pict")
@@ -464,6 +571,22 @@ void Converter::applyFormatWord(const Word &w) {
         set(par_.fmt.underline, true, true);
     } else if (n == "ulnone") {
         set(par_.fmt.underline, false, true);
+    } else if (n == "u") {
+        unicodeWord(w);
+    } else if (n == "uc") {
+        par_.uc = static_cast<int>(std::clamp<long long>(numberOr(w.param, 1), 0, 16));
+    } else if (n == "ansicpg") {
+        const long long page = numberOr(w.param, 0);
+        if (page > 0 && page < 100000 && CodePages::known(static_cast<int>(page)))
+            ansiCodePage_ = static_cast<int>(page);
+    } else if (n == "mac") {
+        ansiCodePage_ = 10000;
+    } else if (n == "pc") {
+        ansiCodePage_ = 437;
+    } else if (n == "pca") {
+        ansiCodePage_ = 850;
+    } else if (n == "deff") {
+        defaultFont_ = static_cast<int>(numberOr(w.param, 0));
     } else if (n == "super" || startsWith(n, "up")) {
         set(par_.fmt.superscript, true, true);
     } else if (n == "sub" || startsWith(n, "dn")) {
@@ -493,6 +616,8 @@ void Converter::applyFormatWord(const Word &w) {
         outText(Token::DblQuote);
     } else if (n == "par" || n == "sect") {
         paragraphEnd();
+    } else if (n == "nestcell") {
+        outText(Token::Char, ' '); // cells of a table inside a cell, side by side
     } else if (n == "line") {
         emit("<BR>");
     } else if (n == "page") {
@@ -500,6 +625,7 @@ void Converter::applyFormatWord(const Word &w) {
     } else if (n == "fi" || n == "li") {
         indentWord(w);
     } else if (n == "f") {
+        par_.fmt.charFont = static_cast<int>(numberOr(w.param, 0));
         if (!opt_.noFonts) {
             int font = static_cast<int>(numberOr(w.param, 0));
             if (font != par_.fmt.font) {
@@ -528,13 +654,8 @@ void Converter::applyFormatWord(const Word &w) {
 // ---- closing part ----
 
 void Converter::closeOpenTags() {
-    std::string s = closeAllTags();
-    const Format &top = groups_.empty() ? par_.fmt : groups_.front();
-    if (top.right)
-        s += "</DIV>";
-    if (top.centre)
-        s += "</CENTER>";
-    writer_.write(s);
+    // the alignment tag that was opened, whatever the format says by now
+    writer_.write(closeAllTags() + closeAlignment());
 }
 
 void Converter::closeListsAtEnd() {

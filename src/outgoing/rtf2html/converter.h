@@ -2,6 +2,7 @@
 // lists, numbering, styles, contents links and tables, written through the HTML writer.
 #pragma once
 
+#include "outgoing/rtf2html/code_pages.h"
 #include "outgoing/rtf2html/format.h"
 #include "outgoing/rtf2html/html_writer.h"
 #include "outgoing/rtf2html/reader.h"
@@ -26,8 +27,14 @@ struct Word {
     std::string text() const { return "\\" + name + param + (spaceEnded ? " " : ""); }
 };
 
-// A piece of text for the text output step.
-enum class Token { Char, Code, Picture, Raw, Tab, Quote, DblQuote, EmSpace, EnSpace, EmDash, EnDash, Nbsp };
+// A piece of text for the text output step (Text: one character decoded to UTF-8).
+enum class Token { Char, Text, Picture, Raw, Tab, Quote, DblQuote, EmSpace, EnSpace, EmDash, EnDash, Nbsp };
+
+struct Font {
+    int number;
+    std::string name; // UTF-8, made safe for an attribute value
+    int codePage;     // 0: the document's
+};
 
 struct Style {
     bool defined = false;
@@ -54,6 +61,7 @@ public:
     static constexpr int kMaxStyle = 300;
     static constexpr size_t kMaxNameLength = 256;
     static constexpr size_t kMaxStyleWords = 16384;
+    static constexpr int kMaxListDepth = 21;
 
 private:
     enum class TableState { None, FirstCell, InRow, AfterRow };
@@ -63,8 +71,11 @@ private:
     void pushTag(std::string open, std::string close);
     std::string closeAllTags();
     std::string closeLists();
+    // The closing tag of the alignment opened in this paragraph, if any.
+    std::string closeAlignment();
     void outText(Token kind, int ch = 0, std::string_view raw = {});
     void writeTextItself(Token kind, int ch, std::string_view raw);
+    void writeDecoded(std::string_view text);
 
     // reading
     Word readWord();
@@ -73,6 +84,12 @@ private:
     void groupEnded(); // after a "}" of the current group was read
     void backslash();
     void plainChar(int c);
+    // A byte of text in the current code page (coded or raw), joined with a waiting lead byte.
+    void textByte(int byte);
+    int codePage() const;
+    void unicodeWord(const Word &w);
+    // True when the character being read is a fallback of a Unicode escape, to be dropped.
+    bool skipping();
     void beginItemText(); // the pending list item and the waiting number, before the first text
     void controlWord(const Word &w);
     void applyFormatWord(const Word &w);
@@ -120,23 +137,40 @@ private:
         bool firstIndentWord = true;
         bool inBullets = false, itemPending = false, numbered = false, numberTypeSeen = false;
         bool bookmarkPar = false;
+        int alignOpen = 0;       // the alignment tag opened in this paragraph: 0 none, 1 centre, 2 right
+        bool listToOpen = false; // a bullet list whose level opens before the first item
         std::string textBefore, textAfter, numberWaiting;
+        int uc = 1;                 // fallback characters after a Unicode escape (group-scoped)
+        int skip = 0;               // fallback characters still to drop
+        int lead = -1;              // lead byte of a two-byte character waiting for its trail byte
+        char32_t highSurrogate = 0; // first half of a surrogate pair waiting for the second
+    };
+    // What a group saves and restores.
+    struct Saved {
+        Format fmt;
+        int uc;
     };
     ParagraphState par_;
     std::vector<std::pair<std::string, std::string>> tags_;
-    std::vector<Format> groups_;
+    std::vector<Saved> groups_;
     size_t depth_ = 0;
 
-    std::vector<std::pair<int, std::string>> fonts_;
+    std::vector<Font> fonts_;
+    CodePages codePages_;
+    int ansiCodePage_ = 0; // 0: none named
+    int defaultFont_ = -1;
     std::vector<std::string> colours_;
     std::array<Style, kMaxStyle + 1> styles_;
     std::array<int, 10> tocStyle_{}, headingStyle_{};
 
     TableState table_ = TableState::None;
     std::string cellBuf_;
-    std::vector<Format> tableGroups_;
+    std::vector<Saved> tableGroups_;
     size_t tableDepth_ = 0;
     bool endMark_ = false;
+    // At the mark: how much of the gathered text came before it, and the tags then open.
+    size_t markBuf_ = 0;
+    std::vector<std::pair<std::string, std::string>> markTags_;
     ParagraphState atEndMark_{};
 };
 

@@ -1,10 +1,11 @@
 // Paragraph ends, bullet lists, numbered paragraphs and indents opening list levels.
 #include "outgoing/rtf2html/converter.h"
 
+#include <algorithm>
+
 namespace orv::outgoing::rtf {
 
 namespace {
-constexpr int kMaxListDepth = 21;
 constexpr long long kIndentStep = 285; // twips between list levels
 bool isLower(int c) {
     return c >= 'a' && c <= 'z';
@@ -12,12 +13,7 @@ bool isLower(int c) {
 } // namespace
 
 void Converter::paragraphEnd() {
-    std::string s = closeAllTags();
-    if (par_.fmt.right)
-        s += "</DIV>";
-    if (par_.fmt.centre)
-        s += "</CENTER>";
-    emit(s);
+    emit(closeAllTags() + closeAlignment());
     par_.formatChanged = par_.linkPending = par_.newParagraph = true;
     if (par_.inBullets) {
         emit("</LI>");
@@ -26,7 +22,7 @@ void Converter::paragraphEnd() {
         emit("<BR>");
         if (par_.counter != -1) {
             ++par_.counter;
-            par_.numberWaiting = par_.textBefore + std::to_string(par_.counter) + par_.textAfter;
+            par_.numberWaiting = par_.textBefore + std::to_string(par_.counter) + par_.textAfter + " ";
         }
     }
     par_.bookmarkPar = false;
@@ -39,7 +35,7 @@ void Converter::resetParagraph() {
     par_.contentsLevel = 0;
     par_.indent = 0;
     par_.firstIndentWord = true;
-    par_.itemPending = par_.inBullets = par_.numbered = par_.numberTypeSeen = false;
+    par_.itemPending = par_.inBullets = par_.numbered = par_.numberTypeSeen = par_.listToOpen = false;
     par_.counter = -1;
     std::string s;
     for (; par_.ulDepth > 0; --par_.ulDepth)
@@ -58,14 +54,20 @@ void Converter::indentWord(const Word &w) {
     if (w.param.empty() || w.param[0] != '-')
         par_.indent += numberOr(w.param, 0);
     par_.firstIndentWord = false;
+    if (par_.inBullets)
+        return; // the bullet list's level stands for the indent
+    // one level per step of indent, rounded: a small indent opens none
+    const long long levels =
+        std::min<long long>(kMaxListDepth, (par_.indent + kIndentStep / 2) / kIndentStep);
     std::string s;
-    for (; par_.ulDepth < kMaxListDepth && par_.ulDepth * kIndentStep < par_.indent; ++par_.ulDepth)
+    for (; par_.ulDepth < levels; ++par_.ulDepth)
         s += "<UL>";
     emit(s);
 }
 
 void Converter::readNumbering() {
     std::string startDigits;
+    bool startSeen = false;
     size_t depth = 0;
     bool closed = false;
     for (;;) {
@@ -95,14 +97,12 @@ void Converter::readNumbering() {
         const std::string &n = w.name;
         const long long level = n == "pnlvl" ? numberOr(w.param, 0) : 0;
         if (n == "pnlvlblt" || (level >= 5 && level <= 9)) {
+            // the list level and the item open before the first text, after any indent words; an
+            // indent that already opened levels holds the list, and a list already open goes on
             par_.numbered = false;
-            par_.inBullets = true;
-            if (par_.ulDepth < kMaxListDepth) {
-                ++par_.ulDepth;
-                emit("<UL><LI type=disc>");
-            } else {
-                emit("<LI type=disc>");
-            }
+            if (!par_.inBullets && par_.ulDepth == 0)
+                par_.listToOpen = true;
+            par_.inBullets = par_.itemPending = true;
         } else if (n == "pnlvlcont" || n == "pnlvlbody" || (level >= 1 && level <= 4)) {
             par_.inBullets = false;
             par_.numbered = n == "pnlvlbody";
@@ -111,8 +111,7 @@ void Converter::readNumbering() {
             par_.numberTypeSeen = true;
         } else if (n == "pnstart") {
             startDigits = w.param;
-            if (par_.numberTypeSeen && par_.numbered)
-                par_.counter = numberOr(w.param, 1);
+            startSeen = true;
         } else if (n == "pntxta" || n == "pntxtb") {
             std::string text;
             for (int t; (t = in_->peek()) >= 0 && t != '}';) {
@@ -121,13 +120,21 @@ void Converter::readNumbering() {
                     text += static_cast<char>(t);
             }
             if (par_.numbered)
-                (n == "pntxta" ? par_.textAfter : par_.textBefore) = decodeHexCodes(text);
+                (n == "pntxta" ? par_.textAfter : par_.textBefore) =
+                    escapeHtml(codePages_.decode(codePage(), hexCodesToBytes(text)));
         }
     }
+    // the start applies whatever the order of the words in the group
+    if (startSeen && par_.numberTypeSeen && par_.numbered)
+        par_.counter = numberOr(startDigits, 1);
+    // The first number waits for the paragraph's first text, so that it follows the indent; a space
+    // keeps it apart from that text.
     if (par_.numbered && !par_.inBullets) {
-        std::string number = par_.textBefore + startDigits + par_.textAfter;
-        if (!number.empty())
-            outText(Token::Raw, 0, number);
+        std::string number = par_.textBefore + escapeHtml(startDigits) + par_.textAfter;
+        if (!number.empty() && par_.newParagraph)
+            par_.numberWaiting = number + " ";
+        else if (!number.empty())
+            outText(Token::Raw, 0, number + " ");
     }
     if (closed)
         groupEnded();

@@ -5,7 +5,7 @@
 namespace orv::outgoing::rtf {
 
 void Converter::enterTable() {
-    emit(closeAllTags());
+    emit(closeAllTags() + closeAlignment());
     emit(closeLists());
     writer_.write("<BR><TABLE BORDER=2><TR><TD>");
     table_ = TableState::FirstCell;
@@ -47,8 +47,8 @@ bool Converter::tableWord(const Word &w) {
     if (n == "row") {
         cancelEndMark();
         // tags opened after the last cell went into the gathered text, which is dropped
-        if (table_ == TableState::FirstCell)
-            writer_.write(closeAllTags());
+        if (table_ == TableState::FirstCell) // a row without cells still closes the one it opened
+            writer_.write(closeAllTags() + "</TD>");
         tags_.clear();
         par_.fmt.resetAll();
         cellBuf_.clear();
@@ -68,13 +68,11 @@ bool Converter::tableWord(const Word &w) {
         return true;
     }
     if (n == "par" || n == "sect") {
-        std::string s = closeAllTags();
-        if (par_.fmt.right)
-            s += "</DIV>";
-        if (par_.fmt.centre)
-            s += "</CENTER>";
+        std::string s = closeAllTags() + closeAlignment();
         s += "<BR>";
-        if (table_ == TableState::InRow)
+        // after a row the text gathered is the next row's first cell (rows written with their
+        // definition after the cells have no row start), or the text after the table
+        if (table_ == TableState::InRow || table_ == TableState::AfterRow)
             cellBuf_ += s;
         else if (table_ == TableState::FirstCell)
             writer_.write(s);
@@ -86,6 +84,8 @@ bool Converter::tableWord(const Word &w) {
         if (!endMark_) { // a possible end: keep the input from here, and read the word as usual
             endMark_ = true;
             atEndMark_ = par_;
+            markBuf_ = cellBuf_.size();
+            markTags_ = tags_;
             in_->startKeeping(w.text());
             return false;
         }
@@ -103,6 +103,15 @@ void Converter::leaveTable(bool atEnd, bool brace) {
     std::string kept = endMark_ ? in_->stopKeeping() : std::string();
     if (brace && !(endMark_ && in_->lastKept()))
         kept += '}';
+    // Text after the last row that came before the mark (or with no mark at all) follows the table.
+    std::string after;
+    if (table_ == TableState::AfterRow) {
+        if (endMark_)
+            tags_ = std::move(markTags_);
+        after = cellBuf_.substr(0, endMark_ ? markBuf_ : cellBuf_.size());
+        if (!after.empty())
+            after += closeAllTags();
+    }
     if (atEnd) {
         if (table_ == TableState::InRow && !cellBuf_.empty())
             writer_.write("<TD>" + cellBuf_ + closeAllTags() + "</TD>");
@@ -111,7 +120,7 @@ void Converter::leaveTable(bool atEnd, bool brace) {
     }
     // A table cut off by the end of the input or of its group is closed too, so that the text read
     // again after it does not land inside it.
-    writer_.write("</TABLE><BR>");
+    writer_.write("</TABLE><BR>" + after);
     tags_.clear();
     cellBuf_.clear();
     tableGroups_.clear();

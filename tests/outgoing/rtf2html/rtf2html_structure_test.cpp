@@ -28,7 +28,8 @@ TEST(Rtf2HtmlStructure, BulletListItemsAndItsEnd) {
 TEST(Rtf2HtmlStructure, LeftIndentOpensListLevels) {
     EXPECT_EQ(convertBody("\\pard\\li720 in\\par\\li2000 same\\par\\pard out\\par"),
               "<UL><UL><UL>in<BR>|same<BR>|</UL></UL></UL>out<BR>");
-    EXPECT_EQ(convertBody("\\pard\\fi300\\li300 x\\par"), "<UL><UL><UL>x<BR>|</UL></UL></UL>");
+    // one level per 285 twips, rounded
+    EXPECT_EQ(convertBody("\\pard\\fi300\\li300 x\\par"), "<UL><UL>x<BR>|</UL></UL>");
     // never deeper than 21 levels
     std::string deep = convertBody("\\pard\\li999999 x");
     size_t levels = 0;
@@ -40,11 +41,11 @@ TEST(Rtf2HtmlStructure, LeftIndentOpensListLevels) {
 TEST(Rtf2HtmlStructure, NumberedParagraphs) {
     EXPECT_EQ(convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxtb (}{\\pntxta )}}first\\par "
                           "second\\par third\\par\\pard x\\par"),
-              "(1)first<BR>|(2)second<BR>|(3)third<BR>|x<BR>");
+              "(1) first<BR>|(2) second<BR>|(3) third<BR>|x<BR>");
     // a paragraph beginning with a coded character or a tab keeps its number in front
     EXPECT_EQ(
         convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}a\\par\\'d6l\\par\\tab t\\par"),
-        "1.a<BR>|2.&Ouml;l<BR>|3.&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;t<BR>");
+        "1. a<BR>|2. &Ouml;l<BR>|3. &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;t<BR>");
 }
 
 TEST(Rtf2HtmlStructure, BookmarkWritesOneParagraphMark) {
@@ -92,7 +93,7 @@ TEST(Rtf2HtmlStructure, TextAfterATableIsConvertedOnce) {
     } cases[] = {
         {"\\pard x\\b\\par\\pard y\\par", "x<BR>|<B>y</B><BR>"},
         {"\\pard\\li720 x\\par\\pard y\\par", "<UL><UL><UL>x<BR>|</UL></UL></UL>y<BR>"},
-        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}x\\par y\\par\\pard", "1.x<BR>|2.y<BR>"},
+        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}x\\par y\\par\\pard", "1. x<BR>|2. y<BR>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertBody(table + c.after), written + c.body) << c.after;

@@ -523,7 +523,7 @@ void Converter::controlWord(const Word &w) {
         // the text's ANSI form, followed by its Unicode form in an "ud" group
         while (in_->peek() == ' ' || isLineEnd(in_->peek()))
             in_->get();
-        if (in_->peek() == '{') {
+        if (in_->peek() == '{' && !in_->lookingAt("{\\*\\ud")) {
             in_->get();
             skipGroupRest();
         }
@@ -616,6 +616,10 @@ void Converter::applyFormatWord(const Word &w) {
         outText(Token::DblQuote);
     } else if (n == "par" || n == "sect") {
         paragraphEnd();
+    } else if (n == "bullet") {
+        outText(Token::Text, 0, "\xE2\x80\xA2");
+    } else if (n == "nestrow") { // a row of a table inside a cell ends: a line of its own
+        controlWord(Word{"par", "", false});
     } else if (n == "nestcell") {
         outText(Token::Char, ' '); // cells of a table inside a cell, side by side
     } else if (n == "line") {

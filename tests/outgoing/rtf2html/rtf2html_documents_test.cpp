@@ -49,8 +49,9 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
     const struct {
         const char *file, *body;
     } cases[] = {
-        // \uN with its \ucN fallback skipped (\uc scoped to its group), negative N, surrogate pairs
-        {"unicode_escapes.rtf", "При<BR>|При!<BR>|😀xyПz<BR>|“quoted” &lt;b&gt;<BR>"},
+        // \uN with its \ucN fallback skipped (\uc scoped to its group), negative N, surrogate pairs;
+        // the Unicode form of an \upr pair; the bullet word
+        {"unicode_escapes.rtf", "При<BR>|При!<BR>|😀xyПz<BR>|“quoted” &lt;b&gt;<BR>|Ю•<BR>"},
         // the font's character set, else the document's code page; double-byte pages with escaped
         // and plain trail bytes; font names decoded; a Mac character set; \plain back to \deff
         {"code_pages.rtf",

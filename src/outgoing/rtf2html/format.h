@@ -29,10 +29,11 @@ struct Format {
     void resetAll() { *this = Format{}; }
     bool operator==(const Format &) const = default;
     // Whether the HTML tags of two formats differ (the character-set font makes no tag).
-    bool looksLike(const Format &other) const {
-        Format a = *this;
-        a.charFont = other.charFont;
-        return a == other;
+    bool looksLike(const Format &o) const {
+        return hidden == o.hidden && caps == o.caps && bold == o.bold && italic == o.italic &&
+               underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
+               strike == o.strike && font == o.font && size == o.size && right == o.right && centre == o.centre &&
+               colour == o.colour;
     }
 };
 

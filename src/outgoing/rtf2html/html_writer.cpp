@@ -215,18 +215,25 @@ void HtmlWriter::keepUncleaned(std::string cleaned) {
 
 // Every line leaves as valid UTF-8, whatever bytes a raw piece (a title, a font name) brought in.
 void HtmlWriter::emitLine(std::string_view line) {
-    std::string linked = validUtf8(AutoLink(line));
+    std::string linked = AutoLink(line);
+    if (!isValidUtf8(linked))
+        linked = validUtf8(linked);
     out_.write(linked.data(), static_cast<std::streamsize>(linked.size()));
     out_.put('\n');
 }
 
 void HtmlWriter::emitText(std::string_view text) {
-    std::string linked = validUtf8(AutoLink(text));
+    std::string linked = AutoLink(text);
+    if (!isValidUtf8(linked))
+        linked = validUtf8(linked);
     out_.write(linked.data(), static_cast<std::streamsize>(linked.size()));
 }
 
-void HtmlWriter::writeLine(std::string_view raw) {
-    const std::string line = validUtf8(raw);
+void HtmlWriter::writeLine(std::string_view line) {
+    if (!isValidUtf8(line)) {
+        writeLine(validUtf8(line));
+        return;
+    }
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     out_.put('\n');
 }

@@ -57,7 +57,9 @@ void Converter::writeHead(const std::string &title, const std::string &bgColor) 
 // ---- output ----
 
 void Converter::emit(std::string_view piece) {
-    if (table_ == TableState::InRow || table_ == TableState::AfterRow)
+    if (capturing_)
+        capture_ += piece;
+    else if (table_ == TableState::InRow || table_ == TableState::AfterRow)
         cellBuf_ += piece;
     else
         writer_.write(piece);
@@ -187,6 +189,32 @@ void Converter::openGroup() {
 }
 
 void Converter::groupEnded() {
+    groupEndedHere();
+    if (capturing_ && depth_ < captureDepth_)
+        endMarker();
+}
+
+void Converter::startMarker() {
+    capturing_ = true;
+    capture_.clear();
+    captureDepth_ = depth_;
+    // no alignment tag inside the marker: the paragraph's first text opens it
+    capturedNewParagraph_ = par_.newParagraph;
+    par_.newParagraph = false;
+}
+
+void Converter::endMarker() {
+    if (!capturing_)
+        return;
+    capture_ += closeAllTags(); // the marker closes what it opened
+    capturing_ = false;
+    par_.listMarker = std::move(capture_);
+    capture_.clear();
+    par_.formatChanged = true;
+    par_.newParagraph = par_.newParagraph || capturedNewParagraph_;
+}
+
+void Converter::groupEndedHere() {
     par_.skip = 0;
     par_.lead = -1;
     std::vector<Saved> *saved = &groups_;
@@ -313,6 +341,8 @@ void Converter::controlWord(const Word &w) {
         applyStyle(w);
     } else if (n == "trowd" || n == "intbl") {
         enterTable();
+    } else if (n == "listtext" && table_ == TableState::None && !capturing_) {
+        startMarker();
     } else if (n == "upr") {
         // the text's ANSI form, followed by its Unicode form in an "ud" group
         while (in_->peek() == ' ' || isLineEnd(in_->peek()))
@@ -452,6 +482,11 @@ void Converter::applyFormatWord(const Word &w) {
 // ---- closing part ----
 
 void Converter::closeOpenTags() {
+    if (capturing_ || !par_.listMarker.empty()) { // a marker cut off by the end of the input
+        endMarker();
+        writer_.write(par_.listMarker);
+        par_.listMarker.clear();
+    }
     // the alignment tag that was opened, whatever the format says by now
     writer_.write(closeAllTags() + closeAlignment());
 }

@@ -71,6 +71,10 @@ private:
     void pushTag(std::string open, std::string close);
     std::string closeAllTags();
     std::string closeLists();
+    // The text of a list paragraph's marker group is held and written before the paragraph's first
+    // text, after the indent words that follow the group have opened their levels.
+    void startMarker();
+    void endMarker();
     // The closing tag of the alignment opened in this paragraph, if any.
     std::string closeAlignment();
     void outText(Token kind, int ch = 0, std::string_view raw = {});
@@ -82,6 +86,7 @@ private:
     bool skipGroupRest(); // true when the group's closing brace was read
     void openGroup();
     void groupEnded(); // after a "}" of the current group was read
+    void groupEndedHere();
     void backslash();
     void plainChar(int c);
     // A byte of text in the current code page (coded or raw), joined with a waiting lead byte.
@@ -139,6 +144,7 @@ private:
         bool bookmarkPar = false;
         int alignOpen = 0;       // the alignment tag opened in this paragraph: 0 none, 1 centre, 2 right
         bool listToOpen = false; // a bullet list whose level opens before the first item
+        std::string listMarker;  // a list paragraph's marker waiting for the paragraph's text
         std::string textBefore, textAfter, numberWaiting;
         int uc = 1;                 // fallback characters after a Unicode escape (group-scoped)
         int skip = 0;               // fallback characters still to drop
@@ -162,6 +168,11 @@ private:
     std::vector<std::string> colours_;
     std::array<Style, kMaxStyle + 1> styles_;
     std::array<int, 10> tocStyle_{}, headingStyle_{};
+
+    bool capturing_ = false; // reading a marker group: the output goes to capture_
+    std::string capture_;
+    size_t captureDepth_ = 0;
+    bool capturedNewParagraph_ = false;
 
     TableState table_ = TableState::None;
     std::string cellBuf_;

@@ -32,8 +32,8 @@ struct Format {
     bool looksLike(const Format &o) const {
         return hidden == o.hidden && caps == o.caps && bold == o.bold && italic == o.italic &&
                underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
-               strike == o.strike && font == o.font && size == o.size && right == o.right && centre == o.centre &&
-               colour == o.colour;
+               strike == o.strike && font == o.font && size == o.size && right == o.right &&
+               centre == o.centre && colour == o.colour;
     }
 };
 

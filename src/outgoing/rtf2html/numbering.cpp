@@ -26,6 +26,7 @@ void Converter::paragraphEnd() {
         }
     }
     par_.bookmarkPar = false;
+    par_.listMarker.clear(); // the marker of a list paragraph without text
 }
 
 void Converter::resetParagraph() {
@@ -40,7 +41,11 @@ void Converter::resetParagraph() {
     std::string s;
     for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
+    // a marker group resets the paragraph before the marker: the levels close in front of it
+    const bool capturing = capturing_;
+    capturing_ = false;
     emit(s);
+    capturing_ = capturing;
 }
 
 void Converter::indentWord(const Word &w) {

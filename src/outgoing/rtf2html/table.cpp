@@ -5,6 +5,11 @@
 namespace orv::outgoing::rtf {
 
 void Converter::enterTable() {
+    if (capturing_) { // a marker group holding a table: its text stays where it was
+        endMarker();
+        writer_.write(par_.listMarker);
+        par_.listMarker.clear();
+    }
     emit(closeAllTags() + closeAlignment());
     emit(closeLists());
     writer_.write("<BR><TABLE BORDER=2><TR><TD>");

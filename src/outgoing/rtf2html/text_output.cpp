@@ -16,6 +16,8 @@ bool isLower(int c) {
 // as plain ones do: else an item beginning with an umlaut would get its bullet after the first
 // letter, and a numbered paragraph beginning with one would lose its number.
 void Converter::beginItemText() {
+    if (capturing_)
+        return; // the marker's own text
     if (par_.listToOpen) {
         par_.listToOpen = false;
         if (par_.ulDepth < kMaxListDepth) {
@@ -26,6 +28,11 @@ void Converter::beginItemText() {
     if (par_.itemPending) {
         emit("<LI type=disc>");
         par_.itemPending = false;
+    }
+    if (!par_.listMarker.empty()) {
+        std::string marker = std::move(par_.listMarker);
+        par_.listMarker.clear();
+        emit(marker);
     }
     if (par_.numbered && par_.newParagraph && !par_.numberWaiting.empty()) {
         std::string text = std::move(par_.numberWaiting);

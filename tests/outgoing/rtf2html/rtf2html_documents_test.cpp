@@ -46,8 +46,10 @@ std::string visibleText(const std::string &html) {
 } // namespace
 
 TEST(Rtf2HtmlDocuments, EachWritersHabit) {
+    const std::string tab8 = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     const struct {
-        const char *file, *body;
+        const char *file;
+        std::string body;
     } cases[] = {
         // \uN with its \ucN fallback skipped (\uc scoped to its group), negative N, surrogate pairs;
         // the Unicode form of an \upr pair; the bullet word
@@ -74,6 +76,12 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
         // list's level stands for its indent; an indent under half a level opens none
         {"wordpad_lists.rtf", "<UL>1. One<BR>|2. Two<BR>|<LI type=disc>Dot</LI><LI type=disc>Dot "
                               "two</LI></UL>Small<BR>|Plain<BR>"},
+        // Word's list marker groups: the marker follows the levels its paragraph's indent opens
+        {"word_lists.rtf", "<UL><FONT FACE=\"Symbol\">&middot;" + std::string(tab8) +
+                               "</FONT>One<BR>|<FONT "
+                               "FACE=\"Symbol\">&middot;" +
+                               tab8 + "</FONT><B>Two</B><BR>|<UL><UL><UL>1." + tab8 +
+                               "Three<BR>|</UL></UL></UL></UL>Plain<BR>"},
         // rows defined after their cells, a paragraph in the first cell after a row, text after the table
         {"word_tables.rtf",
          "<BR>|<TABLE BORDER=2><TR><TD>A</TD><TD>B</TD><TD>C</TD></TR><TR><TD>C1<BR>|C2</TD>"

@@ -93,7 +93,10 @@ struct Cut {
 };
 Cut invisibleCut(std::string_view text) {
     size_t textBlank = std::string::npos, tagBlank = std::string::npos, tagEnd = std::string::npos;
-    bool inTag = false, inQuote = false;
+    // A text that was cut inside a tag goes on inside it: text has its ">" escaped, so a ">" before
+    // any "<" ends a tag begun on the line before (never inside a quoted value: no cut goes there).
+    const size_t firstOpen = text.find('<'), firstClose = text.find('>');
+    bool inTag = firstClose < firstOpen, inQuote = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (!inTag) {

@@ -80,6 +80,17 @@ TEST(Rtf2HtmlWriter, LongLinesAreCutAfterATagNotEndingInLOrA) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertBody(c.rtf), c.body) << c.rtf;
+    // a line cut inside a tag goes on inside it: the next cut is never inside its quoted value
+    {
+        std::ostringstream out;
+        HtmlWriter w(out, false);
+        const std::string tag = "<FONT FACE=\"Times New Roman\">";
+        w.write(std::string(95, 'x') + tag + "<B>" + tag);
+        w.write(std::string(80, 'y') + "</FONT></B></FONT>");
+        w.flushBuffer();
+        EXPECT_EQ(out.str(), std::string(95, 'x') + tag + "<B><FONT\nFACE=\"Times New Roman\">" +
+                                 std::string(80, 'y') + "</FONT></B></FONT\n>\n");
+    }
     // "<P>" is cut before "<BR>"
     std::ostringstream out;
     HtmlWriter w(out, false);

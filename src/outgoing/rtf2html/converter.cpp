@@ -11,6 +11,9 @@ namespace {
 bool isLower(int c) {
     return c >= 'a' && c <= 'z';
 }
+bool isLetter(int c) {
+    return isLower(c) || (c >= 'A' && c <= 'Z');
+}
 bool isDigit(int c) {
     return c >= '0' && c <= '9';
 }
@@ -103,11 +106,12 @@ void Converter::closeContentsLink() {
 
 // ---- reading ----
 
-// A control word: its lower-case letters, then its number (an optional "-" and digits), which ends
-// at the first other character; a space after it belongs to the word.
+// A control word: its letters (lower case, though newer writers put capitals inside: \mmathPr,
+// \clwWidth), then its number (an optional "-" and digits), which ends at the first other character;
+// a space after it belongs to the word.
 Word Converter::readWord() {
     Word w;
-    while (isLower(in_->peek()))
+    while (isLetter(in_->peek()))
         w.name += static_cast<char>(in_->get());
     if (in_->peek() == '-')
         w.param += static_cast<char>(in_->get());
@@ -334,7 +338,7 @@ void Converter::controlWord(const Word &w) {
     if (n == "fonttbl") {
         readFontTable();
     } else if (n == "colortbl") {
-        readColourTable(w.spaceEnded);
+        readColourTable();
     } else if (n == "stylesheet") {
         readStyleSheet();
     } else if (n == "s") {
@@ -379,7 +383,10 @@ void Converter::applyFormatWord(const Word &w) {
         emit(closeAllTags());
     } else if (n == "pard" || n == "sectd") {
         par_.fmt.resetPar();
-        resetParagraph();
+        // the reset inside a list marker group is for the marker's own look: the paragraph it
+        // belongs to keeps its levels
+        if (!capturing_)
+            resetParagraph();
     } else if (n == "v") {
         par_.fmt.hidden = on;
     } else if (n == "caps") {

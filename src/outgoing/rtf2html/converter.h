@@ -102,7 +102,7 @@ private:
 
     // header tables (header_tables.cpp)
     void readFontTable();
-    void readColourTable(bool spaceEnded);
+    void readColourTable();
     void readStyleSheet();
     void readStyle();
     void applyStyle(const Word &w);

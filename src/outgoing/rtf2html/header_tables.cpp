@@ -192,14 +192,14 @@ void Converter::readFontTable() {
     }
 }
 
-void Converter::readColourTable(bool spaceEnded) {
+// The first entry, the automatic colour, is empty (";" alone, with or without a space before it) and
+// takes no place in the list: \cf1 is the first colour written out, as every writer means it.
+void Converter::readColourTable() {
     auto add = [this](std::string colour) {
         if (opt_.optimize)
             writer_.addColourPattern(colour);
         colours_.push_back(std::move(colour));
     };
-    if (!spaceEnded && in_->peek() == ';')
-        add("#000000");
     for (;;) {
         int c = in_->get();
         if (c < 0)

@@ -41,11 +41,7 @@ void Converter::resetParagraph() {
     std::string s;
     for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
-    // a marker group resets the paragraph before the marker: the levels close in front of it
-    const bool capturing = capturing_;
-    capturing_ = false;
     emit(s);
-    capturing_ = capturing;
 }
 
 void Converter::indentWord(const Word &w) {

@@ -63,8 +63,9 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
          "д<BR>"},
         // raw 8-bit bytes are decoded as coded ones
         {"raw_bytes.rtf", "café “ok”<BR>"},
-        // a number ends at the first non-digit; the letters after it are text
-        {"numeric_params.rtf", "Normal line<BR>|<B>Bold</B>plain<BR>"},
+        // a number ends at the first non-digit; the letters after it are text (capitals inside a
+        // word's letters stay part of it)
+        {"numeric_params.rtf", "Normal line<BR>|<B>Bold</B>plain<BR>|Wide<BR>"},
         // a backslash ending a line (either line end) ends the paragraph
         {"line_end_par.rtf", "<FONT SIZE=+0>First line</FONT><BR>|<FONT SIZE=+0>Second line</FONT><BR>|"
                              "<FONT SIZE=+0>Third line</FONT>"},
@@ -76,7 +77,8 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
         // list's level stands for its indent; an indent under half a level opens none
         {"wordpad_lists.rtf", "<UL>1. One<BR>|2. Two<BR>|<LI type=disc>Dot</LI><LI type=disc>Dot "
                               "two</LI></UL>Small<BR>|Plain<BR>"},
-        // Word's list marker groups: the marker follows the levels its paragraph's indent opens
+        // Word's list marker groups: the marker follows the levels its paragraph's indent opens, and
+        // the reset inside the group leaves them open for an item without a reset of its own
         {"word_lists.rtf", "<UL><FONT FACE=\"Symbol\">&middot;" + std::string(tab8) +
                                "</FONT>One<BR>|<FONT "
                                "FACE=\"Symbol\">&middot;" +

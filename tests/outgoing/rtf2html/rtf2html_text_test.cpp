@@ -51,9 +51,11 @@ TEST(Rtf2HtmlText, ParagraphAlignmentRepeatsUntilPard) {
 TEST(Rtf2HtmlText, ColourTableWithAutomaticEntry) {
     EXPECT_EQ(convertBody("{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 red\\cf0 plain"),
               "<FONT COLOR=\"#FF0000\">red</FONT>plain");
-    // ";" right after the word adds black first; a number past the end takes the last entry
-    EXPECT_EQ(convertBody("{\\colortbl;\\red0\\green128\\blue10;}\\cf1 a\\cf9 b\\cf2 c"),
-              "<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#00800A\">bc</FONT>");
+    // the automatic entry written without a space counts no more than with one (as Word and TextEdit
+    // write it); a number past the end takes the last entry
+    EXPECT_EQ(
+        convertBody("{\\colortbl;\\red0\\green0\\blue0;\\red0\\green128\\blue10;}\\cf1 a\\cf9 b\\cf2 c"),
+        "<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#00800A\">bc</FONT>");
     // missing values count as 0, values past 255 stay a colour
     EXPECT_EQ(convertBody("{\\colortbl \\green300;}\\cf1 a"), "<FONT COLOR=\"#00FF00\">a</FONT>");
     EXPECT_EQ(convertBody("\\cf1 no table"), "no table");

@@ -69,7 +69,7 @@ TEST(Rtf2HtmlWriter, LongLinesAreCutAfterATagNotEndingInLOrA) {
         {x + "{\\b y}z", x + "<B|>y</B>z"},
         {"{\\b " + x + "}z", "<B>" + x + "</B|>z"},
         {"a " + x + "{\\b y}z", "a|" + x + "<B>y</B|>z"},
-        {"{\\colortbl;\\red1\\green2\\blue3;}" + x + "{\\cf2 y}z", x + "<FONT|COLOR=\"#010203\">y</FONT>z"},
+        {"{\\colortbl;\\red1\\green2\\blue3;}" + x + "{\\cf1 y}z", x + "<FONT|COLOR=\"#010203\">y</FONT>z"},
         // ... but not when the tag ends in "L>" (list levels) or "A>" (the end of a link)
         {x + "\\pard\\li600 y", x + "<UL><UL>y</UL></UL>"},
         {contents + x + "\\tab",

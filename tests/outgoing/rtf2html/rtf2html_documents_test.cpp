@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -22,24 +23,49 @@ std::string fixture(const std::string &name) {
     return s.str();
 }
 
-// The text a reader sees: tags dropped, each run of white space (line ends included) one space.
+// The text a reader sees: tags dropped (those that break a line count as a space), the entities the
+// converter writes read back, each run of white space (line ends included) one space.
 std::string visibleText(const std::string &html) {
-    std::string body = html.substr(html.find("<BODY"));
-    std::string out;
-    bool inTag = false, space = false;
-    for (char c : body) {
-        if (c == '<')
-            inTag = true;
-        else if (c == '>')
-            inTag = false;
-        else if (!inTag && (c == ' ' || c == '\n'))
-            space = true;
-        else if (!inTag) {
-            if (space && !out.empty())
-                out += ' ';
-            space = false;
-            out += c;
+    static const char *const breaking[] = {"BR",  "/BR",   "P",      "TD",      "/TD", "TR",
+                                           "/TR", "TABLE", "/TABLE", "LI",      "/LI", "UL",
+                                           "/UL", "HR",    "CENTER", "/CENTER", "DIV", "/DIV"};
+    static const std::pair<const char *, const char *> entities[] = {
+        {"&nbsp;", " "}, {"&middot;", "\xC2\xB7"}, {"&lt;", "<"},          {"&gt;", ">"},
+        {"&amp;", "&"},  {"&quot;", "\""},         {"&auml;", "\xC3\xA4"}, {"&szlig;", "\xC3\x9F"}};
+    std::string text;
+    const std::string body = html.substr(html.find("<BODY"));
+    for (size_t i = 0; i < body.size();) {
+        if (body[i] == '<') {
+            size_t end = body.find('>', i);
+            std::string name = body.substr(i + 1, body.find_first_of(" \n>", i + 1) - i - 1);
+            for (const char *b : breaking)
+                if (name == b)
+                    text += ' ';
+            i = end == std::string::npos ? body.size() : end + 1;
+            continue;
         }
+        bool entity = false;
+        for (const auto &[code, character] : entities)
+            if (body.compare(i, std::strlen(code), code) == 0) {
+                text += character;
+                i += std::strlen(code);
+                entity = true;
+                break;
+            }
+        if (!entity)
+            text += body[i++];
+    }
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty())
+            out += ' ';
+        space = false;
+        out += c;
     }
     return out;
 }
@@ -93,6 +119,17 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(bodyLines(rtfToHtml(fixture(c.file), {})), c.body) << c.file;
+}
+
+// A document laid out as Word 2003 writes one (style sheet, list table, left and right headers, a
+// footer field, fonts of several character sets, a hyperlink field, a footnote, list marker groups,
+// a table with its rows defined after the cells): every word of its body, in order, and nothing else.
+TEST(Rtf2HtmlDocuments, WordDocumentKeepsItsWords) {
+    const std::string html = rtfToHtml(fixture("word_document.rtf"), {});
+    EXPECT_EQ(visibleText(html),
+              "Club newsletter Dear members, visit our site. Greetings in other tongues: Привет, "
+              "γεια, 早上好, שלום · Coffee at seven · Walk by the river 1. First numbered Time Place "
+              "19:00 doors open Town hall See you there!");
 }
 
 TEST(Rtf2HtmlDocuments, LongLinesAreCutWhereNoSpaceShows) {

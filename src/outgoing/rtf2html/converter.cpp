@@ -170,6 +170,8 @@ void Converter::processGroup(Reader &in) {
             } else if (!isLineEnd(c) && !skipping()) {
                 plainChar(c);
             }
+            if (!isLineEnd(c))
+                groupStart_ = c == '{';
         }
         if (stop_ || table_ == TableState::None)
             break;
@@ -345,7 +347,7 @@ void Converter::controlWord(const Word &w) {
         applyStyle(w);
     } else if (n == "trowd" || n == "intbl") {
         enterTable();
-    } else if (n == "listtext" && table_ == TableState::None && !capturing_) {
+    } else if (n == "listtext" && groupStart_ && table_ == TableState::None && !capturing_) {
         startMarker();
     } else if (n == "upr") {
         // the text's ANSI form, followed by its Unicode form in an "ud" group

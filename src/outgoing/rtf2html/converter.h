@@ -169,7 +169,8 @@ private:
     std::array<Style, kMaxStyle + 1> styles_;
     std::array<int, 10> tocStyle_{}, headingStyle_{};
 
-    bool capturing_ = false; // reading a marker group: the output goes to capture_
+    bool groupStart_ = false; // the word being read is the first thing in its group
+    bool capturing_ = false;  // reading a marker group: the output goes to capture_
     std::string capture_;
     size_t captureDepth_ = 0;
     bool capturedNewParagraph_ = false;

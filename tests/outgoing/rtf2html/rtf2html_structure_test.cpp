@@ -123,3 +123,13 @@ TEST(Rtf2HtmlStructure, DeepGroupsInsideATable) {
                       std::string(24, '}') + "z\\cell\\row\\pard\\pard";
     EXPECT_EQ(convertBody(doc), "<BR>|<TABLE BORDER=2><TR><TD><B>xy</B>z</TD></TR></TABLE><BR>");
 }
+
+TEST(Rtf2HtmlStructure, ListMarkerGroupIsHeldOnlyAsAGroup) {
+    // held: written after the levels of the indent that follows it
+    EXPECT_EQ(convertBody("a\\par{\\listtext 1.\\tab}\\pard\\li720 b\\par\\pard"),
+              "a<BR>|<UL><UL><UL>1.&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b<BR>|</UL></UL></UL>");
+    // the word outside a group of its own holds nothing back
+    EXPECT_EQ(convertBody("a\\listtext b\\pard\\li720 c\\par d"), "ab<UL><UL><UL>c<BR>|d</UL></UL></UL>");
+    // a marker cut off by the end of the input is still written
+    EXPECT_EQ(convertBody("a\\par{\\listtext 1."), "a<BR>|1.");
+}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 namespace orv::outgoing::rtf {
 
@@ -23,15 +25,12 @@ bool startsWith(const std::string &s, const char *prefix) {
 
 // Destinations whose whole group is stepped over.
 bool skippedDestination(const std::string &n) {
-    static const char *const names[] = {
+    static const std::unordered_set<std::string_view> names = {
         "bkmkstart", "bkmkend", "filetbl",   "footer",   "footerf",           "footerl",   "footerr",
         "footnote",  "header",  "headerf",   "headerl",  "headerr",           "info",      "levelnumbers",
         "leveltext", "list",    "listlevel", "listname", "listoverridetable", "listtable", "nonesttables",
         "pict",      "pntext",  "revtbl",    "sp",       "template"};
-    for (const char *name : names)
-        if (n == name)
-            return true;
-    return false;
+    return names.count(n) != 0;
 }
 } // namespace
 
@@ -379,7 +378,12 @@ void Converter::applyFormatWord(const Word &w) {
                 par_.formatChanged = true;
         }
     };
-    if (n == "plain") {
+    // the Unicode escapes first: text outside Latin-1 is made of little else
+    if (n == "u") {
+        unicodeWord(w);
+    } else if (n == "uc") {
+        par_.uc = static_cast<int>(std::clamp<long long>(numberOr(w.param, 1), 0, 16));
+    } else if (n == "plain") {
         par_.fmt.resetText();
         par_.formatChanged = true;
         emit(closeAllTags());
@@ -404,22 +408,6 @@ void Converter::applyFormatWord(const Word &w) {
         set(par_.fmt.underline, true, true);
     } else if (n == "ulnone") {
         set(par_.fmt.underline, false, true);
-    } else if (n == "u") {
-        unicodeWord(w);
-    } else if (n == "uc") {
-        par_.uc = static_cast<int>(std::clamp<long long>(numberOr(w.param, 1), 0, 16));
-    } else if (n == "ansicpg") {
-        const long long page = numberOr(w.param, 0);
-        if (page > 0 && page < 100000 && CodePages::known(static_cast<int>(page)))
-            ansiCodePage_ = static_cast<int>(page);
-    } else if (n == "mac") {
-        ansiCodePage_ = 10000;
-    } else if (n == "pc") {
-        ansiCodePage_ = 437;
-    } else if (n == "pca") {
-        ansiCodePage_ = 850;
-    } else if (n == "deff") {
-        defaultFont_ = static_cast<int>(numberOr(w.param, 0));
     } else if (n == "super" || startsWith(n, "up")) {
         set(par_.fmt.superscript, true, true);
     } else if (n == "sub" || startsWith(n, "dn")) {
@@ -485,6 +473,18 @@ void Converter::applyFormatWord(const Word &w) {
             par_.fmt.colour = std::move(colour);
             par_.formatChanged = true;
         }
+    } else if (n == "ansicpg") {
+        const long long page = numberOr(w.param, 0);
+        if (page > 0 && page < 100000 && CodePages::known(static_cast<int>(page)))
+            ansiCodePage_ = static_cast<int>(page);
+    } else if (n == "mac") {
+        ansiCodePage_ = 10000;
+    } else if (n == "pc") {
+        ansiCodePage_ = 437;
+    } else if (n == "pca") {
+        ansiCodePage_ = 850;
+    } else if (n == "deff") {
+        defaultFont_ = static_cast<int>(numberOr(w.param, 0));
     }
 }
 

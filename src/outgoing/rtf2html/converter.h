@@ -113,6 +113,7 @@ private:
     void paragraphEnd();
     void resetParagraph();
     void indentWord(const Word &w);
+    void openIndentLevels(); // at the paragraph's first text
 
     // tables (table.cpp)
     void enterTable();
@@ -138,8 +139,8 @@ private:
         int anchorLevel = 0;   // 0: no anchor due
         bool linkPending = false, linkOpen = false;
         int ulDepth = 0;
-        long long indent = 0, counter = -1;
-        bool firstIndentWord = true;
+        long long leftIndent = 0, firstIndent = 0, counter = -1;
+        bool firstIndentWord = true; // the paragraph's indent has not opened its levels yet
         bool inBullets = false, itemPending = false, numbered = false, numberTypeSeen = false;
         bool bookmarkPar = false;
         int alignOpen = 0;       // the alignment tag opened in this paragraph: 0 none, 1 centre, 2 right

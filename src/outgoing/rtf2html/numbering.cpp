@@ -34,7 +34,7 @@ void Converter::resetParagraph() {
     par_.textAfter.clear();
     par_.numberWaiting.clear();
     par_.contentsLevel = 0;
-    par_.indent = 0;
+    par_.leftIndent = par_.firstIndent = 0;
     par_.firstIndentWord = true;
     par_.itemPending = par_.inBullets = par_.numbered = par_.numberTypeSeen = par_.listToOpen = false;
     par_.counter = -1;
@@ -44,22 +44,25 @@ void Converter::resetParagraph() {
     emit(s);
 }
 
+// The indents of a paragraph as they stand at its first text count (writers repeat and reset them:
+// "\li0 ... \fi-283 ... \li709 \fi-283"); later ones wait for the next \pard.
 void Converter::indentWord(const Word &w) {
     if (!par_.firstIndentWord)
         return;
-    if (w.name == "fi") {
-        par_.indent += numberOr(w.param, 0);
-        return;
-    }
-    // a left indent is a number without sign
-    if (w.param.empty() || w.param[0] != '-')
-        par_.indent += numberOr(w.param, 0);
+    if (w.name == "fi")
+        par_.firstIndent = numberOr(w.param, 0);
+    else if (w.param.empty() || w.param[0] != '-') // a left indent is a number without sign
+        par_.leftIndent = numberOr(w.param, 0);
+}
+
+void Converter::openIndentLevels() {
     par_.firstIndentWord = false;
     if (par_.inBullets)
         return; // the bullet list's level stands for the indent
     // one level per step of indent, rounded: a small indent opens none
+    const long long indent = par_.leftIndent + par_.firstIndent;
     const long long levels =
-        std::min<long long>(kMaxListDepth, (par_.indent + kIndentStep / 2) / kIndentStep);
+        std::clamp<long long>((indent + kIndentStep / 2) / kIndentStep, 0, kMaxListDepth);
     std::string s;
     for (; par_.ulDepth < levels; ++par_.ulDepth)
         s += "<UL>";

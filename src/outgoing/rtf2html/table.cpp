@@ -36,7 +36,9 @@ bool Converter::tableWord(const Word &w) {
     }
     if (n == "cell") {
         cancelEndMark();
-        std::string closing = closeAllTags(), piece;
+        // the cell closes the alignment it opened; the next cell opens its own
+        std::string closing = closeAllTags() + closeAlignment(), piece;
+        par_.newParagraph = true;
         if (table_ == TableState::InRow)
             piece = "<TD>" + cellBuf_ + closing + "</TD>";
         else if (table_ == TableState::AfterRow)
@@ -53,8 +55,9 @@ bool Converter::tableWord(const Word &w) {
         cancelEndMark();
         // tags opened after the last cell went into the gathered text, which is dropped
         if (table_ == TableState::FirstCell) // a row without cells still closes the one it opened
-            writer_.write(closeAllTags() + "</TD>");
+            writer_.write(closeAllTags() + closeAlignment() + "</TD>");
         tags_.clear();
+        par_.alignOpen = 0;
         par_.fmt.resetAll();
         cellBuf_.clear();
         writer_.write("</TR>");
@@ -66,6 +69,7 @@ bool Converter::tableWord(const Word &w) {
         if (table_ == TableState::AfterRow) {
             cellBuf_.clear();
             tags_.clear();
+            par_.alignOpen = 0;
             writer_.write("<TR><TD>");
             par_.fmt.resetAll();
             table_ = TableState::FirstCell;

@@ -18,6 +18,8 @@ bool isLower(int c) {
 void Converter::beginItemText() {
     if (capturing_)
         return; // the marker's own text
+    if (par_.firstIndentWord)
+        openIndentLevels();
     if (par_.listToOpen) {
         par_.listToOpen = false;
         if (par_.ulDepth < kMaxListDepth) {

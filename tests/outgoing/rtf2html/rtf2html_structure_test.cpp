@@ -133,3 +133,16 @@ TEST(Rtf2HtmlStructure, ListMarkerGroupIsHeldOnlyAsAGroup) {
     // a marker cut off by the end of the input is still written
     EXPECT_EQ(convertBody("a\\par{\\listtext 1."), "a<BR>|1.");
 }
+
+TEST(Rtf2HtmlStructure, IndentAsItStandsAtTheFirstText) {
+    // written, reset and written again before the text (LibreOffice): the last values count
+    EXPECT_EQ(convertBody("\\pard\\li0\\fi-283\\li709\\fi-283 x\\par\\pard y\\par"), "<UL>x<BR>|</UL>y<BR>");
+    // an indented paragraph without text opens no level
+    EXPECT_EQ(convertBody("\\pard\\li720\\par\\pard y\\par"), "<BR>|y<BR>");
+}
+
+TEST(Rtf2HtmlStructure, CellClosesTheAlignmentItOpened) {
+    EXPECT_EQ(
+        convertBody("\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\qc a\\cell b\\cell\\row\\pard\\pard c\\par"),
+        "<BR>|<TABLE BORDER=2><TR><TD><CENTER>a</CENTER></TD><TD>b</TD></TR></TABLE><BR>|c<BR>");
+}

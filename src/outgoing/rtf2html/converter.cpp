@@ -295,8 +295,10 @@ void Converter::backslash() {
             readNumbering();
             return;
         }
-        if (w.name == "ud")
-            return; // the Unicode form of a text: read as any group
+        // read as any group: the Unicode form of a text, and a shape (its properties are skipped,
+        // the text of a text box is read; the drawing that stands for it in older readers is skipped)
+        if (w.name == "ud" || w.name == "shpinst")
+            return;
         if (startsWith(w.name, "bkmk") && !par_.bookmarkPar) {
             emit("<P>");
             par_.bookmarkPar = true;

@@ -110,6 +110,8 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
                                "FACE=\"Symbol\">&middot;" +
                                tab8 + "</FONT><B>Two</B><BR>|<UL><UL><UL>1." + tab8 +
                                "Three<BR>|</UL></UL></UL></UL>Plain<BR>"},
+        // the text of a text box, once; the shape's properties (a picture among them) skipped
+        {"text_box.rtf", "Before Boxed text<BR>|After<BR>"},
         // rows defined after their cells, a paragraph in the first cell after a row, text after the table
         {"word_tables.rtf",
          "<BR>|<TABLE BORDER=2><TR><TD>A</TD><TD>B</TD><TD>C</TD></TR><TR><TD>C1<BR>|C2</TD>"

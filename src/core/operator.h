@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::core {
@@ -23,6 +24,18 @@ enum class SendErrorButton { Ok, Abort, ShowRecipients };
 struct SendErrorAnswer {
     SendErrorButton button = SendErrorButton::Ok;
     bool hideFurther = false;
+};
+
+// Raised by an operator that cannot answer a question (nobody at the desk, nothing scripted): the
+// work in hand stops and the front end reports it. Deliberately not a std::exception, so the core's
+// handlers that turn failures into messages let it pass; only a front end catches it.
+class OperatorAbort {
+public:
+    explicit OperatorAbort(std::string what) : what_(std::move(what)) {}
+    const char *what() const noexcept { return what_.c_str(); }
+
+private:
+    std::string what_;
 };
 
 const char *boxKindName(BoxKind kind); // "INFORMATION", "WARNING", ...
@@ -100,6 +113,9 @@ public:
             return -1;
         }
     }
+    // The Create/Open dialog of the database: the folder chosen, nullopt on Cancel (and where there is
+    // no dialog, as on the command line). Each call shows the dialog once more.
+    virtual std::optional<std::string> chooseDatabaseFolder() { return std::nullopt; }
 
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}

@@ -1,4 +1,4 @@
-// Creation of table files with their fields, defaults and indexes, in WAL mode.
+// Creation of table files with their fields, defaults and indexes, with the rollback journal.
 #include "listdb/create_tables.h"
 
 #include "listdb/database.h"
@@ -42,7 +42,7 @@ void CreateTables(const std::string &folder, TableChoice which) {
         try {
             db = openFileConnection(path, true);
             made.push_back(path);
-            exec(db, "PRAGMA journal_mode=WAL");
+            exec(db, std::string("PRAGMA journal_mode=") + kJournalMode);
             createTableIn(db, "main", t);
             closeConnection(db);
         } catch (...) {

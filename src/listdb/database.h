@@ -34,6 +34,14 @@ private:
 // Lock retries of every connection: 15 tries, 100 ms apart.
 inline constexpr int kLockRetries = 15;
 inline constexpr int kLockWaitMs = 100;
+// A request's wait for another program's transaction on the list (its batches end well within it).
+inline constexpr int kRequestWaitMs = 10000;
+inline constexpr int kRequestWaitStepMs = 5;
+// The journal of every table file: the rollback journal, so that commits over several tables are
+// atomic (see Database::setFolder).
+inline constexpr const char *kJournalMode = "DELETE";
+// The connection's main database file in the database folder (holds no table).
+inline constexpr const char *kCommitFile = ".orvantis-commit";
 // Installs the retry policy on a connection (also used for the side connections of creation/repair).
 void setLockRetries(sqlite3 *db);
 
@@ -111,10 +119,12 @@ public:
     std::function<void()> HideSplashScreen;
 
 private:
+    void connect(const std::string &mainFile);
     void attach(const std::string &schema, const std::string &path, bool create);
     void detach(const std::string &schema);
 
     sqlite3 *db_ = nullptr;
+    bool opening_ = false; // a table is being opened: lock retries instead of the request wait
     std::string folder_;
     std::map<TableId, bool> open_;
     std::string sendListFile_;

@@ -157,11 +157,16 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
         }
     }
     if (!refused) {
+        // The entry and its statistics are written together (a savepoint inside an import's batch):
+        // a crash leaves both or neither. A transaction that cannot start (the list stays locked by
+        // another program) fails the request: the caller reports it.
+        Transaction tx(s_.db.handle());
         if (Add)
             result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate,
                               Comments, FullName, Fields, refused);
         else
             result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
+        tx.commit();
     }
     s_.logs.AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
                      ")  ->  " + result);

@@ -226,7 +226,7 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
             say("the table's definition could not be read; the table is created afresh");
 
         dst = openFileConnection(path, true);
-        exec(dst, "PRAGMA journal_mode=WAL");
+        exec(dst, std::string("PRAGMA journal_mode=") + kJournalMode);
         if (!src.createSql.empty() && !src.columns.empty())
             exec(dst, src.createSql);
         else

@@ -54,7 +54,8 @@ long statDayFor(const std::string &DateText, long today) {
 struct StatStatements {
     explicit StatStatements(sqlite3 *db)
         : handle(db), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), savepoint(db, "SAVEPOINT orv_stat"),
-          release(db, "RELEASE orv_stat"),
+          release(db, "RELEASE orv_stat"), groupSavepoint(db, "SAVEPOINT orv_group"),
+          groupRelease(db, "RELEASE orv_group"),
           updateDay(db, "UPDATE mailstat SET Subscribes = coalesce(Subscribes, 0) + ?, "
                         "Unsubscribes = coalesce(Unsubscribes, 0) + ?, Bounces = coalesce(Bounces, 0) + ?, "
                         "Total = CASE WHEN ? THEN ? ELSE Total END WHERE Date = ?"),
@@ -73,7 +74,7 @@ struct StatStatements {
     }
 
     sqlite3 *handle;
-    Statement begin, commit, savepoint, release, updateDay, insertDay;
+    Statement begin, commit, savepoint, release, groupSavepoint, groupRelease, updateDay, insertDay;
 
 private:
     std::optional<Statement> bumpGroup_, insertGroup_;
@@ -138,13 +139,22 @@ void Statistics::record(int code, long day, long today, const std::string &group
             run(st.insertDay);
         }
         if (code == StatSubscribe && !group.empty()) {
-            Statement &bump = st.bumpGroup();
-            bump.bind(1, date).bind(2, group);
-            run(bump);
-            if (sqlite3_changes(h) == 0) {
-                Statement &insert = st.insertGroup();
-                insert.bind(1, date).bind(2, group);
-                run(insert);
+            // The subscribe happened: a group row that cannot be written leaves the day's count.
+            run(st.groupSavepoint);
+            try {
+                Statement &bump = st.bumpGroup();
+                bump.bind(1, date).bind(2, group);
+                run(bump);
+                if (sqlite3_changes(h) == 0) {
+                    Statement &insert = st.insertGroup();
+                    insert.bind(1, date).bind(2, group);
+                    run(insert);
+                }
+                run(st.groupRelease);
+            } catch (const std::exception &e) {
+                sqlite3_exec(h, "ROLLBACK TO orv_group; RELEASE orv_group", nullptr, nullptr, nullptr);
+                if (logs_)
+                    logs_->debug("AddStatRecord", std::string("group count error: ") + e.what());
             }
         }
         run(nested ? st.release : st.commit);

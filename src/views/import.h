@@ -55,7 +55,7 @@ public:
     std::function<void()> SaveDatabase;
     // A batch of requests is written in one transaction: at most batchSize lines and batchTime long.
     int batchSize = 20000;
-    std::chrono::milliseconds batchTime{1000};
+    std::chrono::milliseconds batchTime{200};
 
     ImportResult Importfile(const std::vector<std::string> &lines, const ImportOptions &options);
     ImportResult ImportMultiColumnFile(const std::vector<std::string> &lines,

@@ -1,6 +1,8 @@
 // `orvantis add ADDRESS [--group G] [--name N] ...`: one manual request to add an address.
 #include "cli/entry_session.h"
 
+#include <algorithm>
+
 namespace orv::cli {
 
 namespace {
@@ -35,7 +37,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
                                        false, "", args.valueOr("--comment", "Manual insertion of addresses"),
                                        f, args.valueOr("--name", ""), args.valueOr("--group", ""));
     printOutcomes(outcomes);
-    return s.close() ? ExitOk : ExitFailed;
+    const bool failed = std::any_of(outcomes.begin(), outcomes.end(),
+                                    [](const auto &o) { return listdb::requestFailed(o.result); });
+    return s.close() && !failed ? ExitOk : ExitFailed;
 }
 
 CommandRegistrar reg({"add", "add an address to the list", kUsage, run});

@@ -1,5 +1,8 @@
 // `orvantis bounce ADDRESS [--date D]`: one bounce of an address, as a bounce message would count it.
+#include "cli/args.h"
 #include "cli/entry_session.h"
+#include "core/dates.h"
+#include "core/text.h"
 
 #include <iostream>
 
@@ -16,10 +19,17 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--date"});
     args.requirePositional(1, 1);
     const std::string date = args.valueOr("--date", "");
+    if (!date.empty() && !core::parseDateText(core::trim(date)))
+        throw UsageError("--date takes a date as YYYY-MM-DD");
     EntrySession s(ctx);
     if (!s.open())
         return ExitFailed;
-    std::cout << s.ops->processbounce(args.positional()[0], date) << "\n";
+    const std::string result = s.ops->processbounce(args.positional()[0], date);
+    std::cout << result << "\n";
+    if (listdb::requestFailed(result)) {
+        s.close();
+        return ExitFailed;
+    }
     s.list.stats.AddStatRecord(listdb::StatBounce, date);
     return s.close() ? ExitOk : ExitFailed;
 }

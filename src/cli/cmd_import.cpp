@@ -7,6 +7,7 @@
 #include "views/import.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace orv::cli {
 
@@ -77,7 +78,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         s.close();
         return ExitFailed;
     }
-    return saveFailed || result.stopped ? ExitFailed : ExitOk;
+    if (result.failed > 0)
+        std::cerr << "ERROR: " << result.failed << " requests failed (see Errors.txt)\n";
+    return saveFailed || result.stopped || result.failed > 0 ? ExitFailed : ExitOk;
 }
 
 CommandRegistrar reg({"import", "import addresses from a text file", kUsage, run});

@@ -1,6 +1,8 @@
 // `orvantis remove ADDRESS [--group G]`: one manual request to remove an address.
 #include "cli/entry_session.h"
 
+#include <algorithm>
+
 namespace orv::cli {
 
 namespace {
@@ -15,10 +17,13 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     if (!s.open())
         return ExitFailed;
     auto &set = s.list.session.settings;
-    printOutcomes(s.ops->insertentry(false, args.positional()[0], set.LogManualEntries, set.AckManualEntries,
-                                     false, "", "Manual insertion of addresses", {}, "",
-                                     args.valueOr("--group", "")));
-    return s.close() ? ExitOk : ExitFailed;
+    auto outcomes =
+        s.ops->insertentry(false, args.positional()[0], set.LogManualEntries, set.AckManualEntries, false, "",
+                           "Manual insertion of addresses", {}, "", args.valueOr("--group", ""));
+    printOutcomes(outcomes);
+    const bool failed = std::any_of(outcomes.begin(), outcomes.end(),
+                                    [](const auto &o) { return listdb::requestFailed(o.result); });
+    return s.close() && !failed ? ExitOk : ExitFailed;
 }
 
 CommandRegistrar reg({"remove", "remove an address from the list", kUsage, run});

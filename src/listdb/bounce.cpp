@@ -17,7 +17,11 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
     auto date = core::parseDateText(core::trim(DateText));
     const long day = date ? core::dayNumber(*date) : core::todayDayNumber();
 
+    // The entry's change and its removal record commit together; a transaction that cannot start
+    // fails the request (the caller reports it).
+    Transaction tx(s_.db.handle());
     std::string result;
+    bool lookupFailed = false;
     bool found = false;
     std::int64_t index = 0;
     long long count = 0;
@@ -35,10 +39,13 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
         }
         q.reset();
     } catch (const std::exception &) {
-        found = false;
+        lookupFailed = true;
     }
 
-    if (!found) {
+    if (lookupFailed) {
+        result = result::kBounceNotCounted;
+        s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
+    } else if (!found) {
         result = result::kNotFound;
     } else if (last + set.BounceDays > day) {
         result = result::kBounceIgnored;
@@ -63,8 +70,10 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
             result = result::kBounceCounted;
         } catch (const std::exception &) {
             result = result::kBounceNotCounted;
+            s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     }
+    tx.commit();
     s_.logs.AddToLog("Update Undeliverable " + Email + " -> " + result);
     return result;
 }

@@ -36,7 +36,9 @@ inline constexpr int kLockRetries = 15;
 inline constexpr int kLockWaitMs = 100;
 // A request's wait for another program's transaction on the list (its batches end well within it).
 inline constexpr int kRequestWaitMs = 10000;
-inline constexpr int kRequestWaitStepMs = 5;
+inline constexpr int kRequestWaitStepMs = 1;
+// The pause of a long run after each batch, in which a waiting writer gets its turn.
+inline constexpr int kBatchYieldMs = 3;
 // The journal of every table file: the rollback journal, so that commits over several tables are
 // atomic (see Database::setFolder).
 inline constexpr const char *kJournalMode = "DELETE";

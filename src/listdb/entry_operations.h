@@ -42,6 +42,13 @@ inline const std::string kBounceCounted = "Bounce count incremented!";
 inline const std::string kBounceNotCounted = "Bounce count could not be incremented!";
 } // namespace result
 
+// Whether a result says the request failed in the database (it is in Errors.txt; the caller reports
+// a failure), as opposed to a refusal or an answer.
+inline bool requestFailed(const std::string &result) {
+    return result.rfind("Error ", 0) == 0 || result == result::kNotDeleted ||
+           result == result::kBounceNotCounted;
+}
+
 // What became of one request (a request naming several groups gives one outcome per group).
 struct RequestOutcome {
     std::string address; // the final address (display name removed)

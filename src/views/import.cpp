@@ -7,6 +7,7 @@
 #include "listdb/entry_operations.h"
 #include "listdb/sql.h"
 
+#include "core/logs.h"
 #include "core/operator.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace orv::views {
 
@@ -46,8 +48,11 @@ public:
         }
     }
     void afterLine() {
-        if (++lines_ >= size_ || Clock::now() - started_ >= span_)
+        if (++lines_ >= size_ || Clock::now() - started_ >= span_) {
             commit();
+            // Another program waiting to write takes its turn here, so it waits one batch at most.
+            std::this_thread::sleep_for(std::chrono::milliseconds(listdb::kBatchYieldMs));
+        }
     }
     void commit() {
         if (tx_) {
@@ -65,6 +70,13 @@ private:
     Clock::time_point started_;
     std::optional<listdb::Transaction> tx_;
 };
+
+// A request of the line that failed in the database: it reaches Errors.txt and the run's failures.
+void countFailures(const std::vector<listdb::RequestOutcome> &outcomes, ImportResult &r) {
+    for (const auto &o : outcomes)
+        if (listdb::requestFailed(o.result))
+            ++r.failed;
+}
 
 bool askToContinue(core::Operator &op, size_t i, const std::string &error) {
     return op.messageBox(BoxKind::Warning, Buttons::YesNo,
@@ -103,9 +115,9 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
                 batches.commit();
                 return r;
             }
+            std::string address, group = o.defaultGroup;
             try {
                 batches.beforeLine();
-                std::string address, group = o.defaultGroup;
                 if (o.split) {
                     auto fields = splitImportLine(line, o.delimiter);
                     if (fields.empty())
@@ -118,15 +130,23 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
                 }
                 address = core::trim(address);
                 group = core::trim(group);
-                if (o.bounce)
-                    ops_.processbounce(address, "");
-                else
-                    ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge, false, "",
-                                     o.reason, core::TORVAddress{}, "", group);
+                if (o.bounce) {
+                    if (listdb::requestFailed(ops_.processbounce(address, "")))
+                        ++r.failed;
+                } else {
+                    countFailures(ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge,
+                                                   false, "", o.reason, core::TORVAddress{}, "", group),
+                                  r);
+                }
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
                 batches.commit();
+                // The request was not done: it is recorded as failed, never counted as processed.
+                ++r.failed;
+                if (!address.empty())
+                    s.logs.AddToErrorsList(
+                        o.bounce || !o.add ? core::ErrorKind::Remove : core::ErrorKind::Add, address, group);
                 if (!askToContinue(s.op, i, e.what())) {
                     r.stopped = true;
                     break;
@@ -164,6 +184,7 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
             if (line.empty())
                 continue;
             progress_.showprogress(true, static_cast<int>(i), last, "Processing Line " + std::to_string(i));
+            std::string address, group;
             try {
                 batches.beforeLine();
                 auto fields = splitImportLine(line, delimiter);
@@ -174,12 +195,18 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
                     if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
                         v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
                 core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
-                ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false, "", reason, f,
-                                 v[2], v[1]);
+                address = v[0];
+                group = v[1];
+                countFailures(ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false,
+                                               "", reason, f, v[2], v[1]),
+                              r);
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
                 batches.commit();
+                ++r.failed;
+                if (!address.empty())
+                    s.logs.AddToErrorsList(core::ErrorKind::Add, address, group);
                 if (!askToContinue(s.op, i, e.what())) {
                     r.stopped = true;
                     break;

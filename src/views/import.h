@@ -35,6 +35,7 @@ struct ImportResult {
     int processed = 0;      // lines counted
     bool cancelled = false; // Cancel in the progress window
     bool stopped = false;   // No to the per-line error question, or an error outside the loop
+    int failed = 0;         // requests that failed in the database (in Errors.txt, not done)
 };
 
 // The import dialog's choices when OK is pressed.

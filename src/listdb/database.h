@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orv::listdb {
 
@@ -72,6 +73,9 @@ public:
     bool BulkDeleteRunning = false; // a multi-row deletion runs: no repositioning after each row
     bool DBIsExclusive = false;     // tables opened exclusively (fixed at open)
     bool StrictChangeDetection = false;
+    // The group list as read from the folder at open (or last written): what this program added or
+    // removed since is merged into the file's list, keeping another program's changes.
+    std::vector<std::string> GroupsAtOpen;
 
     // The resolved folder of the open tables, ending with "/" (empty while none are open).
     const std::string &folder() const { return folder_; }

@@ -7,6 +7,7 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/settings_files.h"
+#include "core/shared_list.h"
 #include "listdb/create_tables.h"
 #include "listdb/maintenance.h"
 #include "listdb/repair.h"
@@ -76,6 +77,7 @@ void finishOpen(Database &db, DbContext &ctx, const std::string &folder, const s
         core::sortListItems(groups);
         ctx.settings.Cats = std::move(groups);
     }
+    db.GroupsAtOpen = ctx.settings.Cats;
     if (ctx.settings.UpdateCategoryListBoxes)
         ctx.settings.UpdateCategoryListBoxes();
     if (db.AddPathToRecent)
@@ -287,9 +289,18 @@ void SaveDatabase(Database &db, DbContext &ctx) {
     if (db.EntryCount != 0 && db.RecordTodayTotal)
         db.RecordTodayTotal();
     const std::string folder = db.folder();
+    // Another program on the same database may have added groups since this one read the list.
+    core::FolderLock lock(folder);
     const std::string cats = core::fileInFolder(folder, "Cats.txt");
+    std::vector<std::string> current;
+    if (core::readLineList(cats, current) == core::FileRead::Ok) {
+        ctx.settings.Cats = core::mergeSharedList(db.GroupsAtOpen, ctx.settings.Cats, current);
+        if (ctx.settings.UpdateCategoryListBoxes)
+            ctx.settings.UpdateCategoryListBoxes();
+    }
     if (!core::writeLineList(cats, ctx.settings.Cats))
         throw std::runtime_error("Cannot write " + cats);
+    db.GroupsAtOpen = ctx.settings.Cats;
     core::DBInfo info;
     info.Records = static_cast<int>(db.EntryCount);
     info.DatabaseName = db.DatabaseName;

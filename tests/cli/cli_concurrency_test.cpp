@@ -1,10 +1,11 @@
 // Two programs on one database at once (the shared use): two imports, and adds, removals and
 // bounces beside them. Every request is in the list, the statistics and the change log exactly once,
-// and every program ends with success.
+// and every program ends with success; the group list keeps the groups both imports added.
 #include "support/cli_process.h"
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -52,9 +53,9 @@ TEST(CliConcurrency, TwoProgramsWritingAtOnceLoseNothing) {
     const int perImport = 15000;
     writeAddresses(home.file("a.txt"), "a", perImport);
     writeAddresses(home.file("b.txt"), "b", perImport);
-    pid_t a = startOrvantis(home.path(), {"--yes", "import", home.file("a.txt"), "--group", "news"}, "",
+    pid_t a = startOrvantis(home.path(), {"--yes", "import", home.file("a.txt"), "--group", "cats"}, "",
                             home.file("a.err"));
-    pid_t b = startOrvantis(home.path(), {"--yes", "import", home.file("b.txt"), "--group", "sales"}, "",
+    pid_t b = startOrvantis(home.path(), {"--yes", "import", home.file("b.txt"), "--group", "dogs"}, "",
                             home.file("b.err"));
     // Interactive requests of a third program while both imports write.
     const int adds = 20, removals = 10, bounces = 10;
@@ -88,7 +89,8 @@ TEST(CliConcurrency, TwoProgramsWritingAtOnceLoseNothing) {
     EXPECT_EQ(one(db, "SELECT sum(Unsubscribes) FROM mailstat"), removals);
     EXPECT_EQ(one(db, "SELECT sum(Bounces) FROM mailstat"), bounces);
     EXPECT_EQ(one(db, "SELECT sum(Count) FROM mailsubs"), subscribes);
-    EXPECT_EQ(one(db, "SELECT sum(Count) FROM mailsubs WHERE Category = 'sales'"), perImport);
+    EXPECT_EQ(one(db, "SELECT sum(Count) FROM mailsubs WHERE Category = 'cats'"), perImport);
+    EXPECT_EQ(one(db, "SELECT sum(Count) FROM mailsubs WHERE Category = 'dogs'"), perImport);
     sqlite3_close(db);
 
     auto added = logged(home, "ADD");
@@ -96,5 +98,9 @@ TEST(CliConcurrency, TwoProgramsWritingAtOnceLoseNothing) {
     for (const auto &[address, times] : added)
         EXPECT_EQ(times, 1) << address;
     EXPECT_EQ(logged(home, "REMOVE").size(), static_cast<size_t>(removals));
+    // Each import added its new group to the shared group list; neither write lost the other's.
+    auto groups = home.lines("DB/Cats.txt");
+    for (const char *g : {"cats", "dogs", "news"})
+        EXPECT_NE(std::find(groups.begin(), groups.end(), g), groups.end()) << g;
     EXPECT_FALSE(home.exists("DB/Errors.txt")) << home.read("DB/Errors.txt");
 }

@@ -121,17 +121,22 @@ std::vector<std::string> SplitToList(const std::string &text, const std::string 
             list.push_back(piece);
         return list;
     }
-    std::string rest = text;
-    if (!endsWith(rest, separator))
-        rest += separator;
+    // Scans the text itself: a separator appended to the text could overlap its own last characters
+    // ("a1" split by "11") and send the scan back to the start.
     size_t start = 0;
     while (true) {
-        size_t p = rest.find(separator, start);
-        std::string piece = plainPiece(rest.substr(start, p - start), stripQuotes);
+        size_t p = text.find(separator, start);
+        if (p == std::string::npos) {
+            if (start < text.size() || start == 0) { // a separator at the very end adds no empty piece
+                std::string piece = plainPiece(text.substr(start), stripQuotes);
+                if (!piece.empty() || keepEmpty)
+                    list.push_back(piece);
+            }
+            break;
+        }
+        std::string piece = plainPiece(text.substr(start, p - start), stripQuotes);
         if (!piece.empty() || keepEmpty)
             list.push_back(piece);
-        if (rest.size() - start == separator.size() || p + separator.size() == rest.size())
-            break;
         start = p + separator.size();
     }
     return list;

@@ -1,7 +1,10 @@
 // `orvantis add ADDRESS [--group G] [--name N] ...`: one manual request to add an address.
+#include "cli/args.h"
 #include "cli/entry_session.h"
+#include "cli/request_checks.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace orv::cli {
 
@@ -29,6 +32,7 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     f.zip = args.valueOr("--zip", "");
     f.country = args.valueOr("--country", "");
 
+    refuseControlChars(args.valueOr("--group", ""));
     EntrySession s(ctx);
     if (!s.open())
         return ExitFailed;
@@ -37,6 +41,11 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
                                        false, "", args.valueOr("--comment", "Manual insertion of addresses"),
                                        f, args.valueOr("--name", ""), args.valueOr("--group", ""));
     printOutcomes(outcomes);
+    if (outcomes.empty()) {
+        std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "added") << "\n";
+        s.close();
+        return ExitFailed;
+    }
     const bool failed = std::any_of(outcomes.begin(), outcomes.end(),
                                     [](const auto &o) { return listdb::requestFailed(o.result); });
     return s.close() && !failed ? ExitOk : ExitFailed;

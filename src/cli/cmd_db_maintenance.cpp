@@ -1,5 +1,6 @@
 // `orvantis db repair|optimize|rename|recent`: the database maintenance of the command line.
 #include "cli/cmd_db_maintenance.h"
+#include "cli/request_checks.h"
 
 #include "core/app_paths.h"
 #include "listdb/maintenance.h"
@@ -44,6 +45,7 @@ int dbOptimize(CliContext &ctx, const std::vector<std::string> &raw) {
 int dbRename(CliContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
+    refuseControlChars(args.positional()[0]);
     ListSession s(ctx);
     if (!s.open())
         return ExitFailed;

@@ -1,6 +1,7 @@
 // `orvantis import FILE [--group G]` or `orvantis import FILE --columns LIST [--header]
 // [--delimiter C]`: the import of a single column of addresses or of a delimited file.
 #include "cli/entry_session.h"
+#include "cli/request_checks.h"
 
 #include "core/settings_files.h"
 #include "core/text.h"
@@ -60,6 +61,7 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         req.mapping.headerRow = args.flag("--header");
     }
 
+    refuseControlChars(args.valueOr("--group", ""));
     EntrySession s(ctx);
     if (!s.open())
         return ExitFailed;

@@ -3,12 +3,13 @@
 
 #include "core/dates.h"
 #include "core/files.h"
+#include "core/text.h"
 
 namespace orv::core {
 
 namespace {
 std::string stamped(const std::string &message) {
-    return getdatetimestring() + "  -  " + message;
+    return getdatetimestring() + "  -  " + oneLine(message);
 }
 } // namespace
 
@@ -39,12 +40,12 @@ void Logs::AddToErrorsList(ErrorKind kind, const std::string &address, const std
     if (viewer_)
         viewer_(line);
     else if (!dbFolder_.empty())
-        AppendLine(dbFolder_ + "Errors.txt", line);
+        AppendLine(dbFolder_ + "Errors.txt", oneLine(line));
 }
 
 void Logs::AddToRecordFile(const std::string &address, bool bounced) {
     if (!dbFolder_.empty())
-        AppendLine(dbFolder_ + (bounced ? "Bounced.txt" : "Removed.txt"), address);
+        AppendLine(dbFolder_ + (bounced ? "Bounced.txt" : "Removed.txt"), oneLine(address));
 }
 
 } // namespace orv::core

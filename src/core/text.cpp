@@ -14,10 +14,6 @@ bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-bool endsWith(const std::string &text, const std::string &tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // One trimmed piece as the splitters hand it out.
 std::string plainPiece(const std::string &raw, bool stripQuotes) {
     std::string piece = trim(raw);
@@ -99,6 +95,24 @@ size_t findNoCase(const std::string &text, const std::string &part, size_t from)
             return i;
     }
     return std::string::npos;
+}
+
+bool hasControlChars(const std::string &text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+std::string oneLine(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF is one break
+        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return out;
 }
 
 std::string trim(const std::string &text) {

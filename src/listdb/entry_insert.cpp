@@ -139,7 +139,11 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
     bool refused = false;
     if (!Add && (core::sameText(Group, "ALL") || core::sameText(Group, "ME")))
         Group.clear();
-    if (Group.empty()) {
+    if (core::hasControlChars(Group)) { // never a group of the list (see AddToGroupList)
+        result = result::kInvalidGroup;
+        refused = true;
+        s_.logs.AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
+    } else if (Group.empty()) {
         if (Add)
             Group = set.defaultcategory;
     } else if (!groups_.SupportedGroup(Group)) {

@@ -1,0 +1,71 @@
+// Values a hostile or careless user gives the command line: line breaks that would forge lines in
+// the logs and list files, names with control characters, values that cannot be read. Each gives a
+// clear refusal or stays one record on one line.
+#include "support/cli_runner.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace orv::test;
+
+namespace {
+struct CliHostile : ::testing::Test {
+    TempDir home;
+    void SetUp() override {
+        auto r = run({"--yes", "add", "first@example.com", "--group", "news"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    CliResult run(const std::vector<std::string> &args) { return runOrvantis(home.path(), args); }
+    size_t linesHolding(const std::string &file, const std::string &text) {
+        auto lines = home.lines(file);
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string &l) { return l.find(text) != std::string::npos; });
+    }
+};
+} // namespace
+
+TEST_F(CliHostile, LineBreaksInValuesStayInsideOneLine) {
+    auto r = run({"add", "ann@example.com", "--group", "news", "--comment", "hello\nADD forged@example.com"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(linesHolding("DB/log.txt", "forged@example.com"), 1u);
+    EXPECT_EQ(linesHolding("DB/log.txt", "ann@example.com"), 1u); // the forged text sits on ann's line
+    // An address with a line break is refused, and its Errors.txt record stays one line.
+    run({"add", "bad\nADD forged2@example.com", "--group", "news"});
+    for (const auto &line : home.lines("DB/Errors.txt"))
+        EXPECT_NE(line.rfind("ADD forged2", 0), 0u) << line;
+    for (const auto &line : home.lines("DB/log.txt"))
+        EXPECT_NE(line.rfind("ADD forged", 0), 0u) << line;
+}
+
+TEST_F(CliHostile, NamesWithControlCharactersAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"add", "bob@example.com", "--group", "news\nDefault"}},
+        {{"remove", "first@example.com", "--group", "news\tx"}},
+        {{"--yes", "import", "whatever.txt", "--group", "a\nb"}},
+        {{"db", "rename", "Mine\nRecords=99"}},
+    };
+    for (const auto &c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args[0];
+        EXPECT_NE(r.err.find("control characters"), std::string::npos) << r.err;
+    }
+    auto groups = home.lines("DB/Cats.txt");
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "default"), 1) << home.read("DB/Cats.txt");
+    EXPECT_EQ(linesHolding("DB/DBInfo.ddt", "Records="), 1u);
+    EXPECT_EQ(linesHolding("DB/DBInfo.ddt", "Mine"), 0u);
+    EXPECT_EQ(run({"list"}).out.find("bob@"), std::string::npos);
+}
+
+TEST_F(CliHostile, RequestsThatCannotBeReadSayWhy) {
+    // A group list naming no group: nothing is added, and the program says so.
+    auto r = run({"add", "x@y.z", "--group", ",,,"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("names no group"), std::string::npos) << r.err;
+    // A date that cannot be read is a usage error, not today.
+    r = run({"bounce", "first@example.com", "--date", "2024-13-45"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--date"), std::string::npos) << r.err;
+}

@@ -6,6 +6,7 @@
 #include "core/settings_files.h"
 #include "core/text.h"
 #include "views/import.h"
+#include "views/import_text.h"
 
 #include <algorithm>
 #include <iostream>
@@ -68,9 +69,26 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     req.group = args.valueOr("--group", s.list.session.settings.defaultcategory);
     if (!req.singleColumn) {
         std::string content;
-        if (core::readWholeFile(req.file, content) == core::FileRead::Ok &&
-            views::ImportColumnMapping::looksLikeHeading(core::splitLines(content)))
-            req.mapping.headerRow = true;
+        if (core::readWholeFile(req.file, content) == core::FileRead::Ok) {
+            const auto lines = views::importLines(content).value_or(std::vector<std::string>{});
+            if (views::ImportColumnMapping::looksLikeHeading(lines))
+                req.mapping.headerRow = true;
+            // The mapping holds as many rows as the file has fields: an E-mail row beyond the
+            // file's fields maps nothing, which the mapping check refuses.
+            const size_t first = req.mapping.headerRow ? 1 : 0;
+            if (lines.size() > first) {
+                const size_t fields = views::splitImportLine(lines[first], req.mapping.delimiter).size();
+                views::ImportColumnMapping fit = req.mapping;
+                auto rows = fit.rows();
+                if (rows.size() > fields)
+                    rows.resize(fields);
+                fit.setRows(rows);
+                if (!fit.canClose(ctx.op)) {
+                    s.close();
+                    return ExitUsage;
+                }
+            }
+        }
     }
     views::Importer importer(*s.ops, ctx.progress);
     bool saveFailed = false;

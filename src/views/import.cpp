@@ -2,6 +2,7 @@
 // column), the per-line error question and the summaries. Requests are written in batches of one
 // transaction each; every request is complete (entry, statistics, log line) within its batch.
 #include "views/import.h"
+#include "views/import_text.h"
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
@@ -91,7 +92,7 @@ Importer::Importer(listdb::EntryOperations &ops, core::Progress &progress) : ops
 }
 
 std::string Importer::reasonFor(const std::string &file) {
-    size_t slash = file.find_last_of("/\\");
+    size_t slash = file.rfind('/'); // a backslash is part of a Linux file name
     return "Import of entries from file \"" + (slash == std::string::npos ? file : file.substr(slash + 1)) +
            "\"";
 }
@@ -245,7 +246,16 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
             SaveDatabase();
         return true;
     }
-    std::vector<std::string> lines = core::splitLines(content);
+    auto decoded = importLines(content);
+    if (!decoded) {
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, unreadableEncodingText(request.file));
+        if (result)
+            result->stopped = true;
+        if (SaveDatabase)
+            SaveDatabase();
+        return true;
+    }
+    std::vector<std::string> lines = std::move(*decoded);
     ImportResult r;
     if (request.singleColumn) {
         ImportOptions o;

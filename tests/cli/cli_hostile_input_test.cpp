@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace orv::test;
@@ -68,4 +69,57 @@ TEST_F(CliHostile, RequestsThatCannotBeReadSayWhy) {
     r = run({"bounce", "first@example.com", "--date", "2024-13-45"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("--date"), std::string::npos) << r.err;
+}
+
+TEST_F(CliHostile, ImportReadsByteOrderMarksLineEndsAndUtf16) {
+    auto utf16 = [](const std::string &ascii, bool big) {
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : ascii)
+            out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    struct Case {
+        const char *what, *prefix;
+        std::string content;
+        int exitCode;
+        int imported;
+    } cases[] = {
+        {"UTF-8 with BOM", "bom",
+         "\xEF\xBB\xBF"
+         "bom1@example.com\nbom2@example.com\n",
+         0, 2},
+        {"CR line ends", "cr", "cr1@example.com\rcr2@example.com\rcr3@example.com", 0, 3},
+        {"CR LF line ends", "crlf", "crlf1@example.com\r\ncrlf2@example.com\r\n", 0, 2},
+        {"UTF-16 LE", "le", utf16("le1@example.com\r\nle2@example.com\r\n", false), 0, 2},
+        {"UTF-16 BE", "be", utf16("be1@example.com\nbe2@example.com\n", true), 0, 2},
+        {"UTF-16 without BOM", "nobom", utf16("nobom1@example.com\n", false).substr(2), 1, 0},
+    };
+    for (const auto &c : cases) {
+        home.write("in.txt", c.content);
+        auto r = run({"--yes", "import", home.file("in.txt"), "--group", "news"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.err;
+        auto list = run({"list"}).out;
+        int found = 0; // rows whose address is the prefix followed by a digit
+        const std::string tag = "\t" + std::string(c.prefix);
+        for (size_t at = 0; (at = list.find(tag, at)) != std::string::npos; at += tag.size())
+            if (at + tag.size() < list.size() &&
+                std::isdigit(static_cast<unsigned char>(list[at + tag.size()])))
+                ++found;
+        EXPECT_EQ(found, c.imported) << c.what << "\n" << list;
+        if (c.exitCode)
+            EXPECT_NE(r.err.find("encoding"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliHostile, MappingAndSettingChecks) {
+    // The E-mail row lies beyond the file's two fields: the mapping check refuses.
+    home.write("two.csv", "Ann Lee,ann@example.com\nBob Roe,bob@example.com\n");
+    auto r = run({"import", home.file("two.csv"), "--columns", "Full Name,Group,E-mail"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("You have not mapped your e-mail field.  This field is required!"),
+              std::string::npos)
+        << r.err;
+    // Move without a folder to move to reads back as Delete: the program says why.
+    r = run({"config", "set", "AfterProcess", "Move"});
+    EXPECT_NE(r.err.find("MoveFolder"), std::string::npos) << r.err;
 }

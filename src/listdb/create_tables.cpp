@@ -35,8 +35,10 @@ void CreateTables(const std::string &folder, TableChoice which) {
     // entries table without the others) is never left to be taken for an older one.
     std::vector<std::string> made;
     for (TableId t : kCreateOrder) {
-        if (!chosen(t, which) || !findFileIgnoringCase(dir, tableDef(t).file).empty())
+        if (!chosen(t, which) || !findTableFile(dir, tableDef(t).file).empty())
             continue;
+        if (std::string empty = findFileIgnoringCase(dir, tableDef(t).file); !empty.empty())
+            removeFiles(empty); // a zero-byte file in its place holds nothing
         const std::string path = dir + tableDef(t).file;
         sqlite3 *db = nullptr;
         try {

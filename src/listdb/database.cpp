@@ -159,7 +159,7 @@ void Database::openTable(TableId t) {
         explicit Opening(bool &f) : flag(f) { flag = true; }
         ~Opening() { flag = false; }
     } opening(opening_);
-    std::string path = findFileIgnoringCase(folder_, def.file);
+    std::string path = findTableFile(folder_, def.file);
     if (path.empty())
         throw TableOpenError(t, 0, "Table " + folder_ + def.file + " does not exist");
     const std::string schema = quoteIdent(def.schema);

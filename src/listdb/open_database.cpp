@@ -115,7 +115,7 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
     db.DatabaseOpen = false;
     std::string failure;
     try {
-        if (findFileIgnoringCase(folder, "mailstat.DAT").empty())
+        if (findTableFile(folder, "mailstat.DAT").empty())
             CreateTables(folder, TableChoice::StatsOnly);
         db.Closetables();
         db.DBIsExclusive = ctx.settings.DBIsExclusive;

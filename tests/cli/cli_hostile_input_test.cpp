@@ -123,3 +123,15 @@ TEST_F(CliHostile, MappingAndSettingChecks) {
     r = run({"config", "set", "AfterProcess", "Move"});
     EXPECT_NE(r.err.find("MoveFolder"), std::string::npos) << r.err;
 }
+
+TEST_F(CliHostile, ZeroByteTableFilesAreMissingTablesNotRepaired) {
+    for (const char *t : {"mailist", "mailstat", "maillog", "mailsubs", "mailschd"})
+        home.write(std::string("DB/") + t + ".DAT", "");
+    auto r = run({"--yes", "list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("A database cannot be located in the directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Repair of your database has been completed!"), std::string::npos) << r.err;
+    r = run({"add", "again@example.com", "--group", "news"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(run({"list"}).out.find("again@example.com"), std::string::npos);
+}

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -114,6 +115,11 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
 
     db.DatabaseOpen = false;
     std::string failure;
+    // A folder that cannot be written keeps its tables readable, but no change can be saved, and
+    // its engine errors would otherwise read as damage to repair.
+    const bool writable = ::access(folder.c_str(), W_OK) == 0;
+    if (!writable)
+        ctx.op.warn(readOnlyFolderText(folder));
     try {
         if (findTableFile(folder, "mailstat.DAT").empty())
             CreateTables(folder, TableChoice::StatsOnly);
@@ -157,6 +163,8 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
     hideSplash(db);
     if (secondAttempt)
         throw std::runtime_error(failure); // asked once already: the error is shown, not asked again
+    if (!writable)
+        throw std::runtime_error(readOnlyFolderText(folder) + "\n\n" + failure); // no repair could write
     if (!findFileIgnoringCase(folder, "mailsubs.DAT").empty()) {
         if (ctx.op.messageBox(
                 BoxKind::Confirmation, Buttons::YesNo,

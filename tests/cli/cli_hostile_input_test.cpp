@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 
 using namespace orv::test;
 
@@ -134,4 +139,36 @@ TEST_F(CliHostile, ZeroByteTableFilesAreMissingTablesNotRepaired) {
     r = run({"add", "again@example.com", "--group", "news"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(run({"list"}).out.find("again@example.com"), std::string::npos);
+}
+
+// The database folder cannot be written (its files stay readable): the program names the folder
+// instead of an engine error number and a repair that cannot write either. Run as an unprivileged
+// user (root writes anywhere).
+TEST(CliReadOnlyFolder, TheFolderIsNamed) {
+    TempDir home, dbFolder;
+    ASSERT_EQ(runOrvantis(home.path(), {"--yes", "config", "set", "DBPath", dbFolder.path()}).exitCode, 0);
+    ASSERT_EQ(runOrvantis(home.path(), {"--yes", "add", "a@example.com", "--group", "news"}).exitCode, 0);
+    ASSERT_EQ(::chmod(dbFolder.path().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(home.path().c_str(), 0777), 0);
+    std::string prefix;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(std::system(("chown -R 65534 '" + home.path() + "'").c_str()), 0);
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    auto as = [&](const std::string &args) {
+        const std::string out = home.file("out.txt");
+        std::string cmd =
+            prefix + ORV_BINARY + " --home '" + home.path() + "' " + args + " >'" + out + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, home.read("out.txt"));
+    };
+    auto [code, text] = as("add b@example.com --group news");
+    EXPECT_EQ(code, 1) << text;
+    EXPECT_NE(text.find("The database folder, " + dbFolder.path() + ", cannot be written"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("engine error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("repair"), std::string::npos) << text;
+    std::tie(code, text) = as("list");
+    EXPECT_NE(text.find("a@example.com"), std::string::npos) << text; // still readable
+    ::chmod(dbFolder.path().c_str(), 0755);
 }

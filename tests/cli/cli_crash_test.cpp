@@ -5,8 +5,10 @@
 #include "support/temp_dir.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <signal.h>
 #include <sqlite3.h>
@@ -95,4 +97,76 @@ TEST_F(CliCrash, KilledImportsLeaveStatisticsEqualToEntries) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     Figures f = figures(home);
     EXPECT_EQ(f.daySubscribes, f.entries);
+}
+
+namespace {
+std::string fileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Kills `orvantis ARGS` `times` times at random moments (a few runs may end first) and calls check
+// after each.
+template <class Check>
+int killRepeatedly(const TempDir &home, const std::vector<std::string> &args, int times, Check check) {
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> pause(5, 250);
+    int kills = 0;
+    for (int i = 0; i < times; ++i) {
+        pid_t pid = startOrvantis(home.path(), args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
+        ::kill(pid, SIGKILL);
+        if (waitOrvantis(pid) == -SIGKILL)
+            ++kills;
+        check(i);
+    }
+    return kills;
+}
+} // namespace
+
+// Optimising (a repair, then a rebuild of every file) and repairing a damaged entries table, killed
+// again and again: the list is whole after each kill: the tables hold every entry, or the damaged
+// file is still there untouched for the next repair, never a part of a rebuilt one.
+TEST_F(CliCrash, KilledOptimiseAndRepairLeaveTheListWhole) {
+    writeAddresses(home.file("import.txt"), 0, 30000);
+    ASSERT_EQ(
+        runOrvantis(home.path(), {"--yes", "import", home.file("import.txt"), "--group", "news"}).exitCode,
+        0);
+    const Figures whole = figures(home);
+    ASSERT_EQ(whole.entries, 30001);
+    int kills = killRepeatedly(home, {"--yes", "db", "optimize"}, 12, [&](int i) {
+        Figures f = figures(home);
+        ASSERT_EQ(f.entries, whole.entries) << "optimize kill " << i;
+        ASSERT_EQ(f.daySubscribes, whole.entries) << "optimize kill " << i;
+    });
+    EXPECT_GE(kills, 8);
+
+    // Damage a page in the middle of the entries table; an uninterrupted repair of a copy tells how
+    // many rows a repair keeps.
+    const std::string table = home.file("DB/mailist.DAT");
+    {
+        std::fstream f(table, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(fileBytes(table).size() / 2 / 4096 * 4096));
+        f << std::string(4096, '\x5a');
+    }
+    const std::string damaged = fileBytes(table);
+    TempDir reference;
+    std::system(("cp -r '" + home.path() + ".' '" + reference.path() + "'").c_str());
+    std::system(("sed -i 's|" + home.path() + "|" + reference.path() + "|g' '" + reference.path() +
+                 "Config/Settings.ini' 2>/dev/null")
+                    .c_str());
+    ASSERT_EQ(runOrvantis(reference.path(), {"--yes", "db", "repair"}).exitCode, 0);
+    const long long kept = figures(reference).entries;
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, whole.entries);
+
+    kills = killRepeatedly(home, {"--yes", "db", "repair"}, 12, [&](int i) {
+        if (fileBytes(table) == damaged)
+            return; // not rebuilt yet: the damaged file is untouched
+        ASSERT_EQ(figures(home).entries, kept) << "repair kill " << i;
+    });
+    EXPECT_GE(kills, 8);
+    ASSERT_EQ(runOrvantis(home.path(), {"--yes", "db", "repair"}).exitCode, 0);
+    EXPECT_EQ(figures(home).entries, kept);
+    EXPECT_EQ(runOrvantis(home.path(), {"list"}).exitCode, 0);
 }

@@ -196,6 +196,8 @@ void Database::openTable(TableId t) {
                     throw SqlError(code, sqlite3_errmsg(db_));
             }
         }
+        if (t == TableId::Entries) // see kEntriesCacheKiB
+            exec(db_, "PRAGMA " + schema + ".cache_size=-" + std::to_string(kEntriesCacheKiB));
         if (DBIsExclusive) // take the file's lock now and keep it while the table is open
             exec(db_, "BEGIN EXCLUSIVE; COMMIT");
         Statement last(db_, "SELECT max(rowid) FROM " + schema + "." + schema);

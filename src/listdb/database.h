@@ -43,6 +43,10 @@ inline constexpr int kBatchYieldMs = 3;
 // The journal of every table file: the rollback journal, so that commits over several tables are
 // atomic (see Database::setFolder).
 inline constexpr const char *kJournalMode = "DELETE";
+// The page cache of the entries table: every request looks an address up in its indexes, which on a
+// list of a million entries outgrow SQLite's default 2 MB cache and make each insert read pages
+// back from the disk. The cache is taken as pages are read, so a small list uses little of it.
+inline constexpr int kEntriesCacheKiB = 32 * 1024;
 // The connection's main database file in the database folder (holds no table).
 inline constexpr const char *kCommitFile = ".orvantis-commit";
 // Installs the retry policy on a connection (also used for the side connections of creation/repair).

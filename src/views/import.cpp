@@ -39,8 +39,11 @@ std::string withoutCr(const std::string &line) {
 // written already and which a repeated import adds again.
 class Batches {
 public:
-    Batches(sqlite3 *db, int size, std::chrono::milliseconds span)
-        : db_(db), size_(size > 0 ? size : 1), span_(span) {}
+    Batches(sqlite3 *db, core::Logs &logs, int size, std::chrono::milliseconds span)
+        : db_(db), logs_(logs), size_(size > 0 ? size : 1), span_(span) {
+        logs_.beginRun(); // log.txt stays open for the run, written once per batch
+    }
+    ~Batches() { logs_.endRun(); }
     void beforeLine() {
         if (!tx_) {
             tx_.emplace(db_);
@@ -57,6 +60,7 @@ public:
     }
     void commit() {
         if (tx_) {
+            logs_.flushRun(); // before the commit: the log never misses a committed request
             tx_->commit();
             tx_.reset();
         }
@@ -65,6 +69,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     sqlite3 *db_;
+    core::Logs &logs_;
     int size_;
     std::chrono::milliseconds span_;
     int lines_ = 0;
@@ -98,18 +103,23 @@ std::string Importer::reasonFor(const std::string &file) {
 }
 
 ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
+    VectorLines source(lines);
+    return Importfile(source, o);
+}
+
+ImportResult Importer::Importfile(ImportLineSource &lines, const ImportOptions &o) {
     auto &s = ops_.services();
     ImportResult r;
     progress_.hideprogress(); // only a window of this run can carry a Cancel
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize, batchTime);
-        const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string line = withoutCr(lines[i]);
+        Batches batches(s.db.handle(), s.logs, batchSize, batchTime);
+        std::string raw;
+        for (size_t i = 0; lines.next(raw); ++i) {
+            const std::string line = withoutCr(raw);
             if (line.empty())
                 continue;
-            progress_.showprogress(true, static_cast<int>(i), last, "Processing: " + line, true,
+            progress_.showprogress(true, lines.position(), lines.maximum(), "Processing: " + line, true,
                                    pumpNow && pumpNow());
             if (progress_.CancelledInWindow()) {
                 r.cancelled = true;
@@ -170,6 +180,12 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
 ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lines,
                                              const ImportColumnMapping &mapping, bool acknowledge,
                                              const std::string &reason) {
+    VectorLines source(lines);
+    return ImportMultiColumnFile(source, mapping, acknowledge, reason);
+}
+
+ImportResult Importer::ImportMultiColumnFile(ImportLineSource &lines, const ImportColumnMapping &mapping,
+                                             bool acknowledge, const std::string &reason) {
     auto &s = ops_.services();
     ImportResult r;
     const std::string delimiter = mapping.delimiter.empty() ? "," : mapping.delimiter;
@@ -178,13 +194,16 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
         rowOf[c] = mapping.rowOf(ImportColumnMapping::kFieldCaptions[c]);
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize, batchTime);
-        const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
-        for (size_t i = mapping.headerRow ? 1 : 0; i < lines.size(); ++i) {
-            const std::string line = withoutCr(lines[i]);
+        Batches batches(s.db.handle(), s.logs, batchSize, batchTime);
+        std::string raw;
+        for (size_t i = 0; lines.next(raw); ++i) {
+            if (i == 0 && mapping.headerRow)
+                continue;
+            const std::string line = withoutCr(raw);
             if (line.empty())
                 continue;
-            progress_.showprogress(true, static_cast<int>(i), last, "Processing Line " + std::to_string(i));
+            progress_.showprogress(true, lines.position(), lines.maximum(),
+                                   "Processing Line " + std::to_string(i));
             std::string address, group;
             try {
                 batches.beforeLine();
@@ -237,8 +256,9 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
             return false;
         }
     }
-    std::string content;
-    if (core::readWholeFile(request.file, content) != core::FileRead::Ok) {
+    // The file is read as the loop goes, so memory stays the same whatever its size.
+    FileLines lines(request.file);
+    if (!lines.opened()) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error encountered opening your import file!");
         if (result)
             result->stopped = true;
@@ -246,8 +266,7 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
             SaveDatabase();
         return true;
     }
-    auto decoded = importLines(content);
-    if (!decoded) {
+    if (lines.unreadable()) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, unreadableEncodingText(request.file));
         if (result)
             result->stopped = true;
@@ -255,7 +274,6 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
             SaveDatabase();
         return true;
     }
-    std::vector<std::string> lines = std::move(*decoded);
     ImportResult r;
     if (request.singleColumn) {
         ImportOptions o;
@@ -269,6 +287,10 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
     } else {
         r = ImportMultiColumnFile(lines, request.mapping, s.settings.AckManualEntries,
                                   reasonFor(request.file));
+    }
+    if (lines.unreadable()) { // a broken stretch further on: what came before it is done
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, unreadableEncodingText(request.file));
+        r.stopped = true;
     }
     if (result)
         *result = r;

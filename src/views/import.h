@@ -4,6 +4,7 @@
 #pragma once
 
 #include "views/import_mapping.h"
+#include "views/import_text.h"
 
 #include <chrono>
 #include <functional>
@@ -56,12 +57,15 @@ public:
     std::function<void()> SaveDatabase;
     // A batch of requests is written in one transaction: at most batchSize lines and batchTime long.
     int batchSize = 20000;
-    std::chrono::milliseconds batchTime{200};
+    std::chrono::milliseconds batchTime{500};
 
     ImportResult Importfile(const std::vector<std::string> &lines, const ImportOptions &options);
+    ImportResult Importfile(ImportLineSource &lines, const ImportOptions &options);
     ImportResult ImportMultiColumnFile(const std::vector<std::string> &lines,
                                        const ImportColumnMapping &mapping, bool acknowledge,
                                        const std::string &reason);
+    ImportResult ImportMultiColumnFile(ImportLineSource &lines, const ImportColumnMapping &mapping,
+                                       bool acknowledge, const std::string &reason);
 
     // The import dialog's OK: false when the dialog stays open (group refused or missing).
     bool btnOKClick(ImportRequest &request, ImportResult *result = nullptr);

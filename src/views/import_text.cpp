@@ -3,6 +3,7 @@
 #include "views/import_text.h"
 
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace orv::views {
 
@@ -109,6 +110,101 @@ std::optional<std::vector<std::string>> importLines(const std::string &content) 
 std::string unreadableEncodingText(const std::string &file) {
     return "The import file " + file +
            " is not in an encoding that can be read (UTF-8, or UTF-16 with a byte-order mark).";
+}
+
+bool VectorLines::next(std::string &line) {
+    if (i_ >= lines_.size())
+        return false;
+    line = lines_[i_++];
+    return true;
+}
+
+FileLines::FileLines(const std::string &path) {
+    file_ = std::fopen(path.c_str(), "rb");
+    struct stat st {};
+    if (file_ && ::fstat(fileno(file_), &st) == 0)
+        size_ = static_cast<unsigned long long>(st.st_size);
+    fill(); // the first block tells the encoding before any line is handed out
+}
+
+FileLines::~FileLines() {
+    if (file_)
+        std::fclose(file_);
+}
+
+bool FileLines::fill() {
+    if (eof_ || !file_ || unreadable_)
+        return false;
+    char block[65536];
+    size_t n = std::fread(block, 1, sizeof block, file_);
+    if (n == 0) {
+        eof_ = true;
+        return false;
+    }
+    read_ += n;
+    std::string bytes = carry_ + std::string(block, n);
+    carry_.clear();
+    if (!started_) {
+        started_ = true;
+        if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+            bytes.erase(0, 3);
+        } else if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+            enc_ = bytes[0] == '\xFE' ? Enc::Utf16Be : Enc::Utf16Le;
+            bytes.erase(0, 2);
+        } else if (bytes.find('\0') != std::string::npos) {
+            unreadable_ = true;
+            return false;
+        }
+    }
+    if (enc_ == Enc::Utf8) {
+        buf_.erase(0, pos_);
+        pos_ = 0;
+        buf_ += bytes;
+        return true;
+    }
+    // UTF-16: whole units only; a unit or a surrogate pair split by the block waits for the next.
+    size_t whole = bytes.size() & ~size_t(1);
+    if (whole >= 2) {
+        auto hi = static_cast<unsigned char>(enc_ == Enc::Utf16Be ? bytes[whole - 2] : bytes[whole - 1]);
+        if (hi >= 0xD8 && hi < 0xDC)
+            whole -= 2; // a high surrogate waits for its pair
+    }
+    carry_ = bytes.substr(whole);
+    auto decoded = fromUtf16(bytes.substr(0, whole), enc_ == Enc::Utf16Be);
+    if (!decoded) {
+        unreadable_ = true;
+        return false;
+    }
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    buf_ += *decoded;
+    return true;
+}
+
+bool FileLines::next(std::string &line) {
+    for (;;) {
+        size_t end = buf_.find_first_of("\r\n", pos_);
+        // A CR at the end of what is decoded may be the first half of CR LF: read on first.
+        if (end != std::string::npos && !(buf_[end] == '\r' && end + 1 == buf_.size() && !eof_)) {
+            line.assign(buf_, pos_, end - pos_);
+            pos_ = end + 1;
+            if (buf_[end] == '\r' && pos_ < buf_.size() && buf_[pos_] == '\n')
+                ++pos_;
+            break;
+        }
+        if (!fill()) {
+            if (unreadable_ || pos_ >= buf_.size())
+                return false;
+            line.assign(buf_, pos_, std::string::npos);
+            pos_ = buf_.size();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            break;
+        }
+    }
+    if (!validUtf8(line))
+        line = fromLatin1(line);
+    return true;
 }
 
 } // namespace orv::views

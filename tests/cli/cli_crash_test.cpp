@@ -68,7 +68,7 @@ struct CliCrash : ::testing::Test {
 // followed by the check. Bounded: it stops after 50 kills or 100 seconds.
 TEST_F(CliCrash, KilledImportsLeaveStatisticsEqualToEntries) {
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> pause(20, 450);
+    std::uniform_int_distribution<int> pause(20, 1200); // batches commit about every half second
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
     int kills = 0, rounds = 0;
     long long before = figures(home).entries;

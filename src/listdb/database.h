@@ -45,8 +45,9 @@ inline constexpr int kBatchYieldMs = 3;
 inline constexpr const char *kJournalMode = "DELETE";
 // The page cache of the entries table: every request looks an address up in its indexes, which on a
 // list of a million entries outgrow SQLite's default 2 MB cache and make each insert read pages
-// back from the disk. The cache is taken as pages are read, so a small list uses little of it.
-inline constexpr int kEntriesCacheKiB = 32 * 1024;
+// back from the disk. The cache is taken as pages are read, so a small list uses little of it; its
+// bound keeps an import of any size within about 30 MiB.
+inline constexpr int kEntriesCacheKiB = 16 * 1024;
 // The connection's main database file in the database folder (holds no table).
 inline constexpr const char *kCommitFile = ".orvantis-commit";
 // Installs the retry policy on a connection (also used for the side connections of creation/repair).

@@ -17,15 +17,16 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
 failed=0
-# run NAME MAX_LEN SEED_FILES...
+# run NAME MAX_LEN DICTIONARY("" for none) SEED_FILES...
 run() {
-    local name="$1" maxlen="$2"
-    shift 2
+    local name="$1" maxlen="$2" dict=()
+    [ -n "$3" ] && dict=(-dict="$3")
+    shift 3
     mkdir -p "$scratch/$name"
     cp "$@" "$scratch/$name/"
     local status=0
     "$build/${name}_fuzz" "$scratch/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -max_len="$maxlen" -print_final_stats=1 -artifact_prefix="$build/artifacts/${name}-" \
+        -max_len="$maxlen" "${dict[@]}" -print_final_stats=1 -artifact_prefix="$build/artifacts/${name}-" \
         >"$scratch/$name.log" 2>&1 || status=$?
     local runs
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$name.log" | tail -1)"
@@ -38,6 +39,6 @@ run() {
     fi
 }
 
-run rtf2html 65536 tests/fixtures/rtf2html/*.rtf fuzz/corpus/*
-run splitters 4096 fuzz/splitters_corpus/*
+run rtf2html 65536 fuzz/rtf2html.dict tests/fixtures/rtf2html/*.rtf fuzz/corpus/*
+run splitters 4096 "" fuzz/splitters_corpus/*
 exit "$failed"

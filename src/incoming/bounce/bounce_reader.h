@@ -1,0 +1,42 @@
+// Reading delivery reports, mail-system failure notices and abuse complaints: which recipients
+// failed (or complained), and which rule found them. Called by the classifier when smart bounce
+// reading is on; the classifier applies the outcome (bounces, warning, removal).
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef struct _GMimeMessage GMimeMessage;
+
+namespace orv::incoming {
+
+enum class BounceKind {
+    None,      // not a delivery report of any kind: the classifier goes on with its other tests
+    Failed,    // delivery failed for `recipients`
+    Delayed,   // a delivery warning: every reported recipient is only delayed
+    Complaint, // an abuse complaint (feedback report) by `recipients`
+};
+
+struct BounceFinding {
+    BounceKind kind = BounceKind::None;
+    std::vector<std::string> recipients; // bare addresses, in the order found
+    std::string rule;                    // what found them: "DSN", a mail-system format name, "fallback", ...
+};
+
+struct BounceInput {
+    GMimeMessage* message = nullptr;     // the parsed message; null when it could not be parsed
+    std::vector<std::string> lines;      // prepared subject as line 0, then the body lines
+    std::string sender;                  // the sender address as found by the scan
+    bool phraseApplies = false;          // the plain rule's test: FailedMail on and a failure phrase applies
+    std::vector<std::string> collected;  // the plain rule's collection over every line, duplicates kept
+};
+
+struct BounceContext {
+    std::vector<std::string> ownAddresses; // the list's own: AddAddress, RemoveAddress, SMTPEmail, store account
+};
+
+// Decides what the message reports. The plain rule (phraseApplies: every collected address fails) is
+// the last resort, with the list's own, the sender's and the returned headers' addresses left out.
+BounceFinding readBounce(const BounceInput& input, const BounceContext& context);
+
+} // namespace orv::incoming

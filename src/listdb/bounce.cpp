@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "core/text.h"
 
+#include <optional>
+
 namespace orv::listdb {
 
 std::string EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
@@ -19,7 +21,9 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
 
     // The entry's change and its removal record commit together; a transaction that cannot start
     // fails the request (the caller reports it).
-    Transaction tx(s_.db.handle());
+    std::optional<Transaction> tx;
+    if (sqlite3_get_autocommit(s_.db.handle()))
+        tx.emplace(s_.db.handle());
     std::string result;
     bool lookupFailed = false;
     bool found = false;
@@ -73,7 +77,8 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
             s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     }
-    tx.commit();
+    if (tx)
+        tx->commit();
     s_.logs.AddToLog("Update Undeliverable " + Email + " -> " + result);
     return result;
 }

@@ -116,6 +116,9 @@ void Database::connect(const std::string &mainFile) {
         sqlite3_close_v2(db_); // statements still cached elsewhere keep the old one until finalized
     db_ = db;
     sqlite3_extended_result_codes(db_, 1);
+    // Savepoints (a statistics count inside a batch) keep their page copies in memory, not in a
+    // temporary file written page by page.
+    sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     sqlite3_busy_handler(db_, requestWaitHandler, &opening_);
 }
 

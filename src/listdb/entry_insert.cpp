@@ -14,6 +14,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include <optional>
+
 namespace orv::listdb {
 
 namespace {
@@ -161,16 +163,20 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
         }
     }
     if (!refused) {
-        // The entry and its statistics are written together (a savepoint inside an import's batch):
-        // a crash leaves both or neither. A transaction that cannot start (the list stays locked by
-        // another program) fails the request: the caller reports it.
-        Transaction tx(s_.db.handle());
+        // The entry and its statistics are written together: a crash leaves both or neither. Inside
+        // an import's batch, the batch's transaction holds them already (a savepoint per request
+        // would copy every page it touches once more). A transaction that cannot start (the list
+        // stays locked by another program) fails the request: the caller reports it.
+        std::optional<Transaction> tx;
+        if (sqlite3_get_autocommit(s_.db.handle()))
+            tx.emplace(s_.db.handle());
         if (Add)
             result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate,
                               Comments, FullName, Fields, refused);
         else
             result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
-        tx.commit();
+        if (tx)
+            tx->commit();
     }
     s_.logs.AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
                      ")  ->  " + result);

@@ -22,7 +22,10 @@ const char *kUsage =
     "file is delimited (default \",\"; a quoted field may hold the delimiter) and the list names the\n"
     "list field of each file field in order: E-mail, Group, Full Name, First Name, Surname, Company,\n"
     "Address, City, State, ZIP, Country, or \"(ignore field)\". --header skips a row of headings (a\n"
-    "first row naming Email or E-mail is recognised without it).\n";
+    "first row naming Email or E-mail is recognised without it).\n"
+    "The file may be UTF-8 (with or without a byte-order mark), UTF-16 with a byte-order mark or\n"
+    "Latin-1, with CR LF, LF or CR line ends. Exit 1 when a line's request failed in the database\n"
+    "(it is in Errors.txt).\n";
 
 views::ImportColumnMapping mappingFrom(const std::string &columns) {
     std::vector<std::string> rows = core::SplitToList(columns, ",", false, false);

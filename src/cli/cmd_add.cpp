@@ -1,6 +1,5 @@
 // `orvantis add ADDRESS [--group G] [--name N] ...`: one manual request to add an address.
-#include "cli/args.h"
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 #include "cli/request_checks.h"
 
 #include <algorithm>
@@ -18,7 +17,9 @@ const char *kUsage =
     "ADDRESS may be written \"Name <address>\". The comment defaults to \"Manual insertion of\n"
     "addresses\". Prints the result of each request.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int addRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--group", "--name", "--comment", "--first", "--surname", "--company", "--address",
                     "--city", "--state", "--zip", "--country"});
     args.requirePositional(1, 1);
@@ -33,25 +34,30 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     f.country = args.valueOr("--country", "");
 
     refuseControlChars(args.valueOr("--group", ""));
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    auto &set = s.list.session.settings;
-    auto outcomes = s.ops->insertentry(true, args.positional()[0], set.LogManualEntries, set.AckManualEntries,
-                                       false, "", args.valueOr("--comment", "Manual insertion of addresses"),
-                                       f, args.valueOr("--name", ""), args.valueOr("--group", ""));
+    auto &set = ctx.app.settings;
+    auto outcomes =
+        ctx.app.entries->insertentry({.Email = args.positional()[0],
+                                      .CountStats = set.LogManualEntries,
+                                      .Acknowledge = set.AckManualEntries,
+                                      .Comments = args.valueOr("--comment", "Manual insertion of addresses"),
+                                      .Fields = f,
+                                      .FullName = args.valueOr("--name", ""),
+                                      .Group = args.valueOr("--group", "")});
     printOutcomes(outcomes);
     if (outcomes.empty()) {
         std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "added") << "\n";
-        s.close();
+        ctx.close();
         return ExitFailed;
     }
     const bool failed = std::any_of(outcomes.begin(), outcomes.end(),
                                     [](const auto &o) { return listdb::requestFailed(o.result); });
-    return s.close() && !failed ? ExitOk : ExitFailed;
+    return ctx.close() && !failed ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"add", "add an address to the list", kUsage, run});
-} // namespace
+std::string addUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

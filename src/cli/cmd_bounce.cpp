@@ -1,6 +1,5 @@
 // `orvantis bounce ADDRESS [--date D]`: one bounce of an address, as a bounce message would count it.
-#include "cli/args.h"
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 #include "core/dates.h"
 #include "core/text.h"
 
@@ -15,26 +14,28 @@ const char *kUsage =
     "per BounceDays; the bounce that reaches BounceMax removes the entry. The bounce is\n"
     "counted in the statistics. Prints the result.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int bounceRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--date"});
     args.requirePositional(1, 1);
     const std::string date = args.valueOr("--date", "");
     if (!date.empty() && !core::parseDateText(core::trim(date)))
         throw UsageError("--date takes a date as YYYY-MM-DD");
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    const std::string result = s.ops->processbounce(args.positional()[0], date);
+    const std::string result = ctx.app.entries->processbounce(args.positional()[0], date);
     std::cout << result << "\n";
     if (listdb::requestFailed(result)) {
-        s.close();
+        ctx.close();
         return ExitFailed;
     }
-    s.list.stats.AddStatRecord(listdb::StatBounce, date);
-    return s.close() ? ExitOk : ExitFailed;
+    ctx.app.stats.AddStatRecord(listdb::StatBounce, date);
+    return ctx.close() ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"bounce", "count a bounce of an address", kUsage, run});
-} // namespace
+std::string bounceUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

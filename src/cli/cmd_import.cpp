@@ -1,6 +1,6 @@
 // `orvantis import FILE [--group G]` or `orvantis import FILE --columns LIST [--header]
 // [--delimiter C]`: the import of a single column of addresses or of a delimited file.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 #include "cli/request_checks.h"
 
 #include "core/settings_files.h"
@@ -45,7 +45,9 @@ views::ImportColumnMapping mappingFrom(const std::string &columns) {
     return m;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int importRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--group", "--columns", "--delimiter"}, {"--header"});
     args.requirePositional(1, 1);
     views::ImportRequest req;
@@ -66,10 +68,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     }
 
     refuseControlChars(args.valueOr("--group", ""));
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    req.group = args.valueOr("--group", s.list.session.settings.defaultcategory);
+    req.group = args.valueOr("--group", ctx.app.settings.defaultcategory);
     if (!req.singleColumn) {
         std::string content;
         if (core::readWholeFile(req.file, content) == core::FileRead::Ok) {
@@ -87,18 +88,18 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
                     rows.resize(fields);
                 fit.setRows(rows);
                 if (!fit.canClose(ctx.op)) {
-                    s.close();
+                    ctx.close();
                     return ExitUsage;
                 }
             }
         }
     }
-    views::Importer importer(*s.ops, ctx.progress);
+    views::Importer importer(*ctx.app.entries, ctx.progress());
     bool saveFailed = false;
-    importer.SaveDatabase = [&] { saveFailed = !s.close(); };
+    importer.SaveDatabase = [&] { saveFailed = !ctx.close(); };
     views::ImportResult result;
     if (!importer.btnOKClick(req, &result)) {
-        s.close();
+        ctx.close();
         return ExitFailed;
     }
     if (result.failed > 0)
@@ -106,7 +107,8 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     return saveFailed || result.stopped || result.failed > 0 ? ExitFailed : ExitOk;
 }
 
-CommandRegistrar reg({"import", "import addresses from a text file", kUsage, run});
-} // namespace
+std::string importUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -15,15 +15,15 @@
 namespace orv::listdb {
 
 std::string EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
-    const core::Settings &set = s_.settings;
+    const core::Settings &set = *s_.settings;
     auto date = core::parseDateText(core::trim(DateText));
-    const long day = date ? core::dayNumber(*date) : core::todayDayNumber();
+    const long day = date ? core::dayNumber(*date) : core::todayDayNumber(*s_.clock);
 
     // The entry's change and its removal record commit together; a transaction that cannot start
     // fails the request (the caller reports it).
     std::optional<Transaction> tx;
-    if (sqlite3_get_autocommit(s_.db.handle()))
-        tx.emplace(s_.db.handle());
+    if (sqlite3_get_autocommit(s_.db->handle()))
+        tx.emplace(s_.db->handle());
     std::string result;
     bool lookupFailed = false;
     bool found = false;
@@ -48,7 +48,7 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
 
     if (lookupFailed) {
         result = result::kBounceNotCounted;
-        s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
+        s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
     } else if (!found) {
         result = result::kNotFound;
     } else if (last + set.BounceDays > day) {
@@ -56,12 +56,12 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
     } else if (set.BounceMax > 0 && count + 1 >= set.BounceMax) {
         try {
             deleteEntry(index);
-            s_.logs.AddToRecordFile(Email, true);
-            s_.stats.weekly().addMovement(-1);
+            s_.logs->AddToRecordFile(Email, true);
+            s_.stats->weekly().addMovement(-1);
             result = result::kDeleted;
         } catch (const std::exception &) {
             result = result::kNotDeleted;
-            s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
+            s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     } else {
         try {
@@ -70,16 +70,16 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
             u.bindAll(index, core::dateText(core::dateFromDayNumber(day)), count + 1);
             u.run();
             u.reset();
-            s_.db.tblMLAfterPost();
+            s_.db->tblMLAfterPost();
             result = result::kBounceCounted;
         } catch (const std::exception &) {
             result = result::kBounceNotCounted;
-            s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
+            s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     }
     if (tx)
         tx->commit();
-    s_.logs.AddToLog("Update Undeliverable " + Email + " -> " + result);
+    s_.logs->AddToLog("Update Undeliverable " + Email + " -> " + result);
     return result;
 }
 

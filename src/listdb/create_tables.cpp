@@ -40,15 +40,12 @@ void CreateTables(const std::string &folder, TableChoice which) {
         if (std::string empty = findFileIgnoringCase(dir, tableDef(t).file); !empty.empty())
             removeFiles(empty); // a zero-byte file in its place holds nothing
         const std::string path = dir + tableDef(t).file;
-        sqlite3 *db = nullptr;
         try {
-            db = openFileConnection(path, true);
+            Connection db(path, true);
             made.push_back(path);
             exec(db, std::string("PRAGMA journal_mode=") + kJournalMode);
             createTableIn(db, "main", t);
-            closeConnection(db);
         } catch (...) {
-            closeConnection(db);
             for (const auto &m : made)
                 removeFiles(m);
             throw;

@@ -35,15 +35,19 @@ std::string withoutCr(const std::string &line) {
 // Requests are written in batches of one transaction each, so that a long import pays one disk sync
 // per batch instead of one per request. A batch ends after `size` lines or `span` of time, whichever
 // comes first, before any question of the loop, on Cancel and at the end. Every request is whole
-// within its batch (entry and statistics); a crash loses at most the open batch, whose log lines are
-// written already and which a repeated import adds again.
+// within its batch (entry and statistics commit together, in every table file); a crash loses at most
+// the open batch, whose log lines are written already and which a repeated import adds again.
 class Batches {
 public:
-    Batches(sqlite3 *db, core::Logs &logs, int size, std::chrono::milliseconds span)
+    Batches(sqlite3 *db, core::Logs *logs, int size, std::chrono::milliseconds span)
         : db_(db), logs_(logs), size_(size > 0 ? size : 1), span_(span) {
-        logs_.beginRun(); // log.txt stays open for the run, written once per batch
+        if (logs_)
+            logs_->beginRun(); // log.txt stays open for the run, written once per batch
     }
-    ~Batches() { logs_.endRun(); }
+    ~Batches() {
+        if (logs_)
+            logs_->endRun();
+    }
     void beforeLine() {
         if (!tx_) {
             tx_.emplace(db_);
@@ -60,7 +64,8 @@ public:
     }
     void commit() {
         if (tx_) {
-            logs_.flushRun(); // before the commit: the log never misses a committed request
+            if (logs_)
+                logs_->flushRun(); // before the commit: the log never misses a committed request
             tx_->commit();
             tx_.reset();
         }
@@ -69,7 +74,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     sqlite3 *db_;
-    core::Logs &logs_;
+    core::Logs *logs_;
     int size_;
     std::chrono::milliseconds span_;
     int lines_ = 0;
@@ -102,62 +107,42 @@ std::string Importer::reasonFor(const std::string &file) {
            "\"";
 }
 
-ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
-    VectorLines source(lines);
-    return Importfile(source, o);
-}
-
-ImportResult Importer::Importfile(ImportLineSource &lines, const ImportOptions &o) {
+bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
+                        const std::function<std::string(size_t, const std::string &)> &progressText,
+                        const std::function<bool(const std::string &, LineRequest &)> &handleLine,
+                        ImportResult &r) {
     auto &s = ops_.services();
-    ImportResult r;
-    progress_.hideprogress(); // only a window of this run can carry a Cancel
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), s.logs, batchSize, batchTime);
+        Batches batches(s.db->handle(), s.logs, batchSize, batchTime);
         std::string raw;
         for (size_t i = 0; lines.next(raw); ++i) {
+            if (i < first)
+                continue;
             const std::string line = withoutCr(raw);
             if (line.empty())
                 continue;
-            progress_.showprogress(true, lines.position(), lines.maximum(), "Processing: " + line, true,
-                                   pumpNow && pumpNow());
-            if (progress_.CancelledInWindow()) {
+            progress_.showprogress(true, lines.position(), lines.maximum(), progressText(i, line),
+                                   cancellable, cancellable && pumpNow && pumpNow());
+            if (cancellable && progress_.CancelledInWindow()) {
                 r.cancelled = true;
                 batches.commit();
-                return r;
+                return false;
             }
-            std::string address, group = o.defaultGroup;
+            LineRequest request;
             try {
                 batches.beforeLine();
-                if (o.split) {
-                    auto fields = splitImportLine(line, o.delimiter);
-                    if (fields.empty())
-                        continue;
-                    address = fields[0];
-                    if (fields.size() > 1)
-                        group = fields[1];
-                } else {
-                    address = line;
-                }
-                address = core::trim(address);
-                group = core::trim(group);
-                if (o.bounce) {
-                    if (listdb::requestFailed(ops_.processbounce(address, "")))
-                        ++r.failed;
-                } else {
-                    countFailures(ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge,
-                                                   false, "", o.reason, core::TORVAddress{}, "", group),
-                                  r);
-                }
+                if (!handleLine(line, request))
+                    continue;
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
                 batches.commit();
                 // The request was not done: it is recorded as failed, never counted as processed.
                 ++r.failed;
-                if (!address.empty())
-                    s.logs.AddToErrorsList(
-                        o.bounce || !o.add ? core::ErrorKind::Remove : core::ErrorKind::Add, address, group);
+                if (!request.address.empty() && s.logs)
+                    s.logs->AddToErrorsList(request.add ? core::ErrorKind::Add : core::ErrorKind::Remove,
+                                            request.address, request.group);
                 if (!askToContinue(s.op, i, e.what())) {
                     r.stopped = true;
                     break;
@@ -169,9 +154,53 @@ ImportResult Importer::Importfile(ImportLineSource &lines, const ImportOptions &
         progress_.hideprogress();
         s.op.messageBox(BoxKind::Plain, Buttons::Ok, e.what());
         r.stopped = true;
-        return r;
+        return false;
     }
-    if (o.showSummary)
+    return true;
+}
+
+ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
+    VectorLines source(lines);
+    return Importfile(source, o);
+}
+
+ImportResult Importer::Importfile(ImportLineSource &lines, const ImportOptions &o) {
+    auto &s = ops_.services();
+    ImportResult r;
+    progress_.hideprogress(); // only a window of this run can carry a Cancel
+    const bool finished = eachLine(
+        lines, 0, true, [](size_t, const std::string &line) { return "Processing: " + line; },
+        [&](const std::string &line, LineRequest &request) {
+            std::string address, group = o.defaultGroup;
+            if (o.split) {
+                auto fields = splitImportLine(line, o.delimiter);
+                if (fields.empty())
+                    return false;
+                address = fields[0];
+                if (fields.size() > 1)
+                    group = fields[1];
+            } else {
+                address = line;
+            }
+            address = core::trim(address);
+            group = core::trim(group);
+            request = {o.add && !o.bounce, address, group};
+            if (o.bounce) {
+                if (listdb::requestFailed(ops_.processbounce(address, "")))
+                    ++r.failed;
+            } else {
+                countFailures(ops_.insertentry({.Add = o.add,
+                                                .Email = address,
+                                                .CountStats = s.settings->LogManualEntries,
+                                                .Acknowledge = o.acknowledge,
+                                                .Comments = o.reason,
+                                                .Group = group}),
+                              r);
+            }
+            return true;
+        },
+        r);
+    if (finished && o.showSummary)
         s.op.messageBox(BoxKind::Information, Buttons::Ok,
                         "Processing of " + std::to_string(r.processed) + " entries has been completed");
     return r;
@@ -192,56 +221,33 @@ ImportResult Importer::ImportMultiColumnFile(ImportLineSource &lines, const Impo
     int rowOf[11];
     for (size_t c = 0; c < 11; ++c)
         rowOf[c] = mapping.rowOf(ImportColumnMapping::kFieldCaptions[c]);
-    try {
-        core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), s.logs, batchSize, batchTime);
-        std::string raw;
-        for (size_t i = 0; lines.next(raw); ++i) {
-            if (i == 0 && mapping.headerRow)
-                continue;
-            const std::string line = withoutCr(raw);
-            if (line.empty())
-                continue;
-            progress_.showprogress(true, lines.position(), lines.maximum(),
-                                   "Processing Line " + std::to_string(i));
-            std::string address, group;
-            try {
-                batches.beforeLine();
-                auto fields = splitImportLine(line, delimiter);
-                if (fields.empty())
-                    continue;
-                std::string v[11];
-                for (size_t c = 0; c < 11; ++c)
-                    if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
-                        v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
-                core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
-                address = v[0];
-                group = v[1];
-                countFailures(ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false,
-                                               "", reason, f, v[2], v[1]),
-                              r);
-                ++r.processed;
-                batches.afterLine();
-            } catch (const std::exception &e) {
-                batches.commit();
-                ++r.failed;
-                if (!address.empty())
-                    s.logs.AddToErrorsList(core::ErrorKind::Add, address, group);
-                if (!askToContinue(s.op, i, e.what())) {
-                    r.stopped = true;
-                    break;
-                }
-            }
-        }
-        batches.commit();
-    } catch (const std::exception &e) {
-        progress_.hideprogress();
-        s.op.messageBox(BoxKind::Plain, Buttons::Ok, e.what());
-        r.stopped = true;
-        return r;
-    }
-    s.op.messageBox(BoxKind::Plain, Buttons::Ok,
-                    std::to_string(r.processed) + " entries have been processed!");
+    const bool finished = eachLine(
+        lines, mapping.headerRow ? 1 : 0, false,
+        [](size_t i, const std::string &) { return "Processing Line " + std::to_string(i); },
+        [&](const std::string &line, LineRequest &request) {
+            auto fields = splitImportLine(line, delimiter);
+            if (fields.empty())
+                return false;
+            std::string v[11];
+            for (size_t c = 0; c < 11; ++c)
+                if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
+                    v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
+            core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+            request = {true, v[0], v[1]};
+            countFailures(ops_.insertentry({.Email = v[0],
+                                            .CountStats = s.settings->LogManualEntries,
+                                            .Acknowledge = acknowledge,
+                                            .Comments = reason,
+                                            .Fields = f,
+                                            .FullName = v[2],
+                                            .Group = v[1]}),
+                          r);
+            return true;
+        },
+        r);
+    if (finished)
+        s.op.messageBox(BoxKind::Plain, Buttons::Ok,
+                        std::to_string(r.processed) + " entries have been processed!");
     return r;
 }
 
@@ -278,14 +284,14 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
     if (request.singleColumn) {
         ImportOptions o;
         o.add = true;
-        o.acknowledge = s.settings.AckManualEntries;
+        o.acknowledge = s.settings->AckManualEntries;
         o.showSummary = true;
         o.reason = reasonFor(request.file);
         o.split = false;
         o.defaultGroup = request.group;
         r = Importfile(lines, o);
     } else {
-        r = ImportMultiColumnFile(lines, request.mapping, s.settings.AckManualEntries,
+        r = ImportMultiColumnFile(lines, request.mapping, s.settings->AckManualEntries,
                                   reasonFor(request.file));
     }
     if (lines.unreadable()) { // a broken stretch further on: what came before it is done

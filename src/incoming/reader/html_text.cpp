@@ -125,7 +125,25 @@ std::string htmlToText(std::string_view html) {
             ++i;
         }
     }
-    return out;
+    // Lines as a reader sees them: no blanks at their ends, no empty lines at the text's ends.
+    std::string text;
+    size_t start = 0;
+    while (start <= out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        size_t b = out.find_first_not_of(' ', start);
+        size_t e = out.find_last_not_of(' ', end == 0 ? 0 : end - 1);
+        std::string line = (b == std::string::npos || b >= end || e == std::string::npos || e < b)
+                               ? std::string()
+                               : out.substr(b, e - b + 1);
+        if (!line.empty() || !text.empty())
+            text += line + '\n';
+        start = end + 1;
+    }
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 } // namespace orv::incoming

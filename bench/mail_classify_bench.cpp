@@ -95,6 +95,15 @@ void BM_GMimeParseAlone(benchmark::State &state) {
 }
 BENCHMARK(BM_GMimeParseAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+void BM_ReadAlone(benchmark::State &state) {
+    const auto &msgs = messages();
+    for (auto _ : state)
+        for (const auto &bytes : msgs)
+            benchmark::DoNotOptimize(incoming::readMessage(bytes, 5));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(msgs.size()));
+}
+BENCHMARK(BM_ReadAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 void BM_ReadAndClassify(benchmark::State &state) {
     bench::TempFolder temp("mail_bench");
     const std::string home = temp.path;

@@ -6,6 +6,7 @@
 
 #include <gmime/gmime.h>
 
+#include <ctime>
 #include <mutex>
 
 namespace orv::incoming {
@@ -105,14 +106,15 @@ std::string dateOf(GMimeMessage *m) {
     GDateTime *d = g_mime_message_get_date(m);
     if (!d)
         return {};
-    GDateTime *local = g_date_time_to_local(d);
-    if (!local)
+    // The C library's local time: GLib would look the zone up again for every message.
+    std::time_t t = static_cast<std::time_t>(g_date_time_to_unix(d));
+    std::tm local{};
+    if (!localtime_r(&t, &local))
         return {};
-    gchar *s = g_date_time_format(local, "%Y-%m-%d %H:%M:%S");
-    std::string out = text(s);
-    g_free(s);
-    g_date_time_unref(local);
-    return out;
+    char buffer[32];
+    if (!std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local))
+        return {};
+    return buffer;
 }
 
 // The decoded text of a text part; its raw content when decoding fails.

@@ -16,8 +16,9 @@ namespace {
 using namespace orv;
 
 std::string header(const std::string &from, const std::string &subject, int i) {
-    return "From: Member " + std::to_string(i) + " <" + from + ">\r\nTo: List <join@list.example>\r\nSubject: " +
-           subject + "\r\nDate: Mon, 07 Dec 2026 10:15:00 +0000\r\nMessage-ID: <m" + std::to_string(i) +
+    return "From: Member " + std::to_string(i) + " <" + from +
+           ">\r\nTo: List <join@list.example>\r\nSubject: " + subject +
+           "\r\nDate: Mon, 07 Dec 2026 10:15:00 +0000\r\nMessage-ID: <m" + std::to_string(i) +
            "@example.com>\r\nMIME-Version: 1.0\r\n";
 }
 
@@ -31,12 +32,13 @@ std::string message(int i) {
     case 0:
     case 1:
     case 2:
-        return header(who, "subscribe", i) + "Content-Type: text/plain; charset=utf-8\r\n\r\nPlease add me.\r\n" +
-               kQuote;
+        return header(who, "subscribe", i) +
+               "Content-Type: text/plain; charset=utf-8\r\n\r\nPlease add me.\r\n" + kQuote;
     case 3:
     case 4:
         return header(who, "Re: unsubscribe", i) +
-               "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+               "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: "
+               "quoted-printable\r\n\r\n"
                "Merci, je ne souhaite plus recevoir ces messages. Bien =E0 vous.\r\n" +
                kQuote;
     case 5:
@@ -46,23 +48,27 @@ std::string message(int i) {
         return header("MAILER-DAEMON@mx.example", "Undelivered Mail Returned to Sender", i) +
                "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\r\n\r\n--b\r\n"
                "Content-Type: text/plain\r\n\r\nDelivery has failed to these recipients:\r\n<" +
-               who + ">: 550 5.1.1 unknown user\r\n--b\r\nContent-Type: message/delivery-status\r\n\r\n"
-                     "Reporting-MTA: dns; mx.example\r\n\r\nFinal-Recipient: rfc822; " +
+               who +
+               ">: 550 5.1.1 unknown user\r\n--b\r\nContent-Type: message/delivery-status\r\n\r\n"
+               "Reporting-MTA: dns; mx.example\r\n\r\nFinal-Recipient: rfc822; " +
                who + "\r\nAction: failed\r\nStatus: 5.1.1\r\n--b--\r\n";
     case 7:
         return header(who, "Out of Office AutoReply: away", i) +
                "Auto-Submitted: auto-replied\r\nContent-Type: text/plain\r\n\r\nI am away until Monday.\r\n";
     case 8:
         return header("forms@site.example", "Web Form Submission", i) +
-               "Content-Type: multipart/alternative; boundary=\"a\"\r\n\r\n--a\r\nContent-Type: text/plain\r\n\r\n"
+               "Content-Type: multipart/alternative; boundary=\"a\"\r\n\r\n--a\r\nContent-Type: "
+               "text/plain\r\n\r\n"
                "Action: Subscribe\r\nEmail: " +
-               who + "\r\nFirst Name: Ann\r\nSurname: Lee\r\nGroup: news\r\n--a\r\nContent-Type: text/html\r\n\r\n"
-                     "<p>Action: Subscribe</p><p>Email: " +
+               who +
+               "\r\nFirst Name: Ann\r\nSurname: Lee\r\nGroup: news\r\n--a\r\nContent-Type: text/html\r\n\r\n"
+               "<p>Action: Subscribe</p><p>Email: " +
                who + "</p>\r\n--a--\r\n";
     default:
         return header(who, "Question about the last issue", i) +
                "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-               "PGh0bWw+PGJvZHk+PHA+SGVsbG8sIHdoZW4gaXMgdGhlIG5leHQgaXNzdWUgZHVlPzwvcD48L2JvZHk+PC9odG1sPg==\r\n";
+               "PGh0bWw+PGJvZHk+PHA+SGVsbG8sIHdoZW4gaXMgdGhlIG5leHQgaXNzdWUgZHVlPzwvcD48L2JvZHk+PC9odG1sPg=="
+               "\r\n";
     }
 }
 

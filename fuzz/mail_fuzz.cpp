@@ -24,10 +24,12 @@ using namespace orv;
 // Answers every question with No / Cancel, as an absent operator would.
 struct AbsentOperator : core::Operator {
     core::Answer messageBox(core::BoxKind, core::Buttons b, const std::string &) override {
-        return b == core::Buttons::Ok ? core::Answer::Ok : b == core::Buttons::YesNo ? core::Answer::No
-                                                                                   : core::Answer::Cancel;
+        return b == core::Buttons::Ok      ? core::Answer::Ok
+               : b == core::Buttons::YesNo ? core::Answer::No
+                                           : core::Answer::Cancel;
     }
-    std::optional<std::string> inputBox(const std::string &, const std::string &, const std::string &) override {
+    std::optional<std::string> inputBox(const std::string &, const std::string &,
+                                        const std::string &) override {
         return std::nullopt;
     }
     void progressOpened(bool) override {}
@@ -93,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     world.settings->ConfirmRequests = confirm;
     world.settings->SmartBounces = smart;
     auto m = incoming::currentMessageOf(
-        incoming::readMessage(std::string_view(reinterpret_cast<const char *>(data), size), method), *world.settings);
+        incoming::readMessage(std::string_view(reinterpret_cast<const char *>(data), size), method),
+        *world.settings);
     listdb::Transaction undo(world.db.handle());
     try {
         world.classifier->processEntry(m);

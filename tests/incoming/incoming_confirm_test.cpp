@@ -158,6 +158,14 @@ TEST_F(ConfirmTest, AutomaticRepliesAndBouncesNeverConfirm) {
     EXPECT_EQ(classify("Undeliverable: confirm " + token, {"bo@example.net"}, "mailer@mx.example").outcome,
               Outcome::Bounce);
     EXPECT_EQ(pending->count(), 1);
+
+    // Even with RemoveOutofOffice off, an automatic reply carries nothing out.
+    settings.RemoveOutofOffice = false;
+    EXPECT_EQ(classifier->processEntry(m).outcome, Outcome::NotHandled);
+    EXPECT_EQ(classify("Out of Office AutoReply: confirm " + token, {}, "bo@example.net").outcome,
+              Outcome::NotHandled);
+    EXPECT_EQ(pending->count(), 1);
+    EXPECT_TRUE(entries().empty());
 }
 
 TEST(ConfirmationToken, FoundAfterTheWordConfirmInTheFirstFourLines) {

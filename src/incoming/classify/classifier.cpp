@@ -238,6 +238,10 @@ bool Classifier::confirmedRequest(const std::vector<std::string> &lines, Current
                                   Classification &result) {
     if (!s_.confirmations)
         return false;
+    // An automatic reply quoting the confirmation's subject (a vacation notice) never confirms,
+    // whatever RemoveOutofOffice says: only a person answering may carry the request out.
+    if (isAutomaticReply(m) || (!lines.empty() && contains(lines[0], "Out of Office AutoReply")))
+        return false;
     std::string token = Confirmations::findToken(lines);
     if (token.empty())
         return false;

@@ -124,7 +124,7 @@ void BM_ReadAndClassify(benchmark::State &state) {
     incoming::Confirmations confirmations(
         s, list.logs, pending, [](const incoming::OutgoingNote &) { return true; },
         [] { return std::int64_t{1'800'000'000}; });
-    incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations});
+    incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
     const auto &msgs = messages();
     for (auto _ : state) {
         // One scan pass: the database is saved at its end.

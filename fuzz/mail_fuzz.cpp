@@ -72,7 +72,7 @@ struct World {
             s, logs, *pending, [](const incoming::OutgoingNote &) { return true; },
             [] { return std::int64_t{1'800'000'000}; });
         classifier = std::make_unique<incoming::Classifier>(
-            incoming::ClassifierServices{s, logs, *ops, stats, confirmations.get()});
+            incoming::ClassifierServices{s, logs, *ops, stats, confirmations.get(), {}});
         listdb::Statement seed(db.handle(), "INSERT INTO mailist (Item, Category) VALUES ('ann@example.com', "
                                             "'news'), ('bo@example.net', 'Default')");
         seed.run();

@@ -78,7 +78,7 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         sender = [](const incoming::OutgoingNote &) { return true; };
     incoming::Confirmations confirmations(set, logs, *pending, sender,
                                           [] { return static_cast<std::int64_t>(std::time(nullptr)); });
-    incoming::Classifier classifier({set, logs, *s.ops, s.list.stats, &confirmations});
+    incoming::Classifier classifier({set, logs, *s.ops, s.list.stats, &confirmations, {}});
 
     int exit = ExitOk;
     {

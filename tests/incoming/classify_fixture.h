@@ -31,7 +31,7 @@ struct ClassifyFixture : EntryFixture {
             },
             [this] { return clock; });
         classifier = std::make_unique<incoming::Classifier>(
-            incoming::ClassifierServices{settings, logs, *ops, stats, confirmations.get()});
+            incoming::ClassifierServices{settings, logs, *ops, stats, confirmations.get(), {}});
     }
 
     incoming::CurrentMessage message(const std::string &subject, const std::vector<std::string> &body,

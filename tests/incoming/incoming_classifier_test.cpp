@@ -418,3 +418,92 @@ TEST_F(ClassifierTest, PreparedSubjects) {
 
 } // namespace
 } // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// The classifier's use of the bounce reader's finding, with a reader that reports what a test says.
+struct SmartBounceTest : ClassifyFixture {
+    incoming::BounceFinding next;
+    int reads = 0;
+    incoming::BounceInput seen;
+    void SetUp() override {
+        ClassifyFixture::SetUp();
+        settings.SmartBounces = true;
+        settings.FailedMail = true;
+        settings.AddAddress = "join@list.example";
+        classifier = std::make_unique<incoming::Classifier>(incoming::ClassifierServices{
+            settings, logs, *ops, stats, confirmations.get(),
+            [this](const incoming::BounceInput &in, const incoming::BounceContext &context) {
+                ++reads;
+                seen = in;
+                EXPECT_EQ(context.ownAddresses, V{"join@list.example"});
+                return next;
+            }});
+        seed("gone@example.com", "news");
+        seed("gone@example.com", "sales");
+        seed("ann@example.com", "news");
+    }
+};
+
+TEST_F(SmartBounceTest, FailedRecipientsAreTheFindingsOnly) {
+    next = {incoming::BounceKind::Failed, {"gone@example.com"}, "DSN"};
+    auto r = classify("Undelivered Mail Returned to Sender", {"<gone@example.com>", "from ann@example.com"},
+                      "mailer-daemon@mx.example");
+    EXPECT_EQ(r.outcome, Outcome::Bounce);
+    EXPECT_EQ(r.addresses, V{"gone@example.com"});
+    EXPECT_EQ(r.rule, "DSN");
+    EXPECT_EQ(field("ann@example.com", "Bounces"), "0");
+    EXPECT_EQ(bounceDays(), 1);
+    EXPECT_EQ(reads, 1);
+    // The reader was given the plain rule's view: a failure phrase applies, every address collected.
+    EXPECT_TRUE(seen.phraseApplies);
+    EXPECT_EQ(seen.collected, (V{"gone@example.com", "ann@example.com"}));
+    EXPECT_EQ(seen.sender, "mailer-daemon@mx.example");
+}
+
+TEST_F(SmartBounceTest, NoneMeansNoBounceEvenWhenAPhraseApplies) {
+    next = {};
+    auto r = classify("Delivery has failed", {"unsubscribe"}, "ann@example.com");
+    EXPECT_EQ(r.outcome, Outcome::Unsubscribe);
+    EXPECT_EQ(bounceDays(), 0);
+}
+
+TEST_F(SmartBounceTest, DelayedIsADeliveryWarningReadOnce) {
+    settings.DeleteDeliveryWarnings = true;
+    next = {incoming::BounceKind::Delayed, {"gone@example.com"}, "DSN"};
+    auto r =
+        classify("Delivery Status Notification (Delay)", {"gone@example.com"}, "mailer-daemon@mx.example");
+    EXPECT_EQ(r.outcome, Outcome::DeliveryWarning);
+    EXPECT_EQ(r.rule, "DSN");
+    EXPECT_EQ(reads, 1);
+    // Without DeleteDeliveryWarnings a delayed report is no bounce either: the reader is asked once.
+    settings.DeleteDeliveryWarnings = false;
+    r = classify("Delivery Status Notification (Delay)", {"gone@example.com"}, "mailer-daemon@mx.example");
+    EXPECT_EQ(r.outcome, Outcome::NotHandled);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(bounceDays(), 0);
+}
+
+TEST_F(SmartBounceTest, AComplaintRemovesFromEveryGroupWithoutAcknowledgement) {
+    settings.UnsubAcknowledgement = true;
+    next = {incoming::BounceKind::Complaint, {"gone@example.com"}, "ARF"};
+    auto r = classify("Abuse report", {"feedback"}, "fbl@isp.example");
+    EXPECT_TRUE(r.handled);
+    EXPECT_EQ(r.addresses, V{"gone@example.com"});
+    EXPECT_EQ(entries(), V{"ann@example.com|news"});
+    EXPECT_TRUE(acks.empty());
+}
+
+TEST_F(SmartBounceTest, OffMeansThePlainRuleAndNoReader) {
+    settings.SmartBounces = false;
+    settings.DeleteDeliveryWarnings = true;
+    next = {incoming::BounceKind::Delayed, {}, "DSN"};
+    auto r = classify("Delivery has failed", {"gone@example.com"}, "mailer-daemon@mx.example");
+    EXPECT_EQ(r.outcome, Outcome::Bounce);
+    EXPECT_EQ(r.rule, "phrase");
+    EXPECT_EQ(reads, 0);
+}
+
+} // namespace
+} // namespace orv::test

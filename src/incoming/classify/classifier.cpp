@@ -129,7 +129,7 @@ const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, 
                                        &s_.settings.SMTPEmail, &s_.settings.MailStore.User})
             if (!own->empty())
                 context.ownAddresses.push_back(core::AddressOnly(*own));
-        finding_ = readBounce(in, context);
+        finding_ = s_.bounceReader ? s_.bounceReader(in, context) : readBounce(in, context);
     }
     return *finding_;
 }

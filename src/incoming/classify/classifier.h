@@ -6,6 +6,7 @@
 #include "incoming/bounce/bounce_reader.h"
 #include "incoming/reader/message_reader.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ struct ClassifierServices {
     listdb::EntryOperations &ops;
     listdb::Statistics &stats;
     Confirmations *confirmations = nullptr; // null: every request is carried out at once
+    // The reader of delivery reports used when SmartBounces is on; empty: readBounce.
+    std::function<BounceFinding(const BounceInput &, const BounceContext &)> bounceReader;
 };
 
 // The request a line holds (ParseRequestLine).

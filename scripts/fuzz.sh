@@ -17,11 +17,12 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
-# run NAME: fuzzes $build/NAME over $scratch/NAME/corpus
+# run NAME [OPTION...]: fuzzes $build/NAME over $scratch/NAME/corpus
 run() {
     local name="$1" status=0 runs
+    shift
     "$build/$name" "$scratch/$name/corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
+        -max_len=65536 "$@" -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
         >"$scratch/$name/log" 2>&1 || status=$?
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$name/log" | tail -1)"
     if [ "$status" -ne 0 ]; then
@@ -42,6 +43,6 @@ done
 printf 'leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgmime-3.0\n' >"$scratch/lsan.supp"
 
 failed=0
-run rtf2html_fuzz || failed=1
+run rtf2html_fuzz -dict=fuzz/rtf2html.dict || failed=1
 LSAN_OPTIONS="suppressions=$scratch/lsan.supp" run mail_fuzz || failed=1
 exit "$failed"

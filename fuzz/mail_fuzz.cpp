@@ -3,6 +3,7 @@
 // without bound. Each input's changes are rolled back so every input meets the same list.
 #include "core/logs.h"
 #include "core/operator.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "incoming/classify/classifier.h"
 #include "incoming/confirm/confirmations.h"
@@ -46,6 +47,7 @@ struct World {
     std::unique_ptr<core::Settings> settings;
     core::Logs logs;
     AbsentOperator op;
+    core::Progress progress{op};
     std::unique_ptr<listdb::EntryOperations> ops;
     std::unique_ptr<incoming::PendingRequests> pending;
     std::unique_ptr<incoming::Confirmations> confirmations;
@@ -66,7 +68,8 @@ struct World {
         s.AddAddress = "join@list.example";
         s.RemoveAddress = "leave@list.example";
         s.WrongCategory = 1;
-        ops = std::make_unique<listdb::EntryOperations>(listdb::EntryServices{db, s, logs, op, stats, {}});
+        ops =
+            std::make_unique<listdb::EntryOperations>(listdb::Services{op, progress, &s, &logs, &db, &stats});
         pending = std::make_unique<incoming::PendingRequests>(db.handle(), folder);
         confirmations = std::make_unique<incoming::Confirmations>(
             s, logs, *pending, [](const incoming::OutgoingNote &) { return true; },

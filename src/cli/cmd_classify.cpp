@@ -1,6 +1,6 @@
 // `orvantis classify [--dry-run] [--explain] FILE...`: each file read as one list message and
 // handled as a scan handles it; one line per file with the outcome and the addresses acted on.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 #include "incoming/classify/classifier.h"
 #include "incoming/confirm/confirmations.h"
 #include "listdb/sql.h"
@@ -49,23 +49,30 @@ std::string joined(const std::vector<std::string> &items) {
     return out;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--dry-run", "--explain"});
     args.requirePositional(1, SIZE_MAX);
     const bool dry = args.flag("--dry-run"), explain = args.flag("--explain");
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    core::Settings &set = s.list.session.settings;
+    app::Application &a = ctx.app;
+    core::Settings &set = a.settings;
     core::Logs quiet; // a dry run logs nothing
-    core::Logs &logs = dry ? quiet : s.list.session.logs;
-    if (dry)
-        s.ops = std::make_unique<listdb::EntryOperations>(
-            listdb::EntryServices{s.list.db, set, quiet, ctx.op, s.list.stats, {}});
+    core::Logs &logs = dry ? quiet : a.logs;
+    std::unique_ptr<listdb::EntryOperations> dryEntries;
+    if (dry) {
+        listdb::Services services = a.services;
+        services.logs = &quiet;
+        services.SendAcknowledgement = {};
+        dryEntries = std::make_unique<listdb::EntryOperations>(services);
+    }
+    listdb::EntryOperations &entries = dry ? *dryEntries : *a.entries;
 
     std::optional<incoming::PendingRequests> pending;
     try {
-        pending.emplace(s.list.db.handle(), s.list.db.folder());
+        pending.emplace(a.db.handle(), a.db.folder());
     } catch (const std::exception &e) {
         std::cerr << "orvantis classify: the table of pending confirmations cannot be opened: " << e.what()
                   << "\n";
@@ -76,16 +83,17 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     incoming::NoteSender sender;
     if (dry)
         sender = [](const incoming::OutgoingNote &) { return true; };
+    const core::Clock &clock = a.clock;
     incoming::Confirmations confirmations(set, logs, *pending, sender,
-                                          [] { return static_cast<std::int64_t>(std::time(nullptr)); });
-    incoming::Classifier classifier({set, logs, *s.ops, s.list.stats, &confirmations, {}});
+                                          [&clock] { return static_cast<std::int64_t>(clock.now()); });
+    incoming::Classifier classifier({set, logs, entries, a.stats, &confirmations, {}});
 
     int exit = ExitOk;
     {
         // A dry run works inside a transaction that is never committed.
         std::optional<listdb::Transaction> dryRun;
         if (dry)
-            dryRun.emplace(s.list.db.handle());
+            dryRun.emplace(a.db.handle());
         for (const std::string &file : args.positional()) {
             std::string bytes;
             if (!readFile(file, bytes)) {
@@ -111,10 +119,11 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     }
     if (dry)
         return exit;
-    return s.close() ? exit : ExitFailed;
+    return ctx.close() ? exit : ExitFailed;
 }
 
-CommandRegistrar reg({"classify", "handle e-mail files as list messages", kUsage, run});
-} // namespace
+std::string classifyUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

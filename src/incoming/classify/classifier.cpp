@@ -194,8 +194,13 @@ bool Classifier::bounceTest(const std::vector<std::string> &lines, CurrentMessag
         } else if (f.kind == BounceKind::Complaint) {
             // A complaint is taken as a removal from every group, without an acknowledgement.
             for (const auto &address : f.recipients)
-                s_.ops.insertentry(false, address, true, false, false, m.edtdate,
-                                   "Change enacted by a complaint about mail to " + address, {}, "", "all");
+                s_.ops.insertentry({.Add = false,
+                                    .Email = address,
+                                    .CountStats = true,
+                                    .Acknowledge = false,
+                                    .DateText = m.edtdate,
+                                    .Comments = "Change enacted by a complaint about mail to " + address,
+                                    .Group = "all"});
         } else {
             return false;
         }
@@ -257,8 +262,15 @@ bool Classifier::confirmedRequest(const std::vector<std::string> &lines, Current
     }
     bool add = r.kind == PendingKind::Add;
     s_.logs.debug("ProcessEntry", add ? "AddRecord" : "RemoveRecord");
-    auto outcomes = s_.ops.insertentry(add, r.email, true, true, false, r.dateText, r.comments, r.fields,
-                                       r.fullName, r.group);
+    auto outcomes = s_.ops.insertentry({.Add = add,
+                                        .Email = r.email,
+                                        .CountStats = true,
+                                        .Acknowledge = true,
+                                        .DateText = r.dateText,
+                                        .Comments = r.comments,
+                                        .Fields = r.fields,
+                                        .FullName = r.fullName,
+                                        .Group = r.group});
     result.addresses = {outcomes.empty() ? core::AddressOnly(r.email) : outcomes.front().address};
     return true;
 }
@@ -309,8 +321,14 @@ bool Classifier::requests(const std::vector<std::string> &lines, CurrentMessage 
             return result.handled;
         }
         s_.logs.debug("ProcessEntry", m.chkdoadd ? "AddRecord" : "RemoveRecord");
-        auto outcomes = s_.ops.insertentry(m.chkdoadd, m.edtemail, true, true, false, m.edtdate, comments, {},
-                                           m.edtname, m.edtcategory);
+        auto outcomes = s_.ops.insertentry({.Add = m.chkdoadd,
+                                            .Email = m.edtemail,
+                                            .CountStats = true,
+                                            .Acknowledge = true,
+                                            .DateText = m.edtdate,
+                                            .Comments = comments,
+                                            .FullName = m.edtname,
+                                            .Group = m.edtcategory});
         result.outcome = m.chkdoadd ? Outcome::Subscribe : Outcome::Unsubscribe;
         result.addresses = {outcomes.empty() ? core::AddressOnly(m.edtemail) : outcomes.front().address};
         return true;

@@ -55,8 +55,15 @@ bool Classifier::ProcessForm(const std::vector<std::string> &lines, CurrentMessa
         }
         result.outcome = Outcome::WebForm;
         result.addresses = {core::AddressOnly(address)};
-        auto outcomes = s_.ops.insertentry(add, address, true, true, false, m.edtdate, comments, fields,
-                                           value[3], value[2]);
+        auto outcomes = s_.ops.insertentry({.Add = add,
+                                            .Email = address,
+                                            .CountStats = true,
+                                            .Acknowledge = true,
+                                            .DateText = m.edtdate,
+                                            .Comments = comments,
+                                            .Fields = fields,
+                                            .FullName = value[3],
+                                            .Group = value[2]});
         if (!outcomes.empty())
             result.addresses = {outcomes.front().address};
         return true;

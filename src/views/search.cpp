@@ -133,11 +133,14 @@ void Search::runSearch(SearchKind kind) {
         std::visit([&](const auto &v) { q.bind(++pos, v); }, p);
     q.run();
     op_.statusGauge(true, 100);
-    logs_.debug("btnSearchClick", "Unfiltered Count: " + std::to_string(db_.countEntries()));
-    const std::int64_t found = listdb::countEntries(db, hits_.filter());
-    logs_.debug("btnSearchClick", "Filtered Count: " + std::to_string(found));
-    logs_.debug("btnSearchClick", "Called dmml.tblml.enablecontrols");
-    logs_.debug("btnSearchClick", "Refreshed dxDBGrid1, count is: " + std::to_string(found));
+    // The counts of the trace cost a pass each on a large list: only when the trace is written.
+    if (logs_.debugLogging()) {
+        logs_.debug("btnSearchClick", "Unfiltered Count: " + std::to_string(db_.countEntries()));
+        const std::int64_t found = listdb::countEntries(db, hits_.filter());
+        logs_.debug("btnSearchClick", "Filtered Count: " + std::to_string(found));
+        logs_.debug("btnSearchClick", "Called dmml.tblml.enablecontrols");
+        logs_.debug("btnSearchClick", "Refreshed dxDBGrid1, count is: " + std::to_string(found));
+    }
     view_.state.tab = TabSearch;
     view_.UpdateDisplay(true);
     searchResultsAvailable = true;

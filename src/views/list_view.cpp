@@ -171,6 +171,8 @@ void ListView::UpdateDisplay(bool rebuild) {
         db_.EntryCount = count;
         caption_ = "  " + std::to_string(count) + " Records";
     } else {
+        // The total is read again too: after a deletion under a filter a remembered total is stale.
+        db_.EntryCount = db_.countEntries();
         caption_ = "  Found " + std::to_string(count) + " Records." +
                    "  Total DB Records: " + std::to_string(db_.EntryCount);
     }

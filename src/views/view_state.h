@@ -53,6 +53,7 @@ struct ViewState {
     SearchState search;
     std::vector<GridColumn> columns = defaultColumns();
     bool allowEditing = false; // in-line editing
+    std::string indexField;    // with the record cache limited: the index the table is ordered by
 };
 
 } // namespace orv::views

@@ -132,7 +132,7 @@ void ListView::SetGroupFilter() {
 }
 
 void ListView::largeDatabaseAdvice() {
-    if (db_.EntryCount <= 8000 || settings_.ShownBigDBWarning || settings_.LimitDBCache)
+    if (!offerCacheAdvice || db_.EntryCount <= 8000 || settings_.ShownBigDBWarning || settings_.LimitDBCache)
         return;
     settings_.ShownBigDBWarning = true;
     if (op_.messageBox(core::BoxKind::Information, core::Buttons::YesNo, kBigDatabaseQuestion) ==

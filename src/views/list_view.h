@@ -41,6 +41,8 @@ public:
     // The search hits of this program instance; the Search tab shows them. Without it, the Search
     // tab reads the table's SearchHit flags as older files kept them.
     SearchHits *hits = nullptr;
+    // The large-database advice concerns the grid's record cache: front ends without a grid turn it off.
+    bool offerCacheAdvice = true;
     // Called at the end of UpdateDisplay (the desktop rebinds its grid and its caption).
     std::function<void()> displayChanged;
 

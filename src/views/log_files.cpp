@@ -101,6 +101,10 @@ bool ProcessLog::show() {
     if (!settings_.MaintainLog &&
         op_.confirm("You do not currently have logging enabled.  Do you want to enable it now?"))
         settings_.MaintainLog = true;
+    return read();
+}
+
+bool ProcessLog::read() {
     text.clear();
     changed = false;
     std::error_code ec;

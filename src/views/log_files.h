@@ -55,6 +55,8 @@ public:
     // Showing the page: the question when logging is off, then log.txt read (a read error gives
     // the warning). Returns whether the text was read.
     bool show();
+    // log.txt into the text without any question; false after the read warning.
+    bool read();
     // Leaving the page: the edited text back to log.txt while logging is on.
     bool hide();
     // "Clear All Entries" on this page: the question, then the text emptied and log.txt deleted.

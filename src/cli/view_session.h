@@ -1,0 +1,39 @@
+// What the list-view commands share: the entry session with the list view, its search and this
+// home's search hits wired over it, and the entries printed as `orvantis list` prints them.
+#pragma once
+
+#include "cli/entry_session.h"
+#include "listdb/batch_operations.h"
+#include "views/list_commands.h"
+#include "views/list_view.h"
+#include "views/record_source.h"
+#include "views/search.h"
+#include "views/search_hits.h"
+
+#include <memory>
+#include <optional>
+
+namespace orv::cli {
+
+class ViewSession {
+public:
+    explicit ViewSession(CliContext &ctx) : entries(ctx) {}
+    ~ViewSession();
+    // Opens the database and wires the view; false (message shown) when it cannot.
+    bool open();
+
+    EntrySession entries;
+    std::unique_ptr<views::SearchHits> hits;
+    std::unique_ptr<views::ListView> view;
+    std::unique_ptr<listdb::SelectionCommands> selection;
+    std::unique_ptr<views::ListCommands> commands;
+    std::unique_ptr<views::Search> search;
+};
+
+// The fields of --fields (every field in table order when not given); UsageError for an unknown one.
+std::vector<std::string> chosenFields(const std::optional<std::string> &option);
+// The entries under the filter in the order, one a line, the fields separated by tabs.
+void printEntries(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+                  const std::vector<std::string> &fields);
+
+} // namespace orv::cli

@@ -8,6 +8,8 @@
 #include "listdb/create_tables.h"
 #include "listdb/database.h"
 #include "listdb/sql.h"
+#include "listdb/statistics.h"
+#include "views/info_figures.h"
 #include "views/list_view.h"
 #include "views/record_source.h"
 #include "views/search.h"
@@ -111,6 +113,29 @@ void BM_RecordSourceWindow(benchmark::State &state) {
         benchmark::DoNotOptimize(source.window(pos(rng), 50));
 }
 BENCHMARK(BM_RecordSourceWindow)->Unit(benchmark::kMicrosecond);
+
+// The information page on ten years of daily rows (3,650 days, every seventh without a total) over
+// the million-entry list: the week's walk, the bars, the counts.
+void BM_InfoFigures(benchmark::State &state) {
+    auto &d = big();
+    static bool filled = false;
+    if (!filled) {
+        listdb::exec(d.db.handle(),
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3649) "
+                     "INSERT OR REPLACE INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, Total) "
+                     "SELECT date('now', '-' || i || ' days'), i % 9, i % 4, i % 3, "
+                     "CASE WHEN i % 7 = 0 THEN -1 ELSE 1000000 - i END FROM n");
+        filled = true;
+    }
+    listdb::Statistics stats(d.db);
+    size_t bars = 0;
+    for (auto _ : state) {
+        auto page = views::UpdateInfoDisplay(d.db, d.settings, stats, views::nowSerial());
+        bars = page.bars.size();
+    }
+    state.counters["bars"] = static_cast<double>(bars);
+}
+BENCHMARK(BM_InfoFigures)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

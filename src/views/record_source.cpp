@@ -25,14 +25,14 @@ void bindFilter(listdb::Statement &st, const listdb::SqlFragment &filter) {
 }
 } // namespace
 
-std::string orderByClause(const RecordOrder &order) {
+std::string orderByClause(const RecordOrder &order, bool walkIndex) {
     const char *dir = order.descending ? " DESC" : "";
     if (order.field.empty())
         return std::string(" ORDER BY \"Index\"") + dir;
     auto f = listdb::findEntryField(order.field);
     if (!f)
         throw std::invalid_argument("Unknown field " + order.field);
-    std::string key = listdb::quoteIdent(f->name);
+    std::string key = (walkIndex ? "" : "+") + listdb::quoteIdent(f->name);
     if (f->kind == listdb::FieldKind::Text)
         key += " COLLATE NOCASE";
     return " ORDER BY " + key + dir + ", \"Index\"" + dir;
@@ -58,7 +58,7 @@ void RecordSource::build() {
     std::string sql = "SELECT \"Index\" FROM mailist";
     if (!filter_.empty())
         sql += " WHERE " + filter_.sql;
-    sql += orderByClause(order_);
+    sql += orderByClause(order_, filter_.empty());
     listdb::Statement st(db_, sql);
     bindFilter(st, filter_);
     while (st.step())

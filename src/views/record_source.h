@@ -58,7 +58,9 @@ private:
     std::vector<std::int64_t> map_;
 };
 
-// The ORDER BY of an order (text fields compare ignoring letter case).
-std::string orderByClause(const RecordOrder &order);
+// The ORDER BY of an order (text fields compare ignoring letter case). Without walkIndex the key is
+// written so that SQLite sorts instead of walking the field's index: under a filter on other fields
+// an index walk costs one random row lookup per entry, a pass and a sort are several times faster.
+std::string orderByClause(const RecordOrder &order, bool walkIndex = true);
 
 } // namespace orv::views

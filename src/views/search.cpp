@@ -79,7 +79,10 @@ SearchStatement BuildSearchStatement(const std::string &fieldCaption, const std:
         params.push_back(core::upperAscii(text));
     }
     if (kind == SearchKind::New)
-        return {"INSERT OR IGNORE INTO orvhits.hits(\"Index\") SELECT m.\"Index\" FROM mailist m WHERE " +
+        // NOT INDEXED: a scan in Index order appends to the hits; a walk of the Item index (which SQLite
+        // may pick for the E-mail field) would insert them in random order, several times slower.
+        return {"INSERT OR IGNORE INTO orvhits.hits(\"Index\") SELECT m.\"Index\" FROM mailist m NOT INDEXED "
+                "WHERE " +
                     match,
                 params};
     return {"DELETE FROM orvhits.hits WHERE NOT EXISTS (SELECT 1 FROM mailist m WHERE m.\"Index\" = "

@@ -5,6 +5,7 @@
 #include "core/progress.h"
 #include "listdb/batch_operations.h"
 #include "listdb/filtered_entries.h"
+#include "views/grid_layout.h"
 #include "views/grid_sorting.h"
 #include "views/list_commands.h"
 #include "views/list_view.h"
@@ -151,4 +152,34 @@ TEST(GridSorting, InMemoryAndByIndex) {
     ASSERT_TRUE(views::dxDBGrid1ColumnClick(l, "dxDBGrid1Name"));
     EXPECT_EQ(views::recordOrder(l, true).field, "");
     EXPECT_EQ(views::findColumn(l, "Full Name")->sorted, views::SortNone);
+}
+
+TEST(GridLayout, SavedAndLoadedAsTexts) {
+    views::ViewState s;
+    views::findColumn(s, "Company")->visible = true;
+    views::findColumn(s, "Company")->width = 300;
+    views::findColumn(s, "Group")->groupIndex = 0;
+    views::headerClickInMemory(s, "Full Name");
+    auto values = views::SaveGridLayout(s, {});
+    EXPECT_EQ(values.at("dxDBGrid1Company/Visible"), "1");
+    EXPECT_EQ(values.at("dxDBGrid1Company/Width"), "300");
+    EXPECT_EQ(values.at("dxDBGrid1Name/Sorted"), "2");
+    EXPECT_EQ(values.at("dxDBGrid1Category/GroupIndex"), "0");
+    EXPECT_EQ(values.at("FlatStyle"), "1");
+
+    views::ViewState loaded;
+    values["dxDBGrid1City/Width"] = "wide"; // unreadable: the current value stays
+    views::LoadGridLayout(values, loaded, false);
+    EXPECT_TRUE(views::findColumn(loaded, "Company")->visible);
+    EXPECT_EQ(views::findColumn(loaded, "Company")->width, 300);
+    EXPECT_EQ(views::findColumn(loaded, "City")->width, 120);
+    EXPECT_EQ(views::recordOrder(loaded, false).field, "Name");
+    EXPECT_EQ(views::findColumn(loaded, "Group")->groupIndex, 0);
+
+    // Limited cache: no grouping, no saved sort; the E-mail column marks the index order.
+    views::ViewState limited;
+    views::LoadGridLayout(values, limited, true);
+    EXPECT_EQ(views::findColumn(limited, "Group")->groupIndex, -1);
+    EXPECT_EQ(views::findColumn(limited, "E-mail")->sorted, views::SortDescending);
+    EXPECT_EQ(views::recordOrder(limited, true).field, "Item");
 }

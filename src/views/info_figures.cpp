@@ -133,4 +133,13 @@ InfoPage UpdateInfoDisplay(listdb::Database &db, core::Settings &settings, listd
     return page;
 }
 
+std::optional<InfoPage> UpdateInfoDisplay(int tab, listdb::Database &db, core::Settings &settings,
+                                          listdb::Statistics &stats, double now) {
+    if (tab != 0) {
+        stats.weekly().UpdateWeeklyStatsDisplay();
+        return std::nullopt;
+    }
+    return UpdateInfoDisplay(db, settings, stats, now);
+}
+
 } // namespace orv::views

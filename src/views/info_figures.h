@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,9 @@ struct InfoPage {
 // through UpdateWeeklyStatsDisplay) and the bars.
 InfoPage UpdateInfoDisplay(listdb::Database &db, core::Settings &settings, listdb::Statistics &stats,
                            double now);
+// As the list view calls it on a change of tab: on any tab but the information page only the four
+// figures are shown again (nullopt).
+std::optional<InfoPage> UpdateInfoDisplay(int tab, listdb::Database &db, core::Settings &settings,
+                                          listdb::Statistics &stats, double now);
 
 } // namespace orv::views

@@ -188,6 +188,8 @@ void ListView::tbcDatabaseChange(int tab) {
             op_.inform(kNoGroupsNotice);
     }
     UpdateDisplay(true);
+    if (UpdateInfoDisplay)
+        UpdateInfoDisplay(state.tab);
 }
 
 void ListView::cmbOtherSearchChange(int index) {

@@ -43,6 +43,8 @@ public:
     SearchHits *hits = nullptr;
     // The large-database advice concerns the grid's record cache: front ends without a grid turn it off.
     bool offerCacheAdvice = true;
+    // The information page's update, run after every change of tab.
+    std::function<void(int tab)> UpdateInfoDisplay;
     // Called at the end of UpdateDisplay (the desktop rebinds its grid and its caption).
     std::function<void()> displayChanged;
 

@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "views/info_figures.h"
 #include "views/statistics_series.h"
+#include "views/view_state.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -161,4 +162,11 @@ TEST_F(GroupStats, UpdateInfoDisplayFillsThePageAndTheWeeklyState) {
     EXPECT_EQ(page.figures, (listdb::WeeklyFigures{4, 0, 0, 1}));
     EXPECT_EQ(shown, page.figures);
     ASSERT_EQ(page.bars.size(), 1u);
+
+    // On another tab only the figures are shown again, as they stand.
+    stats.weekly().setFigures({9, 9, 9, 9});
+    EXPECT_FALSE(views::UpdateInfoDisplay(views::TabAll, db, settings, stats, today + 0.5));
+    EXPECT_EQ(shown, (listdb::WeeklyFigures{9, 9, 9, 9}));
+    EXPECT_TRUE(views::UpdateInfoDisplay(views::TabInformation, db, settings, stats, today + 0.5));
+    EXPECT_EQ(shown, page.figures);
 }

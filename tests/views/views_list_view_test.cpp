@@ -52,6 +52,12 @@ TEST_F(ListViewTest, EachTabHasItsExpressionCaptionAndDescription) {
         EXPECT_EQ(view->GetModeEntriesText(), c.description) << c.tab;
     }
     EXPECT_EQ(db.EntryCount, 4);
+
+    std::vector<int> infoUpdates;
+    view->UpdateInfoDisplay = [&](int tab) { infoUpdates.push_back(tab); };
+    view->tbcDatabaseChange(0);
+    view->tbcDatabaseChange(3);
+    EXPECT_EQ(infoUpdates, (std::vector<int>{0, 3}));
 }
 
 TEST_F(ListViewTest, GroupFilterShowsOrHidesTheTickedGroups) {

@@ -13,6 +13,7 @@
 #include "listdb/schema.h"
 #include "listdb/sql.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace orv::views {
@@ -83,11 +84,12 @@ SearchStatement BuildSearchStatement(const std::string &fieldCaption, const std:
         // may pick for the E-mail field) would insert them in random order, several times slower.
         return {"INSERT OR IGNORE INTO orvhits.hits(\"Index\") SELECT m.\"Index\" FROM mailist m NOT INDEXED "
                 "WHERE " +
-                    match,
+                    match + " AND m.\"Index\" BETWEEN :first AND :last",
                 params};
+    // The range follows the text's ?1, so the named values are numbered after it.
     return {"DELETE FROM orvhits.hits WHERE NOT EXISTS (SELECT 1 FROM mailist m WHERE m.\"Index\" = "
             "orvhits.hits.\"Index\" AND " +
-                match + ")",
+                match + ") AND \"Index\" BETWEEN :first AND :last",
             params};
 }
 
@@ -131,11 +133,24 @@ void Search::runSearch(SearchKind kind) {
     logs_.debug("btnSearchClick", "SQL=" + st.sql + paramsText(st.params));
     logs_.debug("btnSearchClick", "Performing Search");
     listdb::Statement q(db, st.sql);
-    int pos = 0;
-    for (const auto &p : st.params)
-        std::visit([&](const auto &v) { q.bind(++pos, v); }, p);
-    q.run();
-    op_.statusGauge(true, 100);
+    // The statement runs over ten slices of the Index range, so the gauge's second half moves.
+    const std::int64_t lo = listdb::queryInt(db, "SELECT min(\"Index\") FROM mailist").value_or(0);
+    const std::int64_t hi = listdb::queryInt(db, "SELECT max(\"Index\") FROM mailist").value_or(0);
+    const int first = sqlite3_bind_parameter_index(q.raw(), ":first");
+    const int last = sqlite3_bind_parameter_index(q.raw(), ":last");
+    constexpr int kSlices = 10;
+    for (int k = 0; k < kSlices; ++k) {
+        q.reset();
+        int pos = 0;
+        for (const auto &p : st.params)
+            std::visit([&](const auto &v) { q.bind(++pos, v); }, p);
+        const std::int64_t span = hi - lo + 1;
+        q.bind(first, k == 0 ? std::numeric_limits<std::int64_t>::min() : lo + span * k / kSlices);
+        q.bind(last, k == kSlices - 1 ? std::numeric_limits<std::int64_t>::max()
+                                      : lo + span * (k + 1) / kSlices - 1);
+        q.run();
+        op_.statusGauge(true, 50 + 50 * (k + 1) / kSlices);
+    }
     // The counts of the trace cost a pass each on a large list: only when the trace is written.
     if (logs_.debugLogging()) {
         logs_.debug("btnSearchClick", "Unfiltered Count: " + std::to_string(db_.countEntries()));

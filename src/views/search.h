@@ -34,7 +34,8 @@ std::optional<std::string> searchFieldFor(const std::string &captionOrField);
 enum class SearchKind { New, Within };
 
 // One statement: the new search adds the matching entries to the hits, the search within results
-// takes the non-matching ones out. The text is a bound value, never part of the SQL.
+// takes the non-matching ones out. The text is a bound value, never part of the SQL; :first and
+// :last bound the Index range the statement covers (the search runs it slice by slice).
 struct SearchStatement {
     std::string sql;
     std::vector<listdb::SqlParam> params;

@@ -187,3 +187,26 @@ TEST_F(SearchTest, HitsSurviveARestartOfTheSameInstance) {
     view->tbcDatabaseChange(view->state.tab);
     EXPECT_EQ(found().size(), 2u);
 }
+
+namespace {
+struct GaugeRecorder : ScriptedOperator {
+    std::vector<int> steps; // -1: hidden
+    void statusGauge(bool visible, int percent) override { steps.push_back(visible ? percent : -1); }
+};
+} // namespace
+
+TEST_F(SearchTest, GaugeInTwoHalves) {
+    GaugeRecorder gauge;
+    views::Search s(db, logs, gauge, *hits, *view);
+    view->state.search = {"E-mail", "example", false};
+    ASSERT_TRUE(s.btnSearchClick(SearchKind::New));
+    EXPECT_EQ(gauge.steps, (std::vector<int>{0, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, -1}));
+    EXPECT_EQ(found().size(), 3u);
+    // Every slice together covers every entry, also Index values far apart.
+    listdb::exec(db.handle(), "INSERT INTO mailist (\"Index\", Item) VALUES (1000000, 'far@example.com')");
+    ASSERT_TRUE(s.btnSearchClick(SearchKind::New));
+    EXPECT_EQ(found().size(), 4u);
+    view->state.search = {"E-mail", "far", false};
+    ASSERT_TRUE(s.btnSearchClick(SearchKind::Within));
+    EXPECT_EQ(found(), (std::set<std::string>{"far@example.com"}));
+}

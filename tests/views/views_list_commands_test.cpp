@@ -9,6 +9,7 @@
 #include "views/grid_sorting.h"
 #include "views/list_commands.h"
 #include "views/list_view.h"
+#include "views/view_menus.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -182,4 +183,35 @@ TEST(GridLayout, SavedAndLoadedAsTexts) {
     EXPECT_EQ(views::findColumn(limited, "Group")->groupIndex, -1);
     EXPECT_EQ(views::findColumn(limited, "E-mail")->sorted, views::SortDescending);
     EXPECT_EQ(views::recordOrder(limited, true).field, "Item");
+}
+
+TEST(ListMenus, EnabledByTabSelectionAndSettings) {
+    views::ListMenuInput in;
+    in.tab = 0;
+    in.selectedRows = 3;
+    auto info = views::listMenus(in);
+    EXPECT_FALSE(info.changeGroup);
+    EXPECT_FALSE(info.allowEditing);
+    EXPECT_FALSE(info.sorting);
+
+    in.tab = 2;
+    in.selectedRows = 0;
+    auto none = views::listMenus(in);
+    EXPECT_FALSE(none.deleteRecord);
+    EXPECT_TRUE(none.allowEditing);
+    EXPECT_TRUE(none.columnSelector);
+
+    in.selectedRows = 1;
+    in.currentSendRights = false;
+    auto rows = views::listMenus(in);
+    EXPECT_TRUE(rows.moveToBlocked);
+    EXPECT_FALSE(rows.sendingRightsVisible); // UserSending off
+    EXPECT_FALSE(rows.sendingRights);
+    in.userSending = true;
+    in.limitDBCache = true;
+    auto sending = views::listMenus(in);
+    EXPECT_TRUE(sending.sendingRights);
+    EXPECT_TRUE(sending.cannotSendTicked);
+    EXPECT_FALSE(sending.canSendTicked);
+    EXPECT_FALSE(sending.showGroupPanelVisible);
 }

@@ -12,8 +12,8 @@ namespace orv::cli {
 enum class AnswerMode { Ask, Yes, No };
 
 // A question that nobody can answer (no --yes/--no and no terminal): the command stops with exit 1.
-struct UnansweredQuestion : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct UnansweredQuestion : core::OperatorAbort {
+    using core::OperatorAbort::OperatorAbort;
 };
 
 class CliOperator : public core::Operator {

@@ -1,5 +1,6 @@
 // `orvantis batch N --filter EXPR`: one of the list view's batch changes over the entries a filter
 // selects.
+#include "cli/commands.h"
 #include "cli/view_session.h"
 #include "listdb/filtered_entries.h"
 
@@ -16,7 +17,9 @@ const char *kUsage =
     "  7 print the entries as address lines (\"name <address>\" or the address)\n"
     "An entry that cannot be changed is reported (\"Error Encountered ...\") and the rest go on.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int batchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--filter"});
     args.requirePositional(1, 1);
     const std::string n = args.positional()[0];
@@ -32,11 +35,11 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError(std::string("bad --filter expression: ") + e.what());
     }
 
-    ViewSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
+    ViewSession s(ctx);
     listdb::Selection rows;
-    listdb::forEachEntry(s.entries.list.db.handle(), filter, {"Index"}, listdb::EntryOrder::Index,
+    listdb::forEachEntry(ctx.app.db.handle(), filter, {"Index"}, listdb::EntryOrder::Index,
                          [&](listdb::Statement &st) {
                              rows.push_back(st.getInt64(0));
                              return true;
@@ -50,10 +53,11 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     }
     s.commands->BatchProcess(operation, rows);
     std::cerr << rows.size() << " entries processed\n";
-    return s.entries.close() ? ExitOk : ExitFailed;
+    return ctx.close() ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"batch", "apply a batch change to the entries a filter selects", kUsage, run});
-} // namespace
+std::string batchUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

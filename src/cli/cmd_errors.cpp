@@ -1,5 +1,5 @@
 // `orvantis errors list | reprocess N [--ignore-rules] | clear`: the error list of refused requests.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 #include "views/error_list.h"
 
@@ -22,7 +22,9 @@ const char *kUsage =
     "              --no nothing is done); the line goes when the request was made.\n"
     "  clear       empties the list after the question\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int errorsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--ignore-rules"});
     args.requirePositional(1, 2);
     const std::string action = args.positional()[0];
@@ -44,10 +46,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         }
     }
 
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    views::ErrorList list(*s.ops);
+    views::ErrorList list(*ctx.app.entries);
     list.open();
     if (action == "list") {
         int i = 0;
@@ -76,10 +77,11 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     bool saved = list.close();
     if (!saved)
         std::cerr << "ERROR: " << list.file() << " could not be written\n";
-    return s.close() && saved ? ExitOk : ExitFailed;
+    return ctx.close() && saved ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"errors", "list, re-process or clear the error list", kUsage, run});
-} // namespace
+std::string errorsUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,5 +1,5 @@
 // `orvantis info`: the information page's figures, one "label<TAB>value" line each.
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include "views/info_figures.h"
 #include "views/list_view.h"
@@ -14,13 +14,14 @@ const char *kUsage = "Usage: orvantis info\n\n"
                      "groups, and the last seven days' subscribes, unsubscribes, bounces and movement (the\n"
                      "change of the list size over the week), one \"label<TAB>value\" line each.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int infoRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    auto page = views::UpdateInfoDisplay(s.db, s.session.settings, s.stats, views::nowSerial());
+    auto page = views::UpdateInfoDisplay(ctx.app.db, ctx.app.settings, ctx.app.stats, views::nowSerial());
     std::cout << "DB Name\t" << page.databaseName << "\n"
               << "Folder\t" << page.folder << "\n"
               << "Entries\t" << page.entries << "\n"
@@ -32,7 +33,8 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     return ExitOk;
 }
 
-CommandRegistrar reg({"info", "show the information page's figures", kUsage, run});
-} // namespace
+std::string infoUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,5 +1,5 @@
 // `orvantis log show [--tail N] | clear | save FILE`: the change log (log.txt of the database folder).
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include "views/log_files.h"
 
@@ -16,7 +16,9 @@ const char *kUsage = "Usage: orvantis log show [--tail N]\n"
                      "  clear   deletes it after the question\n"
                      "  save    copies it to FILE\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int logRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--tail"});
     args.requirePositional(1, 2);
     const std::string action = args.positional()[0];
@@ -39,10 +41,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         }
     }
 
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    views::ProcessLog log(s.db.folder(), s.session.settings, ctx.op);
+    views::ProcessLog log(ctx.app.db.folder(), ctx.app.settings, ctx.op);
     if (action == "clear")
         return log.clearAll() || ctx.op.mode() == AnswerMode::No ? ExitOk : ExitFailed;
     // Reading only: the question about logging being off belongs to the desktop's page.
@@ -55,7 +56,8 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     return views::saveTextToFile(ctx.op, args.positional()[1], log.text) ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"log", "show, clear or save the change log", kUsage, run});
-} // namespace
+std::string logUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,6 +1,6 @@
 // `orvantis removed list` and `orvantis bounced list`: the addresses removed by unsubscribe requests
 // (Removed.txt) and for frequent bounces (Bounced.txt).
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include "views/log_files.h"
 
@@ -9,15 +9,14 @@
 namespace orv::cli {
 
 namespace {
-int listFile(CliContext &ctx, const std::vector<std::string> &raw, int choice) {
+int listFile(CommandContext &ctx, const std::vector<std::string> &raw, int choice) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     if (args.positional()[0] != "list")
         throw UsageError("unknown action " + args.positional()[0]);
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    views::RemovalLists lists(s.db.folder(), ctx.op);
+    views::RemovalLists lists(ctx.app.db.folder(), ctx.op);
     if (!lists.cmbRemovalsChange(choice))
         return ExitFailed;
     for (const auto &l : lists.lines)
@@ -25,23 +24,23 @@ int listFile(CliContext &ctx, const std::vector<std::string> &raw, int choice) {
     return ExitOk;
 }
 
-int removed(CliContext &ctx, const std::vector<std::string> &a) {
+} // namespace
+
+int removedRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return listFile(ctx, a, views::RemovedByUnsubscribe);
 }
-int bounced(CliContext &ctx, const std::vector<std::string> &a) {
+int bouncedRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return listFile(ctx, a, views::RemovedForBounces);
 }
-
-CommandRegistrar
-    r1({"removed", "list the addresses removed by unsubscribe requests",
-        "Usage: orvantis removed list\n\nPrints Removed.txt of the database folder: the addresses "
-        "removed by unsubscribe\nrequests, one a line.\n",
-        removed});
-CommandRegistrar
-    r2({"bounced", "list the addresses removed for frequent bounces",
-        "Usage: orvantis bounced list\n\nPrints Bounced.txt of the database folder: the addresses "
-        "removed for frequent\nbounces, one a line.\n",
-        bounced});
-} // namespace
+std::string removedUsage() {
+    return "Usage: orvantis removed list\n\nPrints Removed.txt of the database folder: the addresses removed "
+           "by "
+           "unsubscribe\nrequests, one a line.\n";
+}
+std::string bouncedUsage() {
+    return "Usage: orvantis bounced list\n\nPrints Bounced.txt of the database folder: the addresses removed "
+           "for "
+           "frequent\nbounces, one a line.\n";
+}
 
 } // namespace orv::cli

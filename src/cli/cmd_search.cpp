@@ -1,5 +1,6 @@
 // `orvantis search FIELD TEXT [--match-case] [--within]`: the list view's search; the hits belong to
 // this home and stay for `orvantis view search`.
+#include "cli/commands.h"
 #include "cli/view_session.h"
 
 #include <iostream>
@@ -18,7 +19,9 @@ const char *kUsage =
     "keeps its own; `orvantis view search` shows them again. A database opened for exclusive use\n"
     "cannot be searched.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int searchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--fields"}, {"--match-case", "--within", "--count"});
     args.requirePositional(2, 2);
     const std::string caption = args.positional()[0];
@@ -26,19 +29,20 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError("unknown search field " + caption);
     const auto fields = chosenFields(args.value("--fields"));
 
+    if (!ctx.open())
+        return ExitFailed;
     ViewSession s(ctx);
-    if (!s.open())
+    s.view.state.search = {caption, args.positional()[1], args.flag("--match-case")};
+    if (!s.search.btnSearchClick(args.flag("--within") ? views::SearchKind::Within : views::SearchKind::New))
         return ExitFailed;
-    s.view->state.search = {caption, args.positional()[1], args.flag("--match-case")};
-    if (!s.search->btnSearchClick(args.flag("--within") ? views::SearchKind::Within : views::SearchKind::New))
-        return ExitFailed;
-    std::cerr << s.view->countCaption() << "\n";
+    std::cerr << s.view.countCaption() << "\n";
     if (!args.flag("--count"))
-        printEntries(s.entries.list.db.handle(), s.view->currentFilter(), {}, fields);
+        printEntries(ctx.app.db.handle(), s.view.currentFilter(), {}, fields);
     return ExitOk;
 }
 
-CommandRegistrar reg({"search", "search a field of the list; the hits stay for `view search`", kUsage, run});
-} // namespace
+std::string searchUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,6 +1,6 @@
 // `orvantis stats daily|weekly|activity|groups|membership`: the statistics of the list as
 // tab-separated lines or a CSV file.
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include "core/dates.h"
 #include "views/info_figures.h"
@@ -63,7 +63,7 @@ int output(const std::vector<std::string> &header, const Table &rows, const std:
     return ExitOk;
 }
 
-int daily(CliContext &ctx, const Args &args) {
+int daily(CommandContext &ctx, const Args &args) {
     std::optional<long> days;
     if (auto d = args.value("--days")) {
         try {
@@ -75,21 +75,22 @@ int daily(CliContext &ctx, const Args &args) {
             throw UsageError("--days needs a whole number of at least 1");
         }
     }
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
     std::optional<long> from;
     if (days)
-        from = s.stats.todayDay() - (*days - 1);
+        from = ctx.app.stats.todayDay() - (*days - 1);
     Table rows;
-    for (const auto &r : s.stats.dailyRows(from))
+    for (const auto &r : ctx.app.stats.dailyRows(from))
         rows.push_back({r.Date, std::to_string(r.Subscribes), std::to_string(r.Unsubscribes),
                         std::to_string(r.Bounces), std::to_string(r.Total), r.Notes});
     return output({"Date", "Subscribes", "Unsubscribes", "Bounces", "Total", "Notes"}, rows,
                   args.value("--csv"));
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int statsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--days", "--from", "--to", "--group", "--csv"});
     args.requirePositional(1, 1);
     const std::string report = args.positional()[0];
@@ -104,38 +105,37 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     const std::string from = checkedDate(args.value("--from"), "--from");
     const std::string to = checkedDate(args.value("--to"), "--to");
 
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
     Table rows;
     if (report == "weekly") {
-        auto bars = views::entriesBars(s.stats.dailyRows(), views::nowSerial());
+        auto bars = views::entriesBars(ctx.app.stats.dailyRows(), views::nowSerial());
         for (const auto &b : bars)
             if ((from.empty() || b.label >= from) && (to.empty() || b.label <= to))
                 rows.push_back({b.label, std::to_string(b.value)});
         return output({"Date", "Entries"}, rows, args.value("--csv"));
     }
     if (report == "activity") {
-        for (const auto &r : views::rowsBetween(s.stats.dailyRows(), from, to))
+        for (const auto &r : views::rowsBetween(ctx.app.stats.dailyRows(), from, to))
             rows.push_back({r.Date, std::to_string(r.Subscribes), std::to_string(r.Unsubscribes),
                             std::to_string(r.Bounces)});
         return output({"Date", "Subscribes", "Unsubscribes", "Bounces"}, rows, args.value("--csv"));
     }
     if (report == "groups") {
         const std::string group = args.valueOr("--group", views::kAllGroups);
-        auto series = views::groupSeries(s.db, s.session.settings.Cats, group, ctx.op, from, to);
+        auto series = views::groupSeries(ctx.app.db, ctx.app.settings.Cats, group, ctx.op, from, to);
         for (const auto &g : series)
             for (size_t i = 0; i < g.labels.size(); ++i)
                 rows.push_back({g.title, g.labels[i], std::to_string(g.values[i])});
         return output({"Group", "Date", "Subscribes"}, rows, args.value("--csv"));
     }
-    for (const auto &slice : views::membershipSlices(s.db, s.session.settings.Cats))
+    for (const auto &slice : views::membershipSlices(ctx.app.db, ctx.app.settings.Cats))
         rows.push_back({slice.group, std::to_string(slice.entries)});
     return output({"Group", "Entries"}, rows, args.value("--csv"));
 }
 
-CommandRegistrar reg({"stats", "show the statistics (daily, weekly, activity, groups, membership)", kUsage,
-                      run});
-} // namespace
+std::string statsUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,8 +1,10 @@
 // `orvantis view all|groups|search|special`: a mode of the list view, its count caption on stderr and
 // its entries on stdout.
+#include "cli/commands.h"
 #include "cli/view_session.h"
 
 #include "core/text.h"
+#include "listdb/group_rules.h"
 #include "views/grid_sorting.h"
 
 #include <iostream>
@@ -25,7 +27,9 @@ const char *kUsage =
     "--sort FIELD orders by the field (text ignoring letter case), ties by Index; --desc reverses.\n"
     "Without --sort the entries come in Index order. --count prints the count only.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int viewRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--show", "--hide", "--special", "--fields", "--sort"}, {"--desc", "--count"});
     args.requirePositional(1, 1);
     const std::string mode = args.positional()[0];
@@ -62,10 +66,10 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError("--desc needs --sort");
     }
 
-    ViewSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    auto &view = *s.view;
+    ViewSession s(ctx);
+    auto &view = s.view;
     if (auto show = args.value("--show"))
         view.state.ticked = core::SplitToList(*show, ",", false, false);
     if (auto hide = args.value("--hide")) {
@@ -73,7 +77,7 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         view.state.showGroups = false;
     }
     for (const auto &g : view.state.ticked)
-        if (!s.entries.ops->groups().SupportedGroup(g))
+        if (!listdb::GroupRules(ctx.app.settings, ctx.op).SupportedGroup(g))
             ctx.op.warn("The group " + g + " is not in the group list.");
     view.state.tab = tab;
     if (tab == views::TabOther)
@@ -82,12 +86,12 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         view.UpdateDisplay(true);
     std::cerr << view.countCaption() << "\n";
     if (!args.flag("--count"))
-        printEntries(s.entries.list.db.handle(), view.currentFilter(), order, fields);
+        printEntries(ctx.app.db.handle(), view.currentFilter(), order, fields);
     return ExitOk;
 }
 
-CommandRegistrar reg({"view", "show a mode of the list view (groups, search, special searches)", kUsage,
-                      run});
-} // namespace
+std::string viewUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -7,29 +7,19 @@
 
 namespace orv::cli {
 
-ViewSession::~ViewSession() {
-    // The hits file is detached before the database goes.
-    search.reset();
-    commands.reset();
-    selection.reset();
-    view.reset();
-    hits.reset();
+ViewSession::ViewSession(CommandContext &ctx)
+    : hits(ctx.app.db, ctx.app.settings.settingsFolder()), view(ctx.app.db, ctx.app.settings, ctx.op),
+      search(ctx.app.db, ctx.app.logs, ctx.op, hits, view) {
+    view.hits = &hits;
+    view.StartUpComplete = true;
+    view.offerCacheAdvice = false; // no grid here
+    if (ctx.app.entries) {
+        selection = std::make_unique<listdb::SelectionCommands>(*ctx.app.entries, ctx.progress());
+        commands = std::make_unique<views::ListCommands>(view, *selection, *ctx.app.entries);
+    }
 }
 
-bool ViewSession::open() {
-    if (!entries.open())
-        return false;
-    auto &l = entries.list;
-    hits = std::make_unique<views::SearchHits>(l.db, l.session.settings.settingsFolder());
-    view = std::make_unique<views::ListView>(l.db, l.session.settings, l.session.ctx.op);
-    view->hits = hits.get();
-    view->StartUpComplete = true;
-    view->offerCacheAdvice = false; // no grid here
-    selection = std::make_unique<listdb::SelectionCommands>(*entries.ops, l.session.ctx.progress);
-    commands = std::make_unique<views::ListCommands>(*view, *selection, *entries.ops);
-    search = std::make_unique<views::Search>(l.db, l.session.logs, l.session.ctx.op, *hits, *view);
-    return true;
-}
+ViewSession::~ViewSession() = default;
 
 std::vector<std::string> chosenFields(const std::optional<std::string> &option) {
     std::vector<std::string> out;

@@ -1,8 +1,8 @@
-// What the list-view commands share: the entry session with the list view, its search and this
-// home's search hits wired over it, and the entries printed as `orvantis list` prints them.
+// What the list-view commands share: the list view, its search and this home's search hits wired
+// over the opened application, and the entries printed as `orvantis list` prints them.
 #pragma once
 
-#include "cli/entry_session.h"
+#include "cli/command.h"
 #include "listdb/batch_operations.h"
 #include "views/list_commands.h"
 #include "views/list_view.h"
@@ -15,19 +15,17 @@
 
 namespace orv::cli {
 
+// Built once the command's needs are open; the row commands only when the entry operations are.
 class ViewSession {
 public:
-    explicit ViewSession(CliContext &ctx) : entries(ctx) {}
+    explicit ViewSession(CommandContext &ctx);
     ~ViewSession();
-    // Opens the database and wires the view; false (message shown) when it cannot.
-    bool open();
 
-    EntrySession entries;
-    std::unique_ptr<views::SearchHits> hits;
-    std::unique_ptr<views::ListView> view;
+    views::SearchHits hits;
+    views::ListView view;
+    views::Search search;
     std::unique_ptr<listdb::SelectionCommands> selection;
     std::unique_ptr<views::ListCommands> commands;
-    std::unique_ptr<views::Search> search;
 };
 
 // The fields of --fields (every field in table order when not given); UsageError for an unknown one.

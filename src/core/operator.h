@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::core {
@@ -24,6 +25,18 @@ struct ReprocessInput {
     std::string email, group;
     bool ignoreAllRules = false;
     std::string whyInvalid; // "None", or the text of the address's error code (read-only)
+};
+
+// Raised by an operator that cannot answer a question (nobody at the desk, nothing scripted): the
+// work in hand stops and the front end reports it. Deliberately not a std::exception, so the core's
+// handlers that turn failures into messages let it pass; only a front end catches it.
+class OperatorAbort {
+public:
+    explicit OperatorAbort(std::string what) : what_(std::move(what)) {}
+    const char *what() const noexcept { return what_.c_str(); }
+
+private:
+    std::string what_;
 };
 
 const char *boxKindName(BoxKind kind); // "INFORMATION", "WARNING", ...
@@ -87,6 +100,10 @@ public:
         r.email = *email;
         return r;
     }
+
+    // The Create/Open dialog of the database: the folder chosen, nullopt on Cancel (and where there is
+    // no dialog, as on the command line). Each call shows the dialog once more.
+    virtual std::optional<std::string> chooseDatabaseFolder() { return std::nullopt; }
 
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}

@@ -37,11 +37,11 @@ ErrorList::ErrorList(listdb::EntryOperations &ops) : ops_(ops) {}
 
 ErrorList::~ErrorList() {
     if (open_)
-        ops_.services().logs.setErrorsViewer({});
+        ops_.services().logs->setErrorsViewer({});
 }
 
 std::string ErrorList::file() const {
-    return core::fileInFolder(ops_.services().logs.databaseFolder(), "Errors.txt");
+    return core::fileInFolder(ops_.services().logs->databaseFolder(), "Errors.txt");
 }
 
 void ErrorList::add(const std::string &line) {
@@ -67,12 +67,12 @@ bool ErrorList::save() const {
 void ErrorList::open() {
     load();
     open_ = true;
-    ops_.services().logs.setErrorsViewer([this](const std::string &line) { add(line); });
+    ops_.services().logs->setErrorsViewer([this](const std::string &line) { add(line); });
 }
 
 bool ErrorList::close() {
     if (open_)
-        ops_.services().logs.setErrorsViewer({});
+        ops_.services().logs->setErrorsViewer({});
     open_ = false;
     return save();
 }
@@ -125,10 +125,10 @@ int ErrorList::ReprocessErroneousEntry(int position, bool ignoreAllRules) {
         preset.email = word(1);
         preset.group = word(2);
         preset.ignoreAllRules = ignoreAllRules;
-        auto check = core::validemailaddress(preset.email, true, s.settings.Except);
+        auto check = core::validemailaddress(preset.email, true, s.settings->Except);
         preset.whyInvalid = check.valid ? "None" : core::GetEmailErrorCode(check.code);
         for (;;) {
-            auto input = s.op.reprocessDialog(preset, s.settings.Cats);
+            auto input = s.op.reprocessDialog(preset, s.settings->Cats);
             if (!input)
                 return position;
             std::string group = input->group;
@@ -139,9 +139,13 @@ int ErrorList::ReprocessErroneousEntry(int position, bool ignoreAllRules) {
                 continue;
             }
             removeLine();
-            ops_.insertentry(input->add, input->email, s.settings.LogManualEntries,
-                             s.settings.AckManualEntries, input->ignoreAllRules, "",
-                             "Reprocessing of erroneous entry", core::TORVAddress{}, "", group);
+            ops_.insertentry({.Add = input->add,
+                              .Email = input->email,
+                              .CountStats = s.settings->LogManualEntries,
+                              .Acknowledge = s.settings->AckManualEntries,
+                              .IgnoreRules = input->ignoreAllRules,
+                              .Comments = "Reprocessing of erroneous entry",
+                              .Group = group});
             break;
         }
     }

@@ -90,7 +90,7 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
     progress_.hideprogress(); // only a window of this run can carry a Cancel
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize, batchTime);
+        Batches batches(s.db->handle(), batchSize, batchTime);
         const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string line = withoutCr(lines[i]);
@@ -121,8 +121,12 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
                 if (o.bounce)
                     ops_.processbounce(address, "");
                 else
-                    ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge, false, "",
-                                     o.reason, core::TORVAddress{}, "", group);
+                    ops_.insertentry({.Add = o.add,
+                                      .Email = address,
+                                      .CountStats = s.settings->LogManualEntries,
+                                      .Acknowledge = o.acknowledge,
+                                      .Comments = o.reason,
+                                      .Group = group});
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
@@ -157,7 +161,7 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
         rowOf[c] = mapping.rowOf(ImportColumnMapping::kFieldCaptions[c]);
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize, batchTime);
+        Batches batches(s.db->handle(), batchSize, batchTime);
         const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
         for (size_t i = mapping.headerRow ? 1 : 0; i < lines.size(); ++i) {
             const std::string line = withoutCr(lines[i]);
@@ -174,8 +178,13 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
                     if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
                         v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
                 core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
-                ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false, "", reason, f,
-                                 v[2], v[1]);
+                ops_.insertentry({.Email = v[0],
+                                  .CountStats = s.settings->LogManualEntries,
+                                  .Acknowledge = acknowledge,
+                                  .Comments = reason,
+                                  .Fields = f,
+                                  .FullName = v[2],
+                                  .Group = v[1]});
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
@@ -223,14 +232,14 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
     if (request.singleColumn) {
         ImportOptions o;
         o.add = true;
-        o.acknowledge = s.settings.AckManualEntries;
+        o.acknowledge = s.settings->AckManualEntries;
         o.showSummary = true;
         o.reason = reasonFor(request.file);
         o.split = false;
         o.defaultGroup = request.group;
         r = Importfile(lines, o);
     } else {
-        r = ImportMultiColumnFile(lines, request.mapping, s.settings.AckManualEntries,
+        r = ImportMultiColumnFile(lines, request.mapping, s.settings->AckManualEntries,
                                   reasonFor(request.file));
     }
     if (result)

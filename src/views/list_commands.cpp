@@ -42,7 +42,7 @@ ListCommands::ListCommands(ListView &view, listdb::SelectionCommands &selection,
 
 Selection ListCommands::allRows() const {
     Selection rows;
-    listdb::forEachEntry(ops_.services().db.handle(), view_.currentFilter(), {"Index"},
+    listdb::forEachEntry(ops_.services().db->handle(), view_.currentFilter(), {"Index"},
                          listdb::EntryOrder::Index, [&](listdb::Statement &st) {
                              rows.push_back(st.getInt64(0));
                              return true;
@@ -93,8 +93,8 @@ bool ListCommands::btnAllClick() {
     bool ok = true;
     s.op.statusGauge(true, 0);
     try {
-        listdb::exec(s.db.handle(), statement);
-        s.db.tblMLAfterPost();
+        listdb::exec(s.db->handle(), statement);
+        s.db->tblMLAfterPost();
     } catch (const std::exception &e) {
         ok = false;
         s.op.statusGauge(false, 0);
@@ -106,7 +106,7 @@ bool ListCommands::btnAllClick() {
 }
 
 void ListCommands::BatchProcess(int operation, const Selection &rows) {
-    selection_.BatchProcess(operation, rows);
+    selection_.BatchProcess(static_cast<listdb::BatchOperation>(operation), rows);
 }
 
 std::string ListCommands::CopySelRecToClipboard(const Selection &rows) {
@@ -123,7 +123,7 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
     auto field = listdb::findEntryField(fieldName);
     if (!field || core::sameText(field->name, "Index"))
         throw std::invalid_argument("Field cannot be edited: " + fieldName);
-    sqlite3 *db = s.db.handle();
+    sqlite3 *db = s.db->handle();
     listdb::Statement cur(db, "SELECT Item FROM mailist WHERE \"Index\" = ?1");
     cur.bind(1, index);
     if (!cur.step())
@@ -137,14 +137,15 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
     upd.bind(1, index);
     if (name == "Item") {
         std::string address = core::trim(value);
-        if (!core::validemailaddress(address, true, s.settings.Except).valid) {
+        if (!core::validemailaddress(address, true, s.settings->Except).valid) {
             s.op.inform("The e-mail address, " + address + ", does not appear to be valid.");
             return false;
         }
         upd.bind(2, address);
         upd.run();
-        s.db.tblMLAfterPost();
-        s.logs.AddToLog("Changed Email Address " + oldItem + " to " + address);
+        s.db->tblMLAfterPost();
+        if (s.logs)
+            s.logs->AddToLog("Changed Email Address " + oldItem + " to " + address);
         return true;
     }
     switch (field->kind) {
@@ -198,7 +199,7 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
     }
     }
     upd.run();
-    s.db.tblMLAfterPost();
+    s.db->tblMLAfterPost();
     return true;
 }
 
@@ -210,14 +211,14 @@ bool ListCommands::toggleCheckCell(std::int64_t index, const std::string &fieldN
         return false;
     }
     try {
-        listdb::Statement t(s.db.handle(), "UPDATE mailist SET " + listdb::quoteIdent(field->name) +
-                                               " = NOT coalesce(" + listdb::quoteIdent(field->name) +
-                                               ", 0) WHERE \"Index\" = ?1");
+        listdb::Statement t(s.db->handle(), "UPDATE mailist SET " + listdb::quoteIdent(field->name) +
+                                                " = NOT coalesce(" + listdb::quoteIdent(field->name) +
+                                                ", 0) WHERE \"Index\" = ?1");
         t.bind(1, index);
         t.run();
-        if (sqlite3_changes(s.db.handle()) == 0)
+        if (sqlite3_changes(s.db->handle()) == 0)
             throw std::runtime_error("Cannot locate node");
-        s.db.tblMLAfterPost();
+        s.db->tblMLAfterPost();
         return true;
     } catch (const std::exception &) {
         s.op.beep();

@@ -112,7 +112,8 @@ TEST(ImportErrors, FailingLineAsksToContinue) {
     } fx;
     fx.SetUp();
     FailingDialogOperator failing;
-    listdb::EntryOperations ops(listdb::EntryServices{fx.db, fx.settings, fx.logs, failing, fx.stats, {}});
+    listdb::EntryOperations ops(
+        listdb::Services{failing, fx.progress, &fx.settings, &fx.logs, &fx.db, &fx.stats});
     core::Progress progress(failing);
     views::Importer importer(ops, progress);
     importer.pumpNow = [] { return false; };
@@ -162,7 +163,7 @@ TEST(ImportBatches, WrittenAtTheirBounds) {
         auto committed = [&] { return *listdb::queryInt(other, "SELECT count(*) FROM mailist"); };
         watching.onProgress = [&] { seen.push_back(committed()); };
         listdb::EntryOperations ops(
-            listdb::EntryServices{fx.db, fx.settings, fx.logs, watching, fx.stats, {}});
+            listdb::Services{watching, fx.progress, &fx.settings, &fx.logs, &fx.db, &fx.stats});
         core::Progress progress(watching);
         views::Importer importer(ops, progress);
         importer.pumpNow = [] { return false; };

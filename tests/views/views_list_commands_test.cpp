@@ -16,7 +16,6 @@ using namespace orv::test;
 
 namespace {
 struct ListCommandsTest : EntryFixture {
-    core::Progress progress{op};
     std::unique_ptr<listdb::SelectionCommands> selection;
     std::unique_ptr<views::ListView> view;
     std::unique_ptr<views::ListCommands> commands;

@@ -34,11 +34,12 @@ struct ReprocessOperator : ScriptedOperator {
 
 struct LogsViewer : EntryFixture {
     ReprocessOperator rop;
+    core::Progress rprogress{rop};
     void SetUp() override {
         EntryFixture::SetUp();
         // The entry operations ask through the reprocess-aware operator.
         ops = std::make_unique<listdb::EntryOperations>(
-            listdb::EntryServices{db, settings, logs, rop, stats, {}});
+            listdb::Services{rop, rprogress, &settings, &logs, &db, &stats});
     }
     void TearDown() override {
         rop.verifyDone();
@@ -53,9 +54,9 @@ TEST_F(LogsViewer, ErrorListSortedOnceEachAndWrittenBack) {
     list.open();
     EXPECT_EQ(list.lines, (std::vector<std::string>{"ADD a@example.com news", "REMOVE b@example.com"}));
     // Live while open: a refused request lands in the list, not in the file.
-    ops->insertentry(true, "bad@", true, false, false, "", "", {}, "", "news");
+    ops->insertentry({.Email = "bad@", .CountStats = true, .Group = "news"});
     settings.Never = {"x@example.com"};
-    ops->insertentry(true, "x@example.com", true, false, false, "", "", {}, "", "news");
+    ops->insertentry({.Email = "x@example.com", .CountStats = true, .Group = "news"});
     const size_t live = list.lines.size();
     EXPECT_GE(live, 2u);
     ASSERT_TRUE(list.close());

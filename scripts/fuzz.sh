@@ -19,7 +19,7 @@ cp tests/fixtures/rtf2html/*.rtf fuzz/corpus/* "$scratch/corpus/"
 
 status=0
 "$build/rtf2html_fuzz" "$scratch/corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/" >"$scratch/log" 2>&1 || status=$?
+    -max_len=65536 -dict=fuzz/rtf2html.dict -print_final_stats=1 -artifact_prefix="$build/artifacts/" >"$scratch/log" 2>&1 || status=$?
 runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/log" | tail -1)"
 if [ "$status" -ne 0 ]; then
     tail -n 40 "$scratch/log" >&2

@@ -16,9 +16,17 @@ struct UnansweredQuestion : core::OperatorAbort {
     using core::OperatorAbort::OperatorAbort;
 };
 
+// Where the command line runs: whether questions can be asked on stdin, whether progress is drawn on
+// stderr. current() looks at the process's descriptors; tests give it as they need it.
+struct Terminal {
+    bool questions = false; // stdin and stderr are terminals
+    bool progress = false;  // stderr is a terminal
+    static Terminal current();
+};
+
 class CliOperator : public core::Operator {
 public:
-    explicit CliOperator(AnswerMode mode);
+    explicit CliOperator(AnswerMode mode, Terminal terminal = Terminal::current());
 
     core::Answer messageBox(core::BoxKind kind, core::Buttons buttons, const std::string &text) override;
     std::optional<std::string> inputBox(const std::string &caption, const std::string &prompt,

@@ -1,34 +1,36 @@
 // `orvantis db repair|optimize|rename|recent`: the database maintenance of the command line.
 #include "cli/cmd_db_maintenance.h"
 
-#include "core/app_paths.h"
 #include "listdb/maintenance.h"
 
+#include <functional>
 #include <iostream>
 
 namespace orv::cli {
 
-int dbRepair(CommandContext &ctx, const std::vector<std::string> &raw) {
+namespace {
+// A maintenance run on the open database, then the save; work tells whether it succeeded.
+int maintain(CommandContext &ctx, const std::vector<std::string> &raw, const std::function<bool()> &work) {
     Args args(raw, {});
     args.requirePositional(0, 0);
     if (!ctx.open())
         return ExitFailed;
-    const auto outcome = listdb::RepairDatabase(ctx.app.db, ctx.app.services, true);
-    if (!ctx.saveList())
-        return ExitFailed;
-    // Declining the question is not a failure; a repair that reported an error is.
-    return outcome == listdb::RepairOutcome::Failed ? ExitFailed : ExitOk;
-}
-
-int dbOptimize(CommandContext &ctx, const std::vector<std::string> &raw) {
-    Args args(raw, {});
-    args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    const bool ok = listdb::OptimiseDatabase(ctx.app.db, ctx.app.services, true);
+    const bool ok = work();
     if (!ctx.saveList())
         return ExitFailed;
     return ok ? ExitOk : ExitFailed;
+}
+} // namespace
+
+int dbRepair(CommandContext &ctx, const std::vector<std::string> &raw) {
+    // Declining the question is not a failure; a repair that reported an error is.
+    return maintain(ctx, raw, [&] {
+        return listdb::RepairDatabase(ctx.app.db, ctx.app.services, true) != listdb::RepairOutcome::Failed;
+    });
+}
+
+int dbOptimize(CommandContext &ctx, const std::vector<std::string> &raw) {
+    return maintain(ctx, raw, [&] { return listdb::OptimiseDatabase(ctx.app.db, ctx.app.services, true); });
 }
 
 int dbRename(CommandContext &ctx, const std::vector<std::string> &raw) {

@@ -68,6 +68,8 @@ inline const char *kMakerWebSite = "https://www.tamberlyn.com/orvantis/";
 // DBPath as stored: "%" for the program folder, "%/DB" for its DB subfolder, else the value as typed.
 std::string normaliseDBPath(const std::string &value, const std::string &appPath);
 
+// Not thread-safe: the store is read and changed from the front end's thread only; work on another
+// thread takes a copy of the values it needs before it starts.
 class Settings {
 public:
     // appPath and settingsFolder end with "/"; secrets default to the file store of the settings folder.

@@ -80,6 +80,8 @@ private:
     sqlite3 *db_ = nullptr;
 };
 
+// Not thread-safe: the connection, its statements and the state are used from one thread (the front
+// end's); other work that needs the tables opens its own Connection.
 class Database {
 public:
     Database();

@@ -47,7 +47,7 @@ struct EntryRequest {
     bool CountStats = false;  // counted in the statistics
     bool Acknowledge = false; // acknowledged (when the services send acknowledgements)
     bool IgnoreRules = false; // the exception list is left out of the address check
-    std::string DateText{};     // the day the request counts on; empty: today
+    std::string DateText{};   // the day the request counts on; empty: today
     std::string Comments{};
     core::TORVAddress Fields{};
     std::string FullName{};

@@ -2,6 +2,7 @@
 // (building the position map, fetching a window anywhere), and the information page's figures on
 // ten years of daily statistics (goal: milliseconds).
 #include "bench_support.h"
+#include "core/dates.h"
 
 #include "core/logs.h"
 #include "core/settings.h"
@@ -130,7 +131,7 @@ void BM_InfoFigures(benchmark::State &state) {
     listdb::Statistics stats(d.db);
     size_t bars = 0;
     for (auto _ : state) {
-        auto page = views::UpdateInfoDisplay(d.db, d.settings, stats, views::nowSerial());
+        auto page = views::UpdateInfoDisplay(d.db, d.settings, stats, core::nowDaySerial());
         bars = page.bars.size();
     }
     state.counters["bars"] = static_cast<double>(bars);

@@ -1,5 +1,6 @@
 // `orvantis info`: the information page's figures, one "label<TAB>value" line each.
 #include "cli/commands.h"
+#include "core/dates.h"
 
 #include "views/info_figures.h"
 #include "views/list_view.h"
@@ -21,7 +22,8 @@ int infoRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     args.requirePositional(0, 0);
     if (!ctx.open())
         return ExitFailed;
-    auto page = views::UpdateInfoDisplay(ctx.app.db, ctx.app.settings, ctx.app.stats, views::nowSerial());
+    auto page = views::UpdateInfoDisplay(ctx.app.db, ctx.app.settings, ctx.app.stats,
+                                         core::nowDaySerial(ctx.app.clock));
     std::cout << "DB Name\t" << page.databaseName << "\n"
               << "Folder\t" << page.folder << "\n"
               << "Entries\t" << page.entries << "\n"

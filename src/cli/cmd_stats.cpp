@@ -109,7 +109,7 @@ int statsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         return ExitFailed;
     Table rows;
     if (report == "weekly") {
-        auto bars = views::entriesBars(ctx.app.stats.dailyRows(), views::nowSerial());
+        auto bars = views::entriesBars(ctx.app.stats.dailyRows(), core::nowDaySerial(ctx.app.clock));
         for (const auto &b : bars)
             if ((from.empty() || b.label >= from) && (to.empty() || b.label <= to))
                 rows.push_back({b.label, std::to_string(b.value)});

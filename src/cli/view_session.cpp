@@ -1,6 +1,7 @@
 // The list-view commands' session and the entry printer they share.
 #include "cli/view_session.h"
 
+#include "core/dates.h"
 #include "core/text.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ ViewSession::ViewSession(CommandContext &ctx)
     view.hits = &hits;
     view.StartUpComplete = true;
     view.offerCacheAdvice = false; // no grid here
+    view.now = [&clock = ctx.app.clock] { return core::nowDaySerial(clock); };
     if (ctx.app.entries) {
         selection = std::make_unique<listdb::SelectionCommands>(*ctx.app.entries, ctx.progress());
         commands = std::make_unique<views::ListCommands>(view, *selection, *ctx.app.entries);

@@ -13,10 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 namespace orv::views {
 
@@ -65,17 +63,8 @@ std::string dateTimeOfSerial(double serial) {
     return core::dateText(core::dateFromDayNumber(day)) + time;
 }
 
-double nowSerial() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    core::Date d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-    return static_cast<double>(core::dayNumber(d)) +
-           (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
-}
-
 ListView::ListView(listdb::Database &db, core::Settings &settings, core::Operator &op)
-    : now(nowSerial), db_(db), settings_(settings), op_(op) {}
+    : now([] { return core::nowDaySerial(); }), db_(db), settings_(settings), op_(op) {}
 
 std::vector<std::string> ListView::groupList() const {
     std::vector<std::string> out = settings_.Cats;

@@ -36,7 +36,8 @@ public:
 
     ViewState state;
     bool StartUpComplete = false;
-    // The current date-time as a day serial (days from 1899-12-30 with the time as fraction).
+    // The current date-time as a day serial (days from 1899-12-30 with the time as fraction); the
+    // system clock unless the front end hands its own.
     std::function<double()> now;
     // The search hits of this program instance; the Search tab shows them. Without it, the Search
     // tab reads the table's SearchHit flags as older files kept them.
@@ -105,7 +106,5 @@ std::string groupFilterExpression(const std::vector<std::string> &ticked, bool s
 std::string frequentBouncesFilter(int bounceMax);
 // "YYYY-MM-DD HH:MM:SS" of a day serial.
 std::string dateTimeOfSerial(double serial);
-// The current local date-time as a day serial.
-double nowSerial();
 
 } // namespace orv::views

@@ -24,19 +24,20 @@ struct BounceFinding {
 };
 
 struct BounceInput {
-    GMimeMessage* message = nullptr;     // the parsed message; null when it could not be parsed
-    std::vector<std::string> lines;      // prepared subject as line 0, then the body lines
-    std::string sender;                  // the sender address as found by the scan
-    bool phraseApplies = false;          // the plain rule's test: FailedMail on and a failure phrase applies
-    std::vector<std::string> collected;  // the plain rule's collection over every line, duplicates kept
+    GMimeMessage *message = nullptr;    // the parsed message; null when it could not be parsed
+    std::vector<std::string> lines;     // prepared subject as line 0, then the body lines
+    std::string sender;                 // the sender address as found by the scan
+    bool phraseApplies = false;         // the plain rule's test: FailedMail on and a failure phrase applies
+    std::vector<std::string> collected; // the plain rule's collection over every line, duplicates kept
 };
 
 struct BounceContext {
-    std::vector<std::string> ownAddresses; // the list's own: AddAddress, RemoveAddress, SMTPEmail, store account
+    std::vector<std::string>
+        ownAddresses; // the list's own: AddAddress, RemoveAddress, SMTPEmail, store account
 };
 
 // Decides what the message reports. The plain rule (phraseApplies: every collected address fails) is
 // the last resort, with the list's own, the sender's and the returned headers' addresses left out.
-BounceFinding readBounce(const BounceInput& input, const BounceContext& context);
+BounceFinding readBounce(const BounceInput &input, const BounceContext &context);
 
 } // namespace orv::incoming

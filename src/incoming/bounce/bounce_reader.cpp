@@ -1,0 +1,120 @@
+// Deciding what a message reports: a delivery status notification, a feedback report, a mail
+// system's failure notice read by its format, or, as the last resort, the plain collection filtered.
+#include "incoming/bounce/bounce_reader.h"
+
+#include "incoming/bounce/bounce_text.h"
+#include "incoming/bounce/dsn_reader.h"
+#include "incoming/bounce/fallback.h"
+#include "incoming/bounce/feedback_reader.h"
+#include "incoming/bounce/format_rules.h"
+#include "incoming/bounce/mail_system.h"
+#include "incoming/bounce/report_parts.h"
+
+#include <gmime/gmime.h>
+
+namespace orv::incoming {
+
+using namespace bounce;
+
+namespace {
+BounceFinding finding(BounceKind kind, std::vector<std::string> recipients, std::string rule) {
+    BounceFinding result;
+    result.kind = kind;
+    result.recipients = std::move(recipients);
+    result.rule = std::move(rule);
+    return result;
+}
+
+// The list's own addresses are never reported as failed or complaining, whatever a report says.
+std::vector<std::string> withoutOwn(std::vector<std::string> addresses, const BounceContext &context) {
+    AddressSet own;
+    for (const auto &address : context.ownAddresses)
+        if (!address.empty())
+            own.add(address);
+    std::erase_if(addresses, [&](const std::string &address) { return own.contains(address); });
+    return addresses;
+}
+
+BounceFinding fromFeedback(const ReportParts &parts, const BounceContext &context) {
+    Feedback feedback = readFeedback(parts.feedbackReport, parts.returnedHeaders);
+    if (!feedback.complaint)
+        return finding(BounceKind::None, {}, "feedback report");
+    auto named = withoutOwn(std::move(feedback.named), context);
+    if (!named.empty())
+        return finding(BounceKind::Complaint, std::move(named), "feedback report (Original-Rcpt-To)");
+    // Without a named recipient the returned message's To says who received it, if it names one
+    auto to = withoutOwn(std::move(feedback.returnedTo), context);
+    if (to.size() == 1)
+        return finding(BounceKind::Complaint, std::move(to), "feedback report (returned message's To)");
+    return finding(BounceKind::Complaint, {}, "feedback report (no recipient named)");
+}
+
+// nullopt-like: kind None with an empty rule means the report settled nothing
+BounceFinding fromDeliveryStatus(const ReportParts &parts, const BounceContext &context) {
+    DeliveryStatus status = readDeliveryStatus(parts.deliveryStatus);
+    if (!status.failed.empty())
+        return finding(BounceKind::Failed, withoutOwn(std::move(status.failed), context), "DSN");
+    if (status.failedWithoutAddress > 0)
+        return {}; // a failure whose recipient the report does not name: the text may
+    if (!status.delayed.empty() && status.otherActions == 0)
+        return finding(BounceKind::Delayed, withoutOwn(std::move(status.delayed), context), "DSN");
+    if (status.recipientBlocks > 0)
+        return finding(BounceKind::None, {}, "DSN");
+    return {};
+}
+
+std::string subjectOf(const BounceInput &input) {
+    if (input.message) {
+        const char *subject = g_mime_message_get_subject(input.message);
+        return subject ? subject : "";
+    }
+    return input.lines.empty() ? std::string() : input.lines.front();
+}
+} // namespace
+
+BounceFinding readBounce(const BounceInput &input, const BounceContext &context) {
+    ReportParts parts = readReportParts(input.message);
+    if (parts.reportType == "disposition-notification")
+        return finding(BounceKind::None, {}, "read receipt");
+    if (!parts.feedbackReport.empty() || parts.reportType == "feedback-report")
+        return fromFeedback(parts, context);
+    if (!parts.deliveryStatus.empty()) {
+        BounceFinding report = fromDeliveryStatus(parts, context);
+        if (!report.rule.empty())
+            return report;
+    }
+
+    const bool mailSystem = isFromMailSystem(input.message, input.sender);
+    if (!mailSystem && !input.phraseApplies)
+        return {};
+    const std::string subject = subjectOf(input);
+    if (isAutomaticReply(input.message, subject, mailSystem))
+        return finding(BounceKind::None, {}, "automatic reply");
+
+    std::string failedHeader = bounce::messageHeader(input.message, "X-Failed-Recipients");
+    if (!failedHeader.empty()) {
+        AddressSet failed;
+        for (auto &address : addressesIn(failedHeader))
+            failed.add(address);
+        auto recipients = withoutOwn(failed.take(), context);
+        if (!recipients.empty())
+            return finding(BounceKind::Failed, std::move(recipients), "X-Failed-Recipients");
+    }
+
+    const std::vector<std::string> &notice = input.message ? parts.notice : input.lines;
+    BounceFinding byFormat = readByFormatRules(notice);
+    if (!byFormat.rule.empty()) {
+        byFormat.recipients = withoutOwn(std::move(byFormat.recipients), context);
+        if (byFormat.kind == BounceKind::None || !byFormat.recipients.empty())
+            return byFormat;
+    }
+
+    if (!input.phraseApplies && !mentionsFailure(subject, notice))
+        return {};
+    auto recipients = fallbackRecipients(input, context, parts.returnedHeaders);
+    if (recipients.empty() && !input.phraseApplies)
+        return {};
+    return finding(BounceKind::Failed, std::move(recipients), "fallback");
+}
+
+} // namespace orv::incoming

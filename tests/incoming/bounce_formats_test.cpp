@@ -81,6 +81,7 @@ const Case cases[] = {
     {"autoreply_undeliverable.eml", BounceKind::None, {}, "automatic reply"},
     {"out_of_office_headers.eml", BounceKind::None, {}, "automatic reply"},
     {"read_receipt.eml", BounceKind::None, {}, "read receipt"},
+    {"reply_about_bounce.eml", BounceKind::None, {}, "reply"},
 };
 
 class BounceFormats : public ::testing::TestWithParam<Case> {};

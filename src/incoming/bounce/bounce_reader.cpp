@@ -90,6 +90,8 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
     const std::string subject = subjectOf(input);
     if (isAutomaticReply(input.message, subject, mailSystem))
         return finding(BounceKind::None, {}, "automatic reply");
+    if (!mailSystem && isPersonalReply(input.message))
+        return finding(BounceKind::None, {}, "reply");
 
     std::string failedHeader = bounce::messageHeader(input.message, "X-Failed-Recipients");
     if (!failedHeader.empty()) {

@@ -90,6 +90,15 @@ bool isAutomaticReply(GMimeMessage *message, std::string_view subject, bool from
     return !messageHeader(message, "X-Autoreply").empty() || !messageHeader(message, "X-Autorespond").empty();
 }
 
+bool isPersonalReply(GMimeMessage *message) {
+    if (!message)
+        return false;
+    const std::string subject = messageHeader(message, "Subject");
+    if (!startsWithNoCase(trimmed(subject), "re:"))
+        return false;
+    return !messageHeader(message, "In-Reply-To").empty() || !messageHeader(message, "References").empty();
+}
+
 bool mentionsFailure(std::string_view subject, const std::vector<std::string> &notice) {
     auto mentions = [](std::string_view text) {
         for (std::string_view word : failureWords)

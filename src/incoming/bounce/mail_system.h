@@ -20,6 +20,10 @@ bool isFromMailSystem(GMimeMessage *message, const std::string &sender);
 // mail systems mark their notices auto-replied too) Auto-Submitted: auto-replied or X-Autoreply.
 bool isAutomaticReply(GMimeMessage *message, std::string_view subject, bool fromMailSystem);
 
+// A person's reply in a thread ("Re:" subject and In-Reply-To or References): someone talking about
+// a failure, not a mail system reporting one.
+bool isPersonalReply(GMimeMessage *message);
+
 // Wording of a failure notice, for a mail-system message that matched no failure phrase.
 bool mentionsFailure(std::string_view subject, const std::vector<std::string> &notice);
 

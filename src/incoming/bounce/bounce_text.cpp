@@ -133,13 +133,14 @@ std::string firstAddressIn(std::string_view line) {
     }
 }
 
-bool isBareAddress(std::string_view text) {
+std::string bareAddress(std::string_view text) {
     text = trimmed(text);
     if (text.size() >= 2 && text.front() == '<' && text.back() == '>')
         text = trimmed(text.substr(1, text.size() - 2));
     if (text.empty() || text.size() >= 255)
-        return false;
-    return core::CheckAddress(std::string(text)).valid;
+        return {};
+    std::string address(text);
+    return core::CheckAddress(address).valid ? address : std::string();
 }
 
 std::vector<std::string> splitTextLines(std::string_view text) {

@@ -23,8 +23,12 @@ size_t indentation(std::string_view line);
 std::vector<std::string> addressesIn(std::string_view line);
 // The first one, or empty.
 std::string firstAddressIn(std::string_view line);
-// The text is one well-formed address and nothing else (surrounding angle brackets allowed).
-bool isBareAddress(std::string_view text);
+// The text is one well-formed address and nothing else (surrounding blanks and angle brackets
+// allowed): that address, else empty.
+std::string bareAddress(std::string_view text);
+inline bool isBareAddress(std::string_view text) {
+    return !bareAddress(text).empty();
+}
 
 // Splits a text at CR LF, LF or CR.
 std::vector<std::string> splitTextLines(std::string_view text);

@@ -48,19 +48,16 @@ std::string angleColon(std::string_view line) {
         return {};
     std::string_view address = line.substr(1, close - 1);
     std::string_view after = line.substr(close + 1);
-    if (!(startsWithNoCase(after, ":") || startsWithNoCase(after, " (expanded from")) ||
-        !isBareAddress(address))
+    if (!(startsWithNoCase(after, ":") || startsWithNoCase(after, " (expanded from")))
         return {};
-    return std::string(address);
+    return bareAddress(address);
 }
 
 // "address: reason"
 std::string addressColon(std::string_view line) {
     line = trimmed(line);
     size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !isBareAddress(line.substr(0, colon)))
-        return {};
-    return std::string(trimmed(line.substr(0, colon)));
+    return colon == std::string_view::npos ? std::string() : bareAddress(line.substr(0, colon));
 }
 
 // "address", "<address>", "Name<mailto:address>", "address<mailto:address>"
@@ -69,7 +66,7 @@ std::string addressLine(std::string_view line) {
     size_t mailto = lowerAscii(line).find("<mailto:");
     if (mailto != std::string::npos)
         return firstAddressIn(line.substr(mailto + 8));
-    return isBareAddress(line) ? std::string(firstAddressIn(line)) : std::string();
+    return bareAddress(line);
 }
 
 // "550 5.1.1 <address>... User unknown", also as echoed after "<<< "

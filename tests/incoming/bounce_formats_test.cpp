@@ -82,6 +82,7 @@ const Case cases[] = {
     {"out_of_office_headers.eml", BounceKind::None, {}, "automatic reply"},
     {"read_receipt.eml", BounceKind::None, {}, "read receipt"},
     {"reply_about_bounce.eml", BounceKind::None, {}, "reply"},
+    {"quarantine_digest.eml", BounceKind::None, {}, ""},
 };
 
 class BounceFormats : public ::testing::TestWithParam<Case> {};

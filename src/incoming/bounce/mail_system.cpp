@@ -27,26 +27,13 @@ constexpr std::string_view autoReplySubjects[] = {
     "auto:",         "automatic reply",   "autoreply",           "auto reply",
     "auto-reply",    "auto response",     "autoresponse",        "auto-response",
     "out of office", "abwesenheitsnotiz", "réponse automatique", "risposta automatica"};
-constexpr std::string_view failureWords[] = {"undeliver",
-                                             "undelivered",
-                                             "not delivered",
-                                             "could not be delivered",
-                                             "couldn't be delivered",
-                                             "delivery failed",
-                                             "delivery failure",
-                                             "failure notice",
-                                             "returned mail",
-                                             "delivery has failed",
-                                             "failed permanently",
-                                             "permanent error",
-                                             "user unknown",
-                                             "unknown user",
-                                             "no such user",
-                                             "does not exist",
-                                             "mailbox unavailable",
-                                             "address not found",
-                                             "message not delivered",
-                                             "rejected"};
+// Strong wording only: mail systems also send digests and notices that merely mention rejections.
+constexpr std::string_view failureWords[] = {
+    "undeliverable",         "undelivered",       "not delivered",        "could not be delivered",
+    "couldn't be delivered", "delivery failed",   "delivery failure",     "delivery has failed",
+    "failure notice",        "returned mail",     "returned to sender",   "failed permanently",
+    "permanent error",       "user unknown",      "unknown user",         "no such user",
+    "mailbox unavailable",   "address not found", "message not delivered"};
 } // namespace
 
 bool isMailSystemAddress(std::string_view address) {
@@ -110,7 +97,7 @@ bool mentionsFailure(std::string_view subject, const std::vector<std::string> &n
         return true;
     size_t looked = 0;
     for (const auto &line : notice) {
-        if (++looked > 200)
+        if (++looked > 60)
             break;
         if (mentions(line))
             return true;

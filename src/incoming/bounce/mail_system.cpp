@@ -4,6 +4,8 @@
 #include "incoming/bounce/bounce_text.h"
 #include "incoming/bounce/report_parts.h"
 
+#include <gmime/gmime.h>
+
 namespace orv::incoming::bounce {
 
 namespace {
@@ -63,6 +65,20 @@ bool isFromMailSystem(GMimeMessage *message, const std::string &sender) {
         if (containsNoCase(name, systemName))
             return true;
     return false;
+}
+
+bool isDeliveryNotice(GMimeMessage *message, const std::string &sender) {
+    if (isFromMailSystem(message, sender))
+        return true;
+    if (!message)
+        return false;
+    GMimeObject *body = g_mime_message_get_mime_part(message);
+    GMimeContentType *type = body ? g_mime_object_get_content_type(body) : nullptr;
+    if (!type || !g_mime_content_type_is_type(type, "multipart", "report"))
+        return false;
+    const char *reportType = g_mime_content_type_get_parameter(type, "report-type");
+    return reportType && (equalsNoCase(trimmed(reportType), "delivery-status") ||
+                          equalsNoCase(trimmed(reportType), "feedback-report"));
 }
 
 bool isAutomaticReply(GMimeMessage *message, std::string_view subject, bool fromMailSystem) {

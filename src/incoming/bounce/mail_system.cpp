@@ -54,7 +54,7 @@ bool isFromMailSystem(GMimeMessage *message, const std::string &sender) {
     if (!sender.empty() && isMailSystemAddress(sender))
         return true;
     if (!message)
-        return equalsNoCase(sender, "Remote Mail Delivery System");
+        return false;
     std::string returnPath = messageHeader(message, "Return-Path");
     if (!returnPath.empty() && trimmed(returnPath) == "<>")
         return true;

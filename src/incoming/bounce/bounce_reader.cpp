@@ -73,7 +73,7 @@ std::string subjectOf(const BounceInput &input) {
 } // namespace
 
 BounceFinding readBounce(const BounceInput &input, const BounceContext &context) {
-    ReportParts parts = readReportParts(input.message);
+    ReportParts parts = readReportParts(input.message, false);
     if (parts.reportType == "disposition-notification")
         return finding(BounceKind::None, {}, "read receipt");
     if (!parts.feedbackReport.empty() || parts.reportType == "feedback-report")
@@ -103,6 +103,8 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
             return finding(BounceKind::Failed, std::move(recipients), "X-Failed-Recipients");
     }
 
+    if (input.message)
+        parts.notice = readReportParts(input.message, true).notice;
     const std::vector<std::string> &notice = input.message ? parts.notice : input.lines;
     BounceFinding byFormat = readByFormatRules(notice);
     if (!byFormat.rule.empty()) {

@@ -50,6 +50,7 @@ bool isAttachment(GMimeObject *object) {
 }
 
 struct Walk {
+    bool withNotice = false;
     ReportParts parts;
     std::vector<std::string> html; // used only when no plain text is found
     size_t plainBytes = 0, htmlBytes = 0, seen = 0;
@@ -106,6 +107,8 @@ struct Walk {
                 parts.feedbackReport = textOf(object, maxReportBytes);
         } else if (isType(object, "text", "rfc822-headers") || isType(object, "message", "global-headers")) {
             returnedHeaders(object);
+        } else if (!withNotice) {
+            return;
         } else if (isType(object, "text", "plain") && !isAttachment(object)) {
             addText(parts.notice, plainBytes, textOf(object, maxNoticeBytes));
         } else if (isType(object, "text", "html") && !isAttachment(object)) {
@@ -271,8 +274,9 @@ std::string fieldValue(const std::vector<Field> &block, std::string_view name) {
     return {};
 }
 
-ReportParts readReportParts(GMimeMessage *message) {
+ReportParts readReportParts(GMimeMessage *message, bool withNotice) {
     Walk walk;
+    walk.withNotice = withNotice;
     if (message)
         walk.visit(g_mime_message_get_mime_part(message), 0);
     if (walk.parts.notice.empty())

@@ -31,8 +31,9 @@ struct ReportParts {
     std::vector<std::string> notice; // the text a reader sees: plain parts, else HTML reduced to text
 };
 
-// Reads the parts; bounded in depth, part count and text size whatever the input.
-ReportParts readReportParts(GMimeMessage *message);
+// Reads the parts; bounded in depth, part count and text size whatever the input. The notice text is
+// read only when asked for: most messages are settled without it.
+ReportParts readReportParts(GMimeMessage *message, bool withNotice);
 
 // A header of the message itself (unfolded, not decoded), empty when absent.
 std::string messageHeader(GMimeMessage *message, const char *name);

@@ -13,6 +13,27 @@ namespace {
 constexpr std::string_view senderFields[] = {"From",       "Reply-To",   "Sender",     "Return-Path",
                                              "Message-ID", "References", "In-Reply-To"};
 
+constexpr std::string_view recipientFields[] = {"To", "Cc", "Delivered-To", "X-Original-To", "Envelope-To"};
+
+bool isRecipientField(std::string_view name) {
+    for (std::string_view field : recipientFields)
+        if (equalsNoCase(name, field))
+            return true;
+    return false;
+}
+
+// The field name of a header line as quoted in a notice ("> To: ...", "   Cc: ..."), else empty.
+std::string_view quotedFieldName(std::string_view line) {
+    size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '>'))
+        ++start;
+    std::string_view rest = line.substr(start);
+    size_t colon = rest.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 13)
+        return {};
+    return rest.substr(0, colon);
+}
+
 bool isSenderField(std::string_view name) {
     for (std::string_view field : senderFields)
         if (equalsNoCase(name, field))
@@ -22,14 +43,8 @@ bool isSenderField(std::string_view name) {
 } // namespace
 
 bool isSenderHeaderLine(std::string_view line) {
-    size_t start = 0;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '>'))
-        ++start;
-    std::string_view rest = line.substr(start);
-    size_t colon = rest.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon > 12)
-        return false;
-    return isSenderField(rest.substr(0, colon));
+    std::string_view name = quotedFieldName(line);
+    return !name.empty() && isSenderField(name);
 }
 
 std::vector<std::string> fallbackRecipients(const BounceInput &input, const BounceContext &context,
@@ -46,8 +61,9 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
             excluded.add(from.second);
     }
 
-    // Addresses on the returned message's sender and thread lines, and those anywhere else.
-    AddressSet senderSide, elsewhere;
+    // Addresses on the returned message's sender and thread lines, those anywhere else, and those
+    // the returned message was addressed to.
+    AddressSet senderSide, elsewhere, addressedTo;
     bool continuing = false;
     for (const auto &line : input.lines) {
         const bool continuation = continuing && !line.empty() && (line[0] == ' ' || line[0] == '\t');
@@ -55,15 +71,23 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
         continuing = senderLine;
         if (line.find('@') == std::string::npos)
             continue;
-        for (auto &address : addressesIn(line))
+        const bool recipientLine = !senderLine && isRecipientField(quotedFieldName(line));
+        for (auto &address : addressesIn(line)) {
             (senderLine ? senderSide : elsewhere).add(address);
+            if (recipientLine)
+                addressedTo.add(address);
+        }
     }
     const auto headerBlocks = fieldBlocks(returnedHeaders, 1);
     if (!headerBlocks.empty())
-        for (const Field &field : headerBlocks.front())
+        for (const Field &field : headerBlocks.front()) {
             if (isSenderField(field.name))
                 for (auto &address : addressesIn(field.value))
                     senderSide.add(address);
+            if (isRecipientField(field.name))
+                for (auto &address : addressesIn(field.value))
+                    addressedTo.add(address);
+        }
 
     AddressSet kept;
     for (const auto &address : input.collected) {
@@ -73,7 +97,13 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
             continue;
         kept.add(address);
     }
-    return kept.take();
+    // A failed recipient was a recipient of the returned message: when the returned headers name some
+    // of the addresses kept, the others (a helpdesk, a colleague named in the text) are left out.
+    std::vector<std::string> addressed;
+    for (const auto &address : kept.list())
+        if (addressedTo.contains(address))
+            addressed.push_back(address);
+    return addressed.empty() ? kept.take() : addressed;
 }
 
 } // namespace orv::incoming::bounce

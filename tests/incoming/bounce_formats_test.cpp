@@ -52,6 +52,7 @@ const Case cases[] = {
      {"quentin.ross@corp.example.com", "rita@corp.example.com"},
      "Exchange"},
     {"exchange_html_only.eml", BounceKind::Failed, {"sam.tate@corp.example.com"}, "Exchange"},
+    {"exchange_german.eml", BounceKind::Failed, {"jana.kraus@firma.example.de"}, "Exchange"},
     {"m365.eml", BounceKind::Failed, {"tina@contoso.example"}, "Microsoft 365"},
     {"exchange2003.eml",
      BounceKind::Failed,

@@ -22,14 +22,20 @@ std::ostream &operator<<(std::ostream &out, const Case &c) {
 
 const Case cases[] = {
     // delivery status notifications
-    {"postfix_dsn.eml", BounceKind::Failed, {"alice@example.com"}, "DSN"},
-    {"exim_x_failed.eml", BounceKind::Failed, {"erin@example.co.uk"}, "DSN"},
-    {"dsn_delayed.eml", BounceKind::Delayed, {"fred@example.com", "gina@example.com"}, "DSN"},
-    {"dsn_delivered.eml", BounceKind::None, {}, "DSN"},
-    {"dsn_mixed.eml", BounceKind::Failed, {"jon@mailhost.example.com", "mona@example.com"}, "DSN"},
-    {"dsn_no_action.eml", BounceKind::Failed, {"nils@example.com"}, "DSN"},
-    {"nested_report.eml", BounceKind::Failed, {"quinn@example.com"}, "DSN"},
-    {"broken_mime.eml", BounceKind::Failed, {"sven@example.com"}, "DSN"},
+    {"postfix_dsn.eml", BounceKind::Failed, {"alice@example.com"}, "DSN (Final-Recipient)"},
+    {"exim_x_failed.eml", BounceKind::Failed, {"erin@example.co.uk"}, "DSN (Final-Recipient)"},
+    {"dsn_delayed.eml",
+     BounceKind::Delayed,
+     {"fred@example.com", "gina@example.com"},
+     "DSN (Final-Recipient)"},
+    {"dsn_delivered.eml", BounceKind::None, {}, "DSN (nothing failed)"},
+    {"dsn_mixed.eml",
+     BounceKind::Failed,
+     {"jon@mailhost.example.com", "mona@example.com", "otto@example.com"},
+     "DSN (Final-Recipient, Original-Recipient)"},
+    {"dsn_no_action.eml", BounceKind::Failed, {"nils@example.com"}, "DSN (Original-Recipient)"},
+    {"nested_report.eml", BounceKind::Failed, {"quinn@example.com"}, "DSN (Final-Recipient)"},
+    {"broken_mime.eml", BounceKind::Failed, {"sven@example.com"}, "DSN (Final-Recipient)"},
     // mail-system notices read by their format
     {"postfix_old_plain.eml", BounceKind::Failed, {"bob@example.net", "carl@example.net"}, "Postfix"},
     {"postfix_delay.eml", BounceKind::Delayed, {"dana@example.com"}, "Postfix (delay warning)"},

@@ -61,7 +61,7 @@ TEST(BounceLimits, DeeplyNestedPartsAndMessagesAreWalkedWithinBounds) {
         ParsedBounce parsed = parseBounce(message);
         BounceFinding found = readBounce(parsed.input, fixtureContext());
         // a report buried that deep (or inside a returned message) is not this message's own report
-        EXPECT_NE(found.rule, "DSN") << asMessages;
+        EXPECT_NE(found.rule.rfind("DSN", 0), 0u) << asMessages;
     }
 }
 
@@ -76,6 +76,18 @@ TEST(BounceLimits, UnparsedMessageIsReadFromItsLines) {
     EXPECT_EQ(found.kind, BounceKind::Failed);
     EXPECT_EQ(found.recipients, std::vector<std::string>{"gone@example.net"});
     EXPECT_EQ(found.rule, "Postfix");
+}
+
+TEST(BounceLimits, ReportFieldsInEitherOrderAndRunTogether) {
+    std::string message =
+        std::string(reportHead) +
+        "Final-Recipient: rfc822; real@example.net\nOriginal-Recipient: rfc822;alias@example.com\n"
+        "Action: failed\nFinal-Recipient: rfc822; second@example.net\nAction: failed\n\n--B--\n";
+    ParsedBounce parsed = parseBounce(message);
+    BounceFinding found = readBounce(parsed.input, fixtureContext());
+    EXPECT_EQ(found.kind, BounceKind::Failed);
+    EXPECT_EQ(found.recipients, (std::vector<std::string>{"real@example.net", "second@example.net"}));
+    EXPECT_EQ(found.rule, "DSN (Final-Recipient)");
 }
 
 TEST(BounceLimits, ReportOfTheListsOwnAddressBouncesNobody) {

@@ -49,17 +49,36 @@ BounceFinding fromFeedback(const ReportParts &parts, const BounceContext &contex
     return finding(BounceKind::Complaint, {}, "feedback report (no recipient named)");
 }
 
-// nullopt-like: kind None with an empty rule means the report settled nothing
+// The rule names the fields that gave the addresses, for the operator's explanation.
+std::string dsnRule(const std::vector<std::string> &recipients, const DeliveryStatus &status) {
+    AddressSet original;
+    for (const auto &address : status.fromOriginal)
+        original.add(address);
+    bool byFinal = false, byOriginal = false;
+    for (const auto &address : recipients)
+        (original.contains(address) ? byOriginal : byFinal) = true;
+    if (byFinal && byOriginal)
+        return "DSN (Final-Recipient, Original-Recipient)";
+    return byOriginal ? "DSN (Original-Recipient)" : "DSN (Final-Recipient)";
+}
+
+// An empty rule in the result: the report settled nothing and the other readers go on.
 BounceFinding fromDeliveryStatus(const ReportParts &parts, const BounceContext &context) {
     DeliveryStatus status = readDeliveryStatus(parts.deliveryStatus);
-    if (!status.failed.empty())
-        return finding(BounceKind::Failed, withoutOwn(std::move(status.failed), context), "DSN");
+    if (!status.failed.empty()) {
+        auto failed = withoutOwn(std::move(status.failed), context);
+        std::string rule = dsnRule(failed, status);
+        return finding(BounceKind::Failed, std::move(failed), std::move(rule));
+    }
     if (status.failedWithoutAddress > 0)
-        return {}; // a failure whose recipient the report does not name: the text may
-    if (!status.delayed.empty() && status.otherActions == 0)
-        return finding(BounceKind::Delayed, withoutOwn(std::move(status.delayed), context), "DSN");
+        return {}; // a failure whose recipient the report does not name: the notice's text may
+    if (!status.delayed.empty() && status.otherActions == 0) {
+        auto delayed = withoutOwn(std::move(status.delayed), context);
+        std::string rule = dsnRule(delayed, status);
+        return finding(BounceKind::Delayed, std::move(delayed), std::move(rule));
+    }
     if (status.recipientBlocks > 0)
-        return finding(BounceKind::None, {}, "DSN");
+        return finding(BounceKind::None, {}, "DSN (nothing failed)");
     return {};
 }
 

@@ -42,7 +42,7 @@ std::string action(const std::vector<Field> &group) {
     }
 }
 // Careless reports run several recipients together without the blank line between them: a second
-// Original-Recipient or Final-Recipient starts a new group.
+// Original-Recipient or a second Final-Recipient starts a new group (either may come first).
 std::vector<std::vector<Field>> recipientGroups(std::string_view content) {
     std::vector<std::vector<Field>> groups;
     for (auto &block : fieldBlocks(content, maxGroups)) {
@@ -51,7 +51,7 @@ std::vector<std::vector<Field>> recipientGroups(std::string_view content) {
         for (auto &field : block) {
             const bool original = equalsNoCase(field.name, "Original-Recipient");
             const bool final = equalsNoCase(field.name, "Final-Recipient");
-            if ((original && (hasOriginal || hasFinal)) || (final && hasFinal)) {
+            if ((original && hasOriginal) || (final && hasFinal)) {
                 groups.push_back(std::move(group));
                 group.clear();
                 hasOriginal = hasFinal = false;
@@ -77,17 +77,24 @@ DeliveryStatus readDeliveryStatus(std::string_view content) {
             continue; // the per-message group (Reporting-MTA, Arrival-Date, ...)
         ++report.recipientBlocks;
         std::string address = recipientAddress(finalRecipient);
-        if (address.empty())
+        const bool final = !address.empty();
+        if (!final)
             address = recipientAddress(originalRecipient);
         const std::string what = action(group);
         if (what == "failed") {
-            if (address.empty())
+            if (address.empty()) {
                 ++report.failedWithoutAddress;
-            else
+            } else {
                 failed.add(address);
+                if (!final)
+                    report.fromOriginal.push_back(address);
+            }
         } else if (what == "delayed") {
-            if (!address.empty())
+            if (!address.empty()) {
                 delayed.add(address);
+                if (!final)
+                    report.fromOriginal.push_back(address);
+            }
         } else if (what == "delivered" || what == "relayed" || what == "expanded") {
             ++report.otherActions;
         }

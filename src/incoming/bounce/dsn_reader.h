@@ -9,11 +9,12 @@
 namespace orv::incoming::bounce {
 
 struct DeliveryStatus {
-    std::vector<std::string> failed;  // recipients whose Action is "failed", in report order
-    std::vector<std::string> delayed; // recipients whose Action is "delayed"
-    size_t recipientBlocks = 0;       // per-recipient field groups seen
-    size_t otherActions = 0;          // delivered, relayed, expanded
-    size_t failedWithoutAddress = 0;  // "failed" groups that named no usable address
+    std::vector<std::string> failed;       // recipients whose Action is "failed", in report order
+    std::vector<std::string> delayed;      // recipients whose Action is "delayed"
+    size_t recipientBlocks = 0;            // per-recipient field groups seen
+    size_t otherActions = 0;               // delivered, relayed, expanded
+    size_t failedWithoutAddress = 0;       // "failed" groups that named no usable address
+    std::vector<std::string> fromOriginal; // those named by Original-Recipient (no Final-Recipient address)
 };
 
 // Final-Recipient, else Original-Recipient, names the recipient; without an Action field the class of

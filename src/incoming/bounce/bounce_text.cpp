@@ -22,7 +22,7 @@ bool domainChar(char c) {
 }
 
 // The candidate around the "@" at `at`, stripped of the punctuation that surrounds addresses in prose.
-std::string candidateAt(std::string_view line, size_t at, size_t &end) {
+std::string candidateAt(std::string_view line, size_t at, size_t &end, size_t *start = nullptr) {
     size_t begin = at;
     while (begin > 0 && addressChar(line[begin - 1]))
         --begin;
@@ -37,6 +37,8 @@ std::string candidateAt(std::string_view line, size_t at, size_t &end) {
         domain.remove_suffix(1);
     if (local.empty() || domain.empty())
         return {};
+    if (start)
+        *start = static_cast<size_t>(local.data() - line.data());
     return std::string(local) + '@' + std::string(domain);
 }
 } // namespace
@@ -117,6 +119,21 @@ std::vector<std::string> addressesIn(std::string_view line) {
         from = std::max(end, at + 1);
     }
     return found;
+}
+
+void addressesByForm(std::string_view line, std::vector<std::string> &standalone,
+                     std::vector<std::string> &glued) {
+    size_t from = 0;
+    while (true) {
+        size_t at = line.find('@', from);
+        if (at == std::string_view::npos)
+            break;
+        size_t end = at + 1, start = 0;
+        std::string candidate = candidateAt(line, at, end, &start);
+        if (!candidate.empty() && candidate.size() < 255 && core::CheckAddress(candidate).valid)
+            (start > 0 && line[start - 1] == '=' ? glued : standalone).push_back(std::move(candidate));
+        from = std::max(end, at + 1);
+    }
 }
 
 std::string firstAddressIn(std::string_view line) {

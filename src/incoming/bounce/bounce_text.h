@@ -21,6 +21,10 @@ size_t indentation(std::string_view line);
 
 // Every well-formed address in the line, in order, as written (without brackets or "mailto:").
 std::vector<std::string> addressesIn(std::string_view line);
+// The same, split into addresses standing on their own and the tails of longer tokens glued on by
+// "=" (a VERP return address "list-bounces+member=example.com@host" is no address "example.com@host").
+void addressesByForm(std::string_view line, std::vector<std::string> &standalone,
+                     std::vector<std::string> &glued);
 // The first one, or empty.
 std::string firstAddressIn(std::string_view line);
 // The text is one well-formed address and nothing else (surrounding blanks and angle brackets

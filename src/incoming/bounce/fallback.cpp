@@ -72,11 +72,15 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
         if (line.find('@') == std::string::npos)
             continue;
         const bool recipientLine = !senderLine && isRecipientField(quotedFieldName(line));
-        for (auto &address : addressesIn(line)) {
+        std::vector<std::string> standalone, glued;
+        addressesByForm(line, standalone, glued);
+        for (auto &address : standalone) {
             (senderLine ? senderSide : elsewhere).add(address);
             if (recipientLine)
                 addressedTo.add(address);
         }
+        for (auto &address : glued)
+            senderSide.add(address); // never a recipient of its own: left out unless named elsewhere
     }
     const auto headerBlocks = fieldBlocks(returnedHeaders, 1);
     if (!headerBlocks.empty())

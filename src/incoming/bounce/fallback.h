@@ -10,7 +10,8 @@
 namespace orv::incoming::bounce {
 
 // input.collected, each address once, without the list's own addresses, the bounce's sender and
-// From, mail-system addresses, and addresses that occur only in the From, Reply-To, Sender,
+// From, mail-system addresses, tails of VERP return addresses, and addresses that occur only in the
+// From, Reply-To, Sender,
 // Return-Path, Message-ID, References or In-Reply-To lines of the returned message (as quoted in the
 // text, or in its returned header block). When some of the addresses left were recipients of the
 // returned message (its To, Cc, Delivered-To, X-Original-To or Envelope-To), only those are kept.

@@ -22,11 +22,15 @@ void check(bool ok, const char *what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace orv;
-    // the first byte says whether the failure phrase applied, the rest is the message
+    // the first byte says whether the failure phrase applied and whether the message is read from
+    // its lines alone (as when it could not be parsed); the rest is the message
     const bool phrase = size > 0 && (data[0] & 1);
+    const bool linesOnly = size > 0 && (data[0] & 2);
     std::string bytes(reinterpret_cast<const char *>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
     test::ParsedBounce parsed = test::parseBounce(bytes);
     parsed.input.phraseApplies = phrase;
+    if (linesOnly)
+        parsed.input.message = nullptr;
     incoming::BounceFinding found = incoming::readBounce(parsed.input, test::fixtureContext());
     incoming::bounce::AddressSet seen;
     for (const auto &address : found.recipients) {

@@ -88,6 +88,7 @@ const Case cases[] = {
     {"phrase_only_forwarded.eml", BounceKind::Failed, {"carlos@example.biz"}, "fallback"},
     // messages that bounce nobody
     {"ordinary.eml", BounceKind::None, {}, ""},
+    {"ordinary_phrase_subject.eml", BounceKind::None, {}, ""},
     {"autoreply_undeliverable.eml", BounceKind::None, {}, "automatic reply"},
     {"out_of_office_headers.eml", BounceKind::None, {}, "automatic reply"},
     {"read_receipt.eml", BounceKind::None, {}, "read receipt"},

@@ -132,7 +132,10 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
             return byFormat;
     }
 
-    if (!input.phraseApplies && !mentionsFailure(subject, notice))
+    // A mail system's notice needs a failure phrase or failure wording; a person's message needs the
+    // wording in its text too (a subject such as "Delivery Report for March" over an ordinary text
+    // reports no failure).
+    if (mailSystem ? !input.phraseApplies && !mentionsFailure(subject, notice) : !mentionsFailure({}, notice))
         return {};
     auto recipients = fallbackRecipients(input, context, parts.returnedHeaders);
     if (recipients.empty() && !input.phraseApplies)

@@ -1,5 +1,6 @@
 // The rich-text to HTML conversion of 1 MB of typical message text: paragraphs with bold runs and
-// colours, a bullet list and a table (goal: under 100 ms).
+// colours, a bullet list and a table (goal: under 100 ms); and of 1 MB of text outside Latin-1 as
+// office programs write it: Cyrillic in its code page, Chinese in a double-byte one, Unicode escapes.
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <benchmark/benchmark.h>
@@ -52,6 +53,34 @@ void BM_Rtf2HtmlOneMegabyte(benchmark::State &state) {
     state.counters["html_bytes"] = static_cast<double>(out);
 }
 BENCHMARK(BM_Rtf2HtmlOneMegabyte)->Unit(benchmark::kMillisecond);
+
+std::string nonLatinDocument(size_t bytes) {
+    std::string doc = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Calibri;}"
+                      "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\n\\uc1\\pard\\f0\\fs22 ";
+    const std::string paragraph =
+        // "Привет, друзья! Встреча в пятницу." in code page 1251
+        "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'e4\\'f0\\'f3\\'e7\\'fc\\'ff! \\b \\'c2\\'f1\\'f2\\'f0\\'e5"
+        "\\'f7\\'e0\\b0  \\'e2 \\'ef\\'ff\\'f2\\'ed\\'e8\\'f6\\'f3.\\par\n"
+        // "早上好，朋友们" in GBK, then Greek and an emoji as Unicode escapes
+        "{\\f1 \\'d4\\'e7\\'c9\\'cf\\'ba\\'c3\\'a3\\'ac\\'c5\\'f3\\'d3\\'d1\\'c3\\'c7}\\par\n"
+        "\\u915?\\u949?\\u953?\\u940? \\u963?\\u945?\\u962? \\u-10179?\\u-8704?\\par\n";
+    while (doc.size() < bytes)
+        doc += paragraph;
+    return doc + "}\n";
+}
+
+void BM_Rtf2HtmlOneMegabyteNonLatin(benchmark::State &state) {
+    const std::string doc = nonLatinDocument(1 << 20);
+    size_t out = 0;
+    for (auto _ : state) {
+        std::string html = orv::outgoing::rtfToHtml(doc, {});
+        out = html.size();
+        benchmark::DoNotOptimize(html);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+    state.counters["html_bytes"] = static_cast<double>(out);
+}
+BENCHMARK(BM_Rtf2HtmlOneMegabyteNonLatin)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // Fuzz target of the rich-text to HTML converter: any input, under any options, must convert
-// without a crash, a hang or unbounded growth (the run's time and memory limits), into a file with
-// its opening and closing part.
+// without a crash, a hang or unbounded growth (the run's time and memory limits), into valid UTF-8
+// with its opening and closing part. The dictionary (rtf2html.dict) leads it into the Unicode
+// escapes and the code pages, single- and double-byte.
+#include "outgoing/rtf2html/code_pages.h"
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <cstdint>
@@ -34,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         orv::outgoing::rtfToHtml(std::string_view(reinterpret_cast<const char *>(data), size), options);
     check(html.rfind("<HTML>\n", 0) == 0, "no opening part");
     check(endsWith(html, "</BODY>\n</HTML>\n"), "no closing part");
+    check(orv::outgoing::rtf::isValidUtf8(html), "output is no valid UTF-8");
     return 0;
 }

@@ -16,15 +16,16 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
-# run_target NAME SEED-FILE...: one bounded run; returns non-zero on a finding.
+# run_target NAME DICT SEED-FILE...: one bounded run (DICT a libFuzzer dictionary or ""); returns
+# non-zero on a finding.
 run_target() {
-    local name="$1"
-    shift
+    local name="$1" dict="$2"
+    shift 2
     mkdir -p "$scratch/$name"
     cp "$@" "$scratch/$name/"
     local status=0
     "$build/${name}_fuzz" "$scratch/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/" >"$scratch/$name.log" 2>&1 ||
+        -max_len=65536 ${dict:+-dict="$dict"} -print_final_stats=1 -artifact_prefix="$build/artifacts/" >"$scratch/$name.log" 2>&1 ||
         status=$?
     local runs
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$name.log" | tail -1)"
@@ -37,6 +38,6 @@ run_target() {
 }
 
 failed=0
-run_target rtf2html tests/fixtures/rtf2html/*.rtf fuzz/corpus/* || failed=1
-run_target bounce tests/fixtures/bounces/*.eml || failed=1
+run_target rtf2html fuzz/rtf2html.dict tests/fixtures/rtf2html/*.rtf fuzz/corpus/* || failed=1
+run_target bounce "" tests/fixtures/bounces/*.eml || failed=1
 exit "$failed"

@@ -46,7 +46,7 @@ CommandRegistrar reg({"rtf2html", "convert a rich-text file into an HTML message
                       "                         [--option noFonts|optimize|onlyDefiniteOpt]...\n"
                       "Converts the rich text of IN.rtf into HTML written to OUT.htm (created or replaced),\n"
                       "as it is done for an HTML message before sending.\n"
-                      "  --title T       a head section with this title (none by default)\n"
+                      "  --title T       the title written into the head (none by default)\n"
                       "  --bgcolor C     page colour (default \"#FFFFFF\")\n"
                       "  --option O      noFonts: ignore fonts; optimize: remove empty and redundant tag\n"
                       "                  pairs; onlyDefiniteOpt: with optimize, keep font changes\n"

@@ -1,6 +1,11 @@
-// The reading loop over the groups of the rich text, the control words that change the format or
-// the paragraph, and the text output with its tags, entities and links.
+// The reading loop over the groups of the rich text and the control words that change the format or
+// the paragraph.
 #include "outgoing/rtf2html/converter.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 
 namespace orv::outgoing::rtf {
 
@@ -11,8 +16,8 @@ bool isLower(int c) {
 bool isLetter(int c) {
     return isLower(c) || (c >= 'A' && c <= 'Z');
 }
-bool isWordChar(int c) {
-    return isLetter(c) || (c >= '0' && c <= '9') || c == '-';
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
 }
 bool startsWith(const std::string &s, const char *prefix) {
     return s.rfind(prefix, 0) == 0;
@@ -20,14 +25,12 @@ bool startsWith(const std::string &s, const char *prefix) {
 
 // Destinations whose whole group is stepped over.
 bool skippedDestination(const std::string &n) {
-    static const char *const names[] = {
-        "bkmkstart",         "bkmkend",   "filetbl",      "footer",    "footerf", "footnote",  "header",
-        "headerf",           "info",      "levelnumbers", "leveltext", "list",    "listlevel", "listname",
-        "listoverridetable", "listtable", "pict",         "pntext",    "revtbl",  "sp",        "template"};
-    for (const char *name : names)
-        if (n == name)
-            return true;
-    return false;
+    static const std::unordered_set<std::string_view> names = {
+        "bkmkstart", "bkmkend", "filetbl",   "footer",   "footerf",           "footerl",   "footerr",
+        "footnote",  "header",  "headerf",   "headerl",  "headerr",           "info",      "levelnumbers",
+        "leveltext", "list",    "listlevel", "listname", "listoverridetable", "listtable", "nonesttables",
+        "pict",      "pntext",  "revtbl",    "sp",       "template"};
+    return names.count(n) != 0;
 }
 } // namespace
 
@@ -42,12 +45,12 @@ Converter::Converter(const Rtf2HtmlOptions &options, std::ostream &out)
 
 void Converter::writeHead(const std::string &title, const std::string &bgColor) {
     writer_.writeLine("<HTML>");
-    if (!title.empty()) {
-        // the caller's title goes in as given, markup and entities included
-        writer_.writeLine("<HEAD>");
+    writer_.writeLine("<HEAD>");
+    writer_.writeLine("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">");
+    // the caller's title goes in as given, markup and entities included
+    if (!title.empty())
         writer_.writeLine("<TITLE>" + title + "</TITLE>");
-        writer_.writeLine("</HEAD>");
-    }
+    writer_.writeLine("</HEAD>");
     writer_.writeLine("<BODY TEXT=\"#000000\" BGCOLOR=\"" +
                       (bgColor.empty() ? std::string("#FFFFFF") : bgColor) +
                       "\" LINK=\"#3333FF\" VLINK=\"#999999\" ALINK=\"#FF0000\">");
@@ -56,7 +59,9 @@ void Converter::writeHead(const std::string &title, const std::string &bgColor) 
 // ---- output ----
 
 void Converter::emit(std::string_view piece) {
-    if (table_ == TableState::InRow || table_ == TableState::AfterRow)
+    if (capturing_)
+        capture_ += piece;
+    else if (table_ == TableState::InRow || table_ == TableState::AfterRow)
         cellBuf_ += piece;
     else
         writer_.write(piece);
@@ -77,173 +82,40 @@ std::string Converter::closeAllTags() {
 
 std::string Converter::closeLists() {
     std::string s;
-    if (inBullets_ && !itemPending_)
+    if (par_.inBullets && !par_.itemPending)
         s += "</LI>";
-    for (; ulDepth_ > 0; --ulDepth_)
+    for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
-    inBullets_ = itemPending_ = false;
+    par_.inBullets = par_.itemPending = false;
     return s;
 }
 
+std::string Converter::closeAlignment() {
+    const int open = par_.alignOpen;
+    par_.alignOpen = 0;
+    return open == 1 ? "</CENTER>" : open == 2 ? "</DIV>" : "";
+}
+
 void Converter::closeContentsLink() {
-    if (linkOpen_) {
+    if (par_.linkOpen) {
         emit("</A>");
-        linkOpen_ = false;
-    }
-}
-
-void Converter::outText(Token kind, int ch, std::string_view raw) {
-    if (kind != Token::Raw)
-        beginItemText();
-    if ((kind == Token::Char || kind == Token::Code) && ch == 0)
-        return;
-    const bool changed = formatChanged_, paragraph = newParagraph_;
-    if (changed)
-        emit(closeAllTags());
-    if (paragraph) {
-        if (fmt_.centre)
-            emit("<CENTER>");
-        else if (fmt_.right)
-            emit("<DIV ALIGN=right>");
-    }
-    if (changed || paragraph) {
-        if (fmt_.bold)
-            pushTag("<B>", "</B>");
-        if (fmt_.italic)
-            pushTag("<I>", "</I>");
-        if (fmt_.underline)
-            pushTag("<U>", "</U>");
-        if (fmt_.subscript)
-            pushTag("<SUB>", "</SUB>");
-        if (fmt_.superscript)
-            pushTag("<SUP>", "</SUP>");
-        if (fmt_.strike)
-            pushTag("<S>", "</S>");
-        if (fmt_.colour != "none")
-            pushTag("<FONT COLOR=\"" + fmt_.colour + "\">", "</FONT>");
-        if (fmt_.font != -1)
-            pushTag("<FONT FACE=\"" + fontName(fmt_.font) + "\">", "</FONT>");
-        if (fmt_.size != -1)
-            pushTag(sizeTag(fmt_.size), "</FONT>");
-        formatChanged_ = newParagraph_ = false;
-    }
-    if (contentsLevel_ != 0 && linkPending_) {
-        long k = ++tocCount_[contentsLevel_];
-        emit("<A HREF=\"#" + std::to_string(contentsLevel_) + "-" + std::to_string(k) + "\">");
-        linkOpen_ = true;
-        linkPending_ = false;
-    }
-    const int anchor = anchorLevel_;
-    if (anchor != 0) {
-        long k = ++headingCount_[anchor];
-        emit("<A NAME=\"" + std::to_string(anchor) + "-" + std::to_string(k) + "\">");
-    }
-    writeTextItself(kind, ch, raw);
-    if (anchor != 0) {
-        emit("</A>");
-        anchorLevel_ = 0;
-    }
-}
-
-void Converter::writeTextItself(Token kind, int ch, std::string_view raw) {
-    if (fmt_.hidden)
-        return;
-    switch (kind) {
-    case Token::Char:
-        if (ch == '<')
-            emit("&lt;");
-        else if (ch == '>')
-            emit("&gt;");
-        else if (ch == '&')
-            emit("&amp;");
-        else {
-            char c = static_cast<char>(fmt_.caps && isLower(ch) ? ch - 'a' + 'A' : ch);
-            emit(std::string_view(&c, 1));
-        }
-        break;
-    case Token::Code:
-        switch (ch) {
-        case 0xc4:
-            emit("&Auml;");
-            break;
-        case 0xd6:
-            emit("&Ouml;");
-            break;
-        case 0xdc:
-            emit("&Uuml;");
-            break;
-        case 0xe4:
-            emit(fmt_.caps ? "&Auml;" : "&auml;");
-            break;
-        case 0xf6:
-            emit(fmt_.caps ? "&Ouml;" : "&ouml;");
-            break;
-        case 0xfc:
-            emit(fmt_.caps ? "&Uuml;" : "&uuml;");
-            break;
-        case 0xdf:
-            emit("&szlig;");
-            break;
-        case 0xb7:
-            emit("&middot;");
-            break;
-        // a coded markup character stays text
-        case '<':
-            emit("&lt;");
-            break;
-        case '>':
-            emit("&gt;");
-            break;
-        case '&':
-            emit("&amp;");
-            break;
-        default:
-            emit(codeChar(static_cast<unsigned char>(ch)));
-        }
-        break;
-    case Token::Picture:
-        emit("<P>[*** picture ***]<P>");
-        break;
-    case Token::Raw:
-        emit(raw);
-        break;
-    case Token::Tab:
-        emit("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
-        break;
-    case Token::Quote:
-        emit("'");
-        break;
-    case Token::DblQuote:
-        emit("\"");
-        break;
-    case Token::EmSpace:
-        emit("&nbsp;&nbsp;");
-        break;
-    case Token::EnSpace:
-    case Token::Nbsp:
-        emit("&nbsp;");
-        break;
-    case Token::EmDash:
-        emit("--");
-        break;
-    case Token::EnDash:
-        emit("-");
-        break;
+        par_.linkOpen = false;
     }
 }
 
 // ---- reading ----
 
+// A control word: its letters (lower case, though newer writers put capitals inside: \mmathPr,
+// \clwWidth), then its number (an optional "-" and digits), which ends at the first other character;
+// a space after it belongs to the word.
 Word Converter::readWord() {
-    std::string all;
-    while (isWordChar(in_->peek()))
-        all += static_cast<char>(in_->get());
     Word w;
-    size_t letters = 0;
-    while (letters < all.size() && isLetter(all[letters]))
-        ++letters;
-    w.name = all.substr(0, letters);
-    w.param = all.substr(letters);
+    while (isLetter(in_->peek()))
+        w.name += static_cast<char>(in_->get());
+    if (in_->peek() == '-')
+        w.param += static_cast<char>(in_->get());
+    while (isDigit(in_->peek()))
+        w.param += static_cast<char>(in_->get());
     if (in_->peek() == ' ') {
         in_->get();
         w.spaceEnded = true;
@@ -294,9 +166,11 @@ void Converter::processGroup(Reader &in) {
                 groupEnded();
             } else if (c == '\\') {
                 backslash();
-            } else if (!isLineEnd(c)) {
+            } else if (!isLineEnd(c) && !skipping()) {
                 plainChar(c);
             }
+            if (!isLineEnd(c))
+                groupStart_ = c == '{';
         }
         if (stop_ || table_ == TableState::None)
             break;
@@ -305,19 +179,50 @@ void Converter::processGroup(Reader &in) {
 }
 
 void Converter::openGroup() {
+    // a brace ends the fallback of a Unicode escape and a two-byte character cut short
+    par_.skip = 0;
+    par_.lead = -1;
     if (table_ != TableState::None) {
         if (tableDepth_ < kTableSavedDepth)
-            tableGroups_.push_back(fmt_);
+            tableGroups_.push_back(Saved{par_.fmt, par_.uc});
         ++tableDepth_;
         return;
     }
     if (depth_ < kMaxSavedDepth)
-        groups_.push_back(fmt_);
+        groups_.push_back(Saved{par_.fmt, par_.uc});
     ++depth_;
 }
 
 void Converter::groupEnded() {
-    std::vector<Format> *saved = &groups_;
+    groupEndedHere();
+    if (capturing_ && depth_ < captureDepth_)
+        endMarker();
+}
+
+void Converter::startMarker() {
+    capturing_ = true;
+    capture_.clear();
+    captureDepth_ = depth_;
+    // no alignment tag inside the marker: the paragraph's first text opens it
+    capturedNewParagraph_ = par_.newParagraph;
+    par_.newParagraph = false;
+}
+
+void Converter::endMarker() {
+    if (!capturing_)
+        return;
+    capture_ += closeAllTags(); // the marker closes what it opened
+    capturing_ = false;
+    par_.listMarker = std::move(capture_);
+    capture_.clear();
+    par_.formatChanged = true;
+    par_.newParagraph = par_.newParagraph || capturedNewParagraph_;
+}
+
+void Converter::groupEndedHere() {
+    par_.skip = 0;
+    par_.lead = -1;
+    std::vector<Saved> *saved = &groups_;
     if (table_ != TableState::None) {
         if (tableDepth_ == 0) {
             // the group holding the table ends: so does the table
@@ -337,13 +242,14 @@ void Converter::groupEnded() {
         if (depth_ >= groups_.size())
             return;
     }
-    Format before = std::move(saved->back());
+    Saved before = std::move(saved->back());
     saved->pop_back();
-    if (!(before == fmt_)) {
+    par_.uc = before.uc;
+    if (!before.fmt.looksLike(par_.fmt)) {
         emit(closeAllTags());
-        formatChanged_ = true;
-        fmt_ = std::move(before);
+        par_.formatChanged = true;
     }
+    par_.fmt = std::move(before.fmt);
 }
 
 void Converter::backslash() {
@@ -352,17 +258,32 @@ void Converter::backslash() {
         return;
     if (n == '\\' || n == '{' || n == '}') {
         in_->get();
-        outText(Token::Char, n);
+        if (skipping())
+            return;
+        if (par_.lead >= 0)
+            textByte(n); // the trail byte of a two-byte character
+        else
+            outText(Token::Char, n);
     } else if (n == '~') {
         in_->get();
-        outText(Token::Nbsp);
+        if (!skipping())
+            outText(Token::Nbsp);
     } else if (n == '_') {
         in_->get();
-        outText(Token::Char, '-');
+        if (!skipping())
+            outText(Token::Char, '-');
     } else if (n == '\'') {
         in_->get();
-        if (int code = in_->hexCode(); code >= 0)
-            outText(Token::Code, code);
+        if (int code = in_->hexCode(); code >= 0 && !skipping())
+            textByte(code);
+    } else if (isLineEnd(n)) {
+        // a backslash ending a line is a paragraph end
+        in_->get();
+        if (!skipping()) {
+            Word par;
+            par.name = "par";
+            controlWord(par);
+        }
     } else if (n == '*') {
         in_->get();
         Word w;
@@ -374,52 +295,69 @@ void Converter::backslash() {
             readNumbering();
             return;
         }
-        if (startsWith(w.name, "bkmk") && !bookmarkPar_) {
+        // read as any group: the Unicode form of a text, and a shape (its properties are skipped,
+        // the text of a text box is read; the drawing that stands for it in older readers is skipped)
+        if (w.name == "ud" || w.name == "shpinst")
+            return;
+        if (startsWith(w.name, "bkmk") && !par_.bookmarkPar) {
             emit("<P>");
-            bookmarkPar_ = true;
+            par_.bookmarkPar = true;
         }
+        const bool nestedRow = w.name == "nesttableprops";
         if (skipGroupRest())
             groupEnded();
+        if (nestedRow) // the end of a row of a table inside a cell
+            controlWord(Word{"par", "", false});
     } else if (isLower(n)) {
-        controlWord(readWord());
+        Word w = readWord();
+        if (!skipping())
+            controlWord(w);
     } else {
         in_->get();
+        skipping();
     }
+}
+
+bool Converter::skipping() {
+    if (par_.skip <= 0)
+        return false;
+    --par_.skip;
+    return true;
 }
 
 void Converter::plainChar(int c) {
-    outText(Token::Char, c);
-}
-
-// Coded and escaped characters and the special-character words start a paragraph's text as well
-// as plain ones do: else an item beginning with an umlaut would get its bullet after the first
-// letter, and a numbered paragraph beginning with one would lose its number.
-void Converter::beginItemText() {
-    if (itemPending_) {
-        emit("<LI type=disc>");
-        itemPending_ = false;
-    }
-    if (numbered_ && newParagraph_ && !numberWaiting_.empty()) {
-        std::string text = std::move(numberWaiting_);
-        numberWaiting_.clear();
-        outText(Token::Raw, 0, text);
-    }
+    // raw 8-bit bytes are text in the current code page as much as coded ones
+    if (c >= 0x80 || par_.lead >= 0)
+        textByte(c);
+    else
+        outText(Token::Char, c);
 }
 
 void Converter::controlWord(const Word &w) {
+    par_.lead = -1;
     if (table_ != TableState::None && tableWord(w))
         return;
     const std::string &n = w.name;
     if (n == "fonttbl") {
         readFontTable();
     } else if (n == "colortbl") {
-        readColourTable(w.spaceEnded);
+        readColourTable();
     } else if (n == "stylesheet") {
         readStyleSheet();
     } else if (n == "s") {
         applyStyle(w);
-    } else if (n == "trowd") {
+    } else if (n == "trowd" || n == "intbl") {
         enterTable();
+    } else if (n == "listtext" && groupStart_ && table_ == TableState::None && !capturing_) {
+        startMarker();
+    } else if (n == "upr") {
+        // the text's ANSI form, followed by its Unicode form in an "ud" group
+        while (in_->peek() == ' ' || isLineEnd(in_->peek()))
+            in_->get();
+        if (in_->peek() == '{' && !in_->lookingAt("{\\*\\ud")) {
+            in_->get();
+            skipGroupRest();
+        }
     } else if (skippedDestination(n)) {
         bool closed = skipGroupRest();
         if (n == "pict")
@@ -439,44 +377,52 @@ void Converter::applyFormatWord(const Word &w) {
         if (field != value) {
             field = value;
             if (marksChange)
-                formatChanged_ = true;
+                par_.formatChanged = true;
         }
     };
-    if (n == "plain") {
-        fmt_.resetText();
-        formatChanged_ = true;
+    // the Unicode escapes first: text outside Latin-1 is made of little else
+    if (n == "u") {
+        unicodeWord(w);
+    } else if (n == "uc") {
+        par_.uc = static_cast<int>(std::clamp<long long>(numberOr(w.param, 1), 0, 16));
+    } else if (n == "plain") {
+        par_.fmt.resetText();
+        par_.formatChanged = true;
         emit(closeAllTags());
     } else if (n == "pard" || n == "sectd") {
-        fmt_.resetPar();
-        resetParagraph();
+        par_.fmt.resetPar();
+        // the reset inside a list marker group is for the marker's own look: the paragraph it
+        // belongs to keeps its levels
+        if (!capturing_)
+            resetParagraph();
     } else if (n == "v") {
-        fmt_.hidden = on;
+        par_.fmt.hidden = on;
     } else if (n == "caps") {
-        fmt_.caps = on;
+        par_.fmt.caps = on;
     } else if (n == "b") {
-        set(fmt_.bold, on, true);
+        set(par_.fmt.bold, on, true);
     } else if (n == "i") {
-        set(fmt_.italic, on, true);
+        set(par_.fmt.italic, on, true);
     } else if (n == "ul") {
-        set(fmt_.underline, on, true);
+        set(par_.fmt.underline, on, true);
     } else if (n == "uld" || n == "uldash" || n == "uldashd" || n == "uldashdd" || n == "uldb" ||
                n == "ulth" || n == "ulwave") {
-        set(fmt_.underline, true, true);
+        set(par_.fmt.underline, true, true);
     } else if (n == "ulnone") {
-        set(fmt_.underline, false, true);
+        set(par_.fmt.underline, false, true);
     } else if (n == "super" || startsWith(n, "up")) {
-        set(fmt_.superscript, true, true);
+        set(par_.fmt.superscript, true, true);
     } else if (n == "sub" || startsWith(n, "dn")) {
-        set(fmt_.subscript, true, true);
+        set(par_.fmt.subscript, true, true);
     } else if (n == "nosupersub") {
-        set(fmt_.superscript, false, true);
-        set(fmt_.subscript, false, true);
+        set(par_.fmt.superscript, false, true);
+        set(par_.fmt.subscript, false, true);
     } else if (n == "strike" || n == "strikedl") {
-        set(fmt_.strike, on, true);
+        set(par_.fmt.strike, on, true);
     } else if (n == "qc") {
-        fmt_.centre = true;
+        par_.fmt.centre = true;
     } else if (n == "qr") {
-        fmt_.right = true;
+        par_.fmt.right = true;
     } else if (n == "tab") {
         outText(Token::Tab);
     } else if (n == "emdash") {
@@ -493,6 +439,12 @@ void Converter::applyFormatWord(const Word &w) {
         outText(Token::DblQuote);
     } else if (n == "par" || n == "sect") {
         paragraphEnd();
+    } else if (n == "bullet") {
+        outText(Token::Text, 0, "\xE2\x80\xA2");
+    } else if (n == "nestrow") { // a row of a table inside a cell ends: a line of its own
+        controlWord(Word{"par", "", false});
+    } else if (n == "nestcell") {
+        outText(Token::Char, ' '); // cells of a table inside a cell, side by side
     } else if (n == "line") {
         emit("<BR>");
     } else if (n == "page") {
@@ -500,41 +452,54 @@ void Converter::applyFormatWord(const Word &w) {
     } else if (n == "fi" || n == "li") {
         indentWord(w);
     } else if (n == "f") {
+        par_.fmt.charFont = static_cast<int>(numberOr(w.param, 0));
         if (!opt_.noFonts) {
             int font = static_cast<int>(numberOr(w.param, 0));
-            if (font != fmt_.font) {
-                fmt_.font = font;
-                formatChanged_ = true;
+            if (font != par_.fmt.font) {
+                par_.fmt.font = font;
+                par_.formatChanged = true;
             }
         }
     } else if (n == "fs") {
         int size = static_cast<int>(numberOr(w.param, 0) / 2);
-        if (size != fmt_.size) {
-            fmt_.size = size;
-            formatChanged_ = true;
+        if (size != par_.fmt.size) {
+            par_.fmt.size = size;
+            par_.formatChanged = true;
         }
     } else if (n == "cf") {
         long long index = numberOr(w.param, 0) - 1;
         std::string colour = "none";
         if (!colours_.empty() && index >= 0)
             colour = index >= static_cast<long long>(colours_.size()) ? colours_.back() : colours_[index];
-        if (colour != fmt_.colour) {
-            fmt_.colour = std::move(colour);
-            formatChanged_ = true;
+        if (colour != par_.fmt.colour) {
+            par_.fmt.colour = std::move(colour);
+            par_.formatChanged = true;
         }
+    } else if (n == "ansicpg") {
+        const long long page = numberOr(w.param, 0);
+        if (page > 0 && page < 100000 && CodePages::known(static_cast<int>(page)))
+            ansiCodePage_ = static_cast<int>(page);
+    } else if (n == "mac") {
+        ansiCodePage_ = 10000;
+    } else if (n == "pc") {
+        ansiCodePage_ = 437;
+    } else if (n == "pca") {
+        ansiCodePage_ = 850;
+    } else if (n == "deff") {
+        defaultFont_ = static_cast<int>(numberOr(w.param, 0));
     }
 }
 
 // ---- closing part ----
 
 void Converter::closeOpenTags() {
-    std::string s = closeAllTags();
-    const Format &top = groups_.empty() ? fmt_ : groups_.front();
-    if (top.right)
-        s += "</DIV>";
-    if (top.centre)
-        s += "</CENTER>";
-    writer_.write(s);
+    if (capturing_ || !par_.listMarker.empty()) { // a marker cut off by the end of the input
+        endMarker();
+        writer_.write(par_.listMarker);
+        par_.listMarker.clear();
+    }
+    // the alignment tag that was opened, whatever the format says by now
+    writer_.write(closeAllTags() + closeAlignment());
 }
 
 void Converter::closeListsAtEnd() {

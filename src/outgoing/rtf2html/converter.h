@@ -2,6 +2,7 @@
 // lists, numbering, styles, contents links and tables, written through the HTML writer.
 #pragma once
 
+#include "outgoing/rtf2html/code_pages.h"
 #include "outgoing/rtf2html/format.h"
 #include "outgoing/rtf2html/html_writer.h"
 #include "outgoing/rtf2html/reader.h"
@@ -26,8 +27,14 @@ struct Word {
     std::string text() const { return "\\" + name + param + (spaceEnded ? " " : ""); }
 };
 
-// A piece of text for the text output step.
-enum class Token { Char, Code, Picture, Raw, Tab, Quote, DblQuote, EmSpace, EnSpace, EmDash, EnDash, Nbsp };
+// A piece of text for the text output step (Text: one character decoded to UTF-8).
+enum class Token { Char, Text, Picture, Raw, Tab, Quote, DblQuote, EmSpace, EnSpace, EmDash, EnDash, Nbsp };
+
+struct Font {
+    int number;
+    std::string name; // UTF-8, made safe for an attribute value
+    int codePage;     // 0: the document's
+};
 
 struct Style {
     bool defined = false;
@@ -54,6 +61,7 @@ public:
     static constexpr int kMaxStyle = 300;
     static constexpr size_t kMaxNameLength = 256;
     static constexpr size_t kMaxStyleWords = 16384;
+    static constexpr int kMaxListDepth = 21;
 
 private:
     enum class TableState { None, FirstCell, InRow, AfterRow };
@@ -63,16 +71,30 @@ private:
     void pushTag(std::string open, std::string close);
     std::string closeAllTags();
     std::string closeLists();
+    // The text of a list paragraph's marker group is held and written before the paragraph's first
+    // text, after the indent words that follow the group have opened their levels.
+    void startMarker();
+    void endMarker();
+    // The closing tag of the alignment opened in this paragraph, if any.
+    std::string closeAlignment();
     void outText(Token kind, int ch = 0, std::string_view raw = {});
     void writeTextItself(Token kind, int ch, std::string_view raw);
+    void writeDecoded(std::string_view text);
 
     // reading
     Word readWord();
     bool skipGroupRest(); // true when the group's closing brace was read
     void openGroup();
     void groupEnded(); // after a "}" of the current group was read
+    void groupEndedHere();
     void backslash();
     void plainChar(int c);
+    // A byte of text in the current code page (coded or raw), joined with a waiting lead byte.
+    void textByte(int byte);
+    int codePage() const;
+    void unicodeWord(const Word &w);
+    // True when the character being read is a fallback of a Unicode escape, to be dropped.
+    bool skipping();
     void beginItemText(); // the pending list item and the waiting number, before the first text
     void controlWord(const Word &w);
     void applyFormatWord(const Word &w);
@@ -80,7 +102,7 @@ private:
 
     // header tables (header_tables.cpp)
     void readFontTable();
-    void readColourTable(bool spaceEnded);
+    void readColourTable();
     void readStyleSheet();
     void readStyle();
     void applyStyle(const Word &w);
@@ -91,6 +113,7 @@ private:
     void paragraphEnd();
     void resetParagraph();
     void indentWord(const Word &w);
+    void openIndentLevels(); // at the paragraph's first text
 
     // tables (table.cpp)
     void enterTable();
@@ -99,57 +122,68 @@ private:
     void leaveTable(bool atEnd, bool brace);
     void cancelEndMark();
 
-    // What reading the input after a possible table end changes: saved at the mark and restored
-    // when that input is read again after the table, so that it is converted only once.
-    struct ParagraphState {
-        Format fmt;
-        bool formatChanged, newParagraph;
-        std::array<long, 10> tocCount, headingCount;
-        int contentsLevel, anchorLevel;
-        bool linkPending, linkOpen;
-        int ulDepth;
-        long long indent, counter;
-        bool firstIndentWord, inBullets, itemPending, numbered, numberTypeSeen, bookmarkPar;
-        std::string textBefore, textAfter, numberWaiting;
-    };
-    ParagraphState saveParagraphState() const;
-    void restoreParagraphState(ParagraphState state);
-
     Rtf2HtmlOptions opt_;
     HtmlWriter writer_;
     Reader *in_ = nullptr;
     bool stop_ = false;
 
-    Format fmt_;
-    bool formatChanged_ = false;
-    bool newParagraph_ = true;
+    // The paragraph and format state: everything that reading the input after a possible table end
+    // changes. It is saved at that mark and restored when that input is read again after the table,
+    // so that it is converted only once.
+    struct ParagraphState {
+        Format fmt;
+        bool formatChanged = false;
+        bool newParagraph = true;
+        std::array<long, 10> tocCount{}, headingCount{};
+        int contentsLevel = 0; // 0: the paragraph is no contents entry
+        int anchorLevel = 0;   // 0: no anchor due
+        bool linkPending = false, linkOpen = false;
+        int ulDepth = 0;
+        long long leftIndent = 0, firstIndent = 0, counter = -1;
+        bool firstIndentWord = true; // the paragraph's indent has not opened its levels yet
+        bool inBullets = false, itemPending = false, numbered = false, numberTypeSeen = false;
+        bool bookmarkPar = false;
+        int alignOpen = 0;       // the alignment tag opened in this paragraph: 0 none, 1 centre, 2 right
+        bool listToOpen = false; // a bullet list whose level opens before the first item
+        std::string listMarker;  // a list paragraph's marker waiting for the paragraph's text
+        std::string textBefore, textAfter, numberWaiting;
+        int uc = 1;                 // fallback characters after a Unicode escape (group-scoped)
+        int skip = 0;               // fallback characters still to drop
+        int lead = -1;              // lead byte of a two-byte character waiting for its trail byte
+        char32_t highSurrogate = 0; // first half of a surrogate pair waiting for the second
+    };
+    // What a group saves and restores.
+    struct Saved {
+        Format fmt;
+        int uc;
+    };
+    ParagraphState par_;
     std::vector<std::pair<std::string, std::string>> tags_;
-    std::vector<Format> groups_;
+    std::vector<Saved> groups_;
     size_t depth_ = 0;
 
-    std::vector<std::pair<int, std::string>> fonts_;
+    std::vector<Font> fonts_;
+    CodePages codePages_;
+    int ansiCodePage_ = 0; // 0: none named
+    int defaultFont_ = -1;
     std::vector<std::string> colours_;
     std::array<Style, kMaxStyle + 1> styles_;
     std::array<int, 10> tocStyle_{}, headingStyle_{};
-    std::array<long, 10> tocCount_{}, headingCount_{};
-    int contentsLevel_ = 0; // 0: the paragraph is no contents entry
-    bool linkPending_ = false;
-    bool linkOpen_ = false;
-    int anchorLevel_ = 0; // 0: no anchor due
 
-    int ulDepth_ = 0;
-    long long indent_ = 0;
-    bool firstIndentWord_ = true;
-    bool inBullets_ = false, itemPending_ = false, numbered_ = false, numberTypeSeen_ = false;
-    long long counter_ = -1;
-    std::string textBefore_, textAfter_, numberWaiting_;
-    bool bookmarkPar_ = false;
+    bool groupStart_ = false; // the word being read is the first thing in its group
+    bool capturing_ = false;  // reading a marker group: the output goes to capture_
+    std::string capture_;
+    size_t captureDepth_ = 0;
+    bool capturedNewParagraph_ = false;
 
     TableState table_ = TableState::None;
     std::string cellBuf_;
-    std::vector<Format> tableGroups_;
+    std::vector<Saved> tableGroups_;
     size_t tableDepth_ = 0;
     bool endMark_ = false;
+    // At the mark: how much of the gathered text came before it, and the tags then open.
+    size_t markBuf_ = 0;
+    std::vector<std::pair<std::string, std::string>> markTags_;
     ParagraphState atEndMark_{};
 };
 

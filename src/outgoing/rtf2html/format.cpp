@@ -1,6 +1,8 @@
 // Size tags, numbers of control words and character codes.
 #include "outgoing/rtf2html/format.h"
 
+#include "outgoing/rtf2html/code_pages.h"
+
 namespace orv::outgoing::rtf {
 
 std::string sizeTag(int points) {
@@ -40,20 +42,6 @@ const char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x20
                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-std::string utf8(char32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
 } // namespace
 
 std::string codeChar(unsigned char code) {
@@ -73,19 +61,33 @@ int hexValue(int c) {
     return -1;
 }
 
-std::string decodeHexCodes(std::string_view text) {
+std::string hexCodesToBytes(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == '\'' && hexValue(text[i + 2]) >= 0 &&
             hexValue(text[i + 3]) >= 0) {
-            unsigned char code =
-                static_cast<unsigned char>(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
-            if (code != 0)
-                out += codeChar(code);
+            out += static_cast<char>(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
             i += 3;
         } else {
             out += text[i];
         }
+    }
+    return out;
+}
+
+std::string escapeHtml(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }

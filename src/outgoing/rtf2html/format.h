@@ -13,6 +13,7 @@ struct Format {
     bool hidden = false, caps = false, bold = false, italic = false, underline = false;
     bool superscript = false, subscript = false, strike = false;
     int font = -1;               // -1: none
+    int charFont = -1;           // the font whose character set decodes the text, also with "noFonts"
     std::string colour = "none"; // "#RRGGBB" or "none"
     int size = -1;               // points; -1: none
     // paragraph fields (reset "par")
@@ -27,6 +28,13 @@ struct Format {
     void resetPar() { right = centre = false; }
     void resetAll() { *this = Format{}; }
     bool operator==(const Format &) const = default;
+    // Whether the HTML tags of two formats differ (the character-set font makes no tag).
+    bool looksLike(const Format &o) const {
+        return hidden == o.hidden && caps == o.caps && bold == o.bold && italic == o.italic &&
+               underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
+               strike == o.strike && font == o.font && size == o.size && right == o.right &&
+               centre == o.centre && colour == o.colour;
+    }
 };
 
 // "<FONT SIZE=...>" for a size in points.
@@ -42,7 +50,9 @@ inline long long numberOr(std::string_view text, long long fallback, int maxDigi
 std::string codeChar(unsigned char code);
 // Value of a hexadecimal digit, or -1.
 int hexValue(int c);
-// Replaces each "\'hh" code in a text by its character (umlauts and sharp s included).
-std::string decodeHexCodes(std::string_view text);
+// Replaces each "\'hh" code in a text by the byte it stands for.
+std::string hexCodesToBytes(std::string_view text);
+// Text made safe inside HTML text and quoted attribute values.
+std::string escapeHtml(std::string_view text);
 
 } // namespace orv::outgoing::rtf

@@ -96,17 +96,36 @@ std::string colourOf(const std::string &entry) {
 } // namespace
 
 std::string Converter::fontName(int number) const {
-    for (const auto &[n, name] : fonts_)
-        if (n == number)
-            return name;
+    for (const Font &f : fonts_)
+        if (f.number == number)
+            return f.name;
     return "";
 }
 
+// Entries "{\fN ... name;}": the name is decoded in the entry's own character set (or code page),
+// else the document's; a Unicode escape in it is taken as it is.
 void Converter::readFontTable() {
     int depth = 0;
     bool haveNumber = false;
-    int number = 0;
-    std::string name;
+    int number = 0, charsetPage = 0, ownPage = 0, skip = 0;
+    std::string name, bytes;
+    const auto decodePending = [&] {
+        const int page = ownPage != 0 ? ownPage : charsetPage != 0 ? charsetPage : ansiCodePage_;
+        name += codePages_.decode(page != 0 ? page : CodePages::kWestern, bytes);
+        bytes.clear();
+    };
+    const auto addByte = [&](int b) {
+        if (skip > 0)
+            --skip;
+        else if (haveNumber && name.size() + bytes.size() < kMaxNameLength && b != 0)
+            bytes += static_cast<char>(b);
+    };
+    const auto startEntry = [&] {
+        haveNumber = false;
+        name.clear();
+        bytes.clear();
+        charsetPage = ownPage = skip = 0;
+    };
     for (;;) {
         int c = in_->get();
         if (c < 0)
@@ -124,50 +143,63 @@ void Converter::readFontTable() {
                 return;
             }
             --depth;
-            haveNumber = false;
-            name.clear();
+            startEntry();
         } else if (c == '\\') {
             int n = in_->peek();
             if (isLower(n)) {
                 Word w = readWord();
                 if (w.name == "f") {
+                    startEntry();
                     number = static_cast<int>(numberOr(w.param, 0));
                     haveNumber = true;
-                    name.clear();
+                } else if (w.name == "fcharset") {
+                    charsetPage = CodePages::forCharset(numberOr(w.param, 1));
+                } else if (w.name == "cpg") {
+                    const long long page = numberOr(w.param, 0);
+                    if (page > 0 && page < 100000 && CodePages::known(static_cast<int>(page)))
+                        ownPage = static_cast<int>(page);
+                } else if (w.name == "u" && haveNumber) {
+                    decodePending();
+                    const long long cp = numberOr(w.param, 0, 6);
+                    if (cp >= -32768 && cp <= 65535 && name.size() < kMaxNameLength)
+                        name += utf8(static_cast<char32_t>(cp < 0 ? cp + 65536 : cp));
+                    skip = 1;
+                } else {
+                    skip = 0;
                 }
             } else if (n == '\'') {
                 in_->get();
-                const int code = in_->hexCode();
-                if (code > 0 && haveNumber && name.size() < kMaxNameLength)
-                    name += codeChar(static_cast<unsigned char>(code));
+                if (const int code = in_->hexCode(); code >= 0)
+                    addByte(code);
             } else if (n >= 0) {
                 in_->get();
             }
         } else if (c == ';') {
-            if (haveNumber && !opt_.noFonts && fonts_.size() < kMaxFonts) {
-                fonts_.emplace_back(number, name);
-                if (opt_.optimize && fonts_.size() <= 3) {
-                    writer_.addPattern("<FONT FACE=\"" + name + "\"></FONT>");
+            decodePending();
+            if (haveNumber && fonts_.size() < kMaxFonts) {
+                const int page = ownPage != 0 ? ownPage : charsetPage;
+                fonts_.push_back(Font{number, escapeHtml(validUtf8(name)), page});
+                if (opt_.optimize && !opt_.noFonts && fonts_.size() <= 3) {
+                    writer_.addPattern("<FONT FACE=\"" + fonts_.back().name + "\"></FONT>");
                     if (!opt_.onlyDefiniteOpt)
-                        writer_.addPattern("</FONT><FONT FACE=\"" + name + "\">");
+                        writer_.addPattern("</FONT><FONT FACE=\"" + fonts_.back().name + "\">");
                 }
             }
-            haveNumber = false;
-            name.clear();
-        } else if (haveNumber && name.size() < kMaxNameLength && !isLineEnd(c)) {
-            name += static_cast<char>(c);
+            startEntry();
+        } else if (!isLineEnd(c)) {
+            addByte(c);
         }
     }
 }
 
-void Converter::readColourTable(bool spaceEnded) {
+// The first entry, the automatic colour, is empty (";" alone, with or without a space before it) and
+// takes no place in the list: \cf1 is the first colour written out, as every writer means it.
+void Converter::readColourTable() {
     auto add = [this](std::string colour) {
         if (opt_.optimize)
             writer_.addColourPattern(colour);
         colours_.push_back(std::move(colour));
     };
-    if (!spaceEnded && in_->peek() == ';')
-        add("#000000");
     for (;;) {
         int c = in_->get();
         if (c < 0)
@@ -303,13 +335,13 @@ void Converter::applyStyle(const Word &w) {
         return;
     for (int level = 1; level <= 9; ++level)
         if (tocStyle_[level] == n && headingStyle_[level] != -1) {
-            contentsLevel_ = level;
-            linkPending_ = true;
+            par_.contentsLevel = level;
+            par_.linkPending = true;
             break;
         }
     for (int level = 1; level <= 9; ++level)
         if (headingStyle_[level] == n) {
-            anchorLevel_ = level;
+            par_.anchorLevel = level;
             break;
         }
     const Style &style = styles_[n];

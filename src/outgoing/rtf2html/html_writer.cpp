@@ -1,6 +1,8 @@
 // Buffered output with tag-pair clean-up, line cutting and automatic links.
 #include "outgoing/rtf2html/html_writer.h"
 
+#include "outgoing/rtf2html/code_pages.h"
+
 #include <algorithm>
 
 namespace orv::outgoing::rtf {
@@ -80,6 +82,46 @@ bool removeColourPairs(std::string &text, const std::unordered_set<std::string> 
         text.swap(out);
     }
     return changed;
+}
+
+// Where a line end can go in a text without showing as a space: the last blank of the text (which
+// the line end replaces), else the last blank inside a tag outside its quoted values, else before
+// the last tag's ">". npos when there is none of these.
+struct Cut {
+    size_t at = std::string::npos;
+    bool replacesBlank = false;
+};
+Cut invisibleCut(std::string_view text) {
+    size_t textBlank = std::string::npos, tagBlank = std::string::npos, tagEnd = std::string::npos;
+    // A text that was cut inside a tag goes on inside it: text has its ">" escaped, so a ">" before
+    // any "<" ends a tag begun on the line before (never inside a quoted value: no cut goes there).
+    const size_t firstOpen = text.find('<'), firstClose = text.find('>');
+    bool inTag = firstClose < firstOpen, inQuote = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inTag) {
+            if (c == '<')
+                inTag = true;
+            else if (c == ' ' && i > 0)
+                textBlank = i;
+        } else if (inQuote) {
+            inQuote = c != '"';
+        } else if (c == '"') {
+            inQuote = true;
+        } else if (c == '>') {
+            inTag = false;
+            tagEnd = i;
+        } else if (c == ' ' && i > 0) {
+            tagBlank = i;
+        }
+    }
+    if (textBlank != std::string::npos)
+        return {textBlank, true};
+    if (tagBlank != std::string::npos)
+        return {tagBlank, true};
+    if (tagEnd != std::string::npos && tagEnd > 0)
+        return {tagEnd, false};
+    return {};
 }
 } // namespace
 
@@ -174,13 +216,27 @@ void HtmlWriter::keepUncleaned(std::string cleaned) {
     }
 }
 
+// Every line leaves as valid UTF-8, whatever bytes a raw piece (a title, a font name) brought in.
 void HtmlWriter::emitLine(std::string_view line) {
     std::string linked = AutoLink(line);
+    if (!isValidUtf8(linked))
+        linked = validUtf8(linked);
     out_.write(linked.data(), static_cast<std::streamsize>(linked.size()));
     out_.put('\n');
 }
 
+void HtmlWriter::emitText(std::string_view text) {
+    std::string linked = AutoLink(text);
+    if (!isValidUtf8(linked))
+        linked = validUtf8(linked);
+    out_.write(linked.data(), static_cast<std::streamsize>(linked.size()));
+}
+
 void HtmlWriter::writeLine(std::string_view line) {
+    if (!isValidUtf8(line)) {
+        writeLine(validUtf8(line));
+        return;
+    }
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     out_.put('\n');
 }
@@ -237,8 +293,16 @@ void HtmlWriter::write(std::string_view piece) {
     if ((rest.size() > 100 && rest.back() == '>' && rest[rest.size() - 2] != 'L' &&
          rest[rest.size() - 2] != 'A') ||
         rest.size() > kMaxPending) {
-        emitLine(rest);
-        rest.clear();
+        // the line end goes where it shows as nothing more than the text already has
+        const Cut cut = invisibleCut(rest);
+        if (cut.at != std::string::npos) {
+            emitLine(std::string_view(rest).substr(0, cut.at));
+            rest.erase(0, cut.at + (cut.replacesBlank ? 1 : 0));
+        } else if (rest.size() > kMaxPending) {
+            // nowhere to end the line: written on without a line end
+            emitText(rest);
+            rest.clear();
+        }
     }
     buf_ = std::move(rest);
     bufClean_ = true;

@@ -34,6 +34,7 @@ public:
 
 private:
     void emitLine(std::string_view line);
+    void emitText(std::string_view text); // linked, without a line end
     // Cleans in place; `first` is lowered to the position of the first removal made.
     void cleanTracked(std::string &text, size_t &first) const;
     // The cleaned text of the buffer with the piece appended.

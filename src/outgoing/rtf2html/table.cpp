@@ -5,7 +5,12 @@
 namespace orv::outgoing::rtf {
 
 void Converter::enterTable() {
-    emit(closeAllTags());
+    if (capturing_) { // a marker group holding a table: its text stays where it was
+        endMarker();
+        writer_.write(par_.listMarker);
+        par_.listMarker.clear();
+    }
+    emit(closeAllTags() + closeAlignment());
     emit(closeLists());
     writer_.write("<BR><TABLE BORDER=2><TR><TD>");
     table_ = TableState::FirstCell;
@@ -13,7 +18,7 @@ void Converter::enterTable() {
     tableDepth_ = 0;
     endMark_ = false;
     cellBuf_.clear();
-    fmt_.resetAll();
+    par_.fmt.resetAll();
 }
 
 void Converter::cancelEndMark() {
@@ -31,7 +36,9 @@ bool Converter::tableWord(const Word &w) {
     }
     if (n == "cell") {
         cancelEndMark();
-        std::string closing = closeAllTags(), piece;
+        // the cell closes the alignment it opened; the next cell opens its own
+        std::string closing = closeAllTags() + closeAlignment(), piece;
+        par_.newParagraph = true;
         if (table_ == TableState::InRow)
             piece = "<TD>" + cellBuf_ + closing + "</TD>";
         else if (table_ == TableState::AfterRow)
@@ -40,17 +47,18 @@ bool Converter::tableWord(const Word &w) {
             piece = closing + "</TD>";
         table_ = TableState::InRow;
         cellBuf_.clear();
-        fmt_.resetAll();
+        par_.fmt.resetAll();
         writer_.write(piece);
         return true;
     }
     if (n == "row") {
         cancelEndMark();
         // tags opened after the last cell went into the gathered text, which is dropped
-        if (table_ == TableState::FirstCell)
-            writer_.write(closeAllTags());
+        if (table_ == TableState::FirstCell) // a row without cells still closes the one it opened
+            writer_.write(closeAllTags() + closeAlignment() + "</TD>");
         tags_.clear();
-        fmt_.resetAll();
+        par_.alignOpen = 0;
+        par_.fmt.resetAll();
         cellBuf_.clear();
         writer_.write("</TR>");
         table_ = TableState::AfterRow;
@@ -61,31 +69,32 @@ bool Converter::tableWord(const Word &w) {
         if (table_ == TableState::AfterRow) {
             cellBuf_.clear();
             tags_.clear();
+            par_.alignOpen = 0;
             writer_.write("<TR><TD>");
-            fmt_.resetAll();
+            par_.fmt.resetAll();
             table_ = TableState::FirstCell;
         }
         return true;
     }
     if (n == "par" || n == "sect") {
-        std::string s = closeAllTags();
-        if (fmt_.right)
-            s += "</DIV>";
-        if (fmt_.centre)
-            s += "</CENTER>";
+        std::string s = closeAllTags() + closeAlignment();
         s += "<BR>";
-        if (table_ == TableState::InRow)
+        // after a row the text gathered is the next row's first cell (rows written with their
+        // definition after the cells have no row start), or the text after the table
+        if (table_ == TableState::InRow || table_ == TableState::AfterRow)
             cellBuf_ += s;
         else if (table_ == TableState::FirstCell)
             writer_.write(s);
-        formatChanged_ = newParagraph_ = true;
+        par_.formatChanged = par_.newParagraph = true;
         return true;
     }
     const bool endWord = n == "pard" || (n == "widctlpar" && !in_->lookingAt("\\intbl"));
     if (endWord && table_ == TableState::AfterRow) {
         if (!endMark_) { // a possible end: keep the input from here, and read the word as usual
             endMark_ = true;
-            atEndMark_ = saveParagraphState();
+            atEndMark_ = par_;
+            markBuf_ = cellBuf_.size();
+            markTags_ = tags_;
             in_->startKeeping(w.text());
             return false;
         }
@@ -95,46 +104,23 @@ bool Converter::tableWord(const Word &w) {
     return false;
 }
 
-Converter::ParagraphState Converter::saveParagraphState() const {
-    return ParagraphState{fmt_,           formatChanged_,  newParagraph_,    tocCount_,   headingCount_,
-                          contentsLevel_, anchorLevel_,    linkPending_,     linkOpen_,   ulDepth_,
-                          indent_,        counter_,        firstIndentWord_, inBullets_,  itemPending_,
-                          numbered_,      numberTypeSeen_, bookmarkPar_,     textBefore_, textAfter_,
-                          numberWaiting_};
-}
-
-void Converter::restoreParagraphState(ParagraphState s) {
-    fmt_ = std::move(s.fmt);
-    formatChanged_ = s.formatChanged;
-    newParagraph_ = s.newParagraph;
-    tocCount_ = s.tocCount;
-    headingCount_ = s.headingCount;
-    contentsLevel_ = s.contentsLevel;
-    anchorLevel_ = s.anchorLevel;
-    linkPending_ = s.linkPending;
-    linkOpen_ = s.linkOpen;
-    ulDepth_ = s.ulDepth;
-    indent_ = s.indent;
-    counter_ = s.counter;
-    firstIndentWord_ = s.firstIndentWord;
-    inBullets_ = s.inBullets;
-    itemPending_ = s.itemPending;
-    numbered_ = s.numbered;
-    numberTypeSeen_ = s.numberTypeSeen;
-    bookmarkPar_ = s.bookmarkPar;
-    textBefore_ = std::move(s.textBefore);
-    textAfter_ = std::move(s.textAfter);
-    numberWaiting_ = std::move(s.numberWaiting);
-}
-
 void Converter::leaveTable(bool atEnd, bool brace) {
     // The kept input was read once inside the table, its output dropped: it starts again from the
     // state it found, or its formats, list levels and counters would count twice.
     if (endMark_)
-        restoreParagraphState(std::move(atEndMark_));
+        par_ = std::move(atEndMark_);
     std::string kept = endMark_ ? in_->stopKeeping() : std::string();
     if (brace && !(endMark_ && in_->lastKept()))
         kept += '}';
+    // Text after the last row that came before the mark (or with no mark at all) follows the table.
+    std::string after;
+    if (table_ == TableState::AfterRow) {
+        if (endMark_)
+            tags_ = std::move(markTags_);
+        after = cellBuf_.substr(0, endMark_ ? markBuf_ : cellBuf_.size());
+        if (!after.empty())
+            after += closeAllTags();
+    }
     if (atEnd) {
         if (table_ == TableState::InRow && !cellBuf_.empty())
             writer_.write("<TD>" + cellBuf_ + closeAllTags() + "</TD>");
@@ -143,14 +129,14 @@ void Converter::leaveTable(bool atEnd, bool brace) {
     }
     // A table cut off by the end of the input or of its group is closed too, so that the text read
     // again after it does not land inside it.
-    writer_.write("</TABLE><BR>");
+    writer_.write("</TABLE><BR>" + after);
     tags_.clear();
     cellBuf_.clear();
     tableGroups_.clear();
     tableDepth_ = 0;
     endMark_ = false;
     table_ = TableState::None;
-    formatChanged_ = true;
+    par_.formatChanged = true;
     in_->insert(std::move(kept), false);
 }
 

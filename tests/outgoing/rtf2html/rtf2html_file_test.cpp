@@ -71,7 +71,8 @@ TEST(Rtf2HtmlFile, TitleBackgroundAndOptions) {
     rtf2html(dir.file("in.rtf"), dir.file("out.htm"), {"noFonts", "optimize"}, "News & <more>", "#102030",
              d.logs);
     EXPECT_EQ(dir.read("out.htm"),
-              "<HTML>\n<HEAD>\n<TITLE>News & <more></TITLE>\n</HEAD>\n"
+              "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+              "charset=utf-8\">\n<TITLE>News & <more></TITLE>\n</HEAD>\n"
               "<BODY TEXT=\"#000000\" BGCOLOR=\"#102030\" LINK=\"#3333FF\" VLINK=\"#999999\" "
               "ALINK=\"#FF0000\">\n<B>ab</B><BR>\n\n</BODY>\n</HTML>\n");
 }

@@ -43,7 +43,7 @@ TEST(Rtf2HtmlRobustness, HugeBinaryLengthAndEndlessStyles) {
     expectClosed(rtfToHtml("{\\rtf1" + sheet + "}\\s1 x\\s1 y}", {}));
     // a style opening and closing list levels over and over: pairs that cancel out, with no line
     // end, must not pile up in the output buffer (which was cleaned whole on every piece)
-    html = bodyLines(rtfToHtml("{\\rtf1{\\stylesheet{\\s1\\pard\\li300\\s1 loop;}}\\s1 x}", {}));
+    html = bodyLines(rtfToHtml("{\\rtf1{\\stylesheet{\\s1\\pard\\li600\\s1 loop;}}\\s1 x}", {}));
     EXPECT_LT(html.size(), 1000u);
     EXPECT_EQ(html.substr(html.size() - 19), "<UL><UL>x</UL></UL>");
 }

@@ -28,7 +28,8 @@ TEST(Rtf2HtmlStructure, BulletListItemsAndItsEnd) {
 TEST(Rtf2HtmlStructure, LeftIndentOpensListLevels) {
     EXPECT_EQ(convertBody("\\pard\\li720 in\\par\\li2000 same\\par\\pard out\\par"),
               "<UL><UL><UL>in<BR>|same<BR>|</UL></UL></UL>out<BR>");
-    EXPECT_EQ(convertBody("\\pard\\fi300\\li300 x\\par"), "<UL><UL><UL>x<BR>|</UL></UL></UL>");
+    // one level per 285 twips, rounded
+    EXPECT_EQ(convertBody("\\pard\\fi300\\li300 x\\par"), "<UL><UL>x<BR>|</UL></UL>");
     // never deeper than 21 levels
     std::string deep = convertBody("\\pard\\li999999 x");
     size_t levels = 0;
@@ -40,11 +41,11 @@ TEST(Rtf2HtmlStructure, LeftIndentOpensListLevels) {
 TEST(Rtf2HtmlStructure, NumberedParagraphs) {
     EXPECT_EQ(convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxtb (}{\\pntxta )}}first\\par "
                           "second\\par third\\par\\pard x\\par"),
-              "(1)first<BR>|(2)second<BR>|(3)third<BR>|x<BR>");
+              "(1) first<BR>|(2) second<BR>|(3) third<BR>|x<BR>");
     // a paragraph beginning with a coded character or a tab keeps its number in front
     EXPECT_EQ(
         convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}a\\par\\'d6l\\par\\tab t\\par"),
-        "1.a<BR>|2.&Ouml;l<BR>|3.&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;t<BR>");
+        "1. a<BR>|2. &Ouml;l<BR>|3. &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;t<BR>");
 }
 
 TEST(Rtf2HtmlStructure, BookmarkWritesOneParagraphMark) {
@@ -92,7 +93,7 @@ TEST(Rtf2HtmlStructure, TextAfterATableIsConvertedOnce) {
     } cases[] = {
         {"\\pard x\\b\\par\\pard y\\par", "x<BR>|<B>y</B><BR>"},
         {"\\pard\\li720 x\\par\\pard y\\par", "<UL><UL><UL>x<BR>|</UL></UL></UL>y<BR>"},
-        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}x\\par y\\par\\pard", "1.x<BR>|2.y<BR>"},
+        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}x\\par y\\par\\pard", "1. x<BR>|2. y<BR>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertBody(table + c.after), written + c.body) << c.after;
@@ -121,4 +122,27 @@ TEST(Rtf2HtmlStructure, DeepGroupsInsideATable) {
     std::string doc = "\\trowd\\cellx1000\\pard\\intbl " + std::string(25, '{') + "\\b x}y" +
                       std::string(24, '}') + "z\\cell\\row\\pard\\pard";
     EXPECT_EQ(convertBody(doc), "<BR>|<TABLE BORDER=2><TR><TD><B>xy</B>z</TD></TR></TABLE><BR>");
+}
+
+TEST(Rtf2HtmlStructure, ListMarkerGroupIsHeldOnlyAsAGroup) {
+    // held: written after the levels of the indent that follows it
+    EXPECT_EQ(convertBody("a\\par{\\listtext 1.\\tab}\\pard\\li720 b\\par\\pard"),
+              "a<BR>|<UL><UL><UL>1.&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b<BR>|</UL></UL></UL>");
+    // the word outside a group of its own holds nothing back
+    EXPECT_EQ(convertBody("a\\listtext b\\pard\\li720 c\\par d"), "ab<UL><UL><UL>c<BR>|d</UL></UL></UL>");
+    // a marker cut off by the end of the input is still written
+    EXPECT_EQ(convertBody("a\\par{\\listtext 1."), "a<BR>|1.");
+}
+
+TEST(Rtf2HtmlStructure, IndentAsItStandsAtTheFirstText) {
+    // written, reset and written again before the text (LibreOffice): the last values count
+    EXPECT_EQ(convertBody("\\pard\\li0\\fi-283\\li709\\fi-283 x\\par\\pard y\\par"), "<UL>x<BR>|</UL>y<BR>");
+    // an indented paragraph without text opens no level
+    EXPECT_EQ(convertBody("\\pard\\li720\\par\\pard y\\par"), "<BR>|y<BR>");
+}
+
+TEST(Rtf2HtmlStructure, CellClosesTheAlignmentItOpened) {
+    EXPECT_EQ(
+        convertBody("\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\qc a\\cell b\\cell\\row\\pard\\pard c\\par"),
+        "<BR>|<TABLE BORDER=2><TR><TD><CENTER>a</CENTER></TD><TD>b</TD></TR></TABLE><BR>|c<BR>");
 }

@@ -20,7 +20,7 @@ TEST(Rtf2HtmlText, FormatsSizesAndEntities) {
         {"\\fs72 a\\fs24 b\\fs16 c", "<FONT SIZE=+4>a</FONT><FONT SIZE=+0>b</FONT><FONT SIZE=-2>c</FONT>"},
         {"\\fs18 a\\fs26 b\\fs40 c\\fs56 d\\fs17 e",
          "<FONT SIZE=-1>a</FONT><FONT SIZE=+1>b</FONT><FONT SIZE=+2>c</FONT><FONT SIZE=+3>d</FONT>"
-         "<FONT SIZE=-2>|e</FONT>"}, // past 100 characters the line is cut after a tag
+         "<FONT|SIZE=-2>e</FONT>"}, // past 100 characters the line is cut at a blank inside a tag
         {"a<b&c>d", "a&lt;b&amp;c&gt;d"},
         {"\\caps x\\'e4\\'f6\\'fc\\caps0 y\\'e4\\'df\\'b7", "X&Auml;&Ouml;&Uuml;y&auml;&szlig;&middot;"},
         {"\\'e9\\'93", "\xC3\xA9\xE2\x80\x9C"}, // western code page characters as UTF-8
@@ -51,9 +51,11 @@ TEST(Rtf2HtmlText, ParagraphAlignmentRepeatsUntilPard) {
 TEST(Rtf2HtmlText, ColourTableWithAutomaticEntry) {
     EXPECT_EQ(convertBody("{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 red\\cf0 plain"),
               "<FONT COLOR=\"#FF0000\">red</FONT>plain");
-    // ";" right after the word adds black first; a number past the end takes the last entry
-    EXPECT_EQ(convertBody("{\\colortbl;\\red0\\green128\\blue10;}\\cf1 a\\cf9 b\\cf2 c"),
-              "<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#00800A\">bc</FONT>");
+    // the automatic entry written without a space counts no more than with one (as Word and TextEdit
+    // write it); a number past the end takes the last entry
+    EXPECT_EQ(
+        convertBody("{\\colortbl;\\red0\\green0\\blue0;\\red0\\green128\\blue10;}\\cf1 a\\cf9 b\\cf2 c"),
+        "<FONT COLOR=\"#000000\">a</FONT><FONT COLOR=\"#00800A\">bc</FONT>");
     // missing values count as 0, values past 255 stay a colour
     EXPECT_EQ(convertBody("{\\colortbl \\green300;}\\cf1 a"), "<FONT COLOR=\"#00FF00\">a</FONT>");
     EXPECT_EQ(convertBody("\\cf1 no table"), "no table");
@@ -62,8 +64,8 @@ TEST(Rtf2HtmlText, ColourTableWithAutomaticEntry) {
 TEST(Rtf2HtmlText, FontTable) {
     const std::string table = "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fmodern{\\*\\falt Courier}"
                               "Courier New;}}";
-    EXPECT_EQ(convertBody(table + "\\f1 x\\f7 y"),
-              "<FONT FACE=\"Courier New\">x</FONT><FONT FACE=\"\">y</FONT>");
+    // a font missing from the table gets no empty face tag
+    EXPECT_EQ(convertBody(table + "\\f1 x\\f7 y"), "<FONT FACE=\"Courier New\">x</FONT>y");
     orv::outgoing::Rtf2HtmlOptions noFonts;
     noFonts.noFonts = true;
     EXPECT_EQ(convertBody(table + "\\f1 x\\f7 y", noFonts), "xy");
@@ -99,15 +101,16 @@ TEST(Rtf2HtmlText, OptimizeRemovesEmptyAndRedundantPairs) {
                                             "FACE=\"Arial\"><FONT SIZE=-1>b</FONT></FONT><BR>");
 }
 
-// A number that cannot be read counts as 0, as 1 for the numbering start and as 300 for a style.
+// A number that cannot be read (a sign without digits, too many digits) counts as 0, as 1 for the
+// numbering start and as 300 for a style.
 TEST(Rtf2HtmlText, NumbersThatCannotBeRead) {
     const Case cases[] = {
-        {"{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}\\f1-1 a\\fs1-2 b\\fs99999999999 c",
+        {"{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}\\f1\\f- a\\fs- b\\fs99999999999 c",
          "<FONT FACE=\"Arial\">a</FONT><FONT FACE=\"Arial\"><FONT SIZE=-2>bc</FONT></FONT>"},
-        {"{\\colortbl;\\red255\\green0\\blue0;}\\cf2 a\\cf1-1 b", "<FONT COLOR=\"#FF0000\">a</FONT>b"},
-        {"\\pard\\li1-1 a\\par", "a<BR>"},
-        {"{\\stylesheet{\\s7-\\b strong;}}\\s9- x", "<B>x</B>"},
-        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart-{\\pntxta .}}a\\par b\\par", "-.a<BR>|2.b<BR>"},
+        {"{\\colortbl;\\red255\\green0\\blue0;}\\cf2 a\\cf- b", "<FONT COLOR=\"#FF0000\">a</FONT>b"},
+        {"\\pard\\li- a\\par", "a<BR>"},
+        {"{\\stylesheet{\\s-\\b strong;}}\\s- x", "<B>x</B>"},
+        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart-{\\pntxta .}}a\\par b\\par", "-. a<BR>|2. b<BR>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertBody(c.rtf), c.body) << c.rtf;

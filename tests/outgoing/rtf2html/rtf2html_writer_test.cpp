@@ -57,25 +57,40 @@ TEST(Rtf2HtmlWriter, CleanUpReachesBackIntoALongBuffer) {
     }
 }
 
+// A line end shows as a space: a long line is cut at a blank of the text, else at a blank inside a tag
+// (outside quoted values), else inside its last tag.
 TEST(Rtf2HtmlWriter, LongLinesAreCutAfterATagNotEndingInLOrA) {
     const std::string x(120, 'x');
     const std::string contents = "{\\stylesheet{\\s1 heading 1;}{\\s2 toc 1;}}\\pard\\s2 ";
     struct Case {
         std::string rtf, body;
     } cases[] = {
-        // past 100 characters the text is written as soon as it ends with a tag, the tag included
-        {x + "{\\b y}z", x + "<B>|y</B>z"},
-        {"{\\b " + x + "}z", "<B>" + x + "</B>|z"},
+        // past 100 characters the text is written as soon as it ends with a tag
+        {x + "{\\b y}z", x + "<B|>y</B>z"},
+        {"{\\b " + x + "}z", "<B>" + x + "</B|>z"},
+        {"a " + x + "{\\b y}z", "a|" + x + "<B>y</B|>z"},
+        {"{\\colortbl;\\red1\\green2\\blue3;}" + x + "{\\cf1 y}z", x + "<FONT|COLOR=\"#010203\">y</FONT>z"},
         // ... but not when the tag ends in "L>" (list levels) or "A>" (the end of a link)
-        {x + "\\pard\\li300 y", x + "<UL><UL>y</UL></UL>"},
+        {x + "\\pard\\li600 y", x + "<UL><UL>y</UL></UL>"},
         {contents + x + "\\tab",
          "<A HREF=\"#1-1\">" + x + "</A>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"},
         // 100 characters are not yet too long, 101 are
         {std::string(92, 'x') + "{\\b y}z", std::string(92, 'x') + "<B>y</B>z"},
-        {std::string(93, 'x') + "{\\b y}z", std::string(93, 'x') + "<B>y</B>|z"},
+        {std::string(93, 'x') + "{\\b y}z", std::string(93, 'x') + "<B>y</B|>z"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertBody(c.rtf), c.body) << c.rtf;
+    // a line cut inside a tag goes on inside it: the next cut is never inside its quoted value
+    {
+        std::ostringstream out;
+        HtmlWriter w(out, false);
+        const std::string tag = "<FONT FACE=\"Times New Roman\">";
+        w.write(std::string(95, 'x') + tag + "<B>" + tag);
+        w.write(std::string(80, 'y') + "</FONT></B></FONT>");
+        w.flushBuffer();
+        EXPECT_EQ(out.str(), std::string(95, 'x') + tag + "<B><FONT\nFACE=\"Times New Roman\">" +
+                                 std::string(80, 'y') + "</FONT></B></FONT\n>\n");
+    }
     // "<P>" is cut before "<BR>"
     std::ostringstream out;
     HtmlWriter w(out, false);

@@ -90,6 +90,19 @@ TEST(BounceLimits, ReportFieldsInEitherOrderAndRunTogether) {
     EXPECT_EQ(found.rule, "DSN (Final-Recipient)");
 }
 
+TEST(BounceLimits, ThePlainRulesSenderNameNeedsNoFailureWording) {
+    incoming::BounceInput input;
+    input.sender = "Remote Mail Delivery System";
+    input.phraseApplies = true;
+    input.lines = {"anything", "subscribe gone@example.com"};
+    input.collected = {"gone@example.com"};
+    BounceFinding found = readBounce(input, fixtureContext());
+    EXPECT_EQ(found.kind, BounceKind::Failed);
+    EXPECT_EQ(found.recipients, std::vector<std::string>{"gone@example.com"});
+    input.sender = "remote mail delivery system"; // letter case counts, as in the plain rule
+    EXPECT_EQ(readBounce(input, fixtureContext()).kind, BounceKind::None);
+}
+
 TEST(BounceLimits, ReportOfTheListsOwnAddressBouncesNobody) {
     std::string message = std::string(reportHead) +
                           "Final-Recipient: rfc822; News@Lists.Example.org\nAction: failed\n\n--B--\n";

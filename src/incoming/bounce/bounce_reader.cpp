@@ -134,8 +134,9 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
 
     // A mail system's notice needs a failure phrase or failure wording; a person's message needs the
     // wording in its text too (a subject such as "Delivery Report for March" over an ordinary text
-    // reports no failure).
-    if (mailSystem ? !input.phraseApplies && !mentionsFailure(subject, notice) : !mentionsFailure({}, notice))
+    // reports no failure). The plain rule's own sender name counts as a mail system here.
+    const bool fromSystem = mailSystem || input.sender == "Remote Mail Delivery System";
+    if (fromSystem ? !input.phraseApplies && !mentionsFailure(subject, notice) : !mentionsFailure({}, notice))
         return {};
     auto recipients = fallbackRecipients(input, context, parts.returnedHeaders);
     if (recipients.empty() && !input.phraseApplies)

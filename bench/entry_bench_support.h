@@ -79,7 +79,7 @@ struct ListSession {
         db.Opentables();
         db.EntryCount = db.countEntries();
         ops = std::make_unique<listdb::EntryOperations>(
-            listdb::EntryServices{db, settings, logs, op, stats, {}});
+            listdb::Services{op, progress, &settings, &logs, &db, &stats});
     }
 };
 

@@ -56,9 +56,10 @@ void BM_ExportAllFields(benchmark::State &state) {
     auto &list = bigList();
     bench::YesOperator op;
     core::Progress progress(op);
-    views::ExportContext ctx{list.db, op, progress};
+    listdb::Services ctx{op, progress};
     for (auto _ : state)
-        if (!views::exportlist(ctx, list.folder + "export.csv", "", ",", false, views::allExportFields()))
+        if (!views::exportlist(ctx, list.db, list.folder + "export.csv", "", ",", false,
+                               views::allExportFields()))
             state.SkipWithError("export failed");
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
@@ -68,9 +69,9 @@ void BM_BackUpFile(benchmark::State &state) {
     auto &list = bigList();
     bench::YesOperator op;
     core::Progress progress(op);
-    views::ExportContext ctx{list.db, op, progress};
+    listdb::Services ctx{op, progress};
     for (auto _ : state)
-        if (!views::SaveBackUpFile(ctx, "", false, list.folder, false).saved)
+        if (!views::SaveBackUpFile(ctx, list.db, "", false, list.folder, false).saved)
             state.SkipWithError("back-up failed");
     state.SetItemsProcessed(state.iterations() * kEntries);
 }

@@ -65,7 +65,7 @@ void BM_OpenDatabase(benchmark::State &state) {
     core::Settings settings(b.home, b.home + "Config/");
     for (auto _ : state) {
         listdb::Database db;
-        listdb::DbContext ctx(op, progress, settings);
+        listdb::Services ctx{op, progress, &settings};
         listdb::OpenDatabase(db, ctx, "%/DB");
         if (!db.DatabaseOpen)
             state.SkipWithError("not opened");
@@ -80,7 +80,7 @@ void BM_CountEntries(benchmark::State &state) {
     core::Progress progress(op);
     core::Settings settings(b.home, b.home + "Config/");
     listdb::Database db;
-    listdb::DbContext ctx(op, progress, settings);
+    listdb::Services ctx{op, progress, &settings};
     listdb::OpenDatabase(db, ctx, "%/DB");
     for (auto _ : state) {
         auto n = db.countEntries();

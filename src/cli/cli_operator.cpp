@@ -55,8 +55,12 @@ std::optional<Answer> parseAnswer(Buttons b, const std::string &line) {
 }
 } // namespace
 
-CliOperator::CliOperator(AnswerMode mode)
-    : mode_(mode), terminal_(isatty(0) && isatty(2)), progressTty_(isatty(2)) {}
+Terminal Terminal::current() {
+    return {isatty(0) && isatty(2), isatty(2) != 0};
+}
+
+CliOperator::CliOperator(AnswerMode mode, Terminal terminal)
+    : mode_(mode), terminal_(terminal.questions), progressTty_(terminal.progress) {}
 
 std::string CliOperator::askLine(const std::string &prompt) {
     std::cerr << prompt << std::flush;

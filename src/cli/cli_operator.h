@@ -12,13 +12,21 @@ namespace orv::cli {
 enum class AnswerMode { Ask, Yes, No };
 
 // A question that nobody can answer (no --yes/--no and no terminal): the command stops with exit 1.
-struct UnansweredQuestion : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct UnansweredQuestion : core::OperatorAbort {
+    using core::OperatorAbort::OperatorAbort;
+};
+
+// Where the command line runs: whether questions can be asked on stdin, whether progress is drawn on
+// stderr. current() looks at the process's descriptors; tests give it as they need it.
+struct Terminal {
+    bool questions = false; // stdin and stderr are terminals
+    bool progress = false;  // stderr is a terminal
+    static Terminal current();
 };
 
 class CliOperator : public core::Operator {
 public:
-    explicit CliOperator(AnswerMode mode);
+    explicit CliOperator(AnswerMode mode, Terminal terminal = Terminal::current());
 
     core::Answer messageBox(core::BoxKind kind, core::Buttons buttons, const std::string &text) override;
     std::optional<std::string> inputBox(const std::string &caption, const std::string &prompt,

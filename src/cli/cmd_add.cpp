@@ -1,5 +1,5 @@
 // `orvantis add ADDRESS [--group G] [--name N] ...`: one manual request to add an address.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 namespace orv::cli {
 
@@ -13,7 +13,9 @@ const char *kUsage =
     "ADDRESS may be written \"Name <address>\". The comment defaults to \"Manual insertion of\n"
     "addresses\". Prints the result of each request.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int addRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--group", "--name", "--comment", "--first", "--surname", "--company", "--address",
                     "--city", "--state", "--zip", "--country"});
     args.requirePositional(1, 1);
@@ -27,18 +29,22 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     f.zip = args.valueOr("--zip", "");
     f.country = args.valueOr("--country", "");
 
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    auto &set = s.list.session.settings;
-    auto outcomes = s.ops->insertentry(true, args.positional()[0], set.LogManualEntries, set.AckManualEntries,
-                                       false, "", args.valueOr("--comment", "Manual insertion of addresses"),
-                                       f, args.valueOr("--name", ""), args.valueOr("--group", ""));
-    printOutcomes(outcomes);
-    return s.close() ? ExitOk : ExitFailed;
+    auto &set = ctx.app.settings;
+    printOutcomes(
+        ctx.app.entries->insertentry({.Email = args.positional()[0],
+                                      .CountStats = set.LogManualEntries,
+                                      .Acknowledge = set.AckManualEntries,
+                                      .Comments = args.valueOr("--comment", "Manual insertion of addresses"),
+                                      .Fields = f,
+                                      .FullName = args.valueOr("--name", ""),
+                                      .Group = args.valueOr("--group", "")}));
+    return ctx.close() ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"add", "add an address to the list", kUsage, run});
-} // namespace
+std::string addUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,5 +1,5 @@
 // `orvantis backup`: the back-up file of the current database, named by the back-up settings.
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include "views/backup_file.h"
 
@@ -16,24 +16,25 @@ const char *kUsage =
     "newbackupfilename on, a taken name gets a blank and 2, 3, ... before the extension. An existing\n"
     "file of the chosen name is replaced.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int backupRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    const auto &settings = s.session.settings;
-    views::ExportContext ectx{s.db.handle(), ctx.op, ctx.progress};
+    const auto &settings = ctx.app.settings;
     // Not interactive: the path on stdout stands in for the desktop's "saved as" message.
-    const auto result = views::SaveBackUpFile(ectx, settings.BackUpFilename, settings.newbackupfilename,
-                                              s.db.folder(), false);
+    const auto result = views::SaveBackUpFile(ctx.app.services, ctx.app.db.handle(), settings.BackUpFilename,
+                                              settings.newbackupfilename, ctx.app.db.folder(), false);
     if (!result.saved)
         return ExitFailed;
     std::cout << result.file << "\n";
     return ExitOk;
 }
 
-CommandRegistrar reg({"backup", "write the back-up file of the list and print its path", kUsage, run});
-} // namespace
+std::string backupUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,5 +1,5 @@
 // `orvantis bounce ADDRESS [--date D]`: one bounce of an address, as a bounce message would count it.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 #include <iostream>
 
@@ -12,19 +12,21 @@ const char *kUsage =
     "per BounceDays; the bounce that reaches BounceMax removes the entry. The bounce is\n"
     "counted in the statistics. Prints the result.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int bounceRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--date"});
     args.requirePositional(1, 1);
     const std::string date = args.valueOr("--date", "");
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    std::cout << s.ops->processbounce(args.positional()[0], date) << "\n";
-    s.list.stats.AddStatRecord(listdb::StatBounce, date);
-    return s.close() ? ExitOk : ExitFailed;
+    std::cout << ctx.app.entries->processbounce(args.positional()[0], date) << "\n";
+    ctx.app.stats.AddStatRecord(listdb::StatBounce, date);
+    return ctx.close() ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"bounce", "count a bounce of an address", kUsage, run});
-} // namespace
+std::string bounceUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,5 +1,5 @@
 // `orvantis change OLD NEW [--ignore-rules]`: every entry of OLD takes the address NEW.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 #include <iostream>
 
@@ -12,21 +12,23 @@ const char *kUsage =
     "address; the exception list applies unless --ignore-rules. A failure is logged and put\n"
     "on the error list (exit 1).\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int changeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--ignore-rules"});
     args.requirePositional(2, 2);
     const std::string &from = args.positional()[0], &to = args.positional()[1];
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    bool changed = s.ops->ChangeEmailAddress(from, to, true, !args.flag("--ignore-rules"));
+    bool changed = ctx.app.entries->ChangeEmailAddress(from, to, true, !args.flag("--ignore-rules"));
     if (changed)
         std::cout << "Changed Email Address " << from << " to " << to << "\n";
-    bool saved = s.close();
+    bool saved = ctx.close();
     return changed && saved ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"change", "change an address in every group", kUsage, run});
-} // namespace
+std::string changeUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,7 +1,6 @@
 // `orvantis check-address [--strict] ADDRESS...`: the address check with its code and text, one line
 // per address.
-#include "cli/command.h"
-#include "cli/session.h"
+#include "cli/commands.h"
 #include "core/address.h"
 #include "core/settings_files.h"
 
@@ -9,8 +8,7 @@
 
 namespace orv::cli {
 
-namespace {
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+int checkAddressRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--strict"});
     args.requirePositional(1, static_cast<size_t>(-1));
     const bool strict = args.flag("--strict");
@@ -18,10 +16,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     // the settings folder, else of the home); without the file the store's default list stays.
     std::vector<std::string> exceptions;
     if (strict) {
-        CliSession session(ctx);
-        exceptions = session.settings.Except;
+        exceptions = ctx.app.settings.Except;
         std::vector<std::string> items;
-        if (core::readLineList(session.settings.SettingsFolder("Except.txt", true), items) ==
+        if (core::readLineList(ctx.app.settings.SettingsFolder("Except.txt", true), items) ==
             core::FileRead::Ok)
             exceptions = std::move(items);
     }
@@ -33,13 +30,12 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     return ExitOk;
 }
 
-CommandRegistrar reg({"check-address", "check e-mail addresses and show their error codes",
-                      "Usage: orvantis check-address [--strict] ADDRESS...\n"
-                      "Checks each address and prints one line per address: the address, a tab, the error\n"
-                      "code, a tab and the code's text (0 and \"OK\" for a valid address).\n"
-                      "  --strict   also refuse addresses holding an item of the exception list\n"
-                      "             (Except.txt of the settings folder; by default \"__\" and \"hotmial\")\n",
-                      run});
-} // namespace
+std::string checkAddressUsage() {
+    return "Usage: orvantis check-address [--strict] ADDRESS...\n"
+           "Checks each address and prints one line per address: the address, a tab, the error\n"
+           "code, a tab and the code's text (0 and \"OK\" for a valid address).\n"
+           "  --strict   also refuse addresses holding an item of the exception list\n"
+           "             (Except.txt of the settings folder; by default \"__\" and \"hotmial\")\n";
+}
 
 } // namespace orv::cli

@@ -1,7 +1,6 @@
 // `orvantis config list|get|set`: the keys of Settings.ini with their values; secrets are only shown
 // as set or not set and are kept in the secret store.
-#include "cli/command.h"
-#include "cli/session.h"
+#include "cli/commands.h"
 #include "core/settings_files.h"
 #include "core/settings_keys.h"
 
@@ -25,7 +24,9 @@ const SettingKey &keyOrThrow(const std::string &name) {
     return *k;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int configRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 3);
     const auto &pos = args.positional();
@@ -41,10 +42,9 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     }
     const SettingKey *key = action == "list" ? nullptr : &keyOrThrow(pos[1]);
 
-    CliSession session(ctx);
-    if (!session.load())
+    if (!ctx.open())
         return ExitFailed; // never overwrite a settings file that could not be read
-    core::Settings &s = session.settings;
+    core::Settings &s = ctx.app.settings;
 
     if (action == "list") {
         std::string section;
@@ -67,7 +67,7 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         std::string why;
         if (!core::assignSetting(s, *key, value, why))
             throw UsageError(std::string(key->name) + " " + why);
-        if (!session.save())
+        if (!ctx.app.saveSettings())
             return ExitFailed;
         if (key->readOnly()) {
             // Keys the program only reads are written here because the operator asked for it.
@@ -82,26 +82,24 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
             }
         }
     }
-    if (action != "set" && !session.save())
+    if (action != "set" && !ctx.app.saveSettings())
         return ExitFailed;
     return ExitOk;
 }
 
-CommandRegistrar
-    reg({"config", "show and change settings (Settings.ini and the secret store)",
-         "Usage: orvantis config list\n"
-         "       orvantis config get KEY\n"
-         "       orvantis config set KEY VALUE\n"
-         "Shows every setting by section, one setting's value, or sets one. KEY is a key name\n"
-         "(SMTPHost) or SECTION.KEY (MailStore.Host), letter case ignored. Booleans take true or\n"
-         "false, numbers are checked against their range, enumerations take their words.\n"
-         "Passwords (SmtpPassword, ProfilePassword, MailStore.Password) are kept in the secret\n"
-         "store, never in Settings.ini, and are shown only as (set) or (not set); VALUE \"-\" reads\n"
-         "a password from the first line of standard input, an empty VALUE forgets it.\n"
-         "Each run loads and saves the settings as the desktop does.\n"
-         "Exit codes: 0 done; 1 the settings could not be read or written; 2 an unknown key or a\n"
-         "value of the wrong type.\n",
-         run});
-} // namespace
+std::string configUsage() {
+    return "Usage: orvantis config list\n"
+           "       orvantis config get KEY\n"
+           "       orvantis config set KEY VALUE\n"
+           "Shows every setting by section, one setting's value, or sets one. KEY is a key name\n"
+           "(SMTPHost) or SECTION.KEY (MailStore.Host), letter case ignored. Booleans take true or\n"
+           "false, numbers are checked against their range, enumerations take their words.\n"
+           "Passwords (SmtpPassword, ProfilePassword, MailStore.Password) are kept in the secret\n"
+           "store, never in Settings.ini, and are shown only as (set) or (not set); VALUE \"-\" reads\n"
+           "a password from the first line of standard input, an empty VALUE forgets it.\n"
+           "Each run loads and saves the settings as the desktop does.\n"
+           "Exit codes: 0 done; 1 the settings could not be read or written; 2 an unknown key or a\n"
+           "value of the wrong type.\n";
+}
 
 } // namespace orv::cli

@@ -1,6 +1,7 @@
 // `orvantis db SUB ...`: creating, opening and describing the list database; the maintenance
 // subcommands (repair, optimize, rename, recent) come from cmd_db_maintenance.cpp.
 #include "cli/cmd_db_maintenance.h"
+#include "cli/commands.h"
 
 #include "listdb/create_tables.h"
 
@@ -26,12 +27,10 @@ std::string absoluteFolder(const std::string &dir) {
 }
 
 // Errors that escape opening are shown as start-up shows them.
-bool openShowingErrors(CliContext &ctx, const std::function<void()> &open) {
+bool openShowingErrors(CommandContext &ctx, const std::function<void()> &open) {
     try {
         open();
         return true;
-    } catch (const UnansweredQuestion &) {
-        throw; // the command line's own way out: the question is named, exit 1
     } catch (const std::exception &e) {
         ctx.op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
         return false;
@@ -39,15 +38,15 @@ bool openShowingErrors(CliContext &ctx, const std::function<void()> &open) {
 }
 
 // Stores the opened folder as DBPath and saves the database's side files and the recent list.
-int remember(ListSession &s) {
-    if (!s.session.settings.WriteDBPath()) {
-        std::cerr << "ERROR: cannot write " << s.session.settings.settingsFolder() << "Settings.ini\n";
+int remember(CommandContext &ctx) {
+    if (!ctx.app.settings.WriteDBPath()) {
+        std::cerr << "ERROR: cannot write " << ctx.app.settings.settingsFolder() << "Settings.ini\n";
         return ExitFailed;
     }
-    return s.save() ? ExitOk : ExitFailed;
+    return ctx.saveList() ? ExitOk : ExitFailed;
 }
 
-int dbCreate(CliContext &ctx, const std::vector<std::string> &raw) {
+int dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     const std::string dir = absoluteFolder(args.positional()[0]);
@@ -55,10 +54,9 @@ int dbCreate(CliContext &ctx, const std::vector<std::string> &raw) {
         std::cerr << "ERROR: " << dir << " holds a database already (see orvantis db open)\n";
         return ExitFailed;
     }
-    ListSession s(ctx);
-    if (!s.session.load())
+    if (!ctx.open())
         return ExitFailed;
-    s.dbctx.LoadRecentList();
+    ctx.app.services.LoadRecentList();
     try {
         fs::create_directories(dir);
         listdb::CreateTables(dir, listdb::TableChoice::All);
@@ -66,42 +64,42 @@ int dbCreate(CliContext &ctx, const std::vector<std::string> &raw) {
         std::cerr << "ERROR: the database could not be created in " << dir << ": " << e.what() << "\n";
         return ExitFailed;
     }
-    if (!openShowingErrors(ctx, [&] { listdb::OpenDatabase(s.db, s.dbctx, dir); }) || !s.db.DatabaseOpen)
+    if (!openShowingErrors(ctx, [&] { listdb::OpenDatabase(ctx.app.db, ctx.app.services, dir); }) ||
+        !ctx.app.db.DatabaseOpen)
         return ExitFailed;
-    std::cout << "Created the database in " << s.db.folder() << "\n";
-    return remember(s);
+    std::cout << "Created the database in " << ctx.app.db.folder() << "\n";
+    return remember(ctx);
 }
 
-int dbOpen(CliContext &ctx, const std::vector<std::string> &raw) {
+int dbOpen(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     const std::string dir = absoluteFolder(args.positional()[0]);
-    ListSession s(ctx);
-    if (!s.session.load())
+    if (!ctx.open())
         return ExitFailed;
-    s.dbctx.LoadRecentList();
+    ctx.app.services.LoadRecentList();
     // The Create/Open dialog's checks on the folder, then the opening with its questions.
-    if (!openShowingErrors(ctx, [&] { listdb::PromptToLoadDB(s.db, s.dbctx, dir); }) || !s.db.DatabaseOpen) {
+    if (!openShowingErrors(ctx, [&] { listdb::PromptToLoadDB(ctx.app.db, ctx.app.services, dir); }) ||
+        !ctx.app.db.DatabaseOpen) {
         std::cerr << "ERROR: no database was opened in " << dir << "\n";
         return ExitFailed;
     }
-    std::cout << "Opened \"" << s.db.DatabaseName << "\" in " << s.db.folder() << "\n";
-    return remember(s);
+    std::cout << "Opened \"" << ctx.app.db.DatabaseName << "\" in " << ctx.app.db.folder() << "\n";
+    return remember(ctx);
 }
 
-int dbInfo(CliContext &ctx, const std::vector<std::string> &raw) {
+int dbInfo(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    ListSession s(ctx);
-    if (!openShowingErrors(ctx, [&] { s.open(); }) || !s.db.DatabaseOpen)
+    if (!openShowingErrors(ctx, [&] { ctx.open(); }) || !ctx.app.db.DatabaseOpen)
         return ExitFailed;
-    std::cout << "Name:\t" << s.db.DatabaseName << "\n"
-              << "Folder:\t" << s.db.folder() << "\n"
-              << "Entries:\t" << s.db.countEntries() << "\n"
-              << "Groups:\t" << s.session.settings.Cats.size() << "\n"
+    std::cout << "Name:\t" << ctx.app.db.DatabaseName << "\n"
+              << "Folder:\t" << ctx.app.db.folder() << "\n"
+              << "Entries:\t" << ctx.app.db.countEntries() << "\n"
+              << "Groups:\t" << ctx.app.settings.Cats.size() << "\n"
               << "Tables:\n";
     for (listdb::TableId t : listdb::kOpenOrder) {
-        std::string file = listdb::findFileIgnoringCase(s.db.folder(), listdb::tableDef(t).file);
+        std::string file = listdb::findFileIgnoringCase(ctx.app.db.folder(), listdb::tableDef(t).file);
         std::error_code ec;
         auto size = fs::file_size(file, ec);
         std::cout << "  " << fs::path(file).filename().string() << "\t" << (ec ? 0 : size) << " bytes\n";
@@ -110,22 +108,22 @@ int dbInfo(CliContext &ctx, const std::vector<std::string> &raw) {
 }
 
 // The subcommands in the order they are listed: these three, then the maintenance ones.
-const std::vector<DbMaintenanceCommand> &subcommands() {
-    static const std::vector<DbMaintenanceCommand> all = [] {
-        std::vector<DbMaintenanceCommand> v = {
-            {"create", "create a database in a folder and make it the current one",
+const std::vector<DbSubcommand> &subcommands() {
+    static const std::vector<DbSubcommand> all = [] {
+        std::vector<DbSubcommand> v = {
+            {"create", "create a database in a folder and make it the current one", Needs::Settings,
              "Usage: orvantis db create DIR\n\n"
              "Creates the folder when missing and the five tables in it, opens the new database and\n"
              "stores the folder as DBPath. A folder that holds a database already is refused.\n",
              dbCreate},
-            {"open", "open the database of a folder and make it the current one",
+            {"open", "open the database of a folder and make it the current one", Needs::Settings,
              "Usage: orvantis db open DIR\n\n"
              "Opens the database in DIR as the Create/Open command does: a missing folder may be\n"
              "created, a folder without a database may get one, an older database is upgraded and a\n"
              "damaged one repaired, each after its question (answer with --yes / --no). The folder is\n"
              "then stored as DBPath and put at the top of the recent databases.\n",
              dbOpen},
-            {"info", "show the current database: name, folder, entries, groups, table files",
+            {"info", "show the current database: name, folder, entries, groups, table files", Needs::ListRead,
              "Usage: orvantis db info\n\n"
              "Opens the database of the stored DBPath and prints its name, folder, number of entries,\n"
              "number of groups and the table files with their sizes.\n",
@@ -149,18 +147,21 @@ std::string usage() {
     return u;
 }
 
-const std::string kUsage = usage();
+} // namespace
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+std::string dbUsage() {
+    return usage();
+}
+
+int dbRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (raw.empty())
         throw UsageError("missing subcommand");
     for (const auto &c : subcommands())
-        if (raw[0] == c.name)
+        if (raw[0] == c.name) {
+            ctx.needs = c.needs;
             return c.run(ctx, std::vector<std::string>(raw.begin() + 1, raw.end()));
+        }
     throw UsageError("unknown subcommand " + raw[0]);
 }
-
-CommandRegistrar reg({"db", "create, open, describe and look after the list database", kUsage.c_str(), run});
-} // namespace
 
 } // namespace orv::cli

@@ -1,61 +1,52 @@
 // `orvantis db repair|optimize|rename|recent`: the database maintenance of the command line.
 #include "cli/cmd_db_maintenance.h"
 
-#include "core/app_paths.h"
 #include "listdb/maintenance.h"
 
+#include <functional>
 #include <iostream>
 
 namespace orv::cli {
 
 namespace {
-listdb::MaintenanceContext maintenanceContext(ListSession &s) {
-    return listdb::MaintenanceContext{s.session.ctx.op, s.session.ctx.progress, &s.session.logs, {}, {}};
-}
-} // namespace
-
-int dbRepair(CliContext &ctx, const std::vector<std::string> &raw) {
+// A maintenance run on the open database, then the save; work tells whether it succeeded.
+int maintain(CommandContext &ctx, const std::vector<std::string> &raw, const std::function<bool()> &work) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    auto mctx = maintenanceContext(s);
-    const auto outcome = listdb::RepairDatabase(s.db, mctx, true);
-    if (!s.save())
-        return ExitFailed;
-    // Declining the question is not a failure; a repair that reported an error is.
-    return outcome == listdb::RepairOutcome::Failed ? ExitFailed : ExitOk;
-}
-
-int dbOptimize(CliContext &ctx, const std::vector<std::string> &raw) {
-    Args args(raw, {});
-    args.requirePositional(0, 0);
-    ListSession s(ctx);
-    if (!s.open())
-        return ExitFailed;
-    auto mctx = maintenanceContext(s);
-    const bool ok = listdb::OptimiseDatabase(s.db, mctx, true);
-    if (!s.save())
+    const bool ok = work();
+    if (!ctx.saveList())
         return ExitFailed;
     return ok ? ExitOk : ExitFailed;
 }
+} // namespace
 
-int dbRename(CliContext &ctx, const std::vector<std::string> &raw) {
-    Args args(raw, {});
-    args.requirePositional(1, 1);
-    ListSession s(ctx);
-    if (!s.open())
-        return ExitFailed;
-    // The name given takes the place of the input box; it reaches DBInfo.ddt with the save.
-    s.db.DatabaseName = args.positional()[0];
-    return s.save() ? ExitOk : ExitFailed;
+int dbRepair(CommandContext &ctx, const std::vector<std::string> &raw) {
+    // Declining the question is not a failure; a repair that reported an error is.
+    return maintain(ctx, raw, [&] {
+        return listdb::RepairDatabase(ctx.app.db, ctx.app.services, true) != listdb::RepairOutcome::Failed;
+    });
 }
 
-int dbRecent(CliContext &ctx, const std::vector<std::string> &raw) {
+int dbOptimize(CommandContext &ctx, const std::vector<std::string> &raw) {
+    return maintain(ctx, raw, [&] { return listdb::OptimiseDatabase(ctx.app.db, ctx.app.services, true); });
+}
+
+int dbRename(CommandContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {});
+    args.requirePositional(1, 1);
+    if (!ctx.open())
+        return ExitFailed;
+    // The name given takes the place of the input box; it reaches DBInfo.ddt with the save.
+    ctx.app.db.DatabaseName = args.positional()[0];
+    return ctx.saveList() ? ExitOk : ExitFailed;
+}
+
+int dbRecent(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--prune"});
     args.requirePositional(0, 0);
-    const std::string file = listdb::recentListFile(core::resolveSettingsFolder(ctx.home));
+    const std::string file = listdb::recentListFile(ctx.app.settings.settingsFolder());
     listdb::RecentDatabases recent;
     recent.load(file);
     const bool prune = args.flag("--prune");
@@ -68,26 +59,26 @@ int dbRecent(CliContext &ctx, const std::vector<std::string> &raw) {
     return ExitOk;
 }
 
-const std::vector<DbMaintenanceCommand> &dbMaintenanceCommands() {
-    static const std::vector<DbMaintenanceCommand> commands = {
-        {"repair", "check every table and rebuild the damaged ones",
+const std::vector<DbSubcommand> &dbMaintenanceCommands() {
+    static const std::vector<DbSubcommand> commands = {
+        {"repair", "check every table and rebuild the damaged ones", Needs::ListWrite,
          "Usage: orvantis db repair\n\n"
          "Asks whether to repair the database, then checks every table file of the open database\n"
          "(entries, statistics, mail log, group statistics, schedule) and rebuilds a damaged one from\n"
          "its readable rows, keeping the damaged file beside it. The repair log goes to log.txt when\n"
          "MaintainLog is on. Answer with --yes / --no.\n",
          dbRepair},
-        {"optimize", "repair, then reclaim unused space in every table",
+        {"optimize", "repair, then reclaim unused space in every table", Needs::ListWrite,
          "Usage: orvantis db optimize\n\n"
          "Runs the repair (asking first), then, after a second question, rebuilds every table file to\n"
          "reclaim unused disk space. Answer with --yes / --no.\n",
          dbOptimize},
-        {"rename", "set the database's name",
+        {"rename", "set the database's name", Needs::ListWrite,
          "Usage: orvantis db rename NAME\n\n"
          "Sets the name of the open database (DatabaseName in DBInfo.ddt), as shown by `orvantis db\n"
          "info` and in the recent-databases list.\n",
          dbRename},
-        {"recent", "list the recent databases",
+        {"recent", "list the recent databases", Needs::Nothing,
          "Usage: orvantis db recent [--prune]\n\n"
          "Prints the recent-databases list (recent.txt of the settings folder), most recent first, one\n"
          "line each: the caption (database name and folder, or the folder) and the folder, separated by\n"

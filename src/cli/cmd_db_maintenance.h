@@ -3,26 +3,27 @@
 #pragma once
 
 #include "cli/command.h"
-#include "cli/list_session.h"
 
 #include <string>
 #include <vector>
 
 namespace orv::cli {
 
-int dbRepair(CliContext &ctx, const std::vector<std::string> &args);
-int dbOptimize(CliContext &ctx, const std::vector<std::string> &args);
-int dbRename(CliContext &ctx, const std::vector<std::string> &args);
-int dbRecent(CliContext &ctx, const std::vector<std::string> &args);
+int dbRepair(CommandContext &ctx, const std::vector<std::string> &args);
+int dbOptimize(CommandContext &ctx, const std::vector<std::string> &args);
+int dbRename(CommandContext &ctx, const std::vector<std::string> &args);
+int dbRecent(CommandContext &ctx, const std::vector<std::string> &args);
 
-struct DbMaintenanceCommand {
+// A subcommand of `orvantis db` with what it needs opened.
+struct DbSubcommand {
     const char *name;
     const char *summary;
+    Needs needs;
     const char *usage;
-    int (*run)(CliContext &ctx, const std::vector<std::string> &args);
+    CommandRun run;
 };
 
 // The four subcommands in the order they are listed.
-const std::vector<DbMaintenanceCommand> &dbMaintenanceCommands();
+const std::vector<DbSubcommand> &dbMaintenanceCommands();
 
 } // namespace orv::cli

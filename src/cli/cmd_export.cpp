@@ -1,6 +1,6 @@
 // `orvantis export FILE [--fields LIST] [--delimiter C]`: the delimited export of every entry to a file,
 // as the export dialog writes it.
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include "core/text.h"
 #include "views/export_list.h"
@@ -43,7 +43,9 @@ std::string delimiterFrom(const std::string &d) {
     return d;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int exportListRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--fields", "--delimiter"});
     args.requirePositional(1, 1);
     const std::string file = args.positional()[0];
@@ -53,14 +55,15 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         args.value("--fields") ? fieldsFrom(*args.value("--fields")) : views::allExportFields();
     const std::string delimiter = delimiterFrom(args.valueOr("--delimiter", ","));
 
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    views::ExportContext ectx{s.db.handle(), ctx.op, ctx.progress};
-    return views::exportlist(ectx, file, "", delimiter, false, fields) ? ExitOk : ExitFailed;
+    return views::exportlist(ctx.app.services, ctx.app.db.handle(), file, "", delimiter, false, fields)
+               ? ExitOk
+               : ExitFailed;
 }
 
-CommandRegistrar reg({"export", "write the entries to a delimited text file", kUsage, run});
-} // namespace
+std::string exportListUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

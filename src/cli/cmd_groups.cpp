@@ -1,5 +1,5 @@
 // `orvantis groups`: the group list of the open database, one group a line.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 #include <iostream>
 
@@ -9,18 +9,20 @@ namespace {
 const char *kUsage =
     "Usage: orvantis groups\n\nPrints the group list (Cats.txt of the database), one group a line.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int groupsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    for (const auto &g : s.session.settings.Cats)
+    for (const auto &g : ctx.app.settings.Cats)
         std::cout << g << "\n";
     return ExitOk;
 }
 
-CommandRegistrar reg({"groups", "list the groups", kUsage, run});
-} // namespace
+std::string groupsUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,6 +1,6 @@
 // `orvantis import FILE [--group G]` or `orvantis import FILE --columns LIST [--header]
 // [--delimiter C]`: the import of a single column of addresses or of a delimited file.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 #include "core/settings_files.h"
 #include "core/text.h"
@@ -39,7 +39,9 @@ views::ImportColumnMapping mappingFrom(const std::string &columns) {
     return m;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int importRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--group", "--columns", "--delimiter"}, {"--header"});
     args.requirePositional(1, 1);
     views::ImportRequest req;
@@ -59,28 +61,28 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         req.mapping.headerRow = args.flag("--header");
     }
 
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    req.group = args.valueOr("--group", s.list.session.settings.defaultcategory);
+    req.group = args.valueOr("--group", ctx.app.settings.defaultcategory);
     if (!req.singleColumn) {
         std::string content;
         if (core::readWholeFile(req.file, content) == core::FileRead::Ok &&
             views::ImportColumnMapping::looksLikeHeading(core::splitLines(content)))
             req.mapping.headerRow = true;
     }
-    views::Importer importer(*s.ops, ctx.progress);
+    views::Importer importer(*ctx.app.entries, ctx.progress());
     bool saveFailed = false;
-    importer.SaveDatabase = [&] { saveFailed = !s.close(); };
+    importer.SaveDatabase = [&] { saveFailed = !ctx.close(); };
     views::ImportResult result;
     if (!importer.btnOKClick(req, &result)) {
-        s.close();
+        ctx.close();
         return ExitFailed;
     }
     return saveFailed || result.stopped ? ExitFailed : ExitOk;
 }
 
-CommandRegistrar reg({"import", "import addresses from a text file", kUsage, run});
-} // namespace
+std::string importUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

@@ -1,6 +1,6 @@
 // `orvantis list [--filter EXPR] [--fields F,...]`: the entries passing a filter expression, one a
 // line in Index order, the chosen fields separated by tabs.
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include "core/text.h"
 #include "listdb/filter_expression.h"
@@ -46,7 +46,9 @@ void appendValue(std::string &out, const std::string &value) {
         out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int listRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--filter", "--fields"});
     args.requirePositional(0, 0);
     const std::vector<std::string> fields = chosenFields(args.value("--fields"));
@@ -57,12 +59,11 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError(std::string("bad --filter expression: ") + e.what());
     }
 
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
     std::string buffer;
     const int n = static_cast<int>(fields.size());
-    listdb::forEachEntry(s.db.handle(), filter, fields, listdb::EntryOrder::Index,
+    listdb::forEachEntry(ctx.app.db.handle(), filter, fields, listdb::EntryOrder::Index,
                          [&](listdb::Statement &row) {
                              for (int c = 0; c < n; ++c) {
                                  if (c > 0)
@@ -80,7 +81,8 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"list", "print the entries, tab-separated", kUsage, run});
-} // namespace
+std::string listUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

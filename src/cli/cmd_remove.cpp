@@ -1,5 +1,5 @@
 // `orvantis remove ADDRESS [--group G]`: one manual request to remove an address.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 namespace orv::cli {
 
@@ -8,20 +8,25 @@ const char *kUsage = "Usage: orvantis remove ADDRESS [--group G]\n\n"
                      "Removes the address as a manual request: from the group(s) named, or from every group\n"
                      "without --group (also with \"ALL\" or \"ME\"). Prints the result of each request.\n";
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int removeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--group"});
     args.requirePositional(1, 1);
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    auto &set = s.list.session.settings;
-    printOutcomes(s.ops->insertentry(false, args.positional()[0], set.LogManualEntries, set.AckManualEntries,
-                                     false, "", "Manual insertion of addresses", {}, "",
-                                     args.valueOr("--group", "")));
-    return s.close() ? ExitOk : ExitFailed;
+    auto &set = ctx.app.settings;
+    printOutcomes(ctx.app.entries->insertentry({.Add = false,
+                                                .Email = args.positional()[0],
+                                                .CountStats = set.LogManualEntries,
+                                                .Acknowledge = set.AckManualEntries,
+                                                .Comments = "Manual insertion of addresses",
+                                                .Group = args.valueOr("--group", "")}));
+    return ctx.close() ? ExitOk : ExitFailed;
 }
 
-CommandRegistrar reg({"remove", "remove an address from the list", kUsage, run});
-} // namespace
+std::string removeUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

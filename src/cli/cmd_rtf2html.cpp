@@ -1,7 +1,6 @@
 // `orvantis rtf2html IN.rtf OUT.htm [--title T] [--bgcolor "#RRGGBB"] [--option O]...`: converts a
 // rich-text file into an HTML message body, as the program does before sending an HTML message.
-#include "cli/command.h"
-#include "cli/session.h"
+#include "cli/commands.h"
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <iostream>
@@ -18,7 +17,9 @@ bool isPageColour(const std::string &s) {
     return true;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int rtf2htmlRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--title", "--bgcolor", "--option"});
     args.requirePositional(2, 2);
     const std::vector<std::string> options = args.values("--option");
@@ -29,11 +30,10 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     if (!bgColor.empty() && !isPageColour(bgColor))
         throw UsageError("--bgcolor takes a colour written \"#RRGGBB\"");
 
-    CliSession session(ctx);
-    session.load(); // only for the debug log; a settings warning has been shown
+    ctx.open(); // only for the debug log; a settings warning has been shown
     try {
         outgoing::rtf2html(args.positional()[0], args.positional()[1], options, args.valueOr("--title", ""),
-                           bgColor, session.logs);
+                           bgColor, ctx.app.logs);
     } catch (const outgoing::Rtf2HtmlError &e) {
         std::cerr << e.what() << "\n";
         return ExitFailed;
@@ -41,18 +41,17 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
     return ExitOk;
 }
 
-CommandRegistrar reg({"rtf2html", "convert a rich-text file into an HTML message body",
-                      "Usage: orvantis rtf2html IN.rtf OUT.htm [--title T] [--bgcolor \"#RRGGBB\"]\n"
-                      "                         [--option noFonts|optimize|onlyDefiniteOpt]...\n"
-                      "Converts the rich text of IN.rtf into HTML written to OUT.htm (created or replaced),\n"
-                      "as it is done for an HTML message before sending.\n"
-                      "  --title T       the title written into the head (none by default)\n"
-                      "  --bgcolor C     page colour (default \"#FFFFFF\")\n"
-                      "  --option O      noFonts: ignore fonts; optimize: remove empty and redundant tag\n"
-                      "                  pairs; onlyDefiniteOpt: with optimize, keep font changes\n"
-                      "Exit 0 when converted, 1 when a file could not be read or written (the reason on\n"
-                      "stderr).\n",
-                      run});
-} // namespace
+std::string rtf2htmlUsage() {
+    return "Usage: orvantis rtf2html IN.rtf OUT.htm [--title T] [--bgcolor \"#RRGGBB\"]\n"
+           "                         [--option noFonts|optimize|onlyDefiniteOpt]...\n"
+           "Converts the rich text of IN.rtf into HTML written to OUT.htm (created or replaced),\n"
+           "as it is done for an HTML message before sending.\n"
+           "  --title T       the title written into the head (none by default)\n"
+           "  --bgcolor C     page colour (default \"#FFFFFF\")\n"
+           "  --option O      noFonts: ignore fonts; optimize: remove empty and redundant tag\n"
+           "                  pairs; onlyDefiniteOpt: with optimize, keep font changes\n"
+           "Exit 0 when converted, 1 when a file could not be read or written (the reason on\n"
+           "stderr).\n";
+}
 
 } // namespace orv::cli

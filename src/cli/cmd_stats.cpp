@@ -1,5 +1,5 @@
 // `orvantis stats daily [--days N]`: the daily statistics of the list as tab-separated lines.
-#include "cli/list_session.h"
+#include "cli/commands.h"
 
 #include <iostream>
 
@@ -20,7 +20,9 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-int run(CliContext &ctx, const std::vector<std::string> &raw) {
+} // namespace
+
+int statsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--days"});
     args.requirePositional(1, 1);
     if (args.positional()[0] != "daily")
@@ -37,20 +39,20 @@ int run(CliContext &ctx, const std::vector<std::string> &raw) {
         }
     }
 
-    ListSession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
     std::optional<long> from;
     if (days)
-        from = s.stats.todayDay() - (*days - 1);
+        from = ctx.app.stats.todayDay() - (*days - 1);
     std::cout << "Date\tSubscribes\tUnsubscribes\tBounces\tTotal\tNotes\n";
-    for (const auto &r : s.stats.dailyRows(from))
+    for (const auto &r : ctx.app.stats.dailyRows(from))
         std::cout << r.Date << '\t' << r.Subscribes << '\t' << r.Unsubscribes << '\t' << r.Bounces << '\t'
                   << r.Total << '\t' << oneLine(r.Notes) << '\n';
     return ExitOk;
 }
 
-CommandRegistrar reg({"stats", "show the daily statistics", kUsage, run});
-} // namespace
+std::string statsUsage() {
+    return kUsage;
+}
 
 } // namespace orv::cli

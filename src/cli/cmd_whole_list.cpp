@@ -1,6 +1,6 @@
 // The whole-list commands: `orvantis merge-groups`, `reset-bounces`, `delete-all` and
 // `scan-exceptions`, with their questions answered by --yes / --no.
-#include "cli/entry_session.h"
+#include "cli/commands.h"
 
 #include "listdb/whole_list.h"
 
@@ -11,17 +11,16 @@ namespace orv::cli {
 namespace {
 enum class Which { Merge, Reset, DeleteAll, Scan };
 
-int runWhole(CliContext &ctx, const std::vector<std::string> &raw, Which which) {
+int runWhole(CommandContext &ctx, const std::vector<std::string> &raw, Which which) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    EntrySession s(ctx);
-    if (!s.open())
+    if (!ctx.open())
         return ExitFailed;
-    listdb::WholeListCommands cmd(*s.ops, ctx.progress);
+    listdb::WholeListCommands cmd(*ctx.app.entries, ctx.progress());
     bool saveFailed = false;
     cmd.SaveDatabase = [&] {
         try {
-            s.saveDatabase();
+            ctx.app.saveDatabase();
         } catch (const std::exception &) {
             saveFailed = true;
             throw;
@@ -32,7 +31,7 @@ int runWhole(CliContext &ctx, const std::vector<std::string> &raw, Which which) 
     case Which::Merge:
         ok = cmd.MergeAllCategories1Click();
         if (ok)
-            std::cout << s.list.db.countEntries() << " entries, all in the group Default\n";
+            std::cout << ctx.app.db.countEntries() << " entries, all in the group Default\n";
         break;
     case Which::Reset:
         ok = cmd.ResetBounceCountforallEntries1Click();
@@ -44,43 +43,42 @@ int runWhole(CliContext &ctx, const std::vector<std::string> &raw, Which which) 
         std::cout << cmd.ScanDBForExceptions() << " entries deleted\n";
         break;
     }
-    bool saved = s.close();
+    bool saved = ctx.close();
     // Declining a question is not a failure; an error message is.
     if (!ok && ctx.op.mode() == AnswerMode::No)
         return saved ? ExitOk : ExitFailed;
     return ok && saved && !saveFailed ? ExitOk : ExitFailed;
 }
+} // namespace
 
-int merge(CliContext &ctx, const std::vector<std::string> &a) {
+int mergeGroupsRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::Merge);
 }
-int reset(CliContext &ctx, const std::vector<std::string> &a) {
+int resetBouncesRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::Reset);
 }
-int deleteAll(CliContext &ctx, const std::vector<std::string> &a) {
+int deleteAllRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::DeleteAll);
 }
-int scan(CliContext &ctx, const std::vector<std::string> &a) {
+int scanExceptionsRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::Scan);
 }
 
-CommandRegistrar r1({"merge-groups", "put every entry in the group Default, one per address",
-                     "Usage: orvantis merge-groups\n\nAfter two questions, converts every group to 'Default' "
-                     "and removes duplicate addresses\n(one entry per address stays).\n",
-                     merge});
-CommandRegistrar
-    r2({"reset-bounces", "set every bounce count to 0",
-        "Usage: orvantis reset-bounces\n\nSets the bounce count of every entry to 0 (the date of the "
-        "last bounce stays).\n",
-        reset});
-CommandRegistrar r3({"delete-all", "delete every entry of the list",
-                     "Usage: orvantis delete-all\n\nAfter the question, empties the list.\n", deleteAll});
-CommandRegistrar
-    r4({"scan-exceptions", "delete entries whose address holds an exception text",
-        "Usage: orvantis scan-exceptions\n\nDeletes every entry whose address contains an item of the "
-        "exception list (letter case\nignored), putting each on the error list as an ADD line. "
-        "Prints the number deleted.\n",
-        scan});
-} // namespace
+std::string mergeGroupsUsage() {
+    return "Usage: orvantis merge-groups\n\nAfter two questions, converts every group to 'Default' "
+           "and removes duplicate addresses\n(one entry per address stays).\n";
+}
+std::string resetBouncesUsage() {
+    return "Usage: orvantis reset-bounces\n\nSets the bounce count of every entry to 0 (the date of the "
+           "last bounce stays).\n";
+}
+std::string deleteAllUsage() {
+    return "Usage: orvantis delete-all\n\nAfter the question, empties the list.\n";
+}
+std::string scanExceptionsUsage() {
+    return "Usage: orvantis scan-exceptions\n\nDeletes every entry whose address contains an item of the "
+           "exception list (letter case\nignored), putting each on the error list as an ADD line. "
+           "Prints the number deleted.\n";
+}
 
 } // namespace orv::cli

@@ -1,40 +1,58 @@
-// Subcommands of the orvantis binary: each file registers one command; main() dispatches by name.
+// Subcommands of the orvantis binary: one table (commands.cpp) names each command with what it needs
+// opened; the dispatcher runs the command with a context that opens and saves exactly that.
 #pragma once
 
+#include "app/application.h"
 #include "cli/args.h"
 #include "cli/cli_operator.h"
-#include "core/progress.h"
 
 #include <string>
 #include <vector>
 
 namespace orv::cli {
 
+using app::Needs;
+
 // Exit codes of every subcommand.
 enum Exit { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
-// What a subcommand gets: the operator port, progress, and the home folder chosen by --home.
-struct CliContext {
-    CliOperator &op;
-    core::Progress &progress;
-    std::string home; // AppPath, ends with "/"
-};
+struct CommandContext;
+using CommandRun = int (*)(CommandContext &ctx, const std::vector<std::string> &args);
 
 struct Command {
     const char *name;
     const char *summary; // one line for `orvantis --help`
-    const char *usage;   // full text for `orvantis COMMAND --help`
-    int (*run)(CliContext &ctx, const std::vector<std::string> &args);
+    Needs needs;
+    CommandRun run;
+    std::string (*usage)(); // full text for `orvantis COMMAND --help`
 };
 
-// Registers a command at static-initialisation time (CLI sources are linked straight into the binary).
-struct CommandRegistrar {
-    explicit CommandRegistrar(const Command &c);
+// What a command runs with: the operator port, the application object, and its needs. A command
+// checks its arguments first, then calls open(), so a usage error never waits on the database.
+struct CommandContext {
+    CliOperator &op;
+    app::Application &app;
+    Needs needs;
+
+    core::Progress &progress() { return app.progress; }
+    const std::string &home() const { return app.home; }
+
+    // Opens what the needs name; false when it could not (the reason shown).
+    bool open();
+    // Saves what ListWrite opened: the recent list and the database, and the settings when the blocked
+    // list changed. False when something could not be saved (the reason shown).
+    bool close();
+    // The recent list and the database; false (error on stderr) when the database could not be saved.
+    bool saveList();
 };
 
+// The commands in the order `orvantis --help` lists them.
 const std::vector<Command> &allCommands();
 
 // The whole command line: global options, then the command; returns the exit code.
 int main(int argc, char **argv);
+
+// The result texts of a request, one a line.
+void printOutcomes(const std::vector<listdb::RequestOutcome> &outcomes);
 
 } // namespace orv::cli

@@ -1,5 +1,5 @@
-// The orvantis binary's dispatcher: global options, then the subcommand; no subcommand starts the
-// desktop (for now: help and the folders in use).
+// The orvantis binary's dispatcher: global options, then the subcommand from the command table; no
+// subcommand starts the desktop (for now: help and the folders in use).
 #include "cli/command.h"
 #include "core/app_paths.h"
 
@@ -10,11 +10,6 @@
 namespace orv::cli {
 
 namespace {
-std::vector<Command> &registry() {
-    static std::vector<Command> commands;
-    return commands;
-}
-
 const char *kVersion = "Orvantis v4.0";
 
 void printHelp(std::ostream &out) {
@@ -23,8 +18,8 @@ void printHelp(std::ostream &out) {
            "Orvantis keeps a mailing list: it processes list mail, sends to the list and keeps\n"
            "statistics and logs. Without COMMAND it shows this help and the folders in use.\n\n"
            "Global options:\n"
-           "  --home DIR   home folder (default: $ORVANTIS_HOME, else the program's folder when\n"
-           "               writable, else ~/.local/share/orvantis)\n"
+           "  --home DIR   home folder (default: $ORVANTIS_HOME, else $XDG_DATA_HOME/orvantis, else\n"
+           "               ~/.local/share/orvantis; the program's folder for a portable install)\n"
            "  --yes        answer every question with Yes (or OK); input boxes take their default\n"
            "  --no         answer every question with No (or Cancel); input boxes are cancelled\n\n"
            "Commands:\n";
@@ -43,17 +38,6 @@ int runDesktop(const std::string &home) {
     return ExitOk;
 }
 } // namespace
-
-CommandRegistrar::CommandRegistrar(const Command &c) {
-    registry().push_back(c);
-}
-
-const std::vector<Command> &allCommands() {
-    auto &r = registry();
-    std::sort(r.begin(), r.end(),
-              [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
-    return r;
-}
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -83,9 +67,11 @@ int main(int argc, char **argv) {
             break;
         }
     }
-    std::string appPath = core::resolveAppPath(home);
+    const core::HomeChoice chosen = core::chooseHome(core::HomeSources::current(home));
+    if (!chosen.notice.empty())
+        std::cerr << chosen.notice << "\n";
     if (i == args.size())
-        return runDesktop(appPath);
+        return runDesktop(chosen.path);
 
     const std::string name = args[i];
     const auto &cmds = allCommands();
@@ -107,18 +93,19 @@ int main(int argc, char **argv) {
             ++r;
     }
     if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-        std::cout << it->usage;
+        std::cout << it->usage();
         return ExitOk;
     }
     CliOperator op(mode);
-    core::Progress progress(op);
-    CliContext ctx{op, progress, appPath};
+    app::Application application(op, chosen.path);
+    application.settings.askSiteReminder = false; // unattended runs never stop on the web-site question
+    CommandContext ctx{op, application, it->needs};
     try {
         return it->run(ctx, rest);
     } catch (const UsageError &e) {
-        std::cerr << "orvantis " << name << ": " << e.what() << "\n" << it->usage;
+        std::cerr << "orvantis " << name << ": " << e.what() << "\n" << it->usage();
         return ExitUsage;
-    } catch (const UnansweredQuestion &e) {
+    } catch (const core::OperatorAbort &e) {
         std::cerr << "ERROR: " << e.what() << "\n";
         return ExitFailed;
     } catch (const std::exception &e) {

@@ -32,11 +32,19 @@ Date civilFromDays(long z) {
 
 const long kEpochOffset = daysFromCivil(1899, 12, 30);
 
-bool localNow(std::tm &out) {
-    std::time_t t = std::time(nullptr);
+bool localNow(const Clock &clock, std::tm &out) {
+    std::time_t t = clock.now();
     return localtime_r(&t, &out) != nullptr;
 }
 } // namespace
+
+const Clock &systemClock() {
+    struct System : Clock {
+        std::time_t now() const override { return std::time(nullptr); }
+    };
+    static const System clock;
+    return clock;
+}
 
 long dayNumber(const Date &d) {
     return daysFromCivil(d.year, d.month, d.day) - kEpochOffset;
@@ -46,15 +54,15 @@ Date dateFromDayNumber(long day) {
     return civilFromDays(day + kEpochOffset);
 }
 
-Date today() {
+Date today(const Clock &clock) {
     std::tm tm{};
-    if (!localNow(tm))
+    if (!localNow(clock, tm))
         return Date{};
     return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-long todayDayNumber() {
-    return dayNumber(today());
+long todayDayNumber(const Clock &clock) {
+    return dayNumber(today(clock));
 }
 
 std::string dateText(const Date &d) {
@@ -77,9 +85,37 @@ std::optional<Date> parseDateText(const std::string &text) {
     return date;
 }
 
-std::string getdatetimestring() {
+std::optional<DateTime> parseDateTimeText(const std::string &text) {
+    auto d = parseDateText(text);
+    if (!d)
+        return std::nullopt;
+    DateTime t{*d};
+    if (text.size() > 10) {
+        int h = 0, m = 0, s = 0;
+        const int n = std::sscanf(text.c_str() + 11, "%2d:%2d:%2d", &h, &m, &s);
+        if (n >= 2 && h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59)
+            t.hour = h, t.minute = m, t.second = s;
+    }
+    return t;
+}
+
+std::string dateTimeText(const DateTime &t) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour, t.minute, t.second);
+    return dateText(t.date) + buf;
+}
+
+double nowDaySerial(const Clock &clock) {
     std::tm tm{};
-    if (!localNow(tm))
+    if (!localNow(clock, tm))
+        return 0;
+    const Date d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    return static_cast<double>(dayNumber(d)) + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+}
+
+std::string getdatetimestring(const Clock &clock) {
+    std::tm tm{};
+    if (!localNow(clock, tm))
         return "";
     char buf[64];
     if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::core {
@@ -16,6 +17,18 @@ enum class Answer { Ok, Yes, No, Cancel, Ignore };
 struct ChangeAddressInput {
     std::string oldAddress, newAddress;
     bool ignoreAllRules = false; // the "Ignore All Rules" box (unticked when hidden)
+};
+
+// Raised by an operator that cannot answer a question (nobody at the desk, nothing scripted): the
+// work in hand stops and the front end reports it. Deliberately not a std::exception, so the core's
+// handlers that turn failures into messages let it pass; only a front end catches it.
+class OperatorAbort {
+public:
+    explicit OperatorAbort(std::string what) : what_(std::move(what)) {}
+    const char *what() const noexcept { return what_.c_str(); }
+
+private:
+    std::string what_;
 };
 
 const char *boxKindName(BoxKind kind); // "INFORMATION", "WARNING", ...
@@ -66,6 +79,10 @@ public:
             return std::nullopt;
         return ChangeAddressInput{*from, *to, false};
     }
+
+    // The Create/Open dialog of the database: the folder chosen, nullopt on Cancel (and where there is
+    // no dialog, as on the command line). Each call shows the dialog once more.
+    virtual std::optional<std::string> chooseDatabaseFolder() { return std::nullopt; }
 
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}

@@ -8,6 +8,7 @@
 
 namespace orv::core {
 
+// Not thread-safe: progress is shown from the thread that runs the work and owns the operator port.
 class Progress {
 public:
     explicit Progress(Operator &op) : op_(op) {}

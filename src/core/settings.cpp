@@ -9,6 +9,7 @@
 #include "core/secrets.h"
 #include "core/settings_files.h"
 #include "core/settings_keys.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <ctime>
@@ -135,19 +136,8 @@ bool fileExists(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string lowerAscii(std::string s) {
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// The current local date-time as a day serial (whole days from 1899-12-30 plus the day's fraction).
 double nowSerial() {
-    std::time_t t = std::time(nullptr);
-    std::tm lt{};
-    localtime_r(&t, &lt);
-    return static_cast<double>(todayDayNumber()) + (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 86400.0;
+    return nowDaySerial();
 }
 
 // The name a secret is kept under in the secret store.
@@ -300,8 +290,7 @@ bool Settings::Loadentries(Operator &op) {
         if (Cats.empty())
             Cats = {"default"};
     }
-    if (UpdateCategoryListBoxes)
-        UpdateCategoryListBoxes();
+    UpdateCategoryListBoxes();
     // The web-form grid has twelve rows: a short file leaves the later rows at their design tags.
     std::vector<std::string> forms;
     readList("WebForms.ddt", forms, false);
@@ -313,7 +302,7 @@ bool Settings::Loadentries(Operator &op) {
     readList("Failed.txt", Failed, true);
 
     bool ok = loadSettingsIni(op);
-    if (EmailSoftware < 0 && SetUpWizard)
+    if (EmailSoftware < 0)
         SetUpWizard();
     return ok;
 }
@@ -375,6 +364,8 @@ void Settings::siteReminder(Operator &op, IniFile &ini, const std::string &write
         LastSiteVisit = 0;
         ini.set("Settings", "LastSiteVisit", "");
         ini.save(writePath);
+    } catch (const OperatorAbort &) {
+        throw;
     } catch (...) {
         // The reminder never disturbs the loading.
     }
@@ -511,16 +502,14 @@ void Settings::SetEmailSoftware(int value) {
         captions.ScanCommand = "Check for New Entries";
         captions.FolderHarvestCommand = "Add Addresses from Mail Folders...";
     }
-    if (onEmailSoftwareChanged)
-        onEmailSoftwareChanged(value);
+    onEmailSoftwareChanged(value);
 }
 
 void Settings::SetRetrieveMethod(int value) {
     if (value == RetrieveMethod)
         return;
     RetrieveMethod = value;
-    if (onRetrieveMethodChanged)
-        onRetrieveMethodChanged(value);
+    onRetrieveMethodChanged(value);
 }
 
 void Settings::SetContactRetrieveMethod(int value) {
@@ -532,8 +521,7 @@ void Settings::SetContactRetrieveMethod(int value) {
         captions.ContactsCommand = "Add Addresses from Contacts Folder...";
     else if (value == 1)
         captions.ContactsCommand = "Add Addresses from Address Book...";
-    if (onContactRetrieveMethodChanged)
-        onContactRetrieveMethodChanged(value);
+    onContactRetrieveMethodChanged(value);
 }
 
 void Settings::AddToUnsubscribersList(const std::string &address) {

@@ -2,6 +2,8 @@
 // defaults, loaded by Loadentries and saved by SaveEntries; secrets live in a separate secret store.
 #pragma once
 
+#include "core/notification.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +68,8 @@ inline const char *kMakerWebSite = "https://www.tamberlyn.com/orvantis/";
 // DBPath as stored: "%" for the program folder, "%/DB" for its DB subfolder, else the value as typed.
 std::string normaliseDBPath(const std::string &value, const std::string &appPath);
 
+// Not thread-safe: the store is read and changed from the front end's thread only; work on another
+// thread takes a copy of the values it needs before it starts.
 class Settings {
 public:
     // appPath and settingsFolder end with "/"; secrets default to the file store of the settings folder.
@@ -112,11 +116,11 @@ public:
 
     // --- hooks ----------------------------------------------------------------------------------
     Logs *logs = nullptr;                                 // debug lines of SaveEntries
-    std::function<void()> SaveDatabase;                   // step 2 of SaveEntries
-    std::function<void()> UpdateCategoryListBoxes;        // after the group list is loaded
-    std::function<void()> SetUpWizard;                    // end of Loadentries when EmailSoftware < 0
+    std::function<void()> SaveDatabase;                   // SaveEntries saves the database before the files
+    Notification<> UpdateCategoryListBoxes;               // after the group list is loaded
+    Notification<> SetUpWizard;                           // end of Loadentries when EmailSoftware < 0
     std::function<void(const std::string &)> openWebSite; // Yes to the web-site reminder
-    std::function<void(int)> onEmailSoftwareChanged, onRetrieveMethodChanged, onContactRetrieveMethodChanged;
+    Notification<int> onEmailSoftwareChanged, onRetrieveMethodChanged, onContactRetrieveMethodChanged;
     std::function<double()> now; // current date-time as a day serial (tests set it)
     bool askSiteReminder = true; // headless runs record the day but never ask
 

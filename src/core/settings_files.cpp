@@ -1,6 +1,8 @@
 // Plain files of the settings store: atomic whole-file writes, line lists, sorting, the INI model.
 #include "core/settings_files.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,20 +17,6 @@ namespace orv::core {
 namespace {
 char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-std::string trimBlanks(const std::string &s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
 }
 
 // The sort key of the first pass: letters folded, hyphens and apostrophes left out.
@@ -148,15 +136,15 @@ FileRead IniFile::load(const std::string &path) {
         return r;
     std::vector<Line> *target = &preamble_;
     for (const auto &rawLine : splitLines(content)) {
-        std::string t = trimBlanks(rawLine);
+        std::string t = trim(rawLine);
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            sections_.push_back({trimBlanks(t.substr(1, t.size() - 2)), {}});
+            sections_.push_back({trim(t.substr(1, t.size() - 2)), {}});
             target = &sections_.back().lines;
             continue;
         }
         size_t eq = t.find('=');
         if (!t.empty() && t[0] != ';' && t[0] != '#' && eq != std::string::npos && eq > 0) {
-            target->push_back({trimBlanks(t.substr(0, eq)), trimBlanks(t.substr(eq + 1)), "", true});
+            target->push_back({trim(t.substr(0, eq)), trim(t.substr(eq + 1)), "", true});
         } else {
             target->push_back({"", "", rawLine, false});
         }
@@ -184,7 +172,7 @@ bool IniFile::save(const std::string &path, mode_t mode) const {
 
 IniFile::Section *IniFile::findSection(const std::string &name) {
     for (auto &s : sections_)
-        if (sameName(s.name, name))
+        if (sameText(s.name, name))
             return &s;
     return nullptr;
 }
@@ -195,7 +183,7 @@ const IniFile::Section *IniFile::findSection(const std::string &name) const {
 std::optional<std::string> IniFile::get(const std::string &section, const std::string &key) const {
     if (const Section *s = findSection(section))
         for (const auto &l : s->lines)
-            if (l.isKey && sameName(l.key, key))
+            if (l.isKey && sameText(l.key, key))
                 return l.value;
     return std::nullopt;
 }
@@ -207,20 +195,20 @@ void IniFile::set(const std::string &section, const std::string &key, const std:
         s = &sections_.back();
     }
     for (auto &l : s->lines)
-        if (l.isKey && sameName(l.key, key)) {
+        if (l.isKey && sameText(l.key, key)) {
             l.value = value;
             return;
         }
     // New keys go after the section's last key, before trailing blank lines.
     auto pos = s->lines.end();
-    while (pos != s->lines.begin() && !std::prev(pos)->isKey && trimBlanks(std::prev(pos)->raw).empty())
+    while (pos != s->lines.begin() && !std::prev(pos)->isKey && trim(std::prev(pos)->raw).empty())
         --pos;
     s->lines.insert(pos, {key, value, "", true});
 }
 
 void IniFile::remove(const std::string &section, const std::string &key) {
     if (Section *s = findSection(section))
-        std::erase_if(s->lines, [&](const Line &l) { return l.isKey && sameName(l.key, key); });
+        std::erase_if(s->lines, [&](const Line &l) { return l.isKey && sameText(l.key, key); });
 }
 
 } // namespace orv::core

@@ -9,23 +9,6 @@
 namespace orv::core {
 
 namespace {
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-std::string upper(std::string s) {
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-bool same(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-std::string trimmed(const std::string &s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
 bool hasLineBreak(const std::string &v) {
     return v.find_first_of("\r\n") != std::string::npos;
 }
@@ -36,7 +19,7 @@ const Settings &D() {
 
 // Strict boolean for an operator: "true"/"false" in any letter case.
 bool strictBool(const std::string &v, bool &out) {
-    std::string t = upper(trimmed(v));
+    std::string t = upperAscii(trim(v));
     if (t != "TRUE" && t != "FALSE")
         return false;
     out = t == "TRUE";
@@ -136,7 +119,7 @@ std::vector<SettingKey> buildTable() {
         {S, "AfterProcess", KeyType::Enumeration, 0, "MarkRead|Move|Delete", 0, 0,
          [](const Settings &s) { return std::string(afterProcessText(s.AfterProcess)); },
          [](Settings &s, const std::string &v) {
-             std::string u = upper(trimmed(v));
+             std::string u = upperAscii(trim(v));
              if (u == "MARKREAD")
                  s.AfterProcess = AfterProcessAction::MarkRead;
              else if (u == "MOVE")
@@ -148,7 +131,7 @@ std::vector<SettingKey> buildTable() {
              return true;
          },
          [](Settings &s, const std::optional<std::string> &v) {
-             std::string u = upper(v.value_or(""));
+             std::string u = upperAscii(v.value_or(""));
              if (u == "MARKREAD")
                  s.AfterProcess = AfterProcessAction::MarkRead;
              else if (u == "MOVE" && !s.MoveFolder.empty())
@@ -230,7 +213,7 @@ std::vector<SettingKey> buildTable() {
         {S, "ForwardToWhom", KeyType::Enumeration, 0, "Sender|Subject|Email|All", 0, 0,
          [](const Settings &s) { return std::string(forwardTargetText(s.ForwardToWhom)); },
          [](Settings &s, const std::string &v) {
-             std::string u = upper(trimmed(v));
+             std::string u = upperAscii(trim(v));
              if (u == "SENDER")
                  s.ForwardToWhom = ForwardTarget::Sender;
              else if (u == "SUBJECT")
@@ -244,7 +227,7 @@ std::vector<SettingKey> buildTable() {
              return true;
          },
          [](Settings &s, const std::optional<std::string> &v) {
-             std::string u = upper(v.value_or(""));
+             std::string u = upperAscii(v.value_or(""));
              s.ForwardToWhom = u == "SENDER"  ? ForwardTarget::Sender
                                : u == "ALL"   ? ForwardTarget::All
                                : u == "EMAIL" ? ForwardTarget::Email
@@ -285,7 +268,7 @@ std::vector<SettingKey> buildTable() {
              return s.LastSiteVisit > 0 ? std::to_string(s.LastSiteVisit) : std::string();
          },
          [](Settings &s, const std::string &v) {
-             if (trimmed(v).empty())
+             if (trim(v).empty())
                  return s.LastSiteVisit = 0, true;
              auto n = parseInteger(v);
              return n && *n >= 0 ? (s.LastSiteVisit = *n, true) : false;
@@ -316,7 +299,7 @@ std::vector<SettingKey> buildTable() {
         {MS, "Name", KeyType::Text, 0, "", 0, 0, [](const Settings &s) { return s.MailStore.Name; },
          [](Settings &s, const std::string &v) {
              // The name starts every folder path: it must be a plain word of its own.
-             if (trimmed(v).empty() || hasLineBreak(v) || v.find("//") != std::string::npos)
+             if (trim(v).empty() || hasLineBreak(v) || v.find("//") != std::string::npos)
                  return false;
              s.MailStore.Name = v;
              return true;
@@ -327,7 +310,7 @@ std::vector<SettingKey> buildTable() {
         {MS, "Type", KeyType::Enumeration, 0, "maildir|imap", 0, 0,
          [](const Settings &s) { return std::string(mailStoreTypeText(s.MailStore.Type)); },
          [](Settings &s, const std::string &v) {
-             std::string u = upper(trimmed(v));
+             std::string u = upperAscii(trim(v));
              if (u != "MAILDIR" && u != "IMAP")
                  return false;
              s.MailStore.Type = u == "IMAP" ? MailStoreType::Imap : MailStoreType::Maildir;
@@ -335,7 +318,7 @@ std::vector<SettingKey> buildTable() {
          },
          [](Settings &s, const std::optional<std::string> &v) {
              s.MailStore.Type =
-                 upper(v.value_or("")) == "IMAP" ? MailStoreType::Imap : MailStoreType::Maildir;
+                 upperAscii(v.value_or("")) == "IMAP" ? MailStoreType::Imap : MailStoreType::Maildir;
          }},
         {MS, "Path", KeyType::Text, 0, "", 0, 0, [](const Settings &s) { return s.MailStore.Path; },
          [](Settings &s, const std::string &v) {
@@ -360,7 +343,7 @@ std::vector<SettingKey> buildTable() {
         {MS, "Security", KeyType::Enumeration, 0, "none|starttls|tls", 0, 0,
          [](const Settings &s) { return std::string(mailStoreSecurityText(s.MailStore.Security)); },
          [](Settings &s, const std::string &v) {
-             std::string u = upper(trimmed(v));
+             std::string u = upperAscii(trim(v));
              if (u == "NONE")
                  s.MailStore.Security = MailStoreSecurity::None;
              else if (u == "STARTTLS")
@@ -372,7 +355,7 @@ std::vector<SettingKey> buildTable() {
              return true;
          },
          [](Settings &s, const std::optional<std::string> &v) {
-             std::string u = upper(v.value_or(""));
+             std::string u = upperAscii(v.value_or(""));
              s.MailStore.Security = u == "NONE"       ? MailStoreSecurity::None
                                     : u == "STARTTLS" ? MailStoreSecurity::StartTls
                                                       : MailStoreSecurity::Tls;
@@ -410,7 +393,7 @@ const SettingKey *findSettingKey(const std::string &name) {
     }
     const SettingKey *found = nullptr;
     for (const auto &k : settingKeys()) {
-        if (!same(k.name, key) || (!section.empty() && !same(k.section, section)))
+        if (!sameText(k.name, key) || (!section.empty() && !sameText(k.section, section)))
             continue;
         if (found)
             return nullptr; // a bare name shared by two sections
@@ -428,7 +411,7 @@ std::string boolText(bool value) {
 }
 
 std::optional<long> parseInteger(const std::string &text) {
-    std::string t = trimmed(text);
+    std::string t = trim(text);
     if (t.empty())
         return std::nullopt;
     size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;

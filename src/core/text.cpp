@@ -110,6 +110,12 @@ std::string trim(const std::string &text) {
     return text.substr(b, e - b);
 }
 
+std::string withSlash(const std::string &folder) {
+    if (folder.empty() || folder.back() == '/')
+        return folder;
+    return folder + "/";
+}
+
 std::vector<std::string> SplitToList(const std::string &text, const std::string &separator, bool stripQuotes,
                                      bool keepEmpty) {
     std::vector<std::string> list;

@@ -16,6 +16,8 @@ bool sameText(std::string_view a, std::string_view b);
 size_t findNoCase(const std::string &text, const std::string &part, size_t from = 0);
 // Removes bytes up to and including the blank (control characters and blanks) from both ends.
 std::string trim(const std::string &text);
+// The folder with a trailing "/" (unchanged when empty or already ending in one).
+std::string withSlash(const std::string &folder);
 
 // The delimited-line splitter: pieces between separators, each trimmed; with stripQuotes one leading
 // and then one trailing double quote go; empty pieces only with keepEmpty. A separator at the very

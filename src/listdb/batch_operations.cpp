@@ -55,7 +55,7 @@ bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::
                                 currentGroup, group, true))
         return false;
     core::ProgressGuard guard(progress_);
-    sqlite3 *db = s.db.handle();
+    sqlite3 *db = s.db->handle();
     Statement inGroup(db,
                       "SELECT 1 FROM mailist WHERE Item = ?1 COLLATE NOCASE AND Category = ?2 COLLATE NOCASE "
                       "AND \"Index\" <> ?3 LIMIT 1");
@@ -71,13 +71,13 @@ bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::
             inGroup.bindAll(row->item, group, index);
             if (inGroup.step()) {
                 inGroup.reset();
-                deleteRow(s.db, index);
+                deleteRow(*s.db, index);
                 continue;
             }
             setGroup.reset();
             setGroup.bindAll(index, group);
             setGroup.run();
-            s.db.tblMLAfterPost();
+            s.db->tblMLAfterPost();
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error changing category!");
         }
@@ -97,20 +97,20 @@ int SelectionCommands::mkDeleteClick(const Selection &rows) {
                       " selected entries?"))
         return 0;
     int deleted = 0;
-    s.db.BulkDeleteRunning = true;
+    s.db->BulkDeleteRunning = true;
     try {
-        Transaction tx(s.db.handle());
+        Transaction tx(s.db->handle());
         for (std::int64_t index : rows) {
-            deleteRow(s.db, index);
+            deleteRow(*s.db, index);
             ++deleted;
         }
         tx.commit();
     } catch (...) {
-        s.db.BulkDeleteRunning = false;
+        s.db->BulkDeleteRunning = false;
         throw;
     }
-    s.db.BulkDeleteRunning = false;
-    s.db.tblMLAfterDelete();
+    s.db->BulkDeleteRunning = false;
+    s.db->tblMLAfterDelete();
     if (reapplyView)
         reapplyView();
     return deleted;
@@ -129,13 +129,13 @@ int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
     int moved = 0, n = 0;
     for (std::int64_t index : rows) {
         try {
-            auto row = readRow(s.db.handle(), index);
+            auto row = readRow(s.db->handle(), index);
             progress_.showprogress(true, ++n, static_cast<int>(rows.size()),
                                    "Moving Record, " + (row ? row->item : std::string()));
             if (!row)
                 throw std::runtime_error("no such entry");
-            s.settings.Never.push_back(lowerAscii(row->item));
-            deleteRow(s.db, index);
+            s.settings->Never.push_back(lowerAscii(row->item));
+            deleteRow(*s.db, index);
             ++moved;
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error moving record!");
@@ -144,7 +144,7 @@ int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
     return moved;
 }
 
-void SelectionCommands::BatchProcess(int operation, const Selection &rows,
+void SelectionCommands::BatchProcess(BatchOperation operation, const Selection &rows,
                                      std::vector<std::string> *scratch) {
     static const char *kCaptions[] = {"",
                                       "Resetting Bounce Count",
@@ -185,7 +185,7 @@ void SelectionCommands::BatchProcess(int operation, const Selection &rows,
 void SelectionCommands::runBatch(int operation, const std::string &caption, const char *statement,
                                  const Selection &rows, std::vector<std::string> *scratch) {
     auto &s = ops_.services();
-    sqlite3 *db = s.db.handle();
+    sqlite3 *db = s.db->handle();
     core::ProgressGuard guard(progress_);
     std::optional<Statement> change;
     if (operation != BatchCopy)
@@ -217,7 +217,7 @@ void SelectionCommands::runBatch(int operation, const std::string &caption, cons
             change->reset();
             change->bind(1, index);
             change->run();
-            s.db.tblMLAfterPost();
+            s.db->tblMLAfterPost();
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Plain, Buttons::Ok, "Error Encountered " + caption);
         }

@@ -45,7 +45,8 @@ public:
     int mkaddtoneverClick(const Selection &rows);
     // One change to every row; BatchCopy appends one line per row to scratch instead. The view is
     // re-applied at the end, also when a row cannot be found.
-    void BatchProcess(int operation, const Selection &rows, std::vector<std::string> *scratch = nullptr);
+    void BatchProcess(BatchOperation operation, const Selection &rows,
+                      std::vector<std::string> *scratch = nullptr);
 
 private:
     void runBatch(int operation, const std::string &caption, const char *statement, const Selection &rows,

@@ -13,9 +13,9 @@
 namespace orv::listdb {
 
 std::string EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
-    const core::Settings &set = s_.settings;
+    const core::Settings &set = *s_.settings;
     auto date = core::parseDateText(core::trim(DateText));
-    const long day = date ? core::dayNumber(*date) : core::todayDayNumber();
+    const long day = date ? core::dayNumber(*date) : core::todayDayNumber(*s_.clock);
 
     std::string result;
     bool found = false;
@@ -45,12 +45,12 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
     } else if (set.BounceMax > 0 && count + 1 >= set.BounceMax) {
         try {
             deleteEntry(index);
-            s_.logs.AddToRecordFile(Email, true);
-            s_.stats.weekly().addMovement(-1);
+            s_.logs->AddToRecordFile(Email, true);
+            s_.stats->weekly().addMovement(-1);
             result = result::kDeleted;
         } catch (const std::exception &) {
             result = result::kNotDeleted;
-            s_.logs.AddToErrorsList(core::ErrorKind::Remove, Email, "");
+            s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     } else {
         try {
@@ -59,13 +59,13 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
             u.bindAll(index, core::dateText(core::dateFromDayNumber(day)), count + 1);
             u.run();
             u.reset();
-            s_.db.tblMLAfterPost();
+            s_.db->tblMLAfterPost();
             result = result::kBounceCounted;
         } catch (const std::exception &) {
             result = result::kBounceNotCounted;
         }
     }
-    s_.logs.AddToLog("Update Undeliverable " + Email + " -> " + result);
+    s_.logs->AddToLog("Update Undeliverable " + Email + " -> " + result);
     return result;
 }
 

@@ -16,13 +16,13 @@ constexpr int kMaxChanges = 1000;
 
 bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::string &New, bool Interactive,
                                          bool CheckExceptions) {
-    core::AddressCheck check = core::validemailaddress(New, CheckExceptions, s_.settings.Except);
+    core::AddressCheck check = core::validemailaddress(New, CheckExceptions, s_.settings->Except);
     if (!check.valid) {
         if (Interactive)
             s_.op.inform("The e-mail address, " + New + ", does not appear to be valid.");
-        s_.logs.AddToLog("Changed Email Address " + Old + " to " + New + " -> Address not valid: " + New +
-                         "!");
-        s_.logs.AddToErrorsList(core::ErrorKind::Modify, Old, New);
+        s_.logs->AddToLog("Changed Email Address " + Old + " to " + New + " -> Address not valid: " + New +
+                          "!");
+        s_.logs->AddToErrorsList(core::ErrorKind::Modify, Old, New);
         return false;
     }
     try {
@@ -30,7 +30,7 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
         // find the same entry again.
         std::vector<std::int64_t> indexes;
         Statement q(
-            s_.db.handle(),
+            s_.db->handle(),
             "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT ?2");
         q.bindAll(Old, kMaxChanges);
         while (q.step())
@@ -38,24 +38,24 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
         if (indexes.empty()) {
             if (Interactive)
                 s_.op.inform("The address, " + Old + ", could not be found!");
-            s_.logs.AddToLog("Changed Email Address " + Old + " to " + New + " -> Address not found!");
-            s_.logs.AddToErrorsList(core::ErrorKind::Modify, Old, New);
+            s_.logs->AddToLog("Changed Email Address " + Old + " to " + New + " -> Address not found!");
+            s_.logs->AddToErrorsList(core::ErrorKind::Modify, Old, New);
             return false;
         }
-        Statement u(s_.db.handle(), "UPDATE mailist SET Item = ?2 WHERE \"Index\" = ?1");
+        Statement u(s_.db->handle(), "UPDATE mailist SET Item = ?2 WHERE \"Index\" = ?1");
         for (std::int64_t index : indexes) {
             u.reset();
             u.bindAll(index, New);
             u.run();
-            s_.db.tblMLAfterPost();
-            s_.logs.AddToLog("Changed Email Address " + Old + " to " + New);
+            s_.db->tblMLAfterPost();
+            s_.logs->AddToLog("Changed Email Address " + Old + " to " + New);
         }
         return true;
     } catch (const std::exception &e) {
         if (Interactive)
             s_.op.inform(std::string("An error was encountered:\n\n") + e.what());
-        s_.logs.AddToLog("Change Email Address " + Old + " -> " + New + ", ERROR: " + e.what());
-        s_.logs.AddToErrorsList(core::ErrorKind::Modify, Old, New);
+        s_.logs->AddToLog("Change Email Address " + Old + " -> " + New + ", ERROR: " + e.what());
+        s_.logs->AddToErrorsList(core::ErrorKind::Modify, Old, New);
         return false;
     }
 }

@@ -38,15 +38,12 @@ void CreateTables(const std::string &folder, TableChoice which) {
         if (!chosen(t, which) || !findFileIgnoringCase(dir, tableDef(t).file).empty())
             continue;
         const std::string path = dir + tableDef(t).file;
-        sqlite3 *db = nullptr;
         try {
-            db = openFileConnection(path, true);
+            Connection db(path, true);
             made.push_back(path);
             exec(db, "PRAGMA journal_mode=WAL");
             createTableIn(db, "main", t);
-            closeConnection(db);
         } catch (...) {
-            closeConnection(db);
             for (const auto &m : made)
                 removeFiles(m);
             throw;

@@ -2,6 +2,7 @@
 // under their table names, the state of the open database and the entries-table hooks.
 #pragma once
 
+#include "core/notification.h"
 #include "listdb/db_folder.h"
 #include "listdb/schema.h"
 #include "listdb/sql.h"
@@ -43,6 +44,44 @@ sqlite3 *openFileConnection(const std::string &path, bool create, bool readOnly 
 // Closes such a connection (nullptr allowed).
 void closeConnection(sqlite3 *db);
 
+// An extra connection (creation, repair, upgrade, optimisation) owned for one piece of work and
+// closed when it goes out of scope, however the work ends.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(sqlite3 *db) : db_(db) {}
+    // openFileConnection's connection.
+    Connection(const std::string &path, bool create, bool readOnly = false)
+        : db_(openFileConnection(path, create, readOnly)) {}
+    ~Connection() { closeConnection(db_); }
+    Connection(Connection &&other) noexcept : db_(other.release()) {}
+    Connection &operator=(Connection &&other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *get() const { return db_; }
+    operator sqlite3 *() const { return db_; }
+    // Closes the connection held (if any) and takes db.
+    void reset(sqlite3 *db = nullptr) {
+        closeConnection(db_);
+        db_ = db;
+    }
+    sqlite3 *release() {
+        sqlite3 *db = db_;
+        db_ = nullptr;
+        return db;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+// Not thread-safe: the connection, its statements and the state are used from one thread (the front
+// end's); other work that needs the tables opens its own Connection.
 class Database {
 public:
     Database();
@@ -108,7 +147,7 @@ public:
     // --- hooks to the rest of the program (left empty where nobody listens) --------------------
     std::function<void(const std::string &folder)> AddPathToRecent; // recent-databases list
     std::function<void()> RecordTodayTotal;                         // statistics: today's total (-9)
-    std::function<void()> HideSplashScreen;
+    core::Notification<> HideSplashScreen;
 
 private:
     void attach(const std::string &schema, const std::string &path, bool create);

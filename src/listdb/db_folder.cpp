@@ -25,12 +25,6 @@ std::string trim(const std::string &s) {
 
 } // namespace
 
-std::string withSlash(const std::string &folder) {
-    if (folder.empty() || folder.back() == '/')
-        return folder;
-    return folder + "/";
-}
-
 std::string ResolveDBFolder(const std::string &stored, const std::string &appPath, bool UseInstallFallback) {
     std::string text = trim(stored);
     if (!text.empty() && text.back() != '/' && text.back() != '\\')

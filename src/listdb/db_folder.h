@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/files.h"
+#include "core/text.h"
 
 #include <string>
 
@@ -18,7 +19,6 @@ using core::findFileIgnoringCase;
 // True when the folder holds an entries table file (mailist.DAT, any letter case).
 bool databaseexistsindirectory(const std::string &folder);
 
-// The folder with a trailing "/" (unchanged when empty or already ending in one).
-std::string withSlash(const std::string &folder);
+using core::withSlash;
 
 } // namespace orv::listdb

@@ -19,20 +19,10 @@ namespace orv::listdb {
 namespace {
 // The request's date and time as stored in InsertDate: DateText when it reads as a date (with an
 // optional time), else now.
-std::string requestDateTime(const std::string &DateText) {
-    std::string text = core::trim(DateText);
-    if (auto d = core::parseDateText(text)) {
-        int h = 0, m = 0, s = 0;
-        if (text.size() > 10) {
-            int n = std::sscanf(text.c_str() + 11, "%2d:%2d:%2d", &h, &m, &s);
-            if (n < 2 || h > 23 || m > 59 || s > 59 || (text[10] != ' ' && text[10] != 'T'))
-                h = m = s = 0;
-        }
-        char buf[40];
-        std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", h, m, s);
-        return core::dateText(*d) + buf;
-    }
-    return core::getdatetimestring();
+std::string requestDateTime(const std::string &DateText, const core::Clock &clock) {
+    if (auto t = core::parseDateTimeText(core::trim(DateText)))
+        return core::dateTimeText(*t);
+    return core::getdatetimestring(clock);
 }
 
 std::string capitalised(std::string word) {
@@ -42,14 +32,13 @@ std::string capitalised(std::string word) {
 }
 } // namespace
 
-EntryOperations::EntryOperations(EntryServices services)
-    : s_(std::move(services)), groups_(s_.settings, s_.op) {}
+EntryOperations::EntryOperations(Services services) : s_(std::move(services)), groups_(*s_.settings, s_.op) {}
 
 EntryOperations::~EntryOperations() = default;
 
 EntryStatements &EntryOperations::sql() {
-    if (!stmts_ || stmts_->handle != s_.db.handle())
-        stmts_ = std::make_unique<EntryStatements>(s_.db.handle());
+    if (!stmts_ || stmts_->handle != s_.db->handle())
+        stmts_ = std::make_unique<EntryStatements>(s_.db->handle());
     return *stmts_;
 }
 
@@ -67,17 +56,17 @@ std::optional<std::int64_t> EntryOperations::findEntry(const std::string &addres
 }
 
 void EntryOperations::deleteEntry(std::int64_t index) {
-    s_.db.tblMLBeforeDelete(index);
+    s_.db->tblMLBeforeDelete(index);
     Statement &d = sql().remove;
     d.reset();
     d.bind(1, index);
     d.run();
     d.reset();
-    s_.db.tblMLAfterDelete();
+    s_.db->tblMLAfterDelete();
 }
 
 bool EntryOperations::isBlocked(const std::string &address) const {
-    const auto &never = s_.settings.Never;
+    const auto &never = s_.settings->Never;
     return std::any_of(never.begin(), never.end(),
                        [&](const std::string &n) { return core::sameText(n, address); });
 }
@@ -89,28 +78,25 @@ void EntryOperations::acknowledge(const std::string &address, const std::string 
         s_.SendAcknowledgement(address, text, subscribe);
     } catch (const std::exception &e) {
         // The acknowledgement reports its own failures; the request itself is done.
-        s_.logs.debug("insertentry", std::string("acknowledgement failed: ") + e.what());
+        s_.logs->debug("insertentry", std::string("acknowledgement failed: ") + e.what());
     }
 }
 
-std::vector<RequestOutcome>
-EntryOperations::insertentry(bool Add, const std::string &Email, bool CountStats, bool Acknowledge,
-                             bool IgnoreRules, const std::string &DateText, const std::string &Comments,
-                             const core::TORVAddress &Fields, const std::string &FullName,
-                             const std::string &Group) {
+std::vector<RequestOutcome> EntryOperations::insertentry(const EntryRequest &r) {
     std::vector<RequestOutcome> out;
-    if (Email.empty() || Email.find('@') == std::string::npos)
+    if (r.Email.empty() || r.Email.find('@') == std::string::npos)
         return out;
-    if (Group.find(',') != std::string::npos) {
-        for (const std::string &piece : core::SplitToList(Group, ",", false, false)) {
-            auto one = insertentry(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments,
-                                   Fields, FullName, piece);
-            out.insert(out.end(), one.begin(), one.end());
+    if (r.Group.find(',') != std::string::npos) {
+        for (const std::string &piece : core::SplitToList(r.Group, ",", false, false)) {
+            EntryRequest one = r;
+            one.Group = piece;
+            auto outcomes = insertentry(one);
+            out.insert(out.end(), outcomes.begin(), outcomes.end());
         }
         return out;
     }
-    out.push_back(oneRequest(Add, Email, CountStats, Acknowledge, IgnoreRules, DateText, Comments, Fields,
-                             FullName, Group));
+    out.push_back(oneRequest(r.Add, r.Email, r.CountStats, r.Acknowledge, r.IgnoreRules, r.DateText,
+                             r.Comments, r.Fields, r.FullName, r.Group));
     return out;
 }
 
@@ -118,8 +104,8 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
                                            bool IgnoreRules, const std::string &DateText,
                                            const std::string &Comments, core::TORVAddress Fields,
                                            std::string FullName, std::string Group) {
-    const core::Settings &set = s_.settings;
-    const std::string insertDate = requestDateTime(DateText);
+    const core::Settings &set = *s_.settings;
+    const std::string insertDate = requestDateTime(DateText, *s_.clock);
 
     core::SplitNameAndAddress(Email, FullName);
     if (set.GuessSalutation) {
@@ -152,7 +138,7 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
             } else {
                 result = result::kInvalidGroup;
                 refused = true;
-                s_.logs.AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
+                s_.logs->AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
             }
         }
     }
@@ -163,10 +149,10 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
         else
             result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
     }
-    s_.logs.AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
-                     ")  ->  " + result);
+    s_.logs->AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
+                      ")  ->  " + result);
     if (!refused)
-        s_.stats.weekly().UpdateWeeklyStatsDisplay();
+        s_.stats->weekly().UpdateWeeklyStatsDisplay();
     return RequestOutcome{Email, Group, result};
 }
 
@@ -175,7 +161,7 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                                       const std::string &insertDate, const std::string &Comments,
                                       const std::string &FullName, const core::TORVAddress &f,
                                       bool &refused) {
-    const core::Settings &set = s_.settings;
+    const core::Settings &set = *s_.settings;
     const bool groupForm = !group.empty() && set.MultipleCategorySupport;
     try {
         if (auto old = findEntry(address, set.MultipleCategorySupport ? &group : nullptr)) {
@@ -187,7 +173,7 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                               f.state, f.zip, f.country);
                     u.run();
                     u.reset();
-                    s_.db.tblMLAfterPost();
+                    s_.db->tblMLAfterPost();
                 } catch (const SqlError &) {
                     // An existing entry that cannot be updated stays as it was; the request is answered.
                 }
@@ -205,7 +191,7 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
             core::AddressCheck check = core::validemailaddress(address, true, set.Except);
             if (!check.valid) {
                 refused = true;
-                s_.logs.AddToErrorsList(core::ErrorKind::Add, address, group);
+                s_.logs->AddToErrorsList(core::ErrorKind::Add, address, group);
                 return "Not Added: Invalid E-mail Address (Error: " + core::GetEmailErrorCode(check.code) +
                        ")!";
             }
@@ -220,14 +206,14 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                     f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
         ins.run();
         ins.reset();
-        s_.db.tblMLAfterPost();
+        s_.db->tblMLAfterPost();
     } catch (const std::exception &e) {
-        s_.logs.AddToErrorsList(core::ErrorKind::Add, address, group);
+        s_.logs->AddToErrorsList(core::ErrorKind::Add, address, group);
         return std::string("Error inserting into database: ") + e.what();
     }
-    s_.stats.weekly().addMovement(1);
+    s_.stats->weekly().addMovement(1);
     if (CountStats)
-        s_.stats.AddStatRecord(StatSubscribe, DateText, group);
+        s_.stats->AddStatRecord(StatSubscribe, DateText, group);
     if (Acknowledge)
         acknowledge(address,
                     groupForm

@@ -24,7 +24,7 @@ std::string EntryOperations::GetGroupOfUser(const std::string &Email) {
 }
 
 bool EntryOperations::UserCanSend(const std::string &Email, const std::string &Group) {
-    bool inGroup = s_.settings.MustBelongToGroup && !Group.empty();
+    bool inGroup = s_.settings->MustBelongToGroup && !Group.empty();
     auto index = findEntry(Email, inGroup ? &Group : nullptr);
     if (!index)
         return false;

@@ -6,6 +6,7 @@
 
 #include "core/address.h"
 #include "listdb/group_rules.h"
+#include "listdb/services.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,10 +25,6 @@ class Database;
 class Statistics;
 struct EntryStatements;
 
-// The acknowledgement seam: the address, the result sentence and whether it answers a subscribe.
-using AcknowledgementSender =
-    std::function<void(const std::string &address, const std::string &result, bool subscribe)>;
-
 // The result texts of a request.
 namespace result {
 inline const std::string kEntered = "Entered Successfully";
@@ -42,6 +39,21 @@ inline const std::string kBounceCounted = "Bounce count incremented!";
 inline const std::string kBounceNotCounted = "Bounce count could not be incremented!";
 } // namespace result
 
+// One request to add or remove an address, as a web form, a mail, an import line or the operator
+// makes it.
+struct EntryRequest {
+    bool Add = true; // false: remove
+    std::string Email{};
+    bool CountStats = false;  // counted in the statistics
+    bool Acknowledge = false; // acknowledged (when the services send acknowledgements)
+    bool IgnoreRules = false; // the exception list is left out of the address check
+    std::string DateText{};   // the day the request counts on; empty: today
+    std::string Comments{};
+    core::TORVAddress Fields{};
+    std::string FullName{};
+    std::string Group{}; // several separated by commas (one request each); empty: the default group
+};
+
 // What became of one request (a request naming several groups gives one outcome per group).
 struct RequestOutcome {
     std::string address; // the final address (display name removed)
@@ -49,31 +61,19 @@ struct RequestOutcome {
     std::string result;  // one of the result texts
 };
 
-// What the entry operations work with; the front end (or a test) fills it once.
-struct EntryServices {
-    Database &db;
-    core::Settings &settings;
-    core::Logs &logs;
-    core::Operator &op;
-    Statistics &stats;
-    AcknowledgementSender SendAcknowledgement; // empty: acknowledgements are not sent
-};
-
 class EntryOperations {
 public:
-    explicit EntryOperations(EntryServices services);
+    // The services' settings, logs, database and statistics must be set.
+    explicit EntryOperations(Services services);
     ~EntryOperations();
     EntryOperations(const EntryOperations &) = delete;
     EntryOperations &operator=(const EntryOperations &) = delete;
 
     GroupRules &groups() { return groups_; }
-    EntryServices &services() { return s_; }
+    Services &services() { return s_; }
 
-    // One request to add (Add true) or remove an address. Nothing happens for a text without "@".
-    std::vector<RequestOutcome> insertentry(bool Add, const std::string &Email, bool CountStats,
-                                            bool Acknowledge, bool IgnoreRules, const std::string &DateText,
-                                            const std::string &Comments, const core::TORVAddress &Fields,
-                                            const std::string &FullName, const std::string &Group);
+    // One request to add or remove an address. Nothing happens for a text without "@".
+    std::vector<RequestOutcome> insertentry(const EntryRequest &request);
 
     // One bounce of the address on the day of DateText (today when empty); returns the result.
     std::string processbounce(const std::string &Email, const std::string &DateText);
@@ -99,7 +99,7 @@ private:
     RequestOutcome oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge,
                               bool IgnoreRules, const std::string &DateText, const std::string &Comments,
                               core::TORVAddress Fields, std::string FullName, std::string Group);
-    // Step 7 and 8 of a request; set refused when the address check or the blocked list refused.
+    // Adds the entry after the address check and the blocked list; refused is set when either refused.
     std::string addEntry(const std::string &address, const std::string &group, bool CountStats,
                          bool Acknowledge, bool IgnoreRules, const std::string &DateText,
                          const std::string &insertDate, const std::string &Comments,
@@ -111,7 +111,7 @@ private:
     void deleteEntry(std::int64_t index);
     EntryStatements &sql();
 
-    EntryServices s_;
+    Services s_;
     GroupRules groups_;
     std::unique_ptr<EntryStatements> stmts_;
 };

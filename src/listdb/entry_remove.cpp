@@ -16,8 +16,8 @@ constexpr int kMaxDeletions = 1000;
 
 std::string EntryOperations::removeEntries(const std::string &address, const std::string &group,
                                            bool CountStats, bool Acknowledge, const std::string &DateText) {
-    s_.settings.AddToUnsubscribersList(address);
-    const bool groupForm = !group.empty() && s_.settings.MultipleCategorySupport;
+    s_.settings->AddToUnsubscribersList(address);
+    const bool groupForm = !group.empty() && s_.settings->MultipleCategorySupport;
     int deleted = 0;
     for (int pass = 0; pass < kMaxDeletions; ++pass) {
         try {
@@ -26,16 +26,16 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
                 break;
             deleteEntry(*index);
         } catch (const std::exception &) {
-            s_.logs.AddToErrorsList(core::ErrorKind::Remove, address, group);
+            s_.logs->AddToErrorsList(core::ErrorKind::Remove, address, group);
             // What was deleted before the failure is gone all the same: keep its record.
             if (deleted > 0)
-                s_.logs.AddToRecordFile(address, false);
+                s_.logs->AddToRecordFile(address, false);
             return result::kNotDeleted;
         }
         ++deleted;
-        s_.stats.weekly().addMovement(-1);
+        s_.stats->weekly().addMovement(-1);
         if (CountStats)
-            s_.stats.AddStatRecord(StatUnsubscribe, DateText);
+            s_.stats->AddStatRecord(StatUnsubscribe, DateText);
         if (Acknowledge)
             acknowledge(address,
                         groupForm ? "The e-mail address, " + address +
@@ -45,7 +45,7 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
                         false);
     }
     if (deleted > 0) {
-        s_.logs.AddToRecordFile(address, false);
+        s_.logs->AddToRecordFile(address, false);
         return result::kDeleted;
     }
     if (Acknowledge)

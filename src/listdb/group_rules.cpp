@@ -36,7 +36,7 @@ void GroupRules::AddToGroupList(const std::string &Name) {
         groupAdded(name);
 }
 
-bool GroupRules::CheckGroup(std::string &Name, int Purpose) {
+bool GroupRules::CheckGroup(std::string &Name, GroupPurpose Purpose) {
     if (SupportedGroup(Name))
         return true;
     std::string question;

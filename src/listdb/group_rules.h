@@ -29,7 +29,7 @@ public:
 
     // A supported name passes unchanged; otherwise the operator is asked (with the question of the
     // purpose) and may replace it. Returns false when the operator cancels.
-    bool CheckGroup(std::string &Name, int Purpose);
+    bool CheckGroup(std::string &Name, GroupPurpose Purpose);
 
     // The "Choose Group" dialog with its OK checks; false (and Group empty) on Cancel.
     bool GetGroup_bool(const std::string &Heading, const std::string &Initial, std::string &Group,

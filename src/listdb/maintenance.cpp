@@ -79,9 +79,8 @@ int maintenanceProgressPosition(TableId table, int percent) {
     }
 }
 
-RepairOutcome RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
-    if (db.HideSplashScreen)
-        db.HideSplashScreen();
+RepairOutcome RepairDatabase(Database &db, Services &ctx, bool Ask) {
+    db.HideSplashScreen();
     if (Ask && ctx.op.messageBox(core::BoxKind::Confirmation, core::Buttons::YesNo, kRepairQuestion) !=
                    core::Answer::Yes)
         return RepairOutcome::Declined;
@@ -120,11 +119,11 @@ RepairOutcome RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
     return RepairOutcome::Completed;
 }
 
-bool OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
+bool OptimiseDatabase(Database &db, Services &ctx, bool Ask) {
     if (ctx.detachViews)
         ctx.detachViews();
     struct Reattach {
-        MaintenanceContext &ctx;
+        Services &ctx;
         ~Reattach() {
             if (ctx.attachViews)
                 ctx.attachViews();
@@ -146,14 +145,8 @@ bool OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask) {
             try {
                 forEachTableFile(db.folder(), ctx.progress, "Optimizing Database",
                                  [](TableId, const std::string &path) {
-                                     sqlite3 *c = openFileConnection(path, false);
-                                     try {
-                                         exec(c, "VACUUM");
-                                     } catch (...) {
-                                         closeConnection(c);
-                                         throw;
-                                     }
-                                     closeConnection(c);
+                                     Connection c(path, false);
+                                     exec(c, "VACUUM");
                                  });
             } catch (const std::exception &) {
                 failed = true;
@@ -175,7 +168,7 @@ bool RenameDatabase(Database &db, core::Operator &op) {
     return true;
 }
 
-ReopenOutcome reopenRecentDatabase(Database &db, DbContext &ctx, const std::string &folder) {
+ReopenOutcome reopenRecentDatabase(Database &db, Services &ctx, const std::string &folder) {
     try {
         if (databaseexistsindirectory(folder)) {
             OpenDatabase(db, ctx, folder);

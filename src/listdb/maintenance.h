@@ -4,25 +4,12 @@
 
 #include "listdb/database.h"
 
-#include <functional>
-
-namespace orv::core {
-class Operator;
-class Progress;
-class Logs;
-} // namespace orv::core
+#include "listdb/services.h"
 
 namespace orv::listdb {
 
-struct DbContext;
-
-struct MaintenanceContext {
-    core::Operator &op;
-    core::Progress &progress;
-    core::Logs *logs = nullptr; // the change log takes the repair log's lines
-    // The desktop detaches its views from the tables while they are closed and re-attaches them.
-    std::function<void()> detachViews, attachViews;
-};
+// Maintenance works with the services' operator, progress, logs (the change log takes the repair
+// log's lines) and the detachViews / attachViews hooks.
 
 // The progress figures of repair and optimisation: one scale of 1100 over the five tables.
 inline constexpr int kMaintenanceProgressMax = 1100;
@@ -42,12 +29,12 @@ inline constexpr const char *kOptimiseErrorText =
 // the change log as "Repair of " + file + ": " + message. With Ask, the operator confirms first.
 // Tables that were open are closed for it and opened again at the end.
 enum class RepairOutcome { Declined, Completed, Failed };
-RepairOutcome RepairDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
+RepairOutcome RepairDatabase(Database &db, Services &ctx, bool Ask);
 
 // Closes the tables, repairs them (asking), then, unless the operator cancels, reclaims unused
 // space in each table file (VACUUM); the tables are open again at the end in every case. False
 // when the optimisation failed (its warning has been shown).
-bool OptimiseDatabase(Database &db, MaintenanceContext &ctx, bool Ask);
+bool OptimiseDatabase(Database &db, Services &ctx, bool Ask);
 
 // The "DB Name:" link: asks for the database's name (pre-filled with the current one); the answer,
 // or the old name when cancelled, becomes DatabaseName, which reaches DBInfo.ddt at the next save.
@@ -64,6 +51,6 @@ enum class ReopenOutcome { Opened, NotOpened, RefreshRequested };
 // An item of the recent-databases menu chosen: opens the folder's database; when the folder holds
 // none any more, asks whether to refresh the list (RefreshRequested: the caller prunes the list at
 // its next idle moment). An error while opening shows "Error opening your database".
-ReopenOutcome reopenRecentDatabase(Database &db, DbContext &ctx, const std::string &folder);
+ReopenOutcome reopenRecentDatabase(Database &db, Services &ctx, const std::string &folder);
 
 } // namespace orv::listdb

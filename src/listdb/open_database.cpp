@@ -7,6 +7,7 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/settings_files.h"
+#include "core/text.h"
 #include "listdb/create_tables.h"
 #include "listdb/maintenance.h"
 #include "listdb/repair.h"
@@ -25,22 +26,16 @@ using core::Buttons;
 
 namespace {
 void hideSplash(Database &db) {
-    if (db.HideSplashScreen)
-        db.HideSplashScreen();
+    db.HideSplashScreen();
 }
 
-void debug(DbContext &ctx, const std::string &step) {
+void debug(Services &ctx, const std::string &step) {
     if (ctx.logs)
         ctx.logs->debug("OpenDatabase", step);
 }
 
-std::string trimmed(const std::string &s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 // Opens one table; a damaged file is repaired once under the "Repairing table" progress.
-void openWithRepair(Database &db, DbContext &ctx, TableId t) {
+void openWithRepair(Database &db, Services &ctx, TableId t) {
     try {
         db.openTable(t);
         return;
@@ -63,8 +58,8 @@ void openWithRepair(Database &db, DbContext &ctx, TableId t) {
     db.openTable(t);
 }
 
-// Steps 9 to 12: the side files, the group list, the recent list, the state.
-void finishOpen(Database &db, DbContext &ctx, const std::string &folder, const std::string &stored) {
+// The end of a successful opening: the side files, the group list, the recent list, the state.
+void finishOpen(Database &db, Services &ctx, const std::string &folder, const std::string &stored) {
     core::DBInfo info = core::ReadDBInfo(folder);
     db.EntryCount = info.Records;
     db.DatabaseName = info.DatabaseName.empty() ? "Default Database" : info.DatabaseName;
@@ -74,21 +69,20 @@ void finishOpen(Database &db, DbContext &ctx, const std::string &folder, const s
         if (core::readLineList(cats, groups) == core::FileRead::Failed)
             throw std::runtime_error("Cannot read " + cats);
         core::sortListItems(groups);
-        ctx.settings.Cats = std::move(groups);
+        ctx.settings->Cats = std::move(groups);
     }
-    if (ctx.settings.UpdateCategoryListBoxes)
-        ctx.settings.UpdateCategoryListBoxes();
+    ctx.settings->UpdateCategoryListBoxes();
     if (db.AddPathToRecent)
         db.AddPathToRecent(folder);
     if (ctx.logs)
         ctx.logs->setDatabaseFolder(folder);
     db.DBPath = stored;
-    ctx.settings.DBPath = stored;
+    ctx.settings->DBPath = stored;
     db.DatabaseOpen = true;
 }
 
-void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool secondAttempt) {
-    const std::string appPath = ctx.settings.appPath();
+void openDatabase(Database &db, Services &ctx, const std::string &stored, bool secondAttempt) {
+    const std::string appPath = ctx.settings->appPath();
     // Every table path is absolute, so the process's working directory is left alone: relative file
     // names given on the command line keep their meaning after the database is opened.
     std::string folder = ResolveDBFolder(stored, appPath, false);
@@ -116,8 +110,8 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
         if (findFileIgnoringCase(folder, "mailstat.DAT").empty())
             CreateTables(folder, TableChoice::StatsOnly);
         db.Closetables();
-        db.DBIsExclusive = ctx.settings.DBIsExclusive;
-        db.StrictChangeDetection = ctx.settings.StrictChangeDetection;
+        db.DBIsExclusive = ctx.settings->DBIsExclusive;
+        db.StrictChangeDetection = ctx.settings->StrictChangeDetection;
         db.setFolder(folder);
         if (ctx.logs) // the repair log of this folder goes to its own change log
             ctx.logs->setDatabaseFolder(folder);
@@ -164,11 +158,10 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
         if (ctx.RepairDatabase) {
             ctx.RepairDatabase();
         } else {
-            // The repair works on the folder that failed, which step 6 may not have reached.
+            // The repair works on the folder that failed, which the opening may not have set yet.
             if (db.folder() != withSlash(folder))
                 db.setFolder(folder);
-            MaintenanceContext mctx{ctx.op, ctx.progress, ctx.logs, {}, {}};
-            RepairDatabase(db, mctx, false); // tells its own outcome
+            RepairDatabase(db, ctx, false); // tells its own outcome
         }
     } else {
         if (ctx.op.messageBox(
@@ -187,24 +180,24 @@ void openDatabase(Database &db, DbContext &ctx, const std::string &stored, bool 
 }
 } // namespace
 
-void OpenDatabase(Database &db, DbContext &ctx, const std::string &Stored) {
+void OpenDatabase(Database &db, Services &ctx, const std::string &Stored) {
     openDatabase(db, ctx, Stored, false);
 }
 
-void dmMLCreate(Database &db, DbContext &ctx) {
+void dmMLCreate(Database &db, Services &ctx) {
     try {
         if (ctx.LoadRecentList)
             ctx.LoadRecentList();
     } catch (...) {
     }
     try {
-        ctx.settings.LoadDatabaseSection();
-        if (ctx.settings.DBPath.empty() && databaseexistsindirectory(ctx.settings.appPath()))
-            ctx.settings.DBPath = "%";
+        ctx.settings->LoadDatabaseSection();
+        if (ctx.settings->DBPath.empty() && databaseexistsindirectory(ctx.settings->appPath()))
+            ctx.settings->DBPath = "%";
     } catch (...) {
     }
     try {
-        OpenDatabase(db, ctx, ctx.settings.DBPath);
+        OpenDatabase(db, ctx, ctx.settings->DBPath);
         if (!db.DatabaseOpen)
             PromptToLoadDB(db, ctx);
     } catch (const std::exception &e) {
@@ -214,7 +207,7 @@ void dmMLCreate(Database &db, DbContext &ctx) {
 }
 
 bool acceptChosenFolder(core::Operator &op, const std::string &pathIn) {
-    const std::string path = trimmed(pathIn);
+    const std::string path = core::trim(pathIn);
     std::error_code ec;
     if (!path.empty() && fs::is_directory(path, ec))
         return true;
@@ -231,23 +224,21 @@ bool acceptChosenFolder(core::Operator &op, const std::string &pathIn) {
     return true;
 }
 
-bool PromptToLoadDB(Database &db, DbContext &ctx, const std::string &chosen) {
-    const std::string path = trimmed(chosen);
+bool PromptToLoadDB(Database &db, Services &ctx, const std::string &chosen) {
+    const std::string path = core::trim(chosen);
     if (path.empty() || !acceptChosenFolder(ctx.op, path))
         return false;
     OpenDatabase(db, ctx, path);
     return true;
 }
 
-bool PromptToLoadDB(Database &db, DbContext &ctx) {
-    if (!ctx.chooseFolder)
-        return false;
+bool PromptToLoadDB(Database &db, Services &ctx) {
     for (;;) {
-        std::optional<std::string> chosen = ctx.chooseFolder();
-        if (!chosen || trimmed(*chosen).empty())
+        std::optional<std::string> chosen = ctx.op.chooseDatabaseFolder();
+        if (!chosen || core::trim(*chosen).empty())
             return false;
         if (acceptChosenFolder(ctx.op, *chosen)) {
-            OpenDatabase(db, ctx, trimmed(*chosen));
+            OpenDatabase(db, ctx, core::trim(*chosen));
             return true;
         }
     }
@@ -266,9 +257,9 @@ std::string describeFolder(const std::string &folder) {
 }
 
 bool createSubfolder(core::Operator &op, const std::string &selected, const std::string &name) {
-    if (trimmed(name).empty())
+    if (core::trim(name).empty())
         return false;
-    const std::string path = withSlash(selected) + trimmed(name);
+    const std::string path = withSlash(selected) + core::trim(name);
     std::error_code ec;
     if (!fs::create_directory(path, ec) && !fs::is_directory(path, ec)) {
         op.warn("Error encountered creating the folder, " + path);
@@ -281,19 +272,19 @@ bool createSubfolder(core::Operator &op, const std::string &selected, const std:
     return true;
 }
 
-void SaveDatabase(Database &db, DbContext &ctx) {
+void SaveDatabase(Database &db, Services &ctx) {
     if (!db.DatabaseOpen || db.folder().empty())
         return;
     if (db.EntryCount != 0 && db.RecordTodayTotal)
         db.RecordTodayTotal();
     const std::string folder = db.folder();
     const std::string cats = core::fileInFolder(folder, "Cats.txt");
-    if (!core::writeLineList(cats, ctx.settings.Cats))
+    if (!core::writeLineList(cats, ctx.settings->Cats))
         throw std::runtime_error("Cannot write " + cats);
     core::DBInfo info;
     info.Records = static_cast<int>(db.EntryCount);
     info.DatabaseName = db.DatabaseName;
-    info.Groups = static_cast<int>(ctx.settings.Cats.size());
+    info.Groups = static_cast<int>(ctx.settings->Cats.size());
     if (!core::WriteDBInfo(folder, info))
         throw std::runtime_error("Cannot write " + folder + "DBInfo.ddt");
     db.flush();

@@ -4,57 +4,36 @@
 #pragma once
 
 #include "listdb/database.h"
+#include "listdb/services.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
-namespace orv::core {
-class Operator;
-class Progress;
-class Settings;
-class Logs;
-} // namespace orv::core
-
 namespace orv::listdb {
 
-// What opening needs from the rest of the program.
-struct DbContext {
-    DbContext(core::Operator &o, core::Progress &p, core::Settings &s, core::Logs *l = nullptr)
-        : op(o), progress(p), settings(s), logs(l) {}
-    core::Operator &op;
-    core::Progress &progress;
-    core::Settings &settings; // DBPath, StrictChangeDetection, DBIsExclusive, the group list, AppPath
-    core::Logs *logs = nullptr;
-    // The Create/Open dialog of the desktop: the folder chosen, nullopt on Cancel. Each call shows
-    // the dialog once more. Left empty where there is no dialog (command line).
-    std::function<std::optional<std::string>()> chooseFolder;
-    // Fills the recent-databases list (first step at start-up); errors are ignored.
-    std::function<void()> LoadRecentList;
-    // The repair of every table without asking, offered when a current database fails to open;
-    // left empty, the maintenance's RepairDatabase runs (with its progress and closing message).
-    std::function<void()> RepairDatabase;
-};
+// Opening works with the services' operator, progress, settings (DBPath, StrictChangeDetection,
+// DBIsExclusive, the group list, AppPath), logs and the LoadRecentList and RepairDatabase hooks.
 
 // Start-up: recent list, section [Database] of Settings.ini, OpenDatabase, and the Create/Open
 // dialog when no database could be opened. An escaping error is shown and start-up goes on.
-void dmMLCreate(Database &db, DbContext &ctx);
+void dmMLCreate(Database &db, Services &ctx);
 
 // Opens the database of the stored folder text, creating, repairing or upgrading it as the operator
 // agrees. db.DatabaseOpen tells whether it worked; declining to create keeps the open database.
 // Throws when the second attempt after a repair or upgrade fails too.
-void OpenDatabase(Database &db, DbContext &ctx, const std::string &Stored);
+void OpenDatabase(Database &db, Services &ctx, const std::string &Stored);
 
 // The checks of the Create/Open dialog's OK on a chosen path: true when the folder is there (or was
 // created on the operator's word); false keeps the dialog open (a path of three characters or
 // fewer, Cancel to the create question, a failed creation).
 bool acceptChosenFolder(core::Operator &op, const std::string &path);
 
-// The Create/Open dialog (ctx.chooseFolder) until a folder is accepted or Cancel; then
-// OpenDatabase with it and true. False on Cancel or without a dialog.
-bool PromptToLoadDB(Database &db, DbContext &ctx);
+// The Create/Open dialog (the operator's chooseDatabaseFolder) until a folder is accepted or Cancel;
+// then OpenDatabase with it and true. False on Cancel or without a dialog.
+bool PromptToLoadDB(Database &db, Services &ctx);
 // The same with the folder already chosen (command line).
-bool PromptToLoadDB(Database &db, DbContext &ctx, const std::string &chosen);
+bool PromptToLoadDB(Database &db, Services &ctx, const std::string &chosen);
 
 // What the Create/Open dialog says about a folder: the database name in double quotes, "Unknown
 // Database", "V3 Format Database" or "No database found".
@@ -66,7 +45,7 @@ bool createSubfolder(core::Operator &op, const std::string &selected, const std:
 
 // Records today's total, writes Cats.txt and DBInfo.ddt of the database folder and flushes the
 // tables. Throws on failure (the caller shows its message). Nothing happens without an open database.
-void SaveDatabase(Database &db, DbContext &ctx);
+void SaveDatabase(Database &db, Services &ctx);
 
 // The texts shown while opening.
 inline constexpr const char *kTableInUseText =

@@ -3,6 +3,7 @@
 
 #include "core/files.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "listdb/database.h"
 
 #include <algorithm>
@@ -19,13 +20,6 @@ bool equalIgnoringCase(const std::string &a, const std::string &b) {
            });
 }
 
-std::string trimmed(const std::string &s) {
-    const char *ws = " \t\r\n";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 } // namespace
 
 std::string GetDBName(const std::string &folder) {
@@ -44,7 +38,7 @@ void RecentDatabases::load(const std::string &file) {
     std::ifstream in(file, std::ios::binary);
     std::string line;
     while (folders_.size() < kMaxEntries && std::getline(in, line)) {
-        line = trimmed(line);
+        line = core::trim(line);
         if (!line.empty())
             folders_.push_back(line);
     }

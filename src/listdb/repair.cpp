@@ -60,7 +60,7 @@ std::string copyWithHeader(const std::string &file) {
 }
 
 struct Source {
-    sqlite3 *db = nullptr;
+    Connection db;
     std::string createSql;
     std::vector<std::string> indexSql;
     std::vector<std::string> columns;
@@ -164,21 +164,17 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
     // 1. The integrity check.
     std::vector<std::string> problems;
     {
-        sqlite3 *c = nullptr;
         try {
-            c = openFileConnection(path, false);
+            Connection c(path, false);
             Statement st(c, "PRAGMA integrity_check(20)");
             while (st.step())
                 if (st.getText(0) != "ok")
                     problems.push_back(st.getText(0));
         } catch (const SqlError &e) {
-            closeConnection(c);
             if (!isDamage(e.code()))
                 throw;
             problems.push_back(e.what());
-            c = nullptr;
         }
-        closeConnection(c);
     }
     show(10);
     if (problems.empty()) {
@@ -198,13 +194,12 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
     fs::remove(path + "-shm", ec);
 
     Source src;
-    sqlite3 *dst = nullptr;
+    Connection dst;
     std::string headerCopy;
     try {
         auto openSource = [&](const std::string &file) {
-            closeConnection(src.db);
             src = Source{};
-            src.db = openFileConnection(file, false);
+            src.db = Connection(file, false);
             readDefinition(src, tableName);
         };
         try {
@@ -225,7 +220,7 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
         if (src.columns.empty())
             say("the table's definition could not be read; the table is created afresh");
 
-        dst = openFileConnection(path, true);
+        dst = Connection(path, true);
         exec(dst, "PRAGMA journal_mode=WAL");
         if (!src.createSql.empty() && !src.columns.empty())
             exec(dst, src.createSql);
@@ -291,11 +286,11 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
         if (src.indexSql.empty() || src.columns.empty())
             for (const auto &s : createIndexSql(def, "main"))
                 exec(dst, s);
-        closeConnection(dst);
-        dst = nullptr;
+        dst.reset();
     } catch (...) {
-        closeConnection(dst);
-        closeConnection(src.db);
+        // Both files are let go before the damaged copy is put back in place.
+        dst.reset();
+        src.db.reset();
         if (!headerCopy.empty())
             fs::remove(headerCopy, ec);
         for (const char *suffix : {"", "-wal", "-shm"})
@@ -304,7 +299,7 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
         moveIfThere(result.damagedCopy + "-wal", path + "-wal");
         throw;
     }
-    closeConnection(src.db);
+    src.db.reset();
     if (!headerCopy.empty())
         fs::remove(headerCopy, ec);
     say(std::to_string(result.rowsKept) + " rows rebuilt" +

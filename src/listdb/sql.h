@@ -29,6 +29,7 @@ void check(sqlite3 *db, int rc, std::string_view what = {});
 // Runs statements without parameters (DDL, pragmas); throws SqlError.
 void exec(sqlite3 *db, const std::string &sql);
 
+// Not thread-safe: a statement belongs to the thread of its connection.
 class Statement {
 public:
     Statement(sqlite3 *db, std::string_view sql);

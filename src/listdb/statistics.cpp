@@ -48,13 +48,11 @@ long statDayFor(const std::string &DateText, long today) {
 }
 
 // The statements of a count, prepared once per connection: an import counts every request. The
-// daily and the group row change together: in a transaction of their own, or in a savepoint inside
-// a caller's transaction (an import batch). The group statements are made when first needed, so an
-// older database without the group table still counts its days.
+// group statements are made when first needed, so an older database without the group table still
+// counts its days.
 struct StatStatements {
     explicit StatStatements(sqlite3 *db)
-        : handle(db), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), savepoint(db, "SAVEPOINT orv_stat"),
-          release(db, "RELEASE orv_stat"),
+        : handle(db),
           updateDay(db, "UPDATE mailstat SET Subscribes = coalesce(Subscribes, 0) + ?, "
                         "Unsubscribes = coalesce(Unsubscribes, 0) + ?, Bounces = coalesce(Bounces, 0) + ?, "
                         "Total = CASE WHEN ? THEN ? ELSE Total END WHERE Date = ?"),
@@ -73,13 +71,13 @@ struct StatStatements {
     }
 
     sqlite3 *handle;
-    Statement begin, commit, savepoint, release, updateDay, insertDay;
+    Statement updateDay, insertDay;
 
 private:
     std::optional<Statement> bumpGroup_, insertGroup_;
 };
 
-Statistics::Statistics(Database &db, core::Logs *logs) : db_(db), logs_(logs) {}
+Statistics::Statistics(Database &db, core::Logs *logs) : db_(db), logs_(logs), clock_(&core::systemClock()) {}
 
 Statistics::~Statistics() = default;
 
@@ -90,10 +88,10 @@ StatStatements &Statistics::sql() {
 }
 
 long Statistics::todayDay() const {
-    return today_ ? today_() : core::todayDayNumber();
+    return today_ ? today_() : core::todayDayNumber(*clock_);
 }
 
-void Statistics::AddStatRecord(int Code, const std::string &DateText, const std::string &Group) {
+void Statistics::AddStatRecord(StatCode Code, const std::string &DateText, const std::string &Group) {
     try {
         const long today = todayDay();
         const long day = statDayFor(DateText, today);
@@ -127,9 +125,10 @@ void Statistics::record(int code, long day, long today, const std::string &group
         }
         s.reset();
     };
-    const bool nested = sqlite3_get_autocommit(h) == 0;
-    run(nested ? st.savepoint : st.begin);
-    try {
+    // The daily and the group row change together: in a transaction of their own, or in a savepoint
+    // inside a caller's transaction (an import batch), so a failure undoes this count only.
+    Transaction tx(h);
+    {
         st.updateDay.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, isToday ? 1 : 0);
         st.updateDay.bind(5, total).bind(6, date);
         run(st.updateDay);
@@ -147,15 +146,8 @@ void Statistics::record(int code, long day, long today, const std::string &group
                 run(insert);
             }
         }
-        run(nested ? st.release : st.commit);
-    } catch (...) {
-        // Undo this count only, leaving a caller's transaction as it was.
-        if (nested)
-            sqlite3_exec(h, "ROLLBACK TO orv_stat; RELEASE orv_stat", nullptr, nullptr, nullptr);
-        else if (sqlite3_get_autocommit(h) == 0)
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
+    tx.commit();
 }
 
 std::vector<DailyRow> Statistics::dailyRows(std::optional<long> fromDay) const {

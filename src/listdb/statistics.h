@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace orv::core {
+class Clock;
 class Logs;
-}
+} // namespace orv::core
 
 namespace orv::listdb {
 
@@ -84,7 +85,7 @@ public:
 
     // Counts one event (StatCode) on the day of DateText; for StatSubscribe with a group, also on
     // that day's row of the group. Any failure is swallowed: statistics never stop a request.
-    void AddStatRecord(int Code, const std::string &DateText = "", const std::string &Group = "");
+    void AddStatRecord(StatCode Code, const std::string &DateText = "", const std::string &Group = "");
 
     WeeklyStats &weekly() { return weekly_; }
     const WeeklyStats &weekly() const { return weekly_; }
@@ -92,8 +93,9 @@ public:
     // The daily rows in date order, from the given day on (all when empty).
     std::vector<DailyRow> dailyRows(std::optional<long> fromDay = std::nullopt) const;
 
-    // The clock's day number; tests set a fixed today.
+    // The clock's day number; tests set a fixed today (or a clock).
     void setTodayProvider(std::function<long()> today) { today_ = std::move(today); }
+    void setClock(const core::Clock &clock) { clock_ = &clock; }
     long todayDay() const;
 
 private:
@@ -104,6 +106,7 @@ private:
     core::Logs *logs_;
     WeeklyStats weekly_;
     std::function<long()> today_;
+    const core::Clock *clock_;
     std::unique_ptr<StatStatements> stmts_;
 };
 

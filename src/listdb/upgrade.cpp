@@ -66,54 +66,48 @@ void restructure(const std::string &file, TableId id, size_t count, const std::v
                  const std::string &label) {
     const TableDef &def = tableDef(id);
     const std::string table = def.schema;
-    sqlite3 *db = openFileConnection(file, false);
-    try {
-        std::vector<Field> old = fieldsOf(db, table);
-        if (old.empty())
-            throw std::runtime_error("Table " + table + " not found in " + file);
-        {
-            Statement copy(db, "VACUUM main INTO ?");
-            copy.bind(1, copyName(file, label));
-            copy.run();
-        }
-        std::string cols, common;
-        std::vector<Field> target;
-        for (size_t i = 0; i < count && i < def.columns.size(); ++i) {
-            const auto &c = def.columns[i];
-            cols += (i ? ", " : "") + quoteIdent(c.name) + " " + c.decl;
-            target.push_back({c.name, ""});
-            if (hasField(old, c.name))
-                common += (common.empty() ? "" : ", ") + quoteIdent(c.name);
-        }
-        for (const auto &f : old) { // fields we do not know are carried along, never dropped
-            if (hasField(target, f.name))
-                continue;
-            cols += ", " + quoteIdent(f.name) + (f.type.empty() ? "" : " " + f.type);
-            common += (common.empty() ? "" : ", ") + quoteIdent(f.name);
-        }
-        const std::string fresh = quoteIdent(table + "_upgrade");
-        Transaction tx(db);
-        exec(db, "DROP TABLE IF EXISTS " + fresh);
-        exec(db, "CREATE TABLE " + fresh + " (" + cols + ")");
-        exec(db, "INSERT INTO " + fresh + " (" + common + ") SELECT " + common + " FROM " +
-                     quoteIdent(table) + " ORDER BY rowid");
-        auto before = queryInt(db, "SELECT count(*) FROM " + quoteIdent(table)).value_or(0);
-        auto after = queryInt(db, "SELECT count(*) FROM " + fresh).value_or(-1);
-        if (before != after)
-            throw std::runtime_error("rows were lost while restructuring " + file);
-        exec(db, "DROP TABLE " + quoteIdent(table));
-        exec(db, "ALTER TABLE " + fresh + " RENAME TO " + quoteIdent(table));
-        for (const auto &ix : def.indexes)
-            if (std::find(indexes.begin(), indexes.end(), ix.name) != indexes.end())
-                exec(db, std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " +
-                             quoteIdent(ix.name) + " ON " + quoteIdent(table) + " (" + ix.columns + ")");
-        tx.commit();
-        exec(db, "PRAGMA journal_mode=WAL");
-    } catch (...) {
-        closeConnection(db);
-        throw;
+    Connection db(file, false);
+    std::vector<Field> old = fieldsOf(db, table);
+    if (old.empty())
+        throw std::runtime_error("Table " + table + " not found in " + file);
+    {
+        Statement copy(db, "VACUUM main INTO ?");
+        copy.bind(1, copyName(file, label));
+        copy.run();
     }
-    closeConnection(db);
+    std::string cols, common;
+    std::vector<Field> target;
+    for (size_t i = 0; i < count && i < def.columns.size(); ++i) {
+        const auto &c = def.columns[i];
+        cols += (i ? ", " : "") + quoteIdent(c.name) + " " + c.decl;
+        target.push_back({c.name, ""});
+        if (hasField(old, c.name))
+            common += (common.empty() ? "" : ", ") + quoteIdent(c.name);
+    }
+    for (const auto &f : old) { // fields we do not know are carried along, never dropped
+        if (hasField(target, f.name))
+            continue;
+        cols += ", " + quoteIdent(f.name) + (f.type.empty() ? "" : " " + f.type);
+        common += (common.empty() ? "" : ", ") + quoteIdent(f.name);
+    }
+    const std::string fresh = quoteIdent(table + "_upgrade");
+    Transaction tx(db);
+    exec(db, "DROP TABLE IF EXISTS " + fresh);
+    exec(db, "CREATE TABLE " + fresh + " (" + cols + ")");
+    exec(db, "INSERT INTO " + fresh + " (" + common + ") SELECT " + common + " FROM " + quoteIdent(table) +
+                 " ORDER BY rowid");
+    auto before = queryInt(db, "SELECT count(*) FROM " + quoteIdent(table)).value_or(0);
+    auto after = queryInt(db, "SELECT count(*) FROM " + fresh).value_or(-1);
+    if (before != after)
+        throw std::runtime_error("rows were lost while restructuring " + file);
+    exec(db, "DROP TABLE " + quoteIdent(table));
+    exec(db, "ALTER TABLE " + fresh + " RENAME TO " + quoteIdent(table));
+    for (const auto &ix : def.indexes)
+        if (std::find(indexes.begin(), indexes.end(), ix.name) != indexes.end())
+            exec(db, std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + quoteIdent(ix.name) +
+                         " ON " + quoteIdent(table) + " (" + ix.columns + ")");
+    tx.commit();
+    exec(db, "PRAGMA journal_mode=WAL");
 }
 
 std::string entriesFile(const std::string &folder) {
@@ -135,14 +129,12 @@ std::vector<std::string> entriesTableFields(const std::string &folder) {
     std::string file = entriesFile(folder);
     if (file.empty())
         return out;
-    sqlite3 *db = nullptr;
     try {
-        db = openFileConnection(file, false);
+        Connection db(file, false);
         for (const auto &f : fieldsOf(db, "mailist"))
             out.push_back(f.name);
     } catch (const std::exception &) {
     }
-    closeConnection(db);
     return out;
 }
 
@@ -223,15 +215,7 @@ void UpgradeDatabase(const std::string &folderIn, core::Operator &op, core::Logs
         if (stats.empty()) {
             CreateTables(folder, TableChoice::StatsOnly);
         } else {
-            sqlite3 *db = openFileConnection(stats, false);
-            std::vector<Field> sf;
-            try {
-                sf = fieldsOf(db, "mailstat");
-            } catch (...) {
-                closeConnection(db);
-                throw;
-            }
-            closeConnection(db);
+            const std::vector<Field> sf = fieldsOf(Connection(stats, false), "mailstat");
             if (!hasField(sf, "Total"))
                 restructure(stats, TableId::Stats, tableDef(TableId::Stats).columns.size(), {}, "v4.0");
         }

@@ -23,7 +23,7 @@ bool WholeListCommands::ResetBounceCountforallEntries1Click() {
     auto &s = ops_.services();
     try {
         // Entries at 0 already are left alone: the same result without rewriting every row.
-        exec(s.db.handle(), "UPDATE mailist SET Bounces = 0 WHERE Bounces IS NOT 0");
+        exec(s.db->handle(), "UPDATE mailist SET Bounces = 0 WHERE Bounces IS NOT 0");
     } catch (const std::exception &) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error resetting bounce counts!");
         return false;
@@ -39,7 +39,7 @@ bool WholeListCommands::DeleteAllEntries1Click() {
             "This will delete all the entries in mailing list!  Are you sure you want to continue?"))
         return false;
     try {
-        exec(s.db.handle(), "DELETE FROM mailist");
+        exec(s.db->handle(), "DELETE FROM mailist");
         if (SaveDatabase)
             SaveDatabase();
     } catch (const std::exception &e) {
@@ -61,11 +61,11 @@ bool WholeListCommands::MergeAllCategories1Click() {
         return false;
     if (!s.op.confirm("Are you sure you have backed up and are ready to continue?"))
         return false;
-    sqlite3 *db = s.db.handle();
+    sqlite3 *db = s.db->handle();
     bool done = false;
     {
         core::ProgressGuard guard(progress_);
-        const int total = static_cast<int>(s.db.countEntries());
+        const int total = static_cast<int>(s.db->countEntries());
         progress_.showprogress(true, 0, total, "Merging Entries");
         try {
             // Walking the entries in storage order, each one is deleted when another entry of its
@@ -98,14 +98,14 @@ bool WholeListCommands::MergeAllCategories1Click() {
 int WholeListCommands::ScanDBForExceptions() {
     auto &s = ops_.services();
     std::vector<std::string> exceptions;
-    for (const auto &e : s.settings.Except)
+    for (const auto &e : s.settings->Except)
         if (!e.empty())
             exceptions.push_back(e);
     int deleted = 0;
-    sqlite3 *db = s.db.handle();
+    sqlite3 *db = s.db->handle();
     core::ProgressGuard guard(progress_);
     try {
-        const int total = static_cast<int>(s.db.countEntries());
+        const int total = static_cast<int>(s.db->countEntries());
         Statement next(db, "SELECT \"Index\", Item, Category FROM mailist WHERE \"Index\" > ?1 "
                            "ORDER BY \"Index\" LIMIT 4096");
         Statement remove(db, "DELETE FROM mailist WHERE \"Index\" = ?1");
@@ -141,24 +141,24 @@ int WholeListCommands::ScanDBForExceptions() {
             next.reset();
             if (!hits.empty()) {
                 Transaction tx(db);
-                s.db.BulkDeleteRunning = true;
+                s.db->BulkDeleteRunning = true;
                 for (const Hit &h : hits) {
-                    s.logs.AddToErrorsList(core::ErrorKind::Add, h.item, h.category);
-                    s.db.tblMLBeforeDelete(h.index);
+                    s.logs->AddToErrorsList(core::ErrorKind::Add, h.item, h.category);
+                    s.db->tblMLBeforeDelete(h.index);
                     remove.reset();
                     remove.bind(1, h.index);
                     remove.run();
                     ++deleted;
                 }
-                s.db.BulkDeleteRunning = false;
+                s.db->BulkDeleteRunning = false;
                 tx.commit();
-                s.db.tblMLAfterDelete();
+                s.db->tblMLAfterDelete();
             }
             if (inChunk == 0)
                 break;
         }
     } catch (const std::exception &e) {
-        s.db.BulkDeleteRunning = false;
+        s.db->BulkDeleteRunning = false;
         s.op.messageBox(BoxKind::Error, Buttons::Ok, std::string("Error clearing exceptions: ") + e.what());
     }
     return deleted;

@@ -27,8 +27,8 @@ std::string backUpFileName(const std::string &BackUpFilename, bool newbackupfile
     return name;
 }
 
-BackUpResult SaveBackUpFile(ExportContext &ctx, const std::string &BackUpFilename, bool newbackupfilename,
-                            const std::string &databaseFolder, bool Interactive,
+BackUpResult SaveBackUpFile(listdb::Services &ctx, sqlite3 *db, const std::string &BackUpFilename,
+                            bool newbackupfilename, const std::string &databaseFolder, bool Interactive,
                             const std::function<void(bool)> &newformpreparation) {
     struct Bracket {
         const std::function<void(bool)> &f;
@@ -44,7 +44,7 @@ BackUpResult SaveBackUpFile(ExportContext &ctx, const std::string &BackUpFilenam
 
     BackUpResult r;
     r.file = backUpFileName(BackUpFilename, newbackupfilename, databaseFolder);
-    r.saved = exportlist(ctx, r.file, "", ",", true, allExportFields());
+    r.saved = exportlist(ctx, db, r.file, "", ",", true, allExportFields());
     if (Interactive && r.saved)
         ctx.op.inform("Your backup file has been saved as " + r.file +
                       ".  You can view it with Excel or Notepad");

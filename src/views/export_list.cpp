@@ -128,7 +128,7 @@ std::string exportHeading(const ExportFields &fields, const std::string &delimit
     return joinLine(captions, delimiter);
 }
 
-bool exportlist(ExportContext &ctx, const std::string &fileName, const std::string &heading,
+bool exportlist(listdb::Services &ctx, sqlite3 *db, const std::string &fileName, const std::string &heading,
                 std::string delimiter, bool backup, const ExportFields &fields, ExportSink *printSink) {
     (void)heading; // the print sink was made with it as its job title
     if (delimiter.empty())
@@ -157,12 +157,12 @@ bool exportlist(ExportContext &ctx, const std::string &fileName, const std::stri
         }
 
     core::ProgressGuard guard(ctx.progress);
-    const std::int64_t total = listdb::countEntries(ctx.db, {});
+    const std::int64_t total = listdb::countEntries(db, {});
     // The window and its Cancel button are served about a thousand times over the walk (every entry
     // of a short list), so a large export is not slowed by redrawing.
     const std::int64_t step = total > 1000 ? total / 1000 : 1;
     const std::string message = backup ? "Backing Up Entries" : "Exporting Entries";
-    auto st = listdb::selectEntries(ctx.db, {}, columns, listdb::EntryOrder::Item);
+    auto st = listdb::selectEntries(db, {}, columns, listdb::EntryOrder::Item);
 
     std::int64_t count = 0;
     std::string line;

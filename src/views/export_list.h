@@ -4,6 +4,7 @@
 
 #include "core/operator.h"
 #include "core/progress.h"
+#include "listdb/services.h"
 
 #include <sqlite3.h>
 
@@ -66,17 +67,11 @@ public:
     virtual bool finish() = 0;
 };
 
-struct ExportContext {
-    sqlite3 *db; // the connection holding the entries table "mailist"
-    core::Operator &op;
-    core::Progress &progress;
-};
-
-// Walks every entry (no filter) and writes the chosen fields. fileName empty means printing into
-// printSink with the heading as its title. An empty delimiter is ",". backup only changes the progress
-// text. True when it finished; false when cancelled, stopped after an error, or the file could not be
-// created or completed (told as "Unable to write to the file, " + name).
-bool exportlist(ExportContext &ctx, const std::string &fileName, const std::string &heading,
+// Walks every entry of the connection's entries table "mailist" (no filter) and writes the chosen fields.
+// fileName empty means printing into printSink with the heading as its title. An empty delimiter is ",".
+// backup only changes the progress text. True when it finished; false when cancelled, stopped after an error,
+// or the file could not be created or completed (told as "Unable to write to the file, " + name).
+bool exportlist(listdb::Services &ctx, sqlite3 *db, const std::string &fileName, const std::string &heading,
                 std::string delimiter, bool backup, const ExportFields &fields,
                 ExportSink *printSink = nullptr);
 

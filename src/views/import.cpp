@@ -84,45 +84,29 @@ std::string Importer::reasonFor(const std::string &file) {
            "\"";
 }
 
-ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
+bool Importer::eachLine(const std::vector<std::string> &lines, size_t first, bool cancellable,
+                        const std::function<std::string(size_t, const std::string &)> &progressText,
+                        const std::function<bool(const std::string &)> &handleLine, ImportResult &r) {
     auto &s = ops_.services();
-    ImportResult r;
-    progress_.hideprogress(); // only a window of this run can carry a Cancel
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize, batchTime);
+        Batches batches(s.db->handle(), batchSize, batchTime);
         const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
-        for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t i = first; i < lines.size(); ++i) {
             const std::string line = withoutCr(lines[i]);
             if (line.empty())
                 continue;
-            progress_.showprogress(true, static_cast<int>(i), last, "Processing: " + line, true,
-                                   pumpNow && pumpNow());
-            if (progress_.CancelledInWindow()) {
+            progress_.showprogress(true, static_cast<int>(i), last, progressText(i, line), cancellable,
+                                   cancellable && pumpNow && pumpNow());
+            if (cancellable && progress_.CancelledInWindow()) {
                 r.cancelled = true;
                 batches.commit();
-                return r;
+                return false;
             }
             try {
                 batches.beforeLine();
-                std::string address, group = o.defaultGroup;
-                if (o.split) {
-                    auto fields = splitImportLine(line, o.delimiter);
-                    if (fields.empty())
-                        continue;
-                    address = fields[0];
-                    if (fields.size() > 1)
-                        group = fields[1];
-                } else {
-                    address = line;
-                }
-                address = core::trim(address);
-                group = core::trim(group);
-                if (o.bounce)
-                    ops_.processbounce(address, "");
-                else
-                    ops_.insertentry(o.add, address, s.settings.LogManualEntries, o.acknowledge, false, "",
-                                     o.reason, core::TORVAddress{}, "", group);
+                if (!handleLine(line))
+                    continue;
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
@@ -138,9 +122,44 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
         progress_.hideprogress();
         s.op.messageBox(BoxKind::Plain, Buttons::Ok, e.what());
         r.stopped = true;
-        return r;
+        return false;
     }
-    if (o.showSummary)
+    return true;
+}
+
+ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
+    auto &s = ops_.services();
+    ImportResult r;
+    progress_.hideprogress(); // only a window of this run can carry a Cancel
+    const bool finished = eachLine(
+        lines, 0, true, [](size_t, const std::string &line) { return "Processing: " + line; },
+        [&](const std::string &line) {
+            std::string address, group = o.defaultGroup;
+            if (o.split) {
+                auto fields = splitImportLine(line, o.delimiter);
+                if (fields.empty())
+                    return false;
+                address = fields[0];
+                if (fields.size() > 1)
+                    group = fields[1];
+            } else {
+                address = line;
+            }
+            address = core::trim(address);
+            group = core::trim(group);
+            if (o.bounce)
+                ops_.processbounce(address, "");
+            else
+                ops_.insertentry({.Add = o.add,
+                                  .Email = address,
+                                  .CountStats = s.settings->LogManualEntries,
+                                  .Acknowledge = o.acknowledge,
+                                  .Comments = o.reason,
+                                  .Group = group});
+            return true;
+        },
+        r);
+    if (finished && o.showSummary)
         s.op.messageBox(BoxKind::Information, Buttons::Ok,
                         "Processing of " + std::to_string(r.processed) + " entries has been completed");
     return r;
@@ -155,46 +174,31 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
     int rowOf[11];
     for (size_t c = 0; c < 11; ++c)
         rowOf[c] = mapping.rowOf(ImportColumnMapping::kFieldCaptions[c]);
-    try {
-        core::ProgressGuard guard(progress_);
-        Batches batches(s.db.handle(), batchSize, batchTime);
-        const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
-        for (size_t i = mapping.headerRow ? 1 : 0; i < lines.size(); ++i) {
-            const std::string line = withoutCr(lines[i]);
-            if (line.empty())
-                continue;
-            progress_.showprogress(true, static_cast<int>(i), last, "Processing Line " + std::to_string(i));
-            try {
-                batches.beforeLine();
-                auto fields = splitImportLine(line, delimiter);
-                if (fields.empty())
-                    continue;
-                std::string v[11];
-                for (size_t c = 0; c < 11; ++c)
-                    if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
-                        v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
-                core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
-                ops_.insertentry(true, v[0], s.settings.LogManualEntries, acknowledge, false, "", reason, f,
-                                 v[2], v[1]);
-                ++r.processed;
-                batches.afterLine();
-            } catch (const std::exception &e) {
-                batches.commit();
-                if (!askToContinue(s.op, i, e.what())) {
-                    r.stopped = true;
-                    break;
-                }
-            }
-        }
-        batches.commit();
-    } catch (const std::exception &e) {
-        progress_.hideprogress();
-        s.op.messageBox(BoxKind::Plain, Buttons::Ok, e.what());
-        r.stopped = true;
-        return r;
-    }
-    s.op.messageBox(BoxKind::Plain, Buttons::Ok,
-                    std::to_string(r.processed) + " entries have been processed!");
+    const bool finished = eachLine(
+        lines, mapping.headerRow ? 1 : 0, false,
+        [](size_t i, const std::string &) { return "Processing Line " + std::to_string(i); },
+        [&](const std::string &line) {
+            auto fields = splitImportLine(line, delimiter);
+            if (fields.empty())
+                return false;
+            std::string v[11];
+            for (size_t c = 0; c < 11; ++c)
+                if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
+                    v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
+            core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+            ops_.insertentry({.Email = v[0],
+                              .CountStats = s.settings->LogManualEntries,
+                              .Acknowledge = acknowledge,
+                              .Comments = reason,
+                              .Fields = f,
+                              .FullName = v[2],
+                              .Group = v[1]});
+            return true;
+        },
+        r);
+    if (finished)
+        s.op.messageBox(BoxKind::Plain, Buttons::Ok,
+                        std::to_string(r.processed) + " entries have been processed!");
     return r;
 }
 
@@ -223,14 +227,14 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
     if (request.singleColumn) {
         ImportOptions o;
         o.add = true;
-        o.acknowledge = s.settings.AckManualEntries;
+        o.acknowledge = s.settings->AckManualEntries;
         o.showSummary = true;
         o.reason = reasonFor(request.file);
         o.split = false;
         o.defaultGroup = request.group;
         r = Importfile(lines, o);
     } else {
-        r = ImportMultiColumnFile(lines, request.mapping, s.settings.AckManualEntries,
+        r = ImportMultiColumnFile(lines, request.mapping, s.settings->AckManualEntries,
                                   reasonFor(request.file));
     }
     if (result)

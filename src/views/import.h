@@ -69,6 +69,14 @@ public:
     static std::string reasonFor(const std::string &file);
 
 private:
+    // The per-line loop both imports share: from line `first`, empty lines skipped, the progress
+    // (with Cancel when cancellable), one batch step per line, a failing line asking whether to go
+    // on. handleLine returns false for a line that does not count. False when cancelled or stopped
+    // by an error outside a line (no closing message then).
+    bool eachLine(const std::vector<std::string> &lines, size_t first, bool cancellable,
+                  const std::function<std::string(size_t, const std::string &)> &progressText,
+                  const std::function<bool(const std::string &)> &handleLine, ImportResult &r);
+
     listdb::EntryOperations &ops_;
     core::Progress &progress_;
 };

@@ -31,8 +31,7 @@ TEST(CliOperator, YesAndNoAnswerEveryButtonSet) {
 }
 
 TEST(CliOperator, UnansweredQuestionWithoutTerminalStops) {
-    // Under ctest stdin is not a terminal.
-    cli::CliOperator ask(cli::AnswerMode::Ask);
+    cli::CliOperator ask(cli::AnswerMode::Ask, cli::Terminal{false, false});
     testing::internal::CaptureStderr();
     EXPECT_EQ(ask.messageBox(BoxKind::Warning, Buttons::Ok, "Disk full"), Answer::Ok);
     EXPECT_THROW(ask.messageBox(BoxKind::Confirmation, Buttons::YesNo, "Delete all?"),

@@ -55,8 +55,16 @@ TEST(AddressNames, FormatNameAndAddress) {
 }
 
 TEST(AddressNames, TORVAddressClearEmptiesAllEight) {
-    TORVAddress a{"John", "Smith", "Acme", "1 Road", "Town", "ST", "12345", "Land"};
-    a.clear();
-    EXPECT_EQ(a, TORVAddress{});
-    EXPECT_TRUE(a.firstName.empty() && a.country.empty() && a.zip.empty());
+    // Each field filled on its own, then cleared: every one of the eight must come back empty (the
+    // defaulted comparison would pass for any field it forgot that also defaults to empty).
+    std::string TORVAddress::*const fields[] = {
+        &TORVAddress::firstName, &TORVAddress::surname, &TORVAddress::company, &TORVAddress::address,
+        &TORVAddress::city,      &TORVAddress::state,   &TORVAddress::zip,     &TORVAddress::country};
+    for (auto field : fields) {
+        TORVAddress a;
+        a.*field = "x";
+        EXPECT_NE(a, TORVAddress{});
+        a.clear();
+        EXPECT_TRUE((a.*field).empty());
+    }
 }

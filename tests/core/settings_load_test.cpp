@@ -34,7 +34,7 @@ struct Home {
 TEST(SettingsLoad, DefaultsWithoutSettingsFile) {
     Home h;
     int wizard = 0;
-    h.settings->SetUpWizard = [&] { ++wizard; };
+    h.settings->SetUpWizard.add([&] { ++wizard; });
     auto &s = h.load();
     EXPECT_EQ(s.BounceMax, 10);
     EXPECT_EQ(s.BounceMaxSpin(), 10);
@@ -132,7 +132,7 @@ TEST(SettingsLoad, GroupListOfTheDatabaseIsKept) {
     h.dir.write("Config/Cats.txt", "other\n");
     h.settings->Cats = {"members"};
     int updated = 0;
-    h.settings->UpdateCategoryListBoxes = [&] { ++updated; };
+    h.settings->UpdateCategoryListBoxes.add([&] { ++updated; });
     EXPECT_EQ(h.load().Cats, std::vector<std::string>{"members"});
     EXPECT_EQ(updated, 1);
 }

@@ -204,9 +204,9 @@ TEST(SettingsStore, MethodSettersChangeCaptionsAndNotifyOnlyOnChange) {
     Home h;
     auto s = h.make();
     std::vector<int> calls;
-    s->onEmailSoftwareChanged = [&](int v) { calls.push_back(v); };
-    s->onRetrieveMethodChanged = [&](int v) { calls.push_back(100 + v); };
-    s->onContactRetrieveMethodChanged = [&](int v) { calls.push_back(200 + v); };
+    s->onEmailSoftwareChanged.add([&](int v) { calls.push_back(v); });
+    s->onRetrieveMethodChanged.add([&](int v) { calls.push_back(100 + v); });
+    s->onContactRetrieveMethodChanged.add([&](int v) { calls.push_back(200 + v); });
     s->SetEmailSoftware(1);
     s->SetEmailSoftware(1);
     EXPECT_EQ(s->captions.ScanCommand, "Check Mail Store for New Entries");

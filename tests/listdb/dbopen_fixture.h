@@ -24,7 +24,7 @@ struct DbHome {
     core::Settings settings{home.path(), home.path() + "Config/"};
     core::Logs logs;
     listdb::Database db;
-    listdb::DbContext ctx{op, progress, settings, &logs};
+    listdb::Services ctx{op, progress, &settings, &logs};
 
     DbHome() {
         std::filesystem::create_directories(home.path() + "Config");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/logs.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "listdb/create_tables.h"
 #include "listdb/database.h"
@@ -31,6 +32,7 @@ struct EntryFixture : ::testing::Test {
     core::Settings settings{dir.path(), dir.path()};
     core::Logs logs;
     ScriptedOperator op;
+    core::Progress progress{op};
     std::vector<Ack> acks;
     std::unique_ptr<listdb::EntryOperations> ops;
 
@@ -42,21 +44,29 @@ struct EntryFixture : ::testing::Test {
         logs.setMaintainLog(true);
         settings.Cats = {"Default", "news", "sales", "staff"};
         settings.Never.clear();
-        ops = std::make_unique<listdb::EntryOperations>(listdb::EntryServices{
-            db, settings, logs, op, stats, [this](const std::string &a, const std::string &t, bool s) {
-                acks.push_back({a, t, s});
-            }});
+        listdb::Services services{op, progress, &settings, &logs, &db, &stats};
+        services.SendAcknowledgement = [this](const std::string &a, const std::string &t, bool s) {
+            acks.push_back({a, t, s});
+        };
+        ops = std::make_unique<listdb::EntryOperations>(services);
     }
     void TearDown() override { op.verifyDone(); }
 
     // A plain manual request; returns the result of the (last) request.
     std::string add(const std::string &email, const std::string &group = "", const std::string &comments = "",
                     const std::string &fullName = "", const core::TORVAddress &fields = {}) {
-        auto r = ops->insertentry(true, email, true, true, false, "", comments, fields, fullName, group);
+        auto r = ops->insertentry({.Email = email,
+                                   .CountStats = true,
+                                   .Acknowledge = true,
+                                   .Comments = comments,
+                                   .Fields = fields,
+                                   .FullName = fullName,
+                                   .Group = group});
         return r.empty() ? "" : r.back().result;
     }
     std::string remove(const std::string &email, const std::string &group = "") {
-        auto r = ops->insertentry(false, email, true, true, false, "", "", {}, "", group);
+        auto r = ops->insertentry(
+            {.Add = false, .Email = email, .CountStats = true, .Acknowledge = true, .Group = group});
         return r.empty() ? "" : r.back().result;
     }
     // Rows straight into the table, bypassing every rule.

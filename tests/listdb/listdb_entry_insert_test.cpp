@@ -20,7 +20,11 @@ long long dailyCount(listdb::Statistics &stats, const char *column) {
 } // namespace
 
 TEST_F(Insert, TwoGroupsInOneRequestAreTwoRequests) {
-    auto r = ops->insertentry(true, "ann@example.com", true, true, false, "", "web", {}, "", "news, sales");
+    auto r = ops->insertentry({.Email = "ann@example.com",
+                               .CountStats = true,
+                               .Acknowledge = true,
+                               .Comments = "web",
+                               .Group = "news, sales"});
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].result, "Entered Successfully");
     EXPECT_EQ(r[1].group, "sales");
@@ -35,8 +39,11 @@ TEST_F(Insert, TwoGroupsInOneRequestAreTwoRequests) {
 }
 
 TEST_F(Insert, NothingHappensWithoutAnAtSign) {
-    EXPECT_TRUE(ops->insertentry(true, "not an address", true, true, false, "", "", {}, "", "news").empty());
-    EXPECT_TRUE(ops->insertentry(false, "", true, true, false, "", "", {}, "", "").empty());
+    EXPECT_TRUE(ops->insertentry(
+                       {.Email = "not an address", .CountStats = true, .Acknowledge = true, .Group = "news"})
+                    .empty());
+    EXPECT_TRUE(
+        ops->insertentry({.Add = false, .Email = "", .CountStats = true, .Acknowledge = true}).empty());
     EXPECT_TRUE(entries().empty());
     EXPECT_TRUE(logMessages().empty());
 }
@@ -46,8 +53,11 @@ TEST_F(Insert, NewEntryGetsEveryField) {
     core::TORVAddress f;
     f.company = "Acme";
     f.city = "Leeds";
-    auto r = ops->insertentry(true, "\"Smith, John\" <John.Smith@Example.com>", false, false, false,
-                              "2024-03-05 10:11:12", "a note", f, "", "news");
+    auto r = ops->insertentry({.Email = "\"Smith, John\" <John.Smith@Example.com>",
+                               .DateText = "2024-03-05 10:11:12",
+                               .Comments = "a note",
+                               .Fields = f,
+                               .Group = "news"});
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].address, "John.Smith@Example.com");
     EXPECT_EQ(field("john.smith@example.com", "Item"), "John.Smith@Example.com");
@@ -139,9 +149,9 @@ TEST_F(Insert, InvalidAndBlockedAddresses) {
     EXPECT_TRUE(acks.size() == 1 && acks[0].text.find("already contained") != std::string::npos);
 
     // The re-processing dialog's "Ignore All Rules" skips both checks.
-    auto r = ops->insertentry(true, "x__y@example.com", false, false, true, "", "", {}, "", "news");
+    auto r = ops->insertentry({.Email = "x__y@example.com", .IgnoreRules = true, .Group = "news"});
     EXPECT_EQ(r[0].result, "Entered Successfully");
-    r = ops->insertentry(true, "new@example.com", false, false, true, "", "", {}, "", "news");
+    r = ops->insertentry({.Email = "new@example.com", .IgnoreRules = true, .Group = "news"});
     EXPECT_EQ(r[0].result, "Entered Successfully");
 }
 

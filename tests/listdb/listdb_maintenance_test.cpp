@@ -46,7 +46,7 @@ struct MaintFixture : ::testing::Test {
     RecordingOperator op;
     orv::core::Progress progress{op};
     orv::core::Logs logs;
-    MaintenanceContext ctx{op, progress, &logs, {}, {}};
+    Services ctx{op, progress, nullptr, &logs};
 
     void SetUp() override {
         createDatabase(dir.path());
@@ -308,7 +308,7 @@ TEST(RecentDatabases, ChoosingAnItemOpensItOrAsksToRefresh) {
     orv::core::Settings settings{home.path(), home.file("Config/")};
     orv::core::Logs logs;
     Database db;
-    DbContext ctx{op, progress, settings, &logs};
+    Services ctx{op, progress, &settings, &logs};
     RecentDatabases recent;
     db.AddPathToRecent = [&](const std::string &f) { recent.AddPathToRecent(f); };
 

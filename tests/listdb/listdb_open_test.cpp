@@ -119,7 +119,7 @@ TEST(ListdbOpen, StartUpWithoutADatabaseShowsTheCreateOpenDialog) {
             h.home.write("DB/maillog.DAT/keep", "");
         h.op.expect(BoxKind::Information, Buttons::YesNo, createQuestion(h.dbFolder()), c.answer);
         int dialogs = 0;
-        h.ctx.chooseFolder = [&]() -> std::optional<std::string> {
+        h.op.folderChoice = [&]() -> std::optional<std::string> {
             ++dialogs;
             return std::nullopt; // Cancel
         };
@@ -145,7 +145,7 @@ TEST(ListdbOpen, CreateOpenChecksOfTheChosenFolder) {
 
     // The dialog stays open after Cancel; the second choice is created and opened.
     std::vector<std::string> choices = {path, path};
-    h.ctx.chooseFolder = [&]() -> std::optional<std::string> {
+    h.op.folderChoice = [&]() -> std::optional<std::string> {
         auto c = choices.front();
         choices.erase(choices.begin());
         return c;

@@ -5,6 +5,7 @@
 #include "core/operator.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ public:
     void progressClosed() override;
     bool pumpEvents() override;
     void statusGauge(bool visible, int percent) override;
+    // The Create/Open dialog's answers; empty: Cancel.
+    std::function<std::optional<std::string>()> folderChoice;
+    std::optional<std::string> chooseDatabaseFolder() override {
+        return folderChoice ? folderChoice() : std::nullopt;
+    }
     std::optional<std::string> chooseGroup(const std::string &heading, const std::string &initial,
                                            const std::vector<std::string> &groups, bool allowBlank) override;
     std::optional<core::ChangeAddressInput> changeAddressDialog(const std::string &oldAddress,

@@ -44,14 +44,15 @@ TEST(BackUpFile, WritesEveryFieldAndTellsWhereInteractively) {
                      "('b@x.com', 'silver', NULL)");
     ScriptedOperator op;
     core::Progress progress(op);
-    views::ExportContext ctx{db, op, progress};
+    listdb::Services ctx{op, progress};
     std::vector<bool> bracket;
     const std::string file = dir.path() + "backup.csv";
 
     op.expect(BoxKind::Information, Buttons::Ok,
               "Your backup file has been saved as " + file + ".  You can view it with Excel or Notepad",
               Answer::Ok);
-    auto r = views::SaveBackUpFile(ctx, "", false, dir.path(), true, [&](bool on) { bracket.push_back(on); });
+    auto r =
+        views::SaveBackUpFile(ctx, db, "", false, dir.path(), true, [&](bool on) { bracket.push_back(on); });
     op.verifyDone();
     EXPECT_TRUE(r.saved);
     EXPECT_EQ(r.file, file);
@@ -66,7 +67,7 @@ TEST(BackUpFile, WritesEveryFieldAndTellsWhereInteractively) {
     op.cancelAtPump(op.pumps + 1)
         .expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
                 Answer::Yes);
-    r = views::SaveBackUpFile(ctx, "", true, dir.path(), false);
+    r = views::SaveBackUpFile(ctx, db, "", true, dir.path(), false);
     op.verifyDone();
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.file, dir.path() + "backup 2.csv");

@@ -38,8 +38,8 @@ protected:
     }
     bool run(const std::string &file, const std::string &delim, const views::ExportFields &fields,
              bool backup = false) {
-        views::ExportContext ctx{db, op, progress};
-        return views::exportlist(ctx, file, "", delim, backup, fields);
+        listdb::Services ctx{op, progress};
+        return views::exportlist(ctx, db, file, "", delim, backup, fields);
     }
 
     sqlite3 *db = nullptr;
@@ -133,8 +133,8 @@ TEST_F(Export, WriteErrorsAskPerLineAndAnIncompleteFileIsNoSuccess) {
     op2.expect(BoxKind::Warning, Buttons::YesNo, "An error was encountered with line 20" + q, Answer::Yes)
         .expect(BoxKind::Warning, Buttons::YesNo, "An error was encountered with line 40" + q, Answer::Yes)
         .expect(BoxKind::Plain, Buttons::Ok, "Unable to write to the file, /dev/full", Answer::Ok);
-    views::ExportContext ctx{db, op2, progress2};
-    EXPECT_FALSE(views::exportlist(ctx, "/dev/full", "", ",", false, views::allExportFields()));
+    listdb::Services ctx{op2, progress2};
+    EXPECT_FALSE(views::exportlist(ctx, db, "/dev/full", "", ",", false, views::allExportFields()));
     op2.verifyDone();
 }
 

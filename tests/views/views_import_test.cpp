@@ -105,14 +105,20 @@ TEST_F(Import, CancelStopsBeforeTheNextLine) {
     EXPECT_EQ(r.processed, 2);
 }
 
+// The entry fixture for a test (or one case of a table) that builds its own operations: set up when
+// made, checked and torn down when it goes, so its closing checks run too.
+struct ScopedEntryFixture : EntryFixture {
+    ScopedEntryFixture() { SetUp(); }
+    ~ScopedEntryFixture() override { TearDown(); }
+    void TestBody() override {}
+};
+
 TEST(ImportErrors, FailingLineAsksToContinue) {
     // A line whose group question fails: Yes goes on (the line not counted), No ends the loop.
-    struct Fixture : EntryFixture {
-        void TestBody() override {}
-    } fx;
-    fx.SetUp();
+    ScopedEntryFixture fx;
     FailingDialogOperator failing;
-    listdb::EntryOperations ops(listdb::EntryServices{fx.db, fx.settings, fx.logs, failing, fx.stats, {}});
+    listdb::EntryOperations ops(
+        listdb::Services{failing, fx.progress, &fx.settings, &fx.logs, &fx.db, &fx.stats});
     core::Progress progress(failing);
     views::Importer importer(ops, progress);
     importer.pumpNow = [] { return false; };
@@ -145,10 +151,7 @@ TEST(ImportBatches, WrittenAtTheirBounds) {
         {100, std::chrono::milliseconds(0), {0, 1, 2, 3, 4}},
     };
     for (const auto &c : cases) {
-        struct Fixture : EntryFixture {
-            void TestBody() override {}
-        } fx;
-        fx.SetUp();
+        ScopedEntryFixture fx;
         struct Watching : ScriptedOperator {
             std::function<void()> onProgress;
             void progressUpdated(const std::string &m, std::optional<int> p) override {
@@ -162,7 +165,7 @@ TEST(ImportBatches, WrittenAtTheirBounds) {
         auto committed = [&] { return *listdb::queryInt(other, "SELECT count(*) FROM mailist"); };
         watching.onProgress = [&] { seen.push_back(committed()); };
         listdb::EntryOperations ops(
-            listdb::EntryServices{fx.db, fx.settings, fx.logs, watching, fx.stats, {}});
+            listdb::Services{watching, fx.progress, &fx.settings, &fx.logs, &fx.db, &fx.stats});
         core::Progress progress(watching);
         views::Importer importer(ops, progress);
         importer.pumpNow = [] { return false; };

@@ -1,0 +1,73 @@
+// Building, opening and saving the parts of the program in the order the desktop starts them.
+#include "app/application.h"
+
+#include "core/app_paths.h"
+#include "core/dates.h"
+
+namespace orv::app {
+
+Application::Application(core::Operator &o, std::string h, const core::Clock &c)
+    : op(o), clock(c), home(std::move(h)), progress(o), settings(home, core::resolveSettingsFolder(home)),
+      stats(db, &logs), services{o, progress, &settings, &logs, &db, &stats} {
+    logs.setAppPath(home);
+    settings.logs = &logs;
+    stats.setClock(clock);
+    services.clock = &clock;
+    settings.now = [this] { return core::nowDaySerial(clock); };
+    db.AddPathToRecent = [this](const std::string &folder) { recent.AddPathToRecent(folder); };
+    db.RecordTodayTotal = [this] { stats.AddStatRecord(listdb::StatTotalOnly); };
+    services.LoadRecentList = [this] { recent.load(listdb::recentListFile(settings.settingsFolder())); };
+}
+
+Application::~Application() = default;
+
+bool Application::loadSettings() {
+    settings.LoadDatabaseSection();
+    bool ok = settings.Loadentries(op);
+    logs.setDebugLogging(settings.DebugLogging);
+    logs.setMaintainLog(settings.MaintainLog);
+    return ok;
+}
+
+bool Application::saveSettings() {
+    return settings.SaveEntries(op);
+}
+
+Application::ListOpened Application::openList() {
+    if (!loadSettings())
+        return ListOpened::SettingsUnreadable;
+    services.LoadRecentList();
+    try {
+        listdb::OpenDatabase(db, services, settings.DBPath);
+    } catch (const std::exception &e) {
+        // As start-up shows an error that escapes opening.
+        op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+    }
+    if (!db.DatabaseOpen)
+        return ListOpened::NoDatabase;
+    logs.setDatabaseFolder(db.folder());
+    return ListOpened::Opened;
+}
+
+Application::ListOpened Application::openEntries() {
+    const ListOpened opened = openList();
+    if (opened != ListOpened::Opened)
+        return opened;
+    neverAtOpen_ = settings.Never;
+    entries = std::make_unique<listdb::EntryOperations>(services);
+    return opened;
+}
+
+void Application::saveDatabase() {
+    // The desktop's list view refreshes the count whenever it shows the whole table; work without a
+    // view takes the count here, before it reaches today's statistics and DBInfo.ddt.
+    db.EntryCount = db.countEntries();
+    listdb::SaveDatabase(db, services);
+}
+
+void Application::saveList() {
+    recent.save(listdb::recentListFile(settings.settingsFolder()));
+    saveDatabase();
+}
+
+} // namespace orv::app

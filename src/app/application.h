@@ -1,0 +1,77 @@
+// The program put together once for every front end: the settings store, the logs, the list
+// database with its statistics and recent list, and the entry operations, wired in start-up order.
+#pragma once
+
+#include "core/clock.h"
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "listdb/database.h"
+#include "listdb/entry_operations.h"
+#include "listdb/open_database.h"
+#include "listdb/recent_databases.h"
+#include "listdb/statistics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::app {
+
+// What a piece of work needs opened before it runs.
+enum class Needs {
+    Nothing,   // only the home folder
+    Settings,  // the settings store loaded (and the logs set up by it)
+    ListRead,  // the settings, the recent list and the list database open
+    ListWrite, // the same with the entry operations; saved again at the end
+};
+
+// Not thread-safe: one application object lives on the thread of its front end, and everything it
+// owns (settings, database, statistics) is used from that thread only.
+class Application {
+public:
+    // home is the folder chosen by core::chooseHome (ending with "/").
+    Application(core::Operator &op, std::string home, const core::Clock &clock = core::systemClock());
+    ~Application();
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // The database section, then Loadentries; the logs follow DebugLogging and MaintainLog.
+    // False when Settings.ini could not be read (the warning has been shown).
+    bool loadSettings();
+    // SaveEntries; false when a file could not be written (the warning has been shown).
+    bool saveSettings();
+
+    enum class ListOpened { Opened, SettingsUnreadable, NoDatabase };
+    // Start-up order: the settings, the recent list, then the database of the stored DBPath (its
+    // questions go to the operator; an error that escapes opening is shown as start-up shows it).
+    ListOpened openList();
+    // openList, then the entry operations over the open list.
+    ListOpened openEntries();
+    // SaveDatabase with the entry count refreshed from the table; throws on failure.
+    void saveDatabase();
+    // recent.txt, then saveDatabase (throws when the database could not be saved).
+    void saveList();
+    // Whether the blocked list changed since openEntries (the settings then need saving too).
+    bool blockedListChanged() const { return settings.Never != neverAtOpen_; }
+
+    core::Operator &op;
+    const core::Clock &clock;
+    const std::string home;
+    core::Progress progress;
+    core::Logs logs;
+    core::Settings settings;
+    listdb::Database db;
+    listdb::Statistics stats;
+    listdb::RecentDatabases recent;
+    listdb::Services services;                        // the one set every piece of work gets
+    std::unique_ptr<listdb::EntryOperations> entries; // set by openEntries
+    // Services the later subsystems add (mail store, transports, scan, send run, schedules) are
+    // members here, built in the constructor and opened by the open routine that needs them.
+
+private:
+    std::vector<std::string> neverAtOpen_;
+};
+
+} // namespace orv::app

@@ -1,0 +1,48 @@
+// The command table: one line per command with its summary, what it needs opened, and its routines.
+// A new command is a file cmd_NAME.cpp with NAMERun and NAMEUsage, a line in commands.h and one here.
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv::cli {
+
+const std::vector<Command> &allCommands() {
+    static const std::vector<Command> table = [] {
+        std::vector<Command> t = {
+            {"add", "add an address to the list", Needs::ListWrite, addRun, addUsage},
+            {"backup", "write the back-up file of the list and print its path", Needs::ListRead, backupRun,
+             backupUsage},
+            {"bounce", "count a bounce of an address", Needs::ListWrite, bounceRun, bounceUsage},
+            {"change", "change an address in every group", Needs::ListWrite, changeRun, changeUsage},
+            {"check-address", "check e-mail addresses and show their error codes", Needs::Nothing,
+             checkAddressRun, checkAddressUsage},
+            {"config", "show and change settings (Settings.ini and the secret store)", Needs::Settings,
+             configRun, configUsage},
+            // Each subcommand of db names its own needs.
+            {"db", "create, open, describe and look after the list database", Needs::Nothing, dbRun, dbUsage},
+            {"delete-all", "delete every entry of the list", Needs::ListWrite, deleteAllRun, deleteAllUsage},
+            {"export", "write the entries to a delimited text file", Needs::ListRead, exportListRun,
+             exportListUsage},
+            {"groups", "list the groups", Needs::ListRead, groupsRun, groupsUsage},
+            {"import", "import addresses from a text file", Needs::ListWrite, importRun, importUsage},
+            {"list", "print the entries, tab-separated", Needs::ListRead, listRun, listUsage},
+            {"merge-groups", "put every entry in the group Default, one per address", Needs::ListWrite,
+             mergeGroupsRun, mergeGroupsUsage},
+            {"remove", "remove an address from the list", Needs::ListWrite, removeRun, removeUsage},
+            {"reset-bounces", "set every bounce count to 0", Needs::ListWrite, resetBouncesRun,
+             resetBouncesUsage},
+            {"rtf2html", "convert a rich-text file into an HTML message body", Needs::Settings, rtf2htmlRun,
+             rtf2htmlUsage},
+            {"scan-exceptions", "delete entries whose address holds an exception text", Needs::ListWrite,
+             scanExceptionsRun, scanExceptionsUsage},
+            {"stats", "show the daily statistics", Needs::ListRead, statsRun, statsUsage},
+        };
+        std::sort(t.begin(), t.end(),
+                  [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
+        return t;
+    }();
+    return table;
+}
+
+} // namespace orv::cli

@@ -1,0 +1,36 @@
+// The run routine and help text of each command, for the command table (commands.cpp).
+#pragma once
+
+#include "cli/command.h"
+
+#include <string>
+#include <vector>
+
+namespace orv::cli {
+
+#define ORV_COMMAND(id)                                                                                      \
+    int id##Run(CommandContext &ctx, const std::vector<std::string> &args);                                  \
+    std::string id##Usage();
+
+ORV_COMMAND(add)
+ORV_COMMAND(backup)
+ORV_COMMAND(bounce)
+ORV_COMMAND(change)
+ORV_COMMAND(checkAddress)
+ORV_COMMAND(config)
+ORV_COMMAND(db)
+ORV_COMMAND(deleteAll)
+ORV_COMMAND(exportList)
+ORV_COMMAND(groups)
+ORV_COMMAND(import)
+ORV_COMMAND(list)
+ORV_COMMAND(mergeGroups)
+ORV_COMMAND(remove)
+ORV_COMMAND(resetBounces)
+ORV_COMMAND(rtf2html)
+ORV_COMMAND(scanExceptions)
+ORV_COMMAND(stats)
+
+#undef ORV_COMMAND
+
+} // namespace orv::cli

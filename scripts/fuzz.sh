@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and the sanitizers (a build of their own) and runs each for a
-# bounded time over a scratch copy of its seed corpus: the rich-text converter, then the bounce
-# reader. Fails on any crash, hang, leak or memory blow-up; prints one summary line per target.
+# bounded time over a scratch copy of its seed corpus: the converter (rtf2html), the text
+# splitters and the bounce reader. Fails on any crash, hang, leak or memory blow-up; prints one
+# summary line per target.
 # Environment: FUZZ_BUILD_DIR (default build/fuzz), FUZZ_SECONDS (default 30, per target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,34 +11,41 @@ seconds="${FUZZ_SECONDS:-30}"
 
 scripts/ensure_packages.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target rtf2html_fuzz bounce_fuzz >/dev/null
+cmake --build "$build" --target rtf2html_fuzz splitters_fuzz bounce_fuzz >/dev/null
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
-# run_target NAME DICT SEED-FILE...: one bounded run (DICT a libFuzzer dictionary or ""); returns
-# non-zero on a finding.
-run_target() {
-    local name="$1" dict="$2"
-    shift 2
+failed=0
+# run NAME MAX_LEN DICTIONARY("" for none) SEED_FILES...
+run() {
+    local name="$1" maxlen="$2" dict=()
+    [ -n "$3" ] && dict=(-dict="$3")
+    shift 3
     mkdir -p "$scratch/$name"
     cp "$@" "$scratch/$name/"
     local status=0
     "$build/${name}_fuzz" "$scratch/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -max_len=65536 ${dict:+-dict="$dict"} -print_final_stats=1 -artifact_prefix="$build/artifacts/" >"$scratch/$name.log" 2>&1 ||
-        status=$?
+        -max_len="$maxlen" "${dict[@]}" -print_final_stats=1 -artifact_prefix="$build/artifacts/${name}-" \
+        >"$scratch/$name.log" 2>&1 || status=$?
     local runs
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$name.log" | tail -1)"
     if [ "$status" -ne 0 ]; then
         tail -n 40 "$scratch/$name.log" >&2
         echo "fuzz $name: FAILED after ${runs:-?} executions (exit $status); inputs kept in $build/artifacts/" >&2
-        return 1
+        failed=1
+    else
+        echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no crash"
     fi
-    echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no crash"
 }
 
-failed=0
-run_target rtf2html fuzz/rtf2html.dict tests/fixtures/rtf2html/*.rtf fuzz/corpus/* || failed=1
-run_target bounce "" tests/fixtures/bounces/*.eml || failed=1
+run rtf2html 65536 fuzz/rtf2html.dict tests/fixtures/rtf2html/*.rtf fuzz/corpus/*
+run splitters 4096 "" fuzz/splitters_corpus/*
+# The bounce target reads a switch byte before the message (bit 0: a failure phrase applied).
+mkdir -p "$scratch/bounce_seeds"
+for f in tests/fixtures/bounces/*.eml; do
+    { printf '\001'; cat "$f"; } >"$scratch/bounce_seeds/$(basename "$f")"
+done
+run bounce 65536 "" "$scratch"/bounce_seeds/*
 exit "$failed"

@@ -1,3 +1,3 @@
 # The Debian packages Orvantis builds against (sourced by run.sh and test.sh).
-BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsqlite3-dev libsecret-1-dev libgmime-3.0-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dbus-daemon gnome-keyring clang-format-14)
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsqlite3-dev libsecret-1-dev libgmime-3.0-dev libcurl4-openssl-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dbus-daemon gnome-keyring clang-format-14 python3-aiosmtpd openssl)

@@ -129,7 +129,10 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "MailStore.Port",
                             "MailStore.Security",
                             "MailStore.User",
-                            "MailStore.Password"};
+                            "MailStore.Password",
+                            "SMTPSecurity",
+                            "SMTPCAFile",
+                            "SendmailCommand"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};

@@ -234,7 +234,10 @@ public:
     bool DNSProcessBounce = true;
     int ServerConnections = 100;
     std::string ProfileName;
-    std::string ProfilePassword; // secret
+    std::string ProfilePassword;                              // secret
+    MailStoreSecurity SMTPSecurity = MailStoreSecurity::None; // none: STARTTLS when the server offers it
+    std::string SMTPCAFile;                                   // extra trusted certificates for SMTP
+    std::string SendmailCommand = "/usr/sbin/sendmail -t -i"; // method 0's submission program
 
     // --- section MailStore --------------------------------------------------------------------
     MailStoreSettings MailStore;

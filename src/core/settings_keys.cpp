@@ -295,6 +295,34 @@ std::vector<SettingKey> buildTable() {
         I(SV, ServerConnections, 1, 10000),
         T(SV, ProfileName),
         SECRET(SV, "ProfilePassword", ProfilePassword),
+        {SV, "SMTPSecurity", KeyType::Enumeration, 0, "none|starttls|tls", 0, 0,
+         [](const Settings &s) { return std::string(mailStoreSecurityText(s.SMTPSecurity)); },
+         [](Settings &s, const std::string &v) {
+             std::string u = upperAscii(trim(v));
+             if (u != "NONE" && u != "STARTTLS" && u != "TLS")
+                 return false;
+             s.SMTPSecurity = u == "NONE"       ? MailStoreSecurity::None
+                              : u == "STARTTLS" ? MailStoreSecurity::StartTls
+                                                : MailStoreSecurity::Tls;
+             return true;
+         },
+         [](Settings &s, const std::optional<std::string> &v) {
+             std::string u = upperAscii(trim(v.value_or("")));
+             s.SMTPSecurity = u == "STARTTLS" ? MailStoreSecurity::StartTls
+                              : u == "TLS"    ? MailStoreSecurity::Tls
+                                              : MailStoreSecurity::None;
+         }},
+        T(SV, SMTPCAFile),
+        {SV, "SendmailCommand", KeyType::Text, 0, "", 0, 0, getT<&Settings::SendmailCommand>,
+         [](Settings &s, const std::string &v) {
+             if (hasLineBreak(v) || trim(v).empty())
+                 return false;
+             s.SendmailCommand = v;
+             return true;
+         },
+         [](Settings &s, const std::optional<std::string> &v) {
+             s.SendmailCommand = (v && !trim(*v).empty()) ? *v : D().SendmailCommand;
+         }},
         // Section MailStore.
         {MS, "Name", KeyType::Text, 0, "", 0, 0, [](const Settings &s) { return s.MailStore.Name; },
          [](Settings &s, const std::string &v) {

@@ -105,14 +105,16 @@ std::string fileBytes(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Kills `orvantis ARGS` `times` times at random moments (a few runs may end first) and calls check
-// after each.
+// Runs the command and kills it after a random pause until it has been killed `wanted` times (a run
+// that ends before its kill counts as a run, not a kill), at most `attempts` runs; checks the list
+// after each run and returns the number of kills.
 template <class Check>
-int killRepeatedly(const TempDir &home, const std::vector<std::string> &args, int times, Check check) {
+int killRepeatedly(const TempDir &home, const std::vector<std::string> &args, int wanted, int attempts,
+                   Check check) {
     std::mt19937 rng(777);
     std::uniform_int_distribution<int> pause(5, 250);
     int kills = 0;
-    for (int i = 0; i < times; ++i) {
+    for (int i = 0; i < attempts && kills < wanted; ++i) {
         pid_t pid = startOrvantis(home.path(), args);
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
         ::kill(pid, SIGKILL);
@@ -134,7 +136,7 @@ TEST_F(CliCrash, KilledOptimiseAndRepairLeaveTheListWhole) {
         0);
     const Figures whole = figures(home);
     ASSERT_EQ(whole.entries, 30001);
-    int kills = killRepeatedly(home, {"--yes", "db", "optimize"}, 12, [&](int i) {
+    int kills = killRepeatedly(home, {"--yes", "db", "optimize"}, 8, 40, [&](int i) {
         Figures f = figures(home);
         ASSERT_EQ(f.entries, whole.entries) << "optimize kill " << i;
         ASSERT_EQ(f.daySubscribes, whole.entries) << "optimize kill " << i;
@@ -160,7 +162,7 @@ TEST_F(CliCrash, KilledOptimiseAndRepairLeaveTheListWhole) {
     ASSERT_GT(kept, 0);
     ASSERT_LT(kept, whole.entries);
 
-    kills = killRepeatedly(home, {"--yes", "db", "repair"}, 12, [&](int i) {
+    kills = killRepeatedly(home, {"--yes", "db", "repair"}, 8, 40, [&](int i) {
         if (fileBytes(table) == damaged)
             return; // not rebuilt yet: the damaged file is untouched
         ASSERT_EQ(figures(home).entries, kept) << "repair kill " << i;

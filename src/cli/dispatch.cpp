@@ -1,9 +1,10 @@
 // The orvantis binary's dispatcher: global options, then the subcommand from the command table; no
-// subcommand starts the desktop (for now: help and the folders in use).
+// subcommand starts the desktop, or prints the help where no display can show it.
 #include "cli/command.h"
 #include "core/app_paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -30,7 +31,12 @@ void printHelp(std::ostream &out) {
     out << "\n`orvantis COMMAND --help` describes a command.\n";
 }
 
-int runDesktop(const std::string &home) {
+int runDesktop(const std::string &home, int argc, char **argv, const DesktopStart &desktop) {
+    if (desktop && displayAvailable())
+        return desktop(home, argc, argv);
+    if (desktop)
+        std::cout << "orvantis: no display to show the desktop on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "the commands below work without one.\n\n";
     printHelp(std::cout);
     std::cout << "\nHome folder:     " << home << "\n"
               << "Settings folder: " << core::resolveSettingsFolder(home) << "\n"
@@ -39,7 +45,16 @@ int runDesktop(const std::string &home) {
 }
 } // namespace
 
-int main(int argc, char **argv) {
+bool displayAvailable() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+int main(int argc, char **argv, const DesktopStart &desktop) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string home;
     AnswerMode mode = AnswerMode::Ask;
@@ -71,7 +86,7 @@ int main(int argc, char **argv) {
     if (!chosen.notice.empty())
         std::cerr << chosen.notice << "\n";
     if (i == args.size())
-        return runDesktop(chosen.path);
+        return runDesktop(chosen.path, argc, argv, desktop);
 
     const std::string name = args[i];
     const auto &cmds = allCommands();

@@ -69,12 +69,16 @@ int runDesktop(const std::string &home, int argc, char **argv) {
     app.db.HideSplashScreen.add(hideSplash);
     instance.onSecondStart = [&frmmain](const QStringList &) { frmmain.bringToFront(); };
 
+    startMainWindow(app, frmmain);
+    return qapp.exec();
+}
+
+void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
     listdb::dmMLCreate(app.db, app.services);
     if (app.db.DatabaseOpen)
         app.logs.setDatabaseFolder(app.db.folder());
     frmmain.show();
     frmmain.FormShow();
-    return qapp.exec();
 }
 
 } // namespace orv::ui

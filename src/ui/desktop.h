@@ -4,7 +4,17 @@
 
 #include <string>
 
+namespace orv::app {
+class Application;
+}
+
 namespace orv::ui {
+
+class Tfrmmain;
+
+// The start-up steps once the main window exists: the database opened (its questions and the
+// Create/Open dialog when none opens), then the window shown and its FormShow steps.
+void startMainWindow(app::Application &app, Tfrmmain &frmmain);
 
 // Runs the desktop in the home folder until its main window closes; the process's exit code.
 int runDesktop(const std::string &home, int argc, char **argv);

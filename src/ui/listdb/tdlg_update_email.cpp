@@ -32,7 +32,7 @@ TdlgUpdateEmail::TdlgUpdateEmail(const QString &oldAddress, const QString &newAd
 
 core::ChangeAddressInput TdlgUpdateEmail::input() const {
     return {edtOldAddress->text().toStdString(), edtNewAddress->text().toStdString(),
-            chkIgnoreRules->isVisible() && chkIgnoreRules->isChecked()};
+            !chkIgnoreRules->isHidden() && chkIgnoreRules->isChecked()};
 }
 
 } // namespace orv::ui

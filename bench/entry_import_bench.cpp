@@ -75,6 +75,91 @@ void BM_InsertEntryOnMillionList(benchmark::State &state) {
 }
 BENCHMARK(BM_InsertEntryOnMillionList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The limit the import is measured against: a raw loop of prepared statements doing the same
+// lookup and insert on the same entries table (schema, indexes, page cache of the program's
+// connection), committed every 20,000 rows: no statistics, no log, no checks. Run on the list
+// of 1,000,000 entries and on a list that starts empty, beside the import on each.
+void rawLoop(benchmark::State &state, const std::string &folder, long &next) {
+    sqlite3 *db = listdb::openFileConnection(folder + "mailist.DAT", false);
+    listdb::exec(db, std::string("PRAGMA journal_mode=") + listdb::kJournalMode);
+    listdb::exec(db, "PRAGMA cache_size=-" + std::to_string(listdb::kEntriesCacheKiB));
+    {
+        listdb::Statement find(db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE "
+                                   "ORDER BY \"Index\" LIMIT 1");
+        listdb::Statement ins(db,
+                              "INSERT INTO mailist (Item, Category, Bounces, SendRights, Status, NewUser, "
+                              "SearchHit, Tagged, PlainText, InsertDate) "
+                              "VALUES (?1, ?2, 0, 1, -1, 1, 0, 0, 0, '2024-05-01 10:00:00')");
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto lines = importLines(next, kLinesPerRun);
+            next += kLinesPerRun;
+            state.ResumeTiming();
+            int inBatch = 0;
+            listdb::exec(db, "BEGIN IMMEDIATE");
+            for (const auto &line : lines) {
+                find.bind(1, line);
+                bool found = find.step();
+                find.reset();
+                if (!found) {
+                    ins.bindAll(line, "group3");
+                    ins.run();
+                    ins.reset();
+                }
+                if (++inBatch == 20000) {
+                    listdb::exec(db, "COMMIT; BEGIN IMMEDIATE");
+                    inBatch = 0;
+                }
+            }
+            listdb::exec(db, "COMMIT");
+        }
+    }
+    listdb::closeConnection(db);
+    state.SetItemsProcessed(state.iterations() * kLinesPerRun);
+}
+
+void BM_RawLoopOnMillionList(benchmark::State &state) {
+    static long next = 50'000'000;
+    rawLoop(state, millionList().folder, next);
+}
+BENCHMARK(BM_RawLoopOnMillionList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// A list that starts empty: each benchmark fills its own from nothing.
+struct EmptyList {
+    TempFolder home;
+    std::string folder = home.path + "DB/";
+    explicit EmptyList(const char *name) : home(name) { createDatabase(folder); }
+};
+
+void BM_RawLoopOnEmptyList(benchmark::State &state) {
+    static EmptyList list("raw_empty_bench");
+    static long next = 0;
+    rawLoop(state, list.folder, next);
+}
+BENCHMARK(BM_RawLoopOnEmptyList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_InsertEntryOnEmptyList(benchmark::State &state) {
+    static EmptyList list("import_empty_bench");
+    ListSession s(list.home.path, list.folder);
+    views::Importer importer(*s.ops, s.progress);
+    views::ImportOptions o;
+    o.reason = views::Importer::reasonFor("members.txt");
+    o.defaultGroup = "group3";
+    o.showSummary = false;
+    long next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lines = importLines(next, kLinesPerRun);
+        next += kLinesPerRun;
+        state.ResumeTiming();
+        auto r = importer.Importfile(lines, o);
+        if (r.processed != kLinesPerRun)
+            state.SkipWithError("lines not processed");
+    }
+    state.SetItemsProcessed(state.iterations() * kLinesPerRun);
+}
+BENCHMARK(BM_InsertEntryOnEmptyList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 // A file of 1,000,000 addresses written once; each run imports it into a fresh empty list through
 // the import dialog's OK (reading the file, the group check, the loop, the closing save).
 struct MillionLineFile {

@@ -1,5 +1,9 @@
 // `orvantis add ADDRESS [--group G] [--name N] ...`: one manual request to add an address.
 #include "cli/commands.h"
+#include "cli/request_checks.h"
+
+#include <algorithm>
+#include <iostream>
 
 namespace orv::cli {
 
@@ -29,18 +33,27 @@ int addRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     f.zip = args.valueOr("--zip", "");
     f.country = args.valueOr("--country", "");
 
+    refuseControlChars(args.valueOr("--group", ""));
     if (!ctx.open())
         return ExitFailed;
     auto &set = ctx.app.settings;
-    printOutcomes(
+    auto outcomes =
         ctx.app.entries->insertentry({.Email = args.positional()[0],
                                       .CountStats = set.LogManualEntries,
                                       .Acknowledge = set.AckManualEntries,
                                       .Comments = args.valueOr("--comment", "Manual insertion of addresses"),
                                       .Fields = f,
                                       .FullName = args.valueOr("--name", ""),
-                                      .Group = args.valueOr("--group", "")}));
-    return ctx.close() ? ExitOk : ExitFailed;
+                                      .Group = args.valueOr("--group", "")});
+    printOutcomes(outcomes);
+    if (outcomes.empty()) {
+        std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "added") << "\n";
+        ctx.close();
+        return ExitFailed;
+    }
+    const bool failed = std::any_of(outcomes.begin(), outcomes.end(),
+                                    [](const auto &o) { return listdb::requestFailed(o.result); });
+    return ctx.close() && !failed ? ExitOk : ExitFailed;
 }
 
 std::string addUsage() {

@@ -1,5 +1,7 @@
 // `orvantis bounce ADDRESS [--date D]`: one bounce of an address, as a bounce message would count it.
 #include "cli/commands.h"
+#include "core/dates.h"
+#include "core/text.h"
 
 #include <iostream>
 
@@ -18,9 +20,16 @@ int bounceRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--date"});
     args.requirePositional(1, 1);
     const std::string date = args.valueOr("--date", "");
+    if (!date.empty() && !core::parseDateText(core::trim(date)))
+        throw UsageError("--date takes a date as YYYY-MM-DD");
     if (!ctx.open())
         return ExitFailed;
-    std::cout << ctx.app.entries->processbounce(args.positional()[0], date) << "\n";
+    const std::string result = ctx.app.entries->processbounce(args.positional()[0], date);
+    std::cout << result << "\n";
+    if (listdb::requestFailed(result)) {
+        ctx.close();
+        return ExitFailed;
+    }
     ctx.app.stats.AddStatRecord(listdb::StatBounce, date);
     return ctx.close() ? ExitOk : ExitFailed;
 }

@@ -67,6 +67,10 @@ int configRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         std::string why;
         if (!core::assignSetting(s, *key, value, why))
             throw UsageError(std::string(key->name) + " " + why);
+        // Move without a folder to move to reads back as Delete at the next load: said, not hidden.
+        if (std::string(key->name) == "AfterProcess" && key->get(s) == "Move" && s.MoveFolder.empty())
+            std::cerr << "WARNING: AfterProcess Move needs a MoveFolder; without one it reads back as "
+                         "Delete (set MoveFolder first)\n";
         if (!ctx.app.saveSettings())
             return ExitFailed;
         if (key->readOnly()) {

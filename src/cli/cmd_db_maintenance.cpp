@@ -1,5 +1,6 @@
 // `orvantis db repair|optimize|rename|recent`: the database maintenance of the command line.
 #include "cli/cmd_db_maintenance.h"
+#include "cli/request_checks.h"
 
 #include "listdb/maintenance.h"
 
@@ -36,6 +37,7 @@ int dbOptimize(CommandContext &ctx, const std::vector<std::string> &raw) {
 int dbRename(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
+    refuseControlChars(args.positional()[0]);
     if (!ctx.open())
         return ExitFailed;
     // The name given takes the place of the input box; it reaches DBInfo.ddt with the save.

@@ -1,12 +1,15 @@
 // `orvantis import FILE [--group G]` or `orvantis import FILE --columns LIST [--header]
 // [--delimiter C]`: the import of a single column of addresses or of a delimited file.
 #include "cli/commands.h"
+#include "cli/request_checks.h"
 
 #include "core/settings_files.h"
 #include "core/text.h"
 #include "views/import.h"
+#include "views/import_text.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace orv::cli {
 
@@ -19,7 +22,10 @@ const char *kUsage =
     "file is delimited (default \",\"; a quoted field may hold the delimiter) and the list names the\n"
     "list field of each file field in order: E-mail, Group, Full Name, First Name, Surname, Company,\n"
     "Address, City, State, ZIP, Country, or \"(ignore field)\". --header skips a row of headings (a\n"
-    "first row naming Email or E-mail is recognised without it).\n";
+    "first row naming Email or E-mail is recognised without it).\n"
+    "The file may be UTF-8 (with or without a byte-order mark), UTF-16 with a byte-order mark or\n"
+    "Latin-1, with CR LF, LF or CR line ends. Exit 1 when a line's request failed in the database\n"
+    "(it is in Errors.txt).\n";
 
 views::ImportColumnMapping mappingFrom(const std::string &columns) {
     std::vector<std::string> rows = core::SplitToList(columns, ",", false, false);
@@ -61,14 +67,32 @@ int importRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         req.mapping.headerRow = args.flag("--header");
     }
 
+    refuseControlChars(args.valueOr("--group", ""));
     if (!ctx.open())
         return ExitFailed;
     req.group = args.valueOr("--group", ctx.app.settings.defaultcategory);
     if (!req.singleColumn) {
         std::string content;
-        if (core::readWholeFile(req.file, content) == core::FileRead::Ok &&
-            views::ImportColumnMapping::looksLikeHeading(core::splitLines(content)))
-            req.mapping.headerRow = true;
+        if (core::readWholeFile(req.file, content) == core::FileRead::Ok) {
+            const auto lines = views::importLines(content).value_or(std::vector<std::string>{});
+            if (views::ImportColumnMapping::looksLikeHeading(lines))
+                req.mapping.headerRow = true;
+            // The mapping holds as many rows as the file has fields: an E-mail row beyond the
+            // file's fields maps nothing, which the mapping check refuses.
+            const size_t first = req.mapping.headerRow ? 1 : 0;
+            if (lines.size() > first) {
+                const size_t fields = views::splitImportLine(lines[first], req.mapping.delimiter).size();
+                views::ImportColumnMapping fit = req.mapping;
+                auto rows = fit.rows();
+                if (rows.size() > fields)
+                    rows.resize(fields);
+                fit.setRows(rows);
+                if (!fit.canClose(ctx.op)) {
+                    ctx.close();
+                    return ExitUsage;
+                }
+            }
+        }
     }
     views::Importer importer(*ctx.app.entries, ctx.progress());
     bool saveFailed = false;
@@ -78,7 +102,9 @@ int importRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         ctx.close();
         return ExitFailed;
     }
-    return saveFailed || result.stopped ? ExitFailed : ExitOk;
+    if (result.failed > 0)
+        std::cerr << "ERROR: " << result.failed << " requests failed (see Errors.txt)\n";
+    return saveFailed || result.stopped || result.failed > 0 ? ExitFailed : ExitOk;
 }
 
 std::string importUsage() {

@@ -1,5 +1,9 @@
 // `orvantis remove ADDRESS [--group G]`: one manual request to remove an address.
 #include "cli/commands.h"
+#include "cli/request_checks.h"
+
+#include <algorithm>
+#include <iostream>
 
 namespace orv::cli {
 
@@ -13,16 +17,25 @@ const char *kUsage = "Usage: orvantis remove ADDRESS [--group G]\n\n"
 int removeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--group"});
     args.requirePositional(1, 1);
+    refuseControlChars(args.valueOr("--group", ""));
     if (!ctx.open())
         return ExitFailed;
     auto &set = ctx.app.settings;
-    printOutcomes(ctx.app.entries->insertentry({.Add = false,
-                                                .Email = args.positional()[0],
-                                                .CountStats = set.LogManualEntries,
-                                                .Acknowledge = set.AckManualEntries,
-                                                .Comments = "Manual insertion of addresses",
-                                                .Group = args.valueOr("--group", "")}));
-    return ctx.close() ? ExitOk : ExitFailed;
+    auto outcomes = ctx.app.entries->insertentry({.Add = false,
+                                                  .Email = args.positional()[0],
+                                                  .CountStats = set.LogManualEntries,
+                                                  .Acknowledge = set.AckManualEntries,
+                                                  .Comments = "Manual insertion of addresses",
+                                                  .Group = args.valueOr("--group", "")});
+    printOutcomes(outcomes);
+    if (outcomes.empty()) {
+        std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "removed") << "\n";
+        ctx.close();
+        return ExitFailed;
+    }
+    const bool failed = std::any_of(outcomes.begin(), outcomes.end(),
+                                    [](const auto &o) { return listdb::requestFailed(o.result); });
+    return ctx.close() && !failed ? ExitOk : ExitFailed;
 }
 
 std::string removeUsage() {

@@ -37,8 +37,22 @@ public:
 
     static std::string errorsListLine(ErrorKind kind, const std::string &address, const std::string &detail);
 
+    // A run of many requests (an import) keeps log.txt open and collects its lines, written with
+    // flushRun (once per batch, before the batch commits, so the log never misses a committed
+    // request) in one append, so lines of two programs never interleave. endRun flushes and closes.
+    void beginRun();
+    void flushRun();
+    void endRun();
+    Logs() = default;
+    Logs(const Logs &) = delete;
+    Logs &operator=(const Logs &) = delete;
+    ~Logs();
+
 private:
     std::string appPath_, dbFolder_;
+    bool running_ = false;
+    int runFd_ = -1;
+    std::string runFile_, runLines_;
     bool debug_ = false, maintain_ = false;
     std::function<void(const std::string &)> viewer_;
 };

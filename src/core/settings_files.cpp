@@ -1,5 +1,6 @@
 // Plain files of the settings store: atomic whole-file writes, line lists, sorting, the INI model.
 #include "core/settings_files.h"
+#include "core/text.h"
 
 #include "core/text.h"
 
@@ -109,7 +110,7 @@ FileRead readLineList(const std::string &path, std::vector<std::string> &lines) 
 bool writeLineList(const std::string &path, const std::vector<std::string> &lines) {
     std::string content;
     for (const auto &l : lines)
-        content += l + "\n";
+        content += oneLine(l) + "\n"; // an item with a line break stays one item
     return writeFileAtomically(path, content);
 }
 
@@ -188,12 +189,14 @@ std::optional<std::string> IniFile::get(const std::string &section, const std::s
     return std::nullopt;
 }
 
-void IniFile::set(const std::string &section, const std::string &key, const std::string &value) {
+void IniFile::set(const std::string &section, const std::string &key, const std::string &rawValue) {
     Section *s = findSection(section);
     if (!s) {
         sections_.push_back({section, {}});
         s = &sections_.back();
     }
+    // A value with a line break would write a line of its own (a forged key).
+    const std::string value = oneLine(rawValue);
     for (auto &l : s->lines)
         if (l.isKey && sameText(l.key, key)) {
             l.value = value;

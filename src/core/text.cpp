@@ -14,10 +14,6 @@ bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-bool endsWith(const std::string &text, const std::string &tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // One trimmed piece as the splitters hand it out.
 std::string plainPiece(const std::string &raw, bool stripQuotes) {
     std::string piece = trim(raw);
@@ -101,6 +97,24 @@ size_t findNoCase(const std::string &text, const std::string &part, size_t from)
     return std::string::npos;
 }
 
+bool hasControlChars(const std::string &text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+std::string oneLine(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF is one break
+        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return out;
+}
+
 std::string trim(const std::string &text) {
     size_t b = 0, e = text.size();
     while (b < e && isBlank(text[b]))
@@ -127,17 +141,22 @@ std::vector<std::string> SplitToList(const std::string &text, const std::string 
             list.push_back(piece);
         return list;
     }
-    std::string rest = text;
-    if (!endsWith(rest, separator))
-        rest += separator;
+    // Scans the text itself: a separator appended to the text could overlap its own last characters
+    // ("a1" split by "11") and send the scan back to the start.
     size_t start = 0;
     while (true) {
-        size_t p = rest.find(separator, start);
-        std::string piece = plainPiece(rest.substr(start, p - start), stripQuotes);
+        size_t p = text.find(separator, start);
+        if (p == std::string::npos) {
+            if (start < text.size() || start == 0) { // a separator at the very end adds no empty piece
+                std::string piece = plainPiece(text.substr(start), stripQuotes);
+                if (!piece.empty() || keepEmpty)
+                    list.push_back(piece);
+            }
+            break;
+        }
+        std::string piece = plainPiece(text.substr(start, p - start), stripQuotes);
         if (!piece.empty() || keepEmpty)
             list.push_back(piece);
-        if (rest.size() - start == separator.size() || p + separator.size() == rest.size())
-            break;
         start = p + separator.size();
     }
     return list;

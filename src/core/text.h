@@ -19,6 +19,12 @@ std::string trim(const std::string &text);
 // The folder with a trailing "/" (unchanged when empty or already ending in one).
 std::string withSlash(const std::string &folder);
 
+// Whether a name holds a control character (a line break, a tab, ...): such names are refused.
+bool hasControlChars(const std::string &text);
+// The text with each line break (CR LF, LF or CR) replaced by a blank, so that a record written
+// into a line-based file stays one line.
+std::string oneLine(const std::string &text);
+
 // The delimited-line splitter: pieces between separators, each trimmed; with stripQuotes one leading
 // and then one trailing double quote go; empty pieces only with keepEmpty. A separator at the very
 // end ends the last piece (it does not start an empty one). Quotes do not protect a separator.

@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "core/text.h"
 
+#include <optional>
+
 namespace orv::listdb {
 
 std::string EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
@@ -17,7 +19,13 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
     auto date = core::parseDateText(core::trim(DateText));
     const long day = date ? core::dayNumber(*date) : core::todayDayNumber(*s_.clock);
 
+    // The entry's change and its removal record commit together; a transaction that cannot start
+    // fails the request (the caller reports it).
+    std::optional<Transaction> tx;
+    if (sqlite3_get_autocommit(s_.db->handle()))
+        tx.emplace(s_.db->handle());
     std::string result;
+    bool lookupFailed = false;
     bool found = false;
     std::int64_t index = 0;
     long long count = 0;
@@ -35,10 +43,13 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
         }
         q.reset();
     } catch (const std::exception &) {
-        found = false;
+        lookupFailed = true;
     }
 
-    if (!found) {
+    if (lookupFailed) {
+        result = result::kBounceNotCounted;
+        s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
+    } else if (!found) {
         result = result::kNotFound;
     } else if (last + set.BounceDays > day) {
         result = result::kBounceIgnored;
@@ -63,8 +74,11 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
             result = result::kBounceCounted;
         } catch (const std::exception &) {
             result = result::kBounceNotCounted;
+            s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     }
+    if (tx)
+        tx->commit();
     s_.logs->AddToLog("Update Undeliverable " + Email + " -> " + result);
     return result;
 }

@@ -1,4 +1,4 @@
-// Creation of table files with their fields, defaults and indexes, in WAL mode.
+// Creation of table files with their fields, defaults and indexes, with the rollback journal.
 #include "listdb/create_tables.h"
 
 #include "listdb/database.h"
@@ -35,13 +35,15 @@ void CreateTables(const std::string &folder, TableChoice which) {
     // entries table without the others) is never left to be taken for an older one.
     std::vector<std::string> made;
     for (TableId t : kCreateOrder) {
-        if (!chosen(t, which) || !findFileIgnoringCase(dir, tableDef(t).file).empty())
+        if (!chosen(t, which) || !findTableFile(dir, tableDef(t).file).empty())
             continue;
+        if (std::string empty = findFileIgnoringCase(dir, tableDef(t).file); !empty.empty())
+            removeFiles(empty); // a zero-byte file in its place holds nothing
         const std::string path = dir + tableDef(t).file;
         try {
             Connection db(path, true);
             made.push_back(path);
-            exec(db, "PRAGMA journal_mode=WAL");
+            exec(db, std::string("PRAGMA journal_mode=") + kJournalMode);
             createTableIn(db, "main", t);
         } catch (...) {
             for (const auto &m : made)

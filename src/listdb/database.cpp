@@ -18,6 +18,20 @@ int retryHandler(void *, int count) {
     return 1;
 }
 
+// The wait of a request on the list connection: another program's batch ends well within it, so
+// a writer waits for its turn instead of failing. Short steps keep the turn-taking quick. While a
+// table is being opened, the connection uses the lock retries instead (a table that stays locked
+// is "in use by another user").
+int requestWaitHandler(void *arg, int count) {
+    const bool opening = arg && *static_cast<const bool *>(arg);
+    if (opening)
+        return retryHandler(nullptr, count);
+    if (count * kRequestWaitStepMs >= kRequestWaitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRequestWaitStepMs));
+    return 1;
+}
+
 // A file path as an SQLite URI ("file:" + percent-encoded path), so "?" or "#" in a folder name
 // stay part of the name.
 std::string fileUri(const std::string &path, const char *mode) {
@@ -76,14 +90,36 @@ void closeConnection(sqlite3 *db) {
 }
 
 Database::Database() {
-    int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                             nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(db_);
-        throw SqlError(rc, "cannot start the database engine");
+    connect("");
+}
+
+void Database::connect(const std::string &mainFile) {
+    sqlite3 *db = nullptr;
+    int rc = SQLITE_CANTOPEN;
+    if (!mainFile.empty()) {
+        rc = sqlite3_open_v2(fileUri(mainFile, "rwc").c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) { // a folder that cannot be written: the tables are only read
+            sqlite3_close(db);
+            db = nullptr;
+        }
     }
+    if (rc != SQLITE_OK) {
+        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                             nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db);
+            throw SqlError(rc, "cannot start the database engine");
+        }
+    }
+    if (db_)
+        sqlite3_close_v2(db_); // statements still cached elsewhere keep the old one until finalized
+    db_ = db;
     sqlite3_extended_result_codes(db_, 1);
-    setLockRetries(db_);
+    // Savepoints (a statistics count inside a batch) keep their page copies in memory, not in a
+    // temporary file written page by page.
+    sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_busy_handler(db_, requestWaitHandler, &opening_);
 }
 
 Database::~Database() {
@@ -104,6 +140,10 @@ void Database::detach(const std::string &schema) {
 void Database::setFolder(const std::string &folder) {
     Closetables();
     folder_ = withSlash(folder);
+    // The main database of the connection is a real file of the folder, so that a transaction over
+    // several table files commits through a super-journal: all of its tables or none, even when the
+    // program is killed. The file holds no table; it only names the super-journals.
+    connect(folder_.empty() ? std::string() : folder_ + kCommitFile);
     // Applies to every database attached from now on.
     exec(db_, DBIsExclusive ? "PRAGMA locking_mode=EXCLUSIVE" : "PRAGMA locking_mode=NORMAL");
 }
@@ -117,7 +157,12 @@ void Database::openTable(TableId t) {
     const TableDef &def = tableDef(t);
     if (tableOpen(t))
         return;
-    std::string path = findFileIgnoringCase(folder_, def.file);
+    struct Opening { // a table that stays locked is reported after the lock retries
+        bool &flag;
+        explicit Opening(bool &f) : flag(f) { flag = true; }
+        ~Opening() { flag = false; }
+    } opening(opening_);
+    std::string path = findTableFile(folder_, def.file);
     if (path.empty())
         throw TableOpenError(t, 0, "Table " + folder_ + def.file + " does not exist");
     const std::string schema = quoteIdent(def.schema);
@@ -129,12 +174,14 @@ void Database::openTable(TableId t) {
     try {
         // Reading the file's schema page finds a damaged header, a foreign file or a lock held
         // elsewhere; the table's last row touches one path of its B-tree.
-        Statement found(db_,
-                        "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type='table' AND name=?");
-        found.bind(1, def.schema);
-        found.step();
-        if (found.getInt64(0) == 0)
-            throw TableOpenError(t, 0, "Table " + std::string(def.schema) + " not found in " + path);
+        {
+            Statement found(db_, "SELECT count(*) FROM " + schema +
+                                     ".sqlite_master WHERE type='table' AND name=?");
+            found.bind(1, def.schema);
+            found.step();
+            if (found.getInt64(0) == 0)
+                throw TableOpenError(t, 0, "Table " + std::string(def.schema) + " not found in " + path);
+        }
         std::set<std::string> have;
         Statement info(db_, "PRAGMA " + schema + ".table_info(" + schema + ")");
         while (info.step())
@@ -143,9 +190,17 @@ void Database::openTable(TableId t) {
             if (!have.count(c.name))
                 throw TableOpenError(t, 0, "Field " + std::string(c.name) + " not found in table " + path);
         {
-            Statement mode(db_, "PRAGMA " + schema + ".journal_mode=WAL");
-            mode.run();
+            // The rollback journal, which the super-journal of a multi-table commit covers (a WAL
+            // file does not). A file still in WAL use by an older program elsewhere stays in WAL.
+            if (sqlite3_exec(db_, ("PRAGMA " + schema + ".journal_mode=" + kJournalMode).c_str(), nullptr,
+                             nullptr, nullptr) != SQLITE_OK) {
+                int code = sqlite3_extended_errcode(db_);
+                if (isEngineDamage(code))
+                    throw SqlError(code, sqlite3_errmsg(db_));
+            }
         }
+        if (t == TableId::Entries) // see kEntriesCacheKiB
+            exec(db_, "PRAGMA " + schema + ".cache_size=-" + std::to_string(kEntriesCacheKiB));
         if (DBIsExclusive) // take the file's lock now and keep it while the table is open
             exec(db_, "BEGIN EXCLUSIVE; COMMIT");
         Statement last(db_, "SELECT max(rowid) FROM " + schema + "." + schema);

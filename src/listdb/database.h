@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orv::listdb {
 
@@ -35,6 +36,21 @@ private:
 // Lock retries of every connection: 15 tries, 100 ms apart.
 inline constexpr int kLockRetries = 15;
 inline constexpr int kLockWaitMs = 100;
+// A request's wait for another program's transaction on the list (its batches end well within it).
+inline constexpr int kRequestWaitMs = 10000;
+inline constexpr int kRequestWaitStepMs = 1;
+// The pause of a long run after each batch, in which a waiting writer gets its turn.
+inline constexpr int kBatchYieldMs = 3;
+// The journal of every table file: the rollback journal, so that commits over several tables are
+// atomic (see Database::setFolder).
+inline constexpr const char *kJournalMode = "DELETE";
+// The page cache of the entries table: every request looks an address up in its indexes, which on a
+// list of a million entries outgrow SQLite's default 2 MB cache and make each insert read pages
+// back from the disk. The cache is taken as pages are read, so a small list uses little of it; its
+// bound keeps an import of any size within about 30 MiB.
+inline constexpr int kEntriesCacheKiB = 16 * 1024;
+// The connection's main database file in the database folder (holds no table).
+inline constexpr const char *kCommitFile = ".orvantis-commit";
 // Installs the retry policy on a connection (also used for the side connections of creation/repair).
 void setLockRetries(sqlite3 *db);
 
@@ -101,6 +117,9 @@ public:
     bool BulkDeleteRunning = false; // a multi-row deletion runs: no repositioning after each row
     bool DBIsExclusive = false;     // tables opened exclusively (fixed at open)
     bool StrictChangeDetection = false;
+    // The group list as read from the folder at open (or last written): what this program added or
+    // removed since is merged into the file's list, keeping another program's changes.
+    std::vector<std::string> GroupsAtOpen;
 
     // The resolved folder of the open tables, ending with "/" (empty while none are open).
     const std::string &folder() const { return folder_; }
@@ -150,10 +169,12 @@ public:
     core::Notification<> HideSplashScreen;
 
 private:
+    void connect(const std::string &mainFile);
     void attach(const std::string &schema, const std::string &path, bool create);
     void detach(const std::string &schema);
 
     sqlite3 *db_ = nullptr;
+    bool opening_ = false; // a table is being opened: lock retries instead of the request wait
     std::string folder_;
     std::map<TableId, bool> open_;
     std::string sendListFile_;

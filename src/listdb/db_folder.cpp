@@ -43,8 +43,16 @@ std::string ResolveDBFolder(const std::string &stored, const std::string &appPat
     return text;
 }
 
+std::string findTableFile(const std::string &folder, const std::string &name) {
+    std::string path = findFileIgnoringCase(folder, name);
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::file_size(path, ec) == 0 && !ec)
+        return {};
+    return path;
+}
+
 bool databaseexistsindirectory(const std::string &folder) {
-    return !folder.empty() && !findFileIgnoringCase(folder, "mailist.DAT").empty();
+    return !folder.empty() && !findTableFile(folder, "mailist.DAT").empty();
 }
 
 } // namespace orv::listdb

@@ -16,7 +16,12 @@ std::string ResolveDBFolder(const std::string &stored, const std::string &appPat
 
 using core::findFileIgnoringCase;
 
-// True when the folder holds an entries table file (mailist.DAT, any letter case).
+// The table file of that name in the folder (any letter case), or "" when there is none or it is
+// empty: a zero-byte file holds no table (SQLite would take it for an empty database), so it counts
+// as a missing table, to be created, never as a damaged one to repair.
+std::string findTableFile(const std::string &folder, const std::string &name);
+
+// True when the folder holds an entries table file (mailist.DAT, any letter case, not empty).
 bool databaseexistsindirectory(const std::string &folder);
 
 using core::withSlash;

@@ -14,6 +14,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include <optional>
+
 namespace orv::listdb {
 
 namespace {
@@ -125,7 +127,11 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
     bool refused = false;
     if (!Add && (core::sameText(Group, "ALL") || core::sameText(Group, "ME")))
         Group.clear();
-    if (Group.empty()) {
+    if (core::hasControlChars(Group)) { // never a group of the list (see AddToGroupList)
+        result = result::kInvalidGroup;
+        refused = true;
+        s_.logs->AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
+    } else if (Group.empty()) {
         if (Add)
             Group = set.defaultcategory;
     } else if (!groups_.SupportedGroup(Group)) {
@@ -143,11 +149,20 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
         }
     }
     if (!refused) {
+        // The entry and its statistics are written together: a crash leaves both or neither. Inside
+        // an import's batch, the batch's transaction holds them already (a savepoint per request
+        // would copy every page it touches once more). A transaction that cannot start (the list
+        // stays locked by another program) fails the request: the caller reports it.
+        std::optional<Transaction> tx;
+        if (sqlite3_get_autocommit(s_.db->handle()))
+            tx.emplace(s_.db->handle());
         if (Add)
             result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate,
                               Comments, FullName, Fields, refused);
         else
             result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
+        if (tx)
+            tx->commit();
     }
     s_.logs->AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
                       ")  ->  " + result);

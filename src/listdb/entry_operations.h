@@ -39,6 +39,13 @@ inline const std::string kBounceCounted = "Bounce count incremented!";
 inline const std::string kBounceNotCounted = "Bounce count could not be incremented!";
 } // namespace result
 
+// Whether a result says the request failed in the database (it is in Errors.txt; the caller reports
+// a failure), as opposed to a refusal or an answer.
+inline bool requestFailed(const std::string &result) {
+    return result.rfind("Error ", 0) == 0 || result == result::kNotDeleted ||
+           result == result::kBounceNotCounted;
+}
+
 // One request to add or remove an address, as a web form, a mail, an import line or the operator
 // makes it.
 struct EntryRequest {

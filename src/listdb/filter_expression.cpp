@@ -166,7 +166,11 @@ std::optional<std::string> normaliseDateTime(std::string_view s, bool &hasTime) 
     return out + buf;
 }
 
-constexpr int kMaxDepth = 100; // nesting of parentheses and NOT; keeps the recursion bounded
+// Limits inside SQLite's own (its parser stack, about 100 levels in all, and an expression tree at
+// most 1000 deep): an expression the parser accepts is one SQLite takes. A NOT counts two levels,
+// as it is compiled into two parentheses.
+constexpr int kMaxDepth = 50;
+constexpr int kMaxTerms = 500; // comparisons and TRUE/FALSE terms
 
 class Parser {
 public:
@@ -210,16 +214,21 @@ private:
 
     std::string notExpr(int depth) {
         if (depth > kMaxDepth)
-            throw FilterError("Expression nested too deeply", cur_.pos);
+            throw FilterError("Expression nested too deeply (at most " + std::to_string(kMaxDepth) +
+                                  " levels of parentheses, a NOT counting two)",
+                              cur_.pos);
         if (keyword("NOT")) {
             advance();
             // An unknown (NULL) operand counts as false, so its negation is true.
-            return "((" + notExpr(depth + 1) + ") IS NOT 1)";
+            return "((" + notExpr(depth + 2) + ") IS NOT 1)";
         }
         return primary(depth);
     }
 
     std::string primary(int depth) {
+        if (cur_.kind != Tok::LParen && ++terms_ > kMaxTerms)
+            throw FilterError("Expression too long (at most " + std::to_string(kMaxTerms) + " comparisons)",
+                              cur_.pos);
         if (cur_.kind == Tok::LParen) {
             advance();
             std::string inner = orExpr(depth + 1);
@@ -329,6 +338,7 @@ private:
     Lexer lex_;
     Token cur_;
     std::vector<SqlParam> params_;
+    int terms_ = 0;
 };
 
 } // namespace

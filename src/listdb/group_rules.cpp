@@ -27,8 +27,8 @@ bool GroupRules::SupportedGroup(const std::string &Name) const {
 
 void GroupRules::AddToGroupList(const std::string &Name) {
     std::string name = lowerAscii(Name);
-    if (SupportedGroup(name))
-        return;
+    if (SupportedGroup(name) || core::hasControlChars(name))
+        return; // a name with a line break would become two groups of the list file
     // The group list is a sorted list: a new name takes its place in the order.
     auto &cats = settings_.Cats;
     cats.insert(std::upper_bound(cats.begin(), cats.end(), name, core::listItemLess), name);

@@ -2,6 +2,8 @@
 // scale; renaming the database.
 #include "listdb/maintenance.h"
 
+#include "core/text.h"
+
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/progress.h"
@@ -164,6 +166,10 @@ bool RenameDatabase(Database &db, core::Operator &op) {
     auto answer = op.inputBox("Database Name", "Enter the name for this database", db.DatabaseName);
     if (!answer || *answer == db.DatabaseName)
         return false;
+    if (core::hasControlChars(*answer)) {
+        op.warn(kControlCharsInNameText);
+        return false;
+    }
     db.DatabaseName = *answer;
     return true;
 }

@@ -39,6 +39,9 @@ bool OptimiseDatabase(Database &db, Services &ctx, bool Ask);
 // The "DB Name:" link: asks for the database's name (pre-filled with the current one); the answer,
 // or the old name when cancelled, becomes DatabaseName, which reaches DBInfo.ddt at the next save.
 // True when the name changed.
+// A name for the database or a group may not hold line breaks, tabs or other control characters.
+inline constexpr const char *kControlCharsInNameText =
+    "A name cannot contain line breaks, tabs or other control characters.";
 bool RenameDatabase(Database &db, core::Operator &op);
 
 inline constexpr const char *kRecentMissingText =

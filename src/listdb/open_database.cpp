@@ -7,6 +7,7 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/settings_files.h"
+#include "core/shared_list.h"
 #include "core/text.h"
 #include "listdb/create_tables.h"
 #include "listdb/maintenance.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,7 @@ void finishOpen(Database &db, Services &ctx, const std::string &folder, const st
         core::sortListItems(groups);
         ctx.settings->Cats = std::move(groups);
     }
+    db.GroupsAtOpen = ctx.settings->Cats;
     ctx.settings->UpdateCategoryListBoxes();
     if (db.AddPathToRecent)
         db.AddPathToRecent(folder);
@@ -106,8 +109,13 @@ void openDatabase(Database &db, Services &ctx, const std::string &stored, bool s
 
     db.DatabaseOpen = false;
     std::string failure;
+    // A folder that cannot be written keeps its tables readable, but no change can be saved, and
+    // its engine errors would otherwise read as damage to repair.
+    const bool writable = ::access(folder.c_str(), W_OK) == 0;
+    if (!writable)
+        ctx.op.warn(readOnlyFolderText(folder));
     try {
-        if (findFileIgnoringCase(folder, "mailstat.DAT").empty())
+        if (findTableFile(folder, "mailstat.DAT").empty())
             CreateTables(folder, TableChoice::StatsOnly);
         db.Closetables();
         db.DBIsExclusive = ctx.settings->DBIsExclusive;
@@ -149,6 +157,8 @@ void openDatabase(Database &db, Services &ctx, const std::string &stored, bool s
     hideSplash(db);
     if (secondAttempt)
         throw std::runtime_error(failure); // asked once already: the error is shown, not asked again
+    if (!writable)
+        throw std::runtime_error(readOnlyFolderText(folder) + "\n\n" + failure); // no repair could write
     if (!findFileIgnoringCase(folder, "mailsubs.DAT").empty()) {
         if (ctx.op.messageBox(
                 BoxKind::Confirmation, Buttons::YesNo,
@@ -278,9 +288,17 @@ void SaveDatabase(Database &db, Services &ctx) {
     if (db.EntryCount != 0 && db.RecordTodayTotal)
         db.RecordTodayTotal();
     const std::string folder = db.folder();
+    // Another program on the same database may have added groups since this one read the list.
+    core::FolderLock lock(folder);
     const std::string cats = core::fileInFolder(folder, "Cats.txt");
+    std::vector<std::string> current;
+    if (core::readLineList(cats, current) == core::FileRead::Ok) {
+        ctx.settings->Cats = core::mergeSharedList(db.GroupsAtOpen, ctx.settings->Cats, current);
+        ctx.settings->UpdateCategoryListBoxes();
+    }
     if (!core::writeLineList(cats, ctx.settings->Cats))
         throw std::runtime_error("Cannot write " + cats);
+    db.GroupsAtOpen = ctx.settings->Cats;
     core::DBInfo info;
     info.Records = static_cast<int>(db.EntryCount);
     info.DatabaseName = db.DatabaseName;

@@ -52,6 +52,10 @@ inline constexpr const char *kTableInUseText =
     "Cannot open your mailing list database, another user has the table open already.  If you want to be "
     "able to share your database, check the Database Sharing setting in Options on all your copies of "
     "Orvantis.";
+// The warning for a database folder this program cannot write to.
+inline std::string readOnlyFolderText(const std::string &folder) {
+    return "The database folder, " + folder + ", cannot be written: changes to the list cannot be saved.";
+}
 inline constexpr const char *kEngineErrorText = "Unknown or unexpected database engine error # ";
 
 } // namespace orv::listdb

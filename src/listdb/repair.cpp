@@ -33,10 +33,12 @@ std::string freeName(const std::string &base) {
     }
 }
 
-void moveIfThere(const std::string &from, const std::string &to) {
+// A second name for a file (a hard link; a copy where the file system has none).
+void keepAside(const std::string &from, const std::string &to) {
     std::error_code ec;
-    if (fs::exists(from, ec))
-        fs::rename(from, to);
+    fs::create_hard_link(from, to, ec);
+    if (ec)
+        fs::copy_file(from, to);
 }
 
 // A copy of the file whose first 16 bytes are the engine's magic again: a damaged header is the
@@ -185,13 +187,19 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
     for (const auto &p : problems)
         say("damage found: " + p);
 
-    // 2. The damaged file goes aside, with its log; the fresh file takes its name.
+    // 2. The damaged file is kept beside under a second name (a hard link, so the table's own name
+    //    still holds it); the fresh file is built under a name of its own and takes the table's name
+    //    in one rename when complete. Killed at any moment, the table's name holds either the
+    //    damaged file or the whole rebuilt one, never a part of it.
     result.damaged = true;
     result.damagedCopy = freeName(path + ".damaged");
+    const std::string fresh = path + ".rebuild";
     std::error_code ec;
-    fs::rename(path, result.damagedCopy);
-    moveIfThere(path + "-wal", result.damagedCopy + "-wal");
-    fs::remove(path + "-shm", ec);
+    for (const char *suffix : {"", "-journal"})
+        fs::remove(fresh + suffix, ec); // left by a rebuild that was killed
+    keepAside(path, result.damagedCopy);
+    if (fs::exists(path + "-wal", ec))
+        keepAside(path + "-wal", result.damagedCopy + "-wal");
 
     Source src;
     Connection dst;
@@ -220,8 +228,8 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
         if (src.columns.empty())
             say("the table's definition could not be read; the table is created afresh");
 
-        dst = Connection(path, true);
-        exec(dst, "PRAGMA journal_mode=WAL");
+        dst = Connection(fresh, true);
+        exec(dst, std::string("PRAGMA journal_mode=") + kJournalMode);
         if (!src.createSql.empty() && !src.columns.empty())
             exec(dst, src.createSql);
         else
@@ -287,16 +295,22 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
             for (const auto &s : createIndexSql(def, "main"))
                 exec(dst, s);
         dst.reset();
+        src.db.reset();
+        // The damaged file's log and shared memory stay with its copy; the rebuilt file has none.
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            fs::remove(path + suffix, ec);
+        fs::rename(fresh, path);
     } catch (...) {
         // Both files are let go before the damaged copy is put back in place.
         dst.reset();
         src.db.reset();
         if (!headerCopy.empty())
             fs::remove(headerCopy, ec);
+        for (const char *suffix : {"", "-journal"})
+            fs::remove(fresh + suffix, ec);
+        // The table's name still holds the damaged file: its second name goes.
         for (const char *suffix : {"", "-wal", "-shm"})
-            fs::remove(path + suffix, ec);
-        moveIfThere(result.damagedCopy, path);
-        moveIfThere(result.damagedCopy + "-wal", path + "-wal");
+            fs::remove(result.damagedCopy + suffix, ec);
         throw;
     }
     src.db.reset();

@@ -125,8 +125,8 @@ void Statistics::record(int code, long day, long today, const std::string &group
         }
         s.reset();
     };
-    // The daily and the group row change together: in a transaction of their own, or in a savepoint
-    // inside a caller's transaction (an import batch), so a failure undoes this count only.
+    // The count is written in a transaction of its own, or in a savepoint inside a caller's transaction
+    // (an import batch), so a failure of the daily row undoes this count only.
     Transaction tx(h);
     {
         st.updateDay.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, isToday ? 1 : 0);
@@ -137,13 +137,21 @@ void Statistics::record(int code, long day, long today, const std::string &group
             run(st.insertDay);
         }
         if (code == StatSubscribe && !group.empty()) {
-            Statement &bump = st.bumpGroup();
-            bump.bind(1, date).bind(2, group);
-            run(bump);
-            if (sqlite3_changes(h) == 0) {
-                Statement &insert = st.insertGroup();
-                insert.bind(1, date).bind(2, group);
-                run(insert);
+            // The subscribe happened: a group row that cannot be written leaves the day's count.
+            try {
+                Transaction groupTx(h);
+                Statement &bump = st.bumpGroup();
+                bump.bind(1, date).bind(2, group);
+                run(bump);
+                if (sqlite3_changes(h) == 0) {
+                    Statement &insert = st.insertGroup();
+                    insert.bind(1, date).bind(2, group);
+                    run(insert);
+                }
+                groupTx.commit();
+            } catch (const std::exception &e) {
+                if (logs_)
+                    logs_->debug("AddStatRecord", std::string("group count error: ") + e.what());
             }
         }
     }

@@ -107,7 +107,7 @@ void restructure(const std::string &file, TableId id, size_t count, const std::v
             exec(db, std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + quoteIdent(ix.name) +
                          " ON " + quoteIdent(table) + " (" + ix.columns + ")");
     tx.commit();
-    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, std::string("PRAGMA journal_mode=") + kJournalMode);
 }
 
 std::string entriesFile(const std::string &folder) {

@@ -2,11 +2,13 @@
 // column), the per-line error question and the summaries. Requests are written in batches of one
 // transaction each; every request is complete (entry, statistics, log line) within its batch.
 #include "views/import.h"
+#include "views/import_text.h"
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
 #include "listdb/sql.h"
 
+#include "core/logs.h"
 #include "core/operator.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace orv::views {
 
@@ -32,12 +35,19 @@ std::string withoutCr(const std::string &line) {
 // Requests are written in batches of one transaction each, so that a long import pays one disk sync
 // per batch instead of one per request. A batch ends after `size` lines or `span` of time, whichever
 // comes first, before any question of the loop, on Cancel and at the end. Every request is whole
-// within its batch (entry and statistics); a crash loses at most the open batch, whose log lines are
-// written already and which a repeated import adds again.
+// within its batch (entry and statistics commit together, in every table file); a crash loses at most
+// the open batch, whose log lines are written already and which a repeated import adds again.
 class Batches {
 public:
-    Batches(sqlite3 *db, int size, std::chrono::milliseconds span)
-        : db_(db), size_(size > 0 ? size : 1), span_(span) {}
+    Batches(sqlite3 *db, core::Logs *logs, int size, std::chrono::milliseconds span)
+        : db_(db), logs_(logs), size_(size > 0 ? size : 1), span_(span) {
+        if (logs_)
+            logs_->beginRun(); // log.txt stays open for the run, written once per batch
+    }
+    ~Batches() {
+        if (logs_)
+            logs_->endRun();
+    }
     void beforeLine() {
         if (!tx_) {
             tx_.emplace(db_);
@@ -46,11 +56,16 @@ public:
         }
     }
     void afterLine() {
-        if (++lines_ >= size_ || Clock::now() - started_ >= span_)
+        if (++lines_ >= size_ || Clock::now() - started_ >= span_) {
             commit();
+            // Another program waiting to write takes its turn here, so it waits one batch at most.
+            std::this_thread::sleep_for(std::chrono::milliseconds(listdb::kBatchYieldMs));
+        }
     }
     void commit() {
         if (tx_) {
+            if (logs_)
+                logs_->flushRun(); // before the commit: the log never misses a committed request
             tx_->commit();
             tx_.reset();
         }
@@ -59,12 +74,20 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     sqlite3 *db_;
+    core::Logs *logs_;
     int size_;
     std::chrono::milliseconds span_;
     int lines_ = 0;
     Clock::time_point started_;
     std::optional<listdb::Transaction> tx_;
 };
+
+// A request of the line that failed in the database: it reaches Errors.txt and the run's failures.
+void countFailures(const std::vector<listdb::RequestOutcome> &outcomes, ImportResult &r) {
+    for (const auto &o : outcomes)
+        if (listdb::requestFailed(o.result))
+            ++r.failed;
+}
 
 bool askToContinue(core::Operator &op, size_t i, const std::string &error) {
     return op.messageBox(BoxKind::Warning, Buttons::YesNo,
@@ -79,38 +102,47 @@ Importer::Importer(listdb::EntryOperations &ops, core::Progress &progress) : ops
 }
 
 std::string Importer::reasonFor(const std::string &file) {
-    size_t slash = file.find_last_of("/\\");
+    size_t slash = file.rfind('/'); // a backslash is part of a Linux file name
     return "Import of entries from file \"" + (slash == std::string::npos ? file : file.substr(slash + 1)) +
            "\"";
 }
 
-bool Importer::eachLine(const std::vector<std::string> &lines, size_t first, bool cancellable,
+bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
                         const std::function<std::string(size_t, const std::string &)> &progressText,
-                        const std::function<bool(const std::string &)> &handleLine, ImportResult &r) {
+                        const std::function<bool(const std::string &, LineRequest &)> &handleLine,
+                        ImportResult &r) {
     auto &s = ops_.services();
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db->handle(), batchSize, batchTime);
-        const int last = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
-        for (size_t i = first; i < lines.size(); ++i) {
-            const std::string line = withoutCr(lines[i]);
+        Batches batches(s.db->handle(), s.logs, batchSize, batchTime);
+        std::string raw;
+        for (size_t i = 0; lines.next(raw); ++i) {
+            if (i < first)
+                continue;
+            const std::string line = withoutCr(raw);
             if (line.empty())
                 continue;
-            progress_.showprogress(true, static_cast<int>(i), last, progressText(i, line), cancellable,
-                                   cancellable && pumpNow && pumpNow());
+            progress_.showprogress(true, lines.position(), lines.maximum(), progressText(i, line),
+                                   cancellable, cancellable && pumpNow && pumpNow());
             if (cancellable && progress_.CancelledInWindow()) {
                 r.cancelled = true;
                 batches.commit();
                 return false;
             }
+            LineRequest request;
             try {
                 batches.beforeLine();
-                if (!handleLine(line))
+                if (!handleLine(line, request))
                     continue;
                 ++r.processed;
                 batches.afterLine();
             } catch (const std::exception &e) {
                 batches.commit();
+                // The request was not done: it is recorded as failed, never counted as processed.
+                ++r.failed;
+                if (!request.address.empty() && s.logs)
+                    s.logs->AddToErrorsList(request.add ? core::ErrorKind::Add : core::ErrorKind::Remove,
+                                            request.address, request.group);
                 if (!askToContinue(s.op, i, e.what())) {
                     r.stopped = true;
                     break;
@@ -128,12 +160,17 @@ bool Importer::eachLine(const std::vector<std::string> &lines, size_t first, boo
 }
 
 ImportResult Importer::Importfile(const std::vector<std::string> &lines, const ImportOptions &o) {
+    VectorLines source(lines);
+    return Importfile(source, o);
+}
+
+ImportResult Importer::Importfile(ImportLineSource &lines, const ImportOptions &o) {
     auto &s = ops_.services();
     ImportResult r;
     progress_.hideprogress(); // only a window of this run can carry a Cancel
     const bool finished = eachLine(
         lines, 0, true, [](size_t, const std::string &line) { return "Processing: " + line; },
-        [&](const std::string &line) {
+        [&](const std::string &line, LineRequest &request) {
             std::string address, group = o.defaultGroup;
             if (o.split) {
                 auto fields = splitImportLine(line, o.delimiter);
@@ -147,15 +184,19 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
             }
             address = core::trim(address);
             group = core::trim(group);
-            if (o.bounce)
-                ops_.processbounce(address, "");
-            else
-                ops_.insertentry({.Add = o.add,
-                                  .Email = address,
-                                  .CountStats = s.settings->LogManualEntries,
-                                  .Acknowledge = o.acknowledge,
-                                  .Comments = o.reason,
-                                  .Group = group});
+            request = {o.add && !o.bounce, address, group};
+            if (o.bounce) {
+                if (listdb::requestFailed(ops_.processbounce(address, "")))
+                    ++r.failed;
+            } else {
+                countFailures(ops_.insertentry({.Add = o.add,
+                                                .Email = address,
+                                                .CountStats = s.settings->LogManualEntries,
+                                                .Acknowledge = o.acknowledge,
+                                                .Comments = o.reason,
+                                                .Group = group}),
+                              r);
+            }
             return true;
         },
         r);
@@ -168,6 +209,12 @@ ImportResult Importer::Importfile(const std::vector<std::string> &lines, const I
 ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lines,
                                              const ImportColumnMapping &mapping, bool acknowledge,
                                              const std::string &reason) {
+    VectorLines source(lines);
+    return ImportMultiColumnFile(source, mapping, acknowledge, reason);
+}
+
+ImportResult Importer::ImportMultiColumnFile(ImportLineSource &lines, const ImportColumnMapping &mapping,
+                                             bool acknowledge, const std::string &reason) {
     auto &s = ops_.services();
     ImportResult r;
     const std::string delimiter = mapping.delimiter.empty() ? "," : mapping.delimiter;
@@ -177,7 +224,7 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
     const bool finished = eachLine(
         lines, mapping.headerRow ? 1 : 0, false,
         [](size_t i, const std::string &) { return "Processing Line " + std::to_string(i); },
-        [&](const std::string &line) {
+        [&](const std::string &line, LineRequest &request) {
             auto fields = splitImportLine(line, delimiter);
             if (fields.empty())
                 return false;
@@ -186,13 +233,15 @@ ImportResult Importer::ImportMultiColumnFile(const std::vector<std::string> &lin
                 if (rowOf[c] >= 0 && static_cast<size_t>(rowOf[c]) < fields.size())
                     v[c] = core::trim(fields[static_cast<size_t>(rowOf[c])]);
             core::TORVAddress f{v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
-            ops_.insertentry({.Email = v[0],
-                              .CountStats = s.settings->LogManualEntries,
-                              .Acknowledge = acknowledge,
-                              .Comments = reason,
-                              .Fields = f,
-                              .FullName = v[2],
-                              .Group = v[1]});
+            request = {true, v[0], v[1]};
+            countFailures(ops_.insertentry({.Email = v[0],
+                                            .CountStats = s.settings->LogManualEntries,
+                                            .Acknowledge = acknowledge,
+                                            .Comments = reason,
+                                            .Fields = f,
+                                            .FullName = v[2],
+                                            .Group = v[1]}),
+                          r);
             return true;
         },
         r);
@@ -213,8 +262,9 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
             return false;
         }
     }
-    std::string content;
-    if (core::readWholeFile(request.file, content) != core::FileRead::Ok) {
+    // The file is read as the loop goes, so memory stays the same whatever its size.
+    FileLines lines(request.file);
+    if (!lines.opened()) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error encountered opening your import file!");
         if (result)
             result->stopped = true;
@@ -222,7 +272,14 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
             SaveDatabase();
         return true;
     }
-    std::vector<std::string> lines = core::splitLines(content);
+    if (lines.unreadable()) {
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, unreadableEncodingText(request.file));
+        if (result)
+            result->stopped = true;
+        if (SaveDatabase)
+            SaveDatabase();
+        return true;
+    }
     ImportResult r;
     if (request.singleColumn) {
         ImportOptions o;
@@ -236,6 +293,10 @@ bool Importer::btnOKClick(ImportRequest &request, ImportResult *result) {
     } else {
         r = ImportMultiColumnFile(lines, request.mapping, s.settings->AckManualEntries,
                                   reasonFor(request.file));
+    }
+    if (lines.unreadable()) { // a broken stretch further on: what came before it is done
+        s.op.messageBox(BoxKind::Error, Buttons::Ok, unreadableEncodingText(request.file));
+        r.stopped = true;
     }
     if (result)
         *result = r;

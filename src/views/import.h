@@ -4,6 +4,7 @@
 #pragma once
 
 #include "views/import_mapping.h"
+#include "views/import_text.h"
 
 #include <chrono>
 #include <functional>
@@ -35,6 +36,7 @@ struct ImportResult {
     int processed = 0;      // lines counted
     bool cancelled = false; // Cancel in the progress window
     bool stopped = false;   // No to the per-line error question, or an error outside the loop
+    int failed = 0;         // requests that failed in the database (in Errors.txt, not done)
 };
 
 // The import dialog's choices when OK is pressed.
@@ -55,12 +57,15 @@ public:
     std::function<void()> SaveDatabase;
     // A batch of requests is written in one transaction: at most batchSize lines and batchTime long.
     int batchSize = 20000;
-    std::chrono::milliseconds batchTime{1000};
+    std::chrono::milliseconds batchTime{500};
 
     ImportResult Importfile(const std::vector<std::string> &lines, const ImportOptions &options);
+    ImportResult Importfile(ImportLineSource &lines, const ImportOptions &options);
     ImportResult ImportMultiColumnFile(const std::vector<std::string> &lines,
                                        const ImportColumnMapping &mapping, bool acknowledge,
                                        const std::string &reason);
+    ImportResult ImportMultiColumnFile(ImportLineSource &lines, const ImportColumnMapping &mapping,
+                                       bool acknowledge, const std::string &reason);
 
     // The import dialog's OK: false when the dialog stays open (group refused or missing).
     bool btnOKClick(ImportRequest &request, ImportResult *result = nullptr);
@@ -71,11 +76,16 @@ public:
 private:
     // The per-line loop both imports share: from line `first`, empty lines skipped, the progress
     // (with Cancel when cancellable), one batch step per line, a failing line asking whether to go
-    // on. handleLine returns false for a line that does not count. False when cancelled or stopped
-    // by an error outside a line (no closing message then).
-    bool eachLine(const std::vector<std::string> &lines, size_t first, bool cancellable,
+    // on. handleLine returns false for a line that does not count, and names the line's request
+    // first, so that a request that fails with an error reaches Errors.txt. False when cancelled or
+    // stopped by an error outside a line (no closing message then).
+    struct LineRequest {
+        bool add = true;
+        std::string address, group;
+    };
+    bool eachLine(ImportLineSource &lines, size_t first, bool cancellable,
                   const std::function<std::string(size_t, const std::string &)> &progressText,
-                  const std::function<bool(const std::string &)> &handleLine, ImportResult &r);
+                  const std::function<bool(const std::string &, LineRequest &)> &handleLine, ImportResult &r);
 
     listdb::EntryOperations &ops_;
     core::Progress &progress_;

@@ -19,6 +19,12 @@ TEST(TextSplit, SplitToListPieces) {
     // Separators longer than one character.
     EXPECT_EQ(SplitToList("a//b//c", "//", false, false), (List{"a", "b", "c"}));
     EXPECT_EQ(SplitToList("no separator", ";", false, false), (List{"no separator"}));
+    // A separator whose characters overlap the text's end (these once never returned).
+    EXPECT_EQ(SplitToList("a1", "11", false, false), (List{"a1"}));
+    EXPECT_EQ(SplitToList("a111", "11", false, false), (List{"a", "1"}));
+    EXPECT_EQ(SplitToList("a//", "//", false, true), (List{"a"}));
+    EXPECT_EQ(SplitToList("////", "//", false, true), (List{"", ""}));
+    EXPECT_EQ(SplitToList("x/", "//", false, true), (List{"x/"}));
 }
 
 TEST(TextSplit, SplitToListQuotes) {

@@ -148,3 +148,50 @@ TEST(FilterCompile, FieldNamesIgnoreCaseAndDatesAreNormalised) {
 }
 
 } // namespace
+
+// What the parser accepts, SQLite runs: at the parser's limits the query runs on the table, one step
+// beyond them the parser refuses with a clear message (SQLite's "parser stack overflow" and its
+// expression-depth error never reach the operator).
+TEST_F(FilterOnTable, TheParsersLimitsLieInsideSQLites) {
+    auto nested = [](int n) { return std::string(n, '(') + "Bounces = 6" + std::string(n, ')'); };
+    auto nots = [](int n) {
+        std::string e;
+        for (int i = 0; i < n; ++i)
+            e += "NOT ";
+        return e + "Bounces = 6";
+    };
+    auto ors = [](int n) {
+        std::string e = "Bounces = 6";
+        for (int i = 1; i < n; ++i)
+            e += " OR Bounces = " + std::to_string(1000 + i);
+        return e;
+    };
+    struct Case {
+        std::string expr;
+        std::vector<int> rows; // empty: refused
+        const char *message;
+    } cases[] = {
+        {nested(50), {2}, ""},
+        {nested(51), {}, "nested too deeply"},
+        {nested(90), {}, "nested too deeply"},
+        {nots(24), {2}, ""},
+        {nots(25), {1, 3, 4, 5}, ""},
+        {nots(26), {}, "nested too deeply"},
+        {nots(45), {}, "nested too deeply"},
+        {ors(500), {2}, ""},
+        {ors(501), {}, "too long"},
+        {ors(1001), {}, "too long"},
+    };
+    for (const auto &c : cases) {
+        if (c.rows.empty()) {
+            try {
+                compileFilter(c.expr);
+                ADD_FAILURE() << "accepted: " << c.expr.substr(0, 60);
+            } catch (const FilterError &e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            }
+        } else {
+            EXPECT_EQ(matches(c.expr), c.rows) << c.expr.substr(0, 60);
+        }
+    }
+}

@@ -53,7 +53,9 @@ TEST(ListdbFolder, ResolveDBFolderForms) {
 TEST(ListdbFolder, DatabaseExistsIgnoringLetterCase) {
     TempDir d;
     EXPECT_FALSE(listdb::databaseexistsindirectory(d.path()));
-    d.write("MAILIST.dat", "");
+    d.write("MAILIST.dat", ""); // a zero-byte file holds no table: no database
+    EXPECT_FALSE(listdb::databaseexistsindirectory(d.path()));
+    d.write("MAILIST.dat", "x");
     EXPECT_TRUE(listdb::databaseexistsindirectory(d.path()));
     EXPECT_TRUE(listdb::databaseexistsindirectory(d.path().substr(0, d.path().size() - 1)));
 }

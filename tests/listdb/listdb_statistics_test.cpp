@@ -170,13 +170,13 @@ TEST_F(StatsFixture, WithoutTheGroupTableDaysStillCount) {
     later.setTodayProvider([] { return kToday; });
     for (Statistics *s : {&stats, &later}) {
         s->AddStatRecord(StatUnsubscribe);           // needs no group row
-        s->AddStatRecord(StatSubscribe, "", "news"); // fails at the group row: its daily count is undone
+        s->AddStatRecord(StatSubscribe, "", "news"); // fails at the group row: the day still counts it
         Transaction tx(db.handle());
         s->AddStatRecord(StatSubscribe, "", "news"); // the same inside a caller's transaction
         s->AddStatRecord(StatBounce);
         tx.commit();
     }
-    EXPECT_EQ(row(kToday)->Subscribes, 1);
+    EXPECT_EQ(row(kToday)->Subscribes, 5); // the subscribes did happen
     EXPECT_EQ(row(kToday)->Unsubscribes, 2);
     EXPECT_EQ(row(kToday)->Bounces, 2);
     EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 1); // no transaction left open

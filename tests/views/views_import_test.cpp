@@ -312,3 +312,10 @@ TEST_F(Import, DialogOkChecksTheGroupAndReadsTheFile) {
     op.expect(BoxKind::Error, Buttons::Ok, "Error encountered opening your import file!", Answer::Ok);
     EXPECT_TRUE(importer->btnOKClick(req));
 }
+
+TEST(ImportReason, OnlySlashSeparatesFolders) {
+    EXPECT_EQ(orv::views::Importer::reasonFor("/tmp/in/list.csv"),
+              "Import of entries from file \"list.csv\"");
+    EXPECT_EQ(orv::views::Importer::reasonFor("/tmp/in/a\\b.txt"),
+              "Import of entries from file \"a\\b.txt\"");
+}

@@ -77,6 +77,7 @@ private:
     void mkreopenonclick(const std::string &folder);
     void SaveBackUpFile1Click();
     void OptimizeDatabase1Click();
+    void ImportMailingListEntries1Click();
     void Exit1Click();
     void btnHelpClick();
 

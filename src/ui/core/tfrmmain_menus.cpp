@@ -3,6 +3,7 @@
 #include "listdb/maintenance.h"
 #include "listdb/open_database.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/views/tdlg_import.h"
 #include "views/backup_file.h"
 
 #include <QAction>
@@ -103,6 +104,8 @@ void Tfrmmain::buildMenus() {
                     mkOpenDBClick();
                 else if (name == "SaveBackUpFile1Click")
                     SaveBackUpFile1Click();
+                else if (name == "ImportMailingListEntries1Click")
+                    ImportMailingListEntries1Click();
                 else if (name == "OptimizeDatabase1Click")
                     OptimizeDatabase1Click();
                 else if (name == "Exit1Click")
@@ -198,6 +201,17 @@ void Tfrmmain::OptimizeDatabase1Click() {
     if (!app_.db.DatabaseOpen)
         return;
     bracketed([this] { listdb::OptimiseDatabase(app_.db, app_.services, true); });
+}
+
+void Tfrmmain::ImportMailingListEntries1Click() {
+    if (!app_.db.DatabaseOpen || !app_.entries)
+        return;
+    bracketed([this] {
+        views::Importer importer(*app_.entries, app_.progress);
+        importer.SaveDatabase = [this] { app_.saveDatabase(); };
+        TdlgImport dialog(importer, app_.op, app_.settings.Cats, app_.settings.defaultcategory, this);
+        dialog.exec();
+    });
 }
 
 void Tfrmmain::Exit1Click() {

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 
 namespace orv::ui {
@@ -48,6 +49,9 @@ public:
     // The folder scan and the scheduled sending that the timers start; unset until they exist.
     std::function<void()> runFolderScan, runScheduledSend;
 
+    // The printer of the print command (tests print to PDF); unset: the print dialog.
+    std::function<bool(QPrinter &)> printerChoice;
+
     bool StartUpComplete = false;
     bool GroupsChanged = false;
     bool RecentRefreshPending = false;
@@ -78,6 +82,9 @@ private:
     void SaveBackUpFile1Click();
     void OptimizeDatabase1Click();
     void ImportMailingListEntries1Click();
+    void ExportMailingListEntries1Click();
+    void mkPrintClick();
+    void runExportDialog(bool print);
     void Exit1Click();
     void btnHelpClick();
 

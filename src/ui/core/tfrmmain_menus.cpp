@@ -3,6 +3,7 @@
 #include "listdb/maintenance.h"
 #include "listdb/open_database.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/views/tdlg_export.h"
 #include "ui/views/tdlg_import.h"
 #include "views/backup_file.h"
 
@@ -106,6 +107,10 @@ void Tfrmmain::buildMenus() {
                     SaveBackUpFile1Click();
                 else if (name == "ImportMailingListEntries1Click")
                     ImportMailingListEntries1Click();
+                else if (name == "ExportMailingListEntries1Click")
+                    ExportMailingListEntries1Click();
+                else if (name == "mkPrintClick")
+                    mkPrintClick();
                 else if (name == "OptimizeDatabase1Click")
                     OptimizeDatabase1Click();
                 else if (name == "Exit1Click")
@@ -210,6 +215,34 @@ void Tfrmmain::ImportMailingListEntries1Click() {
         views::Importer importer(*app_.entries, app_.progress);
         importer.SaveDatabase = [this] { app_.saveDatabase(); };
         TdlgImport dialog(importer, app_.op, app_.settings.Cats, app_.settings.defaultcategory, this);
+        dialog.exec();
+    });
+}
+
+void Tfrmmain::ExportMailingListEntries1Click() {
+    if (!app_.db.DatabaseOpen)
+        return;
+    TdlgExportOption option(app_.op, false, this);
+    if (option.exec() != QDialog::Accepted)
+        return;
+    if (option.choice() != TdlgExportOption::TextFile) {
+        notYetAvailable(option.choice() == TdlgExportOption::Worksheet ? "Export to a Excel spreadsheet"
+                                                                       : "Export to an HTML Web page");
+        return;
+    }
+    runExportDialog(false);
+}
+
+void Tfrmmain::mkPrintClick() {
+    if (app_.db.DatabaseOpen)
+        runExportDialog(true);
+}
+
+void Tfrmmain::runExportDialog(bool print) {
+    bracketed([&] {
+        TdlgExport dialog(app_.services, app_.db.handle(), print, this);
+        if (printerChoice)
+            dialog.choosePrinter = printerChoice;
         dialog.exec();
     });
 }

@@ -4,7 +4,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/orvantis share/applications/orvantis.desktop share/icons/hicolor/scalable/apps/orvantis.svg)
+foreach(f bin/orvantis share/applications/orvantis.desktop share/icons/hicolor/scalable/apps/orvantis.svg
+       share/orvantis/help/index.html share/orvantis/help/topic-206.html)
     if(NOT EXISTS ${PREFIX}/${f})
         message(FATAL_ERROR "not installed: ${f}")
     endif()

@@ -2,6 +2,7 @@
 // own (database, back-up, exit, help); commands whose windows come later say so.
 #include "listdb/maintenance.h"
 #include "listdb/open_database.h"
+#include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/views/tdlg_export.h"
 #include "ui/views/tdlg_import.h"
@@ -252,7 +253,7 @@ void Tfrmmain::Exit1Click() {
 }
 
 void Tfrmmain::btnHelpClick() {
-    notYetAvailable("Help...");
+    showHelp();
 }
 
 } // namespace orv::ui

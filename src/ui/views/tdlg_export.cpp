@@ -4,6 +4,7 @@
 
 #include "core/dates.h"
 #include "core/operator.h"
+#include "ui/core/help.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -156,6 +157,7 @@ TdlgExport::TdlgExport(listdb::Services &services, sqlite3 *db, bool print, QWid
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
+    buttons->addWidget(helpButton(this, 208));
     layout->addLayout(buttons, 5, 0, 1, 2);
 
     choosePrinter = [this](QPrinter &printer) {

@@ -1,6 +1,7 @@
 // The import dialog's controls; the import and its messages are the core's.
 #include "ui/views/tdlg_import.h"
 
+#include "ui/core/help.h"
 #include "ui/views/tdlgimport2.h"
 
 #include <QComboBox>
@@ -72,6 +73,7 @@ TdlgImport::TdlgImport(views::Importer &importer, core::Operator &op, const std:
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
+    buttons->addWidget(helpButton(this, 206));
     layout->addLayout(buttons, 7, 0, 1, 3);
     setFixedSize(sizeHint());
 

@@ -1,6 +1,7 @@
 // The importation settings dialog's controls over the core's column mapping.
 #include "ui/views/tdlgimport2.h"
 
+#include "ui/core/help.h"
 #include "views/import_text.h"
 
 #include <QCheckBox>
@@ -72,6 +73,7 @@ Tdlgimport2::Tdlgimport2(views::ImportColumnMapping &mapping, core::Operator &op
     btnClose->setObjectName("btnClose");
     buttons->addStretch();
     buttons->addWidget(btnClose);
+    buttons->addWidget(helpButton(this, 206));
     layout->addLayout(buttons);
 
     edtdelimit->setText(QString::fromStdString(mapping_.delimiter));

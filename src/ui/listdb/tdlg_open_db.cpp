@@ -60,8 +60,12 @@ TdlgOpenDB::TdlgOpenDB(core::Operator &op, QWidget *parent) : QDialog(parent), o
     layout->addLayout(buttons);
     resize(480, 520);
 
-    connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &index) { edtPath->setText(model_->filePath(index)); });
+    // A folder the operator selects (not the row the tree makes current while it loads) fills the path.
+    connect(tvFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                if (!selected.indexes().isEmpty())
+                    edtPath->setText(model_->filePath(selected.indexes().first()));
+            });
     connect(edtPath, &QLineEdit::textChanged, this, &TdlgOpenDB::pathChanged);
     connect(btnNewFolder, &QPushButton::clicked, this, &TdlgOpenDB::btnNewFolderClick);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -76,6 +80,7 @@ QString TdlgOpenDB::folder() const {
 void TdlgOpenDB::selectFolder(const QString &path) {
     const QModelIndex index = model_->index(path);
     if (index.isValid()) {
+        tvFolders->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
         tvFolders->setCurrentIndex(index);
         tvFolders->scrollTo(index);
     }

@@ -4,45 +4,17 @@
 
 #include "app/application.h"
 #include "listdb/open_database.h"
+#include "ui/core/orv_application.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/single_instance.h"
 #include "ui/core/tdlg_splash.h"
 #include "ui/core/tfrmmain.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <iostream>
 
 namespace orv::ui {
-
-namespace {
-// AppException: an exception that escapes an event handler is written to the debug log and shown;
-// the program keeps running.
-class OrvApplication : public QApplication {
-public:
-    OrvApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-    core::Logs *logs = nullptr;
-
-    bool notify(QObject *receiver, QEvent *event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const core::OperatorAbort &e) {
-            AppException(e.what());
-        } catch (const std::exception &e) {
-            AppException(e.what());
-        }
-        return false;
-    }
-
-private:
-    void AppException(const char *message) {
-        if (logs)
-            logs->debug("AppException", message);
-        QMessageBox::critical(activeWindow(), "Orvantis", QString::fromUtf8(message));
-    }
-};
-} // namespace
 
 int runDesktop(const std::string &home, int argc, char **argv) {
     static int qtArgc = argc; // QApplication keeps a reference to it
@@ -59,6 +31,7 @@ int runDesktop(const std::string &home, int argc, char **argv) {
     QtOperator op;
     app::Application app(op, home);
     qapp.logs = &app.logs;
+    qapp.op = &op;
     Tfrmmain frmmain(app, &op);
     QPointer<TdlgSplash> splash = new TdlgSplash;
     splash->show();

@@ -1,15 +1,16 @@
-// The desktop tests' main: one QApplication on the offscreen platform, with its settings (window
-// placement) kept in a folder of the test run instead of the user's.
+// The desktop tests' main: the desktop's application object on the offscreen platform, with its settings
+// (window placement) kept in a folder of the test run instead of the user's.
 #include "support/temp_dir.h"
 
-#include <QApplication>
+#include "ui/core/orv_application.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static orv::test::TempDir config;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
-    QApplication app(argc, argv);
+    orv::ui::OrvApplication app(argc, argv);
     QApplication::setOrganizationName("Tamberlyn");
     QApplication::setApplicationName("Orvantis");
     ::testing::InitGoogleTest(&argc, argv);

@@ -85,6 +85,8 @@ private:
     void ExportMailingListEntries1Click();
     void mkPrintClick();
     void runExportDialog(bool print);
+    // Edit, Other: reset every bounce count, delete every entry, merge all groups.
+    void wholeListCommand(const QString &name);
     void Exit1Click();
     void btnHelpClick();
 

@@ -2,6 +2,7 @@
 // own (database, back-up, exit, help); commands whose windows come later say so.
 #include "listdb/maintenance.h"
 #include "listdb/open_database.h"
+#include "listdb/whole_list.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/views/tdlg_export.h"
@@ -112,6 +113,9 @@ void Tfrmmain::buildMenus() {
                     ExportMailingListEntries1Click();
                 else if (name == "mkPrintClick")
                     mkPrintClick();
+                else if (name == "ResetBounceCountforallEntries1Click" || name == "DeleteAllEntries1Click" ||
+                         name == "MergeAllCategories1Click")
+                    wholeListCommand(name);
                 else if (name == "OptimizeDatabase1Click")
                     OptimizeDatabase1Click();
                 else if (name == "Exit1Click")
@@ -245,6 +249,21 @@ void Tfrmmain::runExportDialog(bool print) {
         if (printerChoice)
             dialog.choosePrinter = printerChoice;
         dialog.exec();
+    });
+}
+
+void Tfrmmain::wholeListCommand(const QString &name) {
+    if (!app_.db.DatabaseOpen || !app_.entries)
+        return;
+    bracketed([&] {
+        listdb::WholeListCommands commands(*app_.entries, app_.progress);
+        commands.SaveDatabase = [this] { app_.saveDatabase(); };
+        if (name == "ResetBounceCountforallEntries1Click")
+            commands.ResetBounceCountforallEntries1Click();
+        else if (name == "DeleteAllEntries1Click")
+            commands.DeleteAllEntries1Click();
+        else
+            commands.MergeAllCategories1Click();
     });
 }
 

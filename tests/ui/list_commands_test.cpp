@@ -1,5 +1,5 @@
-// Export and print through the main window's commands: the option dialog, the export dialog with
-// chosen fields and delimiter (the file read back), printing to PDF, and a cancelled print.
+// The main window's commands on a list of two entries: export through the option and export
+// dialogs (the file read back), printing to PDF and a cancelled print, and deleting every entry.
 #include "app/application.h"
 #include "modal_driver.h"
 #include "support/scripted_operator.h"
@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExportDialogTest : public ::testing::Test {
+class ListCommandsTest : public ::testing::Test {
 protected:
     TempDir home;
     ScriptedOperator op;
@@ -46,7 +46,7 @@ protected:
     void trigger(const char *action) { frmmain->findChild<QAction *>(action)->trigger(); }
 };
 
-TEST_F(ExportDialogTest, ChosenFieldsAndDelimiterAreWrittenAndReadBack) {
+TEST_F(ListCommandsTest, ChosenFieldsAndDelimiterAreWrittenAndReadBack) {
     const std::string file = home.file("out.csv");
     whenModal([&](QWidget *w) {
         auto *option = qobject_cast<ui::TdlgExportOption *>(w);
@@ -79,7 +79,7 @@ TEST_F(ExportDialogTest, ChosenFieldsAndDelimiterAreWrittenAndReadBack) {
                                                "bob@example.org;" + group}));
 }
 
-TEST_F(ExportDialogTest, PrintGoesToThePrinterChosenAndACancelledPrintDialogPrintsNothing) {
+TEST_F(ListCommandsTest, PrintGoesToThePrinterChosenAndACancelledPrintDialogPrintsNothing) {
     const std::string pdf = home.file("list.pdf");
     for (bool choose : {false, true}) {
         frmmain->printerChoice = [&](QPrinter &printer) {
@@ -103,7 +103,19 @@ TEST_F(ExportDialogTest, PrintGoesToThePrinterChosenAndACancelledPrintDialogPrin
     EXPECT_EQ(home.read("list.pdf").substr(0, 5), "%PDF-");
 }
 
-TEST_F(ExportDialogTest, GridExportsAreRefusedOnTheInformationTab) {
+TEST_F(ListCommandsTest, DeleteAllEntriesAsksFirstAndEmptiesTheList) {
+    const std::string question =
+        "This will delete all the entries in mailing list!  Are you sure you want to continue?";
+    op.expect(BoxKind::Confirmation, Buttons::YesNo, question, Answer::No);
+    trigger("DeleteAllEntries1Click");
+    EXPECT_EQ(app.db.countEntries(), 2);
+    op.expect(BoxKind::Confirmation, Buttons::YesNo, question, Answer::Yes);
+    trigger("DeleteAllEntries1Click");
+    EXPECT_EQ(app.db.countEntries(), 0);
+    op.verifyDone();
+}
+
+TEST_F(ListCommandsTest, GridExportsAreRefusedOnTheInformationTab) {
     ui::TdlgExportOption option(op, true);
     option.rdbXLS->setChecked(true);
     op.expect(BoxKind::Information, Buttons::Ok,

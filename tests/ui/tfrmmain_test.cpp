@@ -257,5 +257,35 @@ TEST_F(TfrmmainTest, RecentMenuListsTheOpenedDatabasesAndOpensOne) {
     EXPECT_EQ(app.db.folder(), home.path() + "DB/");
 }
 
+TEST_F(TfrmmainTest, MissingRecentDatabaseAsksAndIsPrunedAtTheNextIdleMoment) {
+    startWithNewDatabase();
+    const std::string other = home.path() + "other";
+    op.folderChoice = [&] { return std::optional<std::string>(other); };
+    op.expect(BoxKind::Information, Buttons::OkCancel, "The folder, " + other, Answer::Ok, true)
+        .expect(BoxKind::Information, Buttons::YesNo, kCreateHere + other, Answer::Yes, true);
+    frmmain->findChild<QAction *>("mkOpenDBClick")->trigger();
+    fs::remove_all(home.path() + "DB");
+    op.expect(
+        BoxKind::Information, Buttons::OkCancel,
+        "Orvantis cannot locate this database.  Please use File|Open Database to load it.\n\nYour recent "
+        "databases list will be refreshed.",
+        Answer::Ok);
+    frmmain->mnuRecent->actions().at(1)->trigger();
+    op.verifyDone();
+    EXPECT_TRUE(frmmain->RecentRefreshPending);
+    frmmain->DoIdle();
+    EXPECT_FALSE(frmmain->RecentRefreshPending);
+    EXPECT_EQ(frmmain->mnuRecent->actions().size(), 1);
+    EXPECT_FALSE(frmmain->mnuRecent->isEnabled());
+}
+
+TEST_F(TfrmmainTest, SaveBackUpFileWritesTheBackUpAndTellsWhere) {
+    startWithNewDatabase();
+    op.expect(BoxKind::Information, Buttons::Ok, "Your backup file has been saved as ", Answer::Ok, true);
+    frmmain->findChild<QAction *>("SaveBackUpFile1Click")->trigger();
+    op.verifyDone();
+    EXPECT_TRUE(fs::is_regular_file(home.path() + "DB/backup.csv"));
+}
+
 } // namespace
 } // namespace orv::test

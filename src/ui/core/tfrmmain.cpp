@@ -5,6 +5,7 @@
 #include "listdb/open_database.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/tdlg_progress.h"
+#include "ui/views/info_page.h"
 #include "views/backup_file.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ Tfrmmain::Tfrmmain(app::Application &app, QtOperator *qtOperator, QWidget *paren
     app_.recent.setMenuListener([this](const listdb::RecentMenu &menu) { rebuildRecentMenu(menu); });
     buildMenus();
     buildButtons();
+    pnlInfo = new TpnlInfo(app_, this);
+    setCentralWidget(pnlInfo);
 
     // The idle handler's flags are looked at whenever the event loop has nothing else to do.
     auto *idle = new QTimer(this);
@@ -76,6 +79,7 @@ void Tfrmmain::FormShow() {
         restoreGeometry(placement.value("Geometry").toByteArray());
     placement.endGroup();
     UpdateCaption();
+    pnlInfo->UpdateInfoDisplay();
     if (app_.settings.AutoScanStartUp) {
         // The first scan right after start-up; the schedule timer is armed when it has finished.
         tmrGetEntries.setInterval(250);
@@ -183,6 +187,7 @@ void Tfrmmain::AfterLoading() {
         app_.logs.setDatabaseFolder(app_.db.folder());
         app_.entries = std::make_unique<listdb::EntryOperations>(app_.services);
     }
+    pnlInfo->UpdateInfoDisplay();
     UpdateCaption();
     CommenceTimer();
 }

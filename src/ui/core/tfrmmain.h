@@ -16,6 +16,7 @@ class QProgressBar;
 namespace orv::ui {
 
 class QtOperator;
+class TpnlInfo;
 
 class Tfrmmain : public QMainWindow {
     Q_OBJECT
@@ -60,6 +61,7 @@ public:
     QLabel *imgSched = nullptr;
     QProgressBar *Gauge = nullptr;
     QMenu *mnuRecent = nullptr;
+    TpnlInfo *pnlInfo = nullptr; // the information page
 
 protected:
     void closeEvent(QCloseEvent *event) override;

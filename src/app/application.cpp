@@ -8,7 +8,8 @@ namespace orv::app {
 
 Application::Application(core::Operator &o, std::string h, const core::Clock &c)
     : op(o), clock(c), home(std::move(h)), progress(o), settings(home, core::resolveSettingsFolder(home)),
-      stats(db, &logs), services{o, progress, &settings, &logs, &db, &stats} {
+      stats(db, &logs), services{o, progress, &settings, &logs, &db, &stats},
+      acknowledgements(settings, logs, [this]() -> outgoing::TdmMailSend & { return mailSend(); }) {
     logs.setAppPath(home);
     settings.logs = &logs;
     stats.setClock(clock);
@@ -17,6 +18,14 @@ Application::Application(core::Operator &o, std::string h, const core::Clock &c)
     db.AddPathToRecent = [this](const std::string &folder) { recent.AddPathToRecent(folder); };
     db.RecordTodayTotal = [this] { stats.AddStatRecord(listdb::StatTotalOnly); };
     services.LoadRecentList = [this] { recent.load(listdb::recentListFile(settings.settingsFolder())); };
+    services.SendAcknowledgement = acknowledgements.sender();
+}
+
+outgoing::TdmMailSend &Application::mailSend() {
+    if (!mailSend_)
+        mailSend_ =
+            std::make_unique<outgoing::TdmMailSend>(outgoing::MailSendServices{settings, logs, op, progress});
+    return *mailSend_;
 }
 
 Application::~Application() = default;

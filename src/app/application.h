@@ -7,11 +7,13 @@
 #include "core/operator.h"
 #include "core/progress.h"
 #include "core/settings.h"
+#include "incoming/acknowledgement.h"
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
 #include "listdb/open_database.h"
 #include "listdb/recent_databases.h"
 #include "listdb/statistics.h"
+#include "outgoing/mail/mail_send.h"
 
 #include <memory>
 #include <string>
@@ -67,11 +69,16 @@ public:
     listdb::RecentDatabases recent;
     listdb::Services services;                        // the one set every piece of work gets
     std::unique_ptr<listdb::EntryOperations> entries; // set by openEntries
+    // The mail-send module (SendEmail and the transports), made on first need (CreatedmMailSend).
+    outgoing::TdmMailSend &mailSend();
+    // Acknowledgement e-mails; wired into the services, so every entry request may send one.
+    incoming::Acknowledgements acknowledgements;
     // Services the later subsystems add (mail store, transports, scan, send run, schedules) are
     // members here, built in the constructor and opened by the open routine that needs them.
 
 private:
     std::vector<std::string> neverAtOpen_;
+    std::unique_ptr<outgoing::TdmMailSend> mailSend_;
 };
 
 } // namespace orv::app

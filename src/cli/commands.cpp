@@ -17,6 +17,10 @@ const std::vector<Command> &allCommands() {
             {"change", "change an address in every group", Needs::ListWrite, changeRun, changeUsage},
             {"check-address", "check e-mail addresses and show their error codes", Needs::Nothing,
              checkAddressRun, checkAddressUsage},
+            {"classify", "handle e-mail files as list messages", Needs::ListWrite, classifyRun,
+             classifyUsage},
+            {"compose", "print the e-mail the composer makes (nothing is sent)", Needs::Settings, composeRun,
+             composeUsage},
             {"config", "show and change settings (Settings.ini and the secret store)", Needs::Settings,
              configRun, configUsage},
             // Each subcommand of db names its own needs.
@@ -36,6 +40,8 @@ const std::vector<Command> &allCommands() {
              rtf2htmlUsage},
             {"scan-exceptions", "delete entries whose address holds an exception text", Needs::ListWrite,
              scanExceptionsRun, scanExceptionsUsage},
+            {"send-test", "send one e-mail through the configured transport", Needs::Settings, sendTestRun,
+             sendTestUsage},
             {"stats", "show the daily statistics", Needs::ListRead, statsRun, statsUsage},
         };
         std::sort(t.begin(), t.end(),

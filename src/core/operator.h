@@ -19,6 +19,13 @@ struct ChangeAddressInput {
     bool ignoreAllRules = false; // the "Ignore All Rules" box (unticked when hidden)
 };
 
+// The "Sending Error" dialog's answer: the button pressed and its "Do not show further errors" box.
+enum class SendErrorButton { Ok, Abort, ShowRecipients };
+struct SendErrorAnswer {
+    SendErrorButton button = SendErrorButton::Ok;
+    bool hideFurther = false;
+};
+
 // Raised by an operator that cannot answer a question (nobody at the desk, nothing scripted): the
 // work in hand stops and the front end reports it. Deliberately not a std::exception, so the core's
 // handlers that turn failures into messages let it pass; only a front end catches it.
@@ -80,6 +87,32 @@ public:
         return ChangeAddressInput{*from, *to, false};
     }
 
+    // The "Sending Error" dialog: heading "Send Error!", the text, the box "Do not show further
+    // errors" and the buttons "Show Recipients" (only when canShowRecipients), OK and Abort. The core
+    // asks the Abort questions and calls again after "Show Recipients". Without a dialog of its own
+    // a front end shows an error box answered OK.
+    virtual SendErrorAnswer sendErrorDialog(const std::string &text, bool canShowRecipients) {
+        (void)canShowRecipients;
+        messageBox(BoxKind::Error, Buttons::Ok, text);
+        return {};
+    }
+
+    // The "E-mail Sending Method" chooser: one choice per method number 0 to 4, enabled[i] telling
+    // which may be chosen, current preselected. The chosen number (-1 for none), nullopt on Cancel.
+    // Without a dialog of its own a front end asks for the number in an input box.
+    virtual std::optional<int> chooseSendingMethod(int current, const std::vector<bool> &enabled) {
+        (void)enabled;
+        auto text = inputBox(
+            "E-mail Sending Method",
+            "Please select your preferred method for sending your e-mails:", std::to_string(current));
+        if (!text)
+            return std::nullopt;
+        try {
+            return std::stoi(*text);
+        } catch (...) {
+            return -1;
+        }
+    }
     // The Create/Open dialog of the database: the folder chosen, nullopt on Cancel (and where there is
     // no dialog, as on the command line). Each call shows the dialog once more.
     virtual std::optional<std::string> chooseDatabaseFolder() { return std::nullopt; }

@@ -156,6 +156,10 @@ std::vector<SettingKey> buildTable() {
         B(S, allowfromaddressasentry, 0),
         B(S, ProcessWebForms, 0),
         T(S, WebFormSubject),
+        I(S, ConfirmRequests, 0, 2),
+        I(S, ConfirmExpiryDays, 1, 365),
+        T(S, ConfirmSubject),
+        B(S, SmartBounces, 0),
         methodKey<&Settings::SetEmailSoftware, &Settings::EmailSoftware>("EmailSoftware"),
         methodKey<&Settings::SetRetrieveMethod, &Settings::RetrieveMethod>("RetrieveMethod"),
         methodKey<&Settings::SetContactRetrieveMethod, &Settings::ContactRetrieveMethod>(
@@ -294,6 +298,34 @@ std::vector<SettingKey> buildTable() {
         I(SV, ServerConnections, 1, 10000),
         T(SV, ProfileName),
         SECRET(SV, "ProfilePassword", ProfilePassword),
+        {SV, "SMTPSecurity", KeyType::Enumeration, 0, "none|starttls|tls", 0, 0,
+         [](const Settings &s) { return std::string(mailStoreSecurityText(s.SMTPSecurity)); },
+         [](Settings &s, const std::string &v) {
+             std::string u = upperAscii(trim(v));
+             if (u != "NONE" && u != "STARTTLS" && u != "TLS")
+                 return false;
+             s.SMTPSecurity = u == "NONE"       ? MailStoreSecurity::None
+                              : u == "STARTTLS" ? MailStoreSecurity::StartTls
+                                                : MailStoreSecurity::Tls;
+             return true;
+         },
+         [](Settings &s, const std::optional<std::string> &v) {
+             std::string u = upperAscii(trim(v.value_or("")));
+             s.SMTPSecurity = u == "STARTTLS" ? MailStoreSecurity::StartTls
+                              : u == "TLS"    ? MailStoreSecurity::Tls
+                                              : MailStoreSecurity::None;
+         }},
+        T(SV, SMTPCAFile),
+        {SV, "SendmailCommand", KeyType::Text, 0, "", 0, 0, getT<&Settings::SendmailCommand>,
+         [](Settings &s, const std::string &v) {
+             if (hasLineBreak(v) || trim(v).empty())
+                 return false;
+             s.SendmailCommand = v;
+             return true;
+         },
+         [](Settings &s, const std::optional<std::string> &v) {
+             s.SendmailCommand = (v && !trim(*v).empty()) ? *v : D().SendmailCommand;
+         }},
         // Section MailStore.
         {MS, "Name", KeyType::Text, 0, "", 0, 0, [](const Settings &s) { return s.MailStore.Name; },
          [](Settings &s, const std::string &v) {

@@ -81,6 +81,33 @@ std::optional<core::ChangeAddressInput> ScriptedOperator::changeAddressDialog(co
     return s.changeAnswer;
 }
 
+ScriptedOperator &ScriptedOperator::expectSendError(const std::string &text, core::SendErrorAnswer answer,
+                                                    bool prefix) {
+    Step s;
+    s.dialog = 3;
+    s.text = text;
+    s.prefix = prefix;
+    s.sendErrorAnswer = answer;
+    script_.push_back(s);
+    return *this;
+}
+
+core::SendErrorAnswer ScriptedOperator::sendErrorDialog(const std::string &text, bool) {
+    sendErrorsShown.push_back(text);
+    boxes_.push_back({BoxKind::Error, Buttons::Ok, "Sending Error: " + text});
+    if (script_.empty() || script_.front().dialog != 3) {
+        ADD_FAILURE() << "unexpected Sending Error dialog: " << text;
+        return {};
+    }
+    Step s = script_.front();
+    script_.pop_front();
+    if (s.prefix)
+        EXPECT_EQ(text.substr(0, s.text.size()), s.text);
+    else
+        EXPECT_EQ(text, s.text);
+    return s.sendErrorAnswer;
+}
+
 ScriptedOperator &ScriptedOperator::cancelAtPump(int n) {
     cancelPumps_.push_back(n);
     return *this;

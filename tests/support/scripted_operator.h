@@ -36,6 +36,9 @@ public:
                                         bool prefix = false);
     // Expects the "Update E-mail Address" dialog; answers with the input, or cancels with nullopt.
     ScriptedOperator &expectChangeAddress(std::optional<core::ChangeAddressInput> answer);
+    // Expects the "Sending Error" dialog with this text (or one starting with it when prefix).
+    ScriptedOperator &expectSendError(const std::string &text, core::SendErrorAnswer answer,
+                                      bool prefix = false);
     // The Nth call of pumpEvents (1-based) reports a Cancel press.
     ScriptedOperator &cancelAtPump(int n);
 
@@ -64,6 +67,7 @@ public:
         bool showIgnoreRules;
     };
     std::vector<ChangeAddressShown> changeAddressShown;
+    std::vector<std::string> sendErrorsShown;
     bool statusVisible = false;
     int statusPercent = 0;
 
@@ -85,6 +89,7 @@ public:
     std::optional<core::ChangeAddressInput> changeAddressDialog(const std::string &oldAddress,
                                                                 const std::string &newAddress,
                                                                 bool showIgnoreRules) override;
+    core::SendErrorAnswer sendErrorDialog(const std::string &text, bool canShowRecipients) override;
     void beep() override { ++beeps; }
 
 private:
@@ -96,8 +101,9 @@ private:
         bool prefix = false;
         Answer answer{};
         std::optional<std::string> inputAnswer;
-        int dialog = 0; // 1 "Choose Group", 2 "Update E-mail Address"
+        int dialog = 0; // 1 "Choose Group", 2 "Update E-mail Address", 3 "Sending Error"
         std::optional<core::ChangeAddressInput> changeAnswer;
+        core::SendErrorAnswer sendErrorAnswer;
     };
     std::deque<Step> script_;
     std::vector<RecordedBox> boxes_;

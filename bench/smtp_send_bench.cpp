@@ -1,0 +1,177 @@
+// 10,000 one-recipient e-mails over one SMTP connection to a local aiosmtpd sink through SendEmail
+// (method 3: composer and libcurl, the way a sending runs), and the same composed messages over a
+// second connection through the minimal raw-socket client below, the limit of this machine and sink. Prints
+// both rates and their ratio (the goal: method 3 at 80% of the limit or better).
+#include "bench_support.h"
+#include "core/logs.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "outgoing/mail/mail_send.h"
+#include "support/smtp_sink.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace orv;
+
+namespace {
+
+const int kMessages = 10000;
+
+std::string bodyText() {
+    std::string b;
+    for (int i = 0; i < 12; ++i)
+        b += "This is line " + std::to_string(i) +
+             " of the monthly newsletter, long enough to be a real one.\n";
+    return b;
+}
+
+// Lock-step SMTP without pipelining, as curl speaks it: the fastest this client can be on this sink.
+class RawClient {
+public:
+    explicit RawClient(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            throw std::runtime_error("connect failed");
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        expect(220);
+        command("EHLO bench.localhost\r\n", 250);
+    }
+    ~RawClient() {
+        command("QUIT\r\n", 221);
+        ::close(fd_);
+    }
+    void send(const std::string &from, const std::string &to, const std::string &bytes) {
+        command("MAIL FROM:<" + from + ">\r\n", 250);
+        command("RCPT TO:<" + to + ">\r\n", 250);
+        command("DATA\r\n", 354);
+        std::string data;
+        data.reserve(bytes.size() + 16);
+        bool lineStart = true;
+        for (char c : bytes) {
+            if (lineStart && c == '.')
+                data += '.';
+            data += c;
+            lineStart = c == '\n';
+        }
+        data += ".\r\n";
+        command(data, 250);
+    }
+
+private:
+    void command(const std::string &text, int code) {
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+            if (n <= 0)
+                throw std::runtime_error("write failed");
+            done += static_cast<size_t>(n);
+        }
+        expect(code);
+    }
+    void expect(int code) {
+        for (;;) {
+            std::string line = readLine();
+            if (line.size() < 4 || std::stoi(line.substr(0, 3)) != code)
+                throw std::runtime_error("unexpected reply: " + line);
+            if (line[3] == ' ')
+                return;
+        }
+    }
+    std::string readLine() {
+        for (;;) {
+            size_t e = buf_.find("\r\n");
+            if (e != std::string::npos) {
+                std::string line = buf_.substr(0, e);
+                buf_.erase(0, e + 2);
+                return line;
+            }
+            char b[4096];
+            ssize_t n = ::read(fd_, b, sizeof b);
+            if (n <= 0)
+                throw std::runtime_error("connection closed");
+            buf_.append(b, static_cast<size_t>(n));
+        }
+    }
+    int fd_ = -1;
+    std::string buf_;
+};
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+} // namespace
+
+int main() {
+    test::SinkOptions o;
+    o.recordBytes = false;
+    test::SmtpSink sink(o);
+    bench::TempFolder home("smtp");
+    core::Settings settings(home.path, home.path);
+    settings.SMTPHost = "127.0.0.1";
+    settings.SMTPPort = sink.port();
+    settings.SMTPEmail = "owner@example.org";
+    settings.SMTPName = "List Owner";
+    core::Logs logs;
+    bench::YesOperator op;
+    core::Progress progress(op);
+    outgoing::TdmMailSend mail({settings, logs, op, progress});
+    std::string body = bodyText();
+
+    // The same messages, composed beforehand, for the raw client.
+    std::vector<std::string> composed;
+    composed.reserve(kMessages);
+    for (int i = 0; i < kMessages; ++i)
+        composed.push_back(
+            outgoing::composeMessage(mail.buildMessage({"r" + std::to_string(i) + "@example.com"}, {}, {},
+                                                       "Newsletter " + std::to_string(i), body, "", false, {},
+                                                       outgoing::MailKind::Other))
+                .bytes);
+
+    // Both connections stay open; the two clients take turns by blocks of 500 e-mails, so a change
+    // in the machine's load (other work shares its cores) falls on both alike.
+    if (!mail.SMTPConnect())
+        return std::fprintf(stderr, "connect: %s\n", mail.lastError().c_str()), 1;
+    RawClient raw(sink.port());
+    std::chrono::steady_clock::duration method3Time{}, rawTime{};
+    const int block = 500;
+    for (int first = 0; first < kMessages; first += block) {
+        // Method 3 as a sending runs it: the connection held by the caller, SendEmail per e-mail.
+        auto start = std::chrono::steady_clock::now();
+        for (int i = first; i < first + block; ++i)
+            if (!mail.SendEmail(false, {"r" + std::to_string(i) + "@example.com"}, {}, {},
+                                "Newsletter " + std::to_string(i), body, "", false, {}, false,
+                                outgoing::MethodSMTP, false))
+                return std::fprintf(stderr, "send %d: %s\n", i, mail.lastError().c_str()), 1;
+        method3Time += std::chrono::steady_clock::now() - start;
+        start = std::chrono::steady_clock::now();
+        for (int i = first; i < first + block; ++i)
+            raw.send("owner@example.org", "r" + std::to_string(i) + "@example.com", composed[i]);
+        rawTime += std::chrono::steady_clock::now() - start;
+    }
+    long connections = mail.smtpClient()->connectionsOpened();
+    mail.SMTPDisconnect();
+    double method3 = seconds(method3Time), rawSeconds = seconds(rawTime);
+    if (!sink.waitForMessages(2 * kMessages, 60000))
+        return std::fprintf(stderr, "the sink received %zu messages\n", sink.messageCount()), 1;
+
+    std::printf("messages: %d each way, %zu bytes per message\n", kMessages, composed[0].size());
+    std::printf("SendEmail method 3: %.2f s, %.0f msgs/s, %ld connection(s)\n", method3, kMessages / method3,
+                connections);
+    std::printf("raw-socket client:  %.2f s, %.0f msgs/s\n", rawSeconds, kMessages / rawSeconds);
+    std::printf("method 3 / limit:   %.0f%%\n", 100.0 * rawSeconds / method3);
+    return 0;
+}

@@ -1,0 +1,116 @@
+// The mail-send module: SendEmail hands one finished e-mail to one of the five transports by its
+// method number (0 submission program, 1 and 2 the mail store's Drafts, 3 SMTP, 4 the relay that is
+// never started), keeps the send log and shows send errors through the operator port.
+#pragma once
+
+#include "outgoing/mail/composer.h"
+#include "outgoing/mail/smtp_client.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+class Settings;
+class Logs;
+class Operator;
+class Progress;
+} // namespace orv::core
+
+namespace orv::outgoing {
+
+// Method numbers of EmailMethod and AltSendMethod.
+enum SendMethod { MethodMAPI = 0, MethodCDO = 1, MethodOLE = 2, MethodSMTP = 3, MethodServer = 4 };
+
+// What the module works with.
+struct MailSendServices {
+    core::Settings &settings;
+    core::Logs &logs;
+    core::Operator &op;
+    core::Progress &progress;
+};
+
+class TdmMailSend {
+public:
+    explicit TdmMailSend(MailSendServices services);
+    ~TdmMailSend();
+    TdmMailSend(const TdmMailSend &) = delete;
+    TdmMailSend &operator=(const TdmMailSend &) = delete;
+
+    // One e-mail through the transport of Method (anything outside 1 to 4 is 0); true when the
+    // transport reports success. Kind adds the list or auto-reply headers.
+    bool SendEmail(bool Test, const std::vector<std::string> &To, const std::vector<std::string> &CC,
+                   const std::vector<std::string> &BCC, const std::string &Subject, const std::string &Body,
+                   const std::string &PlainText, bool IsHTML, const std::vector<std::string> &Attachments,
+                   bool ShowErrors, int Method, bool ConnectEach, MailKind Kind = MailKind::Other);
+
+    // "SENDING: " + Text to the debug log; with SendLog on, Text as a line of SendLog.txt in the
+    // settings folder (deleted first when StartNew). File errors are ignored.
+    void WriteSendLog(const std::string &Text, bool StartNew = false);
+    // The "Sending Error" dialog unless HideSendErrors; Abort may set ProgressCancelled.
+    void ShowSendError(const std::string &Text);
+
+    // Opens the SMTP connection a batch then shares (progress "Connecting to your SMTP Server...").
+    // False when it failed: logged as "SMTP Connection Error: " + text, the text in lastError().
+    bool SMTPConnect();
+    // Closes it (always closing the progress window).
+    void SMTPDisconnect();
+
+    // The message as the composer makes it from these arguments and the sender settings.
+    OutgoingMessage buildMessage(const std::vector<std::string> &To, const std::vector<std::string> &CC,
+                                 const std::vector<std::string> &BCC, const std::string &Subject,
+                                 const std::string &Body, const std::string &PlainText, bool IsHTML,
+                                 const std::vector<std::string> &Attachments, MailKind Kind) const;
+
+    // Set by "Do not show further errors"; the send run clears it at the start of each sending.
+    bool HideSendErrors = false;
+    // "Show Recipients" of the error dialog; the send run fills it while it runs.
+    std::function<void()> ShowRecipients;
+    // Opens a test message (an .eml file) in the desktop's mail program; default: xdg-open.
+    std::function<bool(const std::string &emlPath)> openInMailProgram;
+    // SMTP time-outs in seconds (a silent server fails within connect + response time).
+    long smtpConnectTimeout = 30, smtpResponseTimeout = 30;
+
+    // The failure text of the last SendEmail or SMTPConnect (empty after a success).
+    const std::string &lastError() const { return lastError_; }
+    // Recipients the SMTP server refused in the last SendEmail.
+    const std::vector<std::string> &lastRefused() const { return lastRefused_; }
+    // The open SMTP connection's client, for figures (nullptr when none).
+    const SmtpClient *smtpClient() const { return smtp_.get(); }
+
+private:
+    bool MAPISend(bool Test, const OutgoingMessage &m, bool ShowErrors);
+    bool CDOSend(bool Test, const OutgoingMessage &m, bool ShowErrors);
+    bool OLESend(bool Test, const OutgoingMessage &m, bool ShowErrors);
+    bool SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool ConnectEach);
+    bool ServerSend();
+    void logRecipients(const OutgoingMessage &m);
+    bool storeDraft(const OutgoingMessage &m, std::string &error);
+    SmtpConfig smtpConfig() const;
+
+    MailSendServices s_;
+    std::unique_ptr<SmtpClient> smtp_;
+    std::string lastError_;
+    std::vector<std::string> lastRefused_;
+};
+
+// Whether the machine has an address other than the loopback one: the host name resolved, its last
+// address. Linux has no dial-up value to consult, so this first evaluation decides.
+bool IsConnectedToInternet();
+
+// The SMTP and relay settings dialogs the chooser opens; true when the operator confirmed.
+struct SettingsDialogs {
+    std::function<bool()> smtpSettings, relaySettings;
+};
+
+// The method chooser for EmailMethod or AltSendMethod (Restricted disables the methods that need the
+// mail program's dialogs): the chosen method, or Current when the operator cancels.
+int GetSendingMethod(core::Settings &settings, core::Operator &op, int Current, bool Restricted,
+                     const SettingsDialogs &dialogs);
+
+// When EmailMethod is 4 and more than one recipient per e-mail is set: the question of switching
+// MessageRecipientCount to 1 permanently; RecipientsPerEmail becomes 1 either way.
+void RelayQuestion(core::Settings &settings, core::Operator &op, int &RecipientsPerEmail);
+
+} // namespace orv::outgoing

@@ -1,0 +1,38 @@
+// GetSendingMethod: the method chooser's rules around the operator's choice (which methods may be
+// chosen, the SMTP and relay settings that must exist before their method is taken).
+#include "outgoing/mail/mail_send.h"
+
+#include "core/operator.h"
+#include "core/settings.h"
+
+namespace orv::outgoing {
+
+int GetSendingMethod(core::Settings &settings, core::Operator &op, int Current, bool Restricted,
+                     const SettingsDialogs &dialogs) {
+    std::vector<bool> enabled = {!Restricted, settings.EmailSoftware == 1 && !Restricted,
+                                 settings.EmailSoftware == 1, true, true};
+    int preselected = Current >= 1 && Current <= 4 ? Current : MethodMAPI;
+    for (;;) {
+        std::optional<int> chosen = op.chooseSendingMethod(preselected, enabled);
+        if (!chosen)
+            return Current;
+        int m = *chosen;
+        if (m < 0 || m > 4 || !enabled[static_cast<size_t>(m)]) {
+            op.inform("Please select one of the available sending options.");
+            continue;
+        }
+        preselected = m;
+        if (m == MethodSMTP && (settings.SMTPHost.empty() || settings.SMTPEmail.empty())) {
+            op.inform("You have selected the SMTP sending method.  Please enter your SMTP settings!");
+            if (!dialogs.smtpSettings || !dialogs.smtpSettings())
+                continue; // the chooser closes only when the settings dialog was confirmed
+        } else if (m == MethodServer && settings.SMTPEmail.empty()) {
+            op.inform("You have selected the SMTP Server method.  Please enter your SMTP Server settings!");
+            if (!dialogs.relaySettings || !dialogs.relaySettings())
+                continue;
+        }
+        return m;
+    }
+}
+
+} // namespace orv::outgoing

@@ -1,0 +1,161 @@
+// The transports that hand the composed message to other software: method 0 pipes it to the mail
+// submission program (a test message opens in the desktop's mail program instead), methods 1 and 2
+// put it into the mail store's Drafts folder for the mail program to send.
+#include "outgoing/mail/mail_send.h"
+
+#include "core/files.h"
+#include "core/operator.h"
+#include "core/settings.h"
+#include "incoming/store/mail_store.h"
+#include "outgoing/mail/submission.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orv::outgoing {
+
+namespace {
+
+const char *kChangeMethod = "You can change your sending method under View|Options, Sending.";
+
+bool xdgOpen(const std::string &path) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+        }
+        ::execlp("xdg-open", "xdg-open", path.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+ComposeOptions lfWithBcc() {
+    ComposeOptions o;
+    o.crlf = false;   // local programs and Maildir files use LF
+    o.keepBcc = true; // `sendmail -t` reads (and strips) it; a draft keeps its hidden copies
+    return o;
+}
+
+} // namespace
+
+bool TdmMailSend::MAPISend(bool Test, const OutgoingMessage &given, bool ShowErrors) {
+    WriteSendLog("");
+    WriteSendLog("Sending message with MAPI");
+    OutgoingMessage m = given;
+    m.isHtml = false; // the body goes as it is, as plain text
+    try {
+        logRecipients(m);
+        ComposedMessage c = composeMessage(m, lfWithBcc());
+        std::string error;
+        bool ok;
+        if (Test) {
+            std::string path = core::UniqueFileName(core::TempFolder() + "Orvantis test message.eml");
+            std::ofstream(path, std::ios::binary) << c.bytes;
+            auto open = openInMailProgram ? openInMailProgram : xdgOpen;
+            ok = open(path);
+            if (!ok)
+                error = "The test message " + path + " could not be opened in the mail program";
+        } else {
+            SubmissionResult r = runSubmission(s_.settings.SendmailCommand, c.bytes);
+            ok = r.ok;
+            error = r.error;
+        }
+        if (!ok) {
+            lastError_ = error;
+            WriteSendLog("Send Error:" + error);
+            if (ShowErrors)
+                ShowSendError("Sending of message with MAPI failed with the error: \r\n\r\n" + error);
+            return false;
+        }
+        WriteSendLog("SEND OK");
+        return true;
+    } catch (const std::exception &e) {
+        lastError_ = e.what();
+        WriteSendLog(std::string("Error: ") + e.what());
+        if (ShowErrors)
+            s_.op.inform(std::string("MAPI Sending Error.  ") + kChangeMethod);
+        return false;
+    }
+}
+
+bool TdmMailSend::storeDraft(const OutgoingMessage &m, std::string &error) {
+    ComposedMessage c = composeMessage(m, lfWithBcc());
+    auto store = incoming::openMailStore(s_.settings);
+    try {
+        store->appendMessage("Drafts", c.bytes);
+        return true;
+    } catch (const incoming::MailStoreError &e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool TdmMailSend::CDOSend(bool, const OutgoingMessage &given, bool ShowErrors) {
+    WriteSendLog("");
+    WriteSendLog("Sending Message with CDO");
+    OutgoingMessage m = given;
+    m.isHtml = false; // CDO carries plain text only
+    try {
+        logRecipients(m);
+        std::string error;
+        if (!storeDraft(m, error)) {
+            lastError_ = error;
+            WriteSendLog("Send Error: " + error);
+            if (ShowErrors)
+                ShowSendError("Sending of message with CDO failed with the error: \r\n\r\n" + error);
+            return false;
+        }
+        WriteSendLog("SEND OK");
+        return true;
+    } catch (const std::exception &e) {
+        lastError_ = e.what();
+        if (ShowErrors)
+            s_.op.warn(std::string("CDO Sending Error.  ") + kChangeMethod);
+        WriteSendLog(std::string("Error: ") + e.what());
+        return false;
+    }
+}
+
+bool TdmMailSend::OLESend(bool, const OutgoingMessage &m, bool ShowErrors) {
+    bool redemption = s_.settings.UseRedemption;
+    WriteSendLog("");
+    WriteSendLog(redemption ? "Sending Message with Extended MAPI" : "Sending Message with OLE");
+    try {
+        logRecipients(m);
+        for (const auto &path : m.attachments) {
+            if (::access(path.c_str(), R_OK) != 0) {
+                std::string why = "the file cannot be read";
+                s_.op.inform("Error attaching the file, " + path + ": " + why);
+                throw ComposeError("Error attaching the file, " + path + ": " + why);
+            }
+        }
+        std::string error;
+        if (!storeDraft(m, error)) {
+            lastError_ = error;
+            WriteSendLog("SEND FAILURE: " + error);
+            if (ShowErrors)
+                ShowSendError("Sending of message with OLE failed with the error: \r\n\r\n" + error);
+            return false;
+        }
+        WriteSendLog("SEND OK");
+        return true;
+    } catch (const std::exception &e) {
+        lastError_ = e.what();
+        WriteSendLog(std::string("Error: ") + e.what());
+        if (ShowErrors)
+            s_.op.inform(redemption ? std::string("Extended MAPI Sending Error.  ") + kChangeMethod
+                                    : std::string("OLE Sending Sending Error.  ") + kChangeMethod);
+        return false;
+    }
+}
+
+} // namespace orv::outgoing

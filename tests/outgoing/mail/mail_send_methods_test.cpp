@@ -1,0 +1,206 @@
+// SendEmail's dispatch and the transports other than SMTP: the submission program (method 0 and any
+// number outside 1 to 4), the Drafts folder (1 and 2), and the relay that is never started (4).
+#include "mail_send_fixture.h"
+#include "support/mime_reader.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+std::vector<std::string> filesIn(const std::string &folder) {
+    std::vector<std::string> out;
+    if (DIR *d = ::opendir(folder.c_str())) {
+        while (dirent *e = ::readdir(d))
+            if (e->d_name[0] != '.')
+                out.push_back(folder + "/" + e->d_name);
+        ::closedir(d);
+    }
+    return out;
+}
+} // namespace
+
+using SendMethods = MailSendFixture;
+
+TEST_F(SendMethods, NumbersOutsideOneToFourUseTheSubmissionProgram) {
+    for (int method : {0, -1, 7}) {
+        SCOPED_TRACE(method);
+        std::remove(dir.file("sendmail.in").c_str());
+        ASSERT_TRUE(mail.SendEmail(false, {"a@example.com"}, {"c@example.com"}, {"hidden@example.com"}, "Hi",
+                                   "<p>as it is</p>", "", true, {}, true, method, true));
+        EXPECT_EQ(dir.lines("sendmail.args"), (std::vector<std::string>{"-t", "-i"}))
+            << "no address on the command line";
+        std::string in = dir.read("sendmail.in");
+        EXPECT_EQ(in.find('\r'), std::string::npos) << "LF line ends for the local program";
+        ParsedMail p(in);
+        EXPECT_EQ(p.addresses(GMIME_ADDRESS_TYPE_BCC), std::vector<std::string>{" <hidden@example.com>"})
+            << "sendmail -t reads the hidden copies from the header and strips it";
+        EXPECT_EQ(p.layout(), "text/plain");
+    }
+    auto log = sendLog();
+    std::vector<std::string> one = {"",
+                                    "Sending message with MAPI",
+                                    "Adding Recipient: a@example.com",
+                                    "Adding CC Recipient: c@example.com",
+                                    "Adding BCC Recipient: hidden@example.com",
+                                    "SEND OK"};
+    ASSERT_EQ(log.size(), 3 * one.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + one.size()), one);
+}
+
+TEST_F(SendMethods, SubmissionFailuresCarryTheProgramsOwnText) {
+    dir.write("failing-sendmail", "#!/bin/sh\ncat >/dev/null\necho 'alice: no such user' >&2\nexit 67\n");
+    ::chmod(dir.file("failing-sendmail").c_str(), 0700);
+    settings.SendmailCommand = dir.file("failing-sendmail") + " -t -i";
+    op.expectSendError("Sending of message with MAPI failed with the error: \r\n\r\n"
+                       "alice: no such user (exit status 67)",
+                       {});
+    EXPECT_FALSE(send(0));
+    EXPECT_EQ(sendLog().back(), "Send Error:alice: no such user (exit status 67)");
+
+    settings.SendmailCommand = dir.file("no-such-program") + " -t";
+    EXPECT_FALSE(send(0, {"a@example.com"}, false));
+    EXPECT_EQ(mail.lastError(), "The mail submission program " + dir.file("no-such-program") +
+                                    " could not be started: No such "
+                                    "file or directory");
+}
+
+TEST_F(SendMethods, ATestMessageOpensInTheMailProgramInsteadOfBeingSubmitted) {
+    std::string opened;
+    mail.openInMailProgram = [&](const std::string &path) {
+        opened = path;
+        return true;
+    };
+    ASSERT_TRUE(
+        mail.SendEmail(true, {"a@example.com"}, {}, {}, "Test", "Body", "", false, {}, true, 0, true));
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.substr(opened.size() - 4), ".eml");
+    EXPECT_FALSE(dir.exists("sendmail.in"));
+    std::remove(opened.c_str());
+}
+
+TEST_F(SendMethods, CdoAndOleStoreADraftInTheMaildirStore) {
+    std::string drafts = dir.path() + "Mail/.Drafts/new";
+    ASSERT_TRUE(mail.SendEmail(false, {"a@example.com"}, {}, {"h@example.com"}, "CDO", "<b>x</b>", "", true,
+                               {}, true, 1, true));
+    ASSERT_TRUE(
+        mail.SendEmail(false, {"a@example.com"}, {}, {}, "OLE", "<b>x</b>", "", true, {}, true, 2, true));
+    auto files = filesIn(drafts);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(filesIn(dir.path() + "Mail/.Drafts/tmp").empty());
+    std::sort(files.begin(), files.end());
+    bool sawCdo = false, sawOle = false;
+    for (const auto &f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ParsedMail p(bytes);
+        if (p.subject() == "CDO") {
+            sawCdo = true;
+            EXPECT_EQ(p.layout(), "text/plain") << "CDO carries plain text only";
+            EXPECT_EQ(p.addresses(GMIME_ADDRESS_TYPE_BCC).size(), 1u);
+        } else {
+            sawOle = true;
+            EXPECT_EQ(p.layout(), "text/html");
+        }
+    }
+    EXPECT_TRUE(sawCdo && sawOle);
+    auto log = sendLog();
+    EXPECT_EQ(log[1], "Sending Message with CDO");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Sending Message with Extended MAPI"), log.end());
+
+    settings.UseRedemption = false;
+    op.expect(BoxKind::Information, Buttons::Ok,
+              "Error attaching the file, /nonexistent.pdf: the file cannot be read", Answer::Ok)
+        .expect(BoxKind::Information, Buttons::Ok,
+                "OLE Sending Sending Error.  You can change your sending method under View|Options, Sending.",
+                Answer::Ok);
+    EXPECT_FALSE(mail.SendEmail(false, {"a@example.com"}, {}, {}, "x", "x", "", false, {"/nonexistent.pdf"},
+                                true, 2, true));
+    EXPECT_EQ(filesIn(drafts).size(), 2u);
+}
+
+TEST_F(SendMethods, AnImapStoreCannotTakeDraftsYetAndSaysSo) {
+    settings.MailStore.Type = core::MailStoreType::Imap;
+    op.expect(BoxKind::Warning, Buttons::Ok,
+              "CDO Sending Error.  You can change your sending method under View|Options, Sending.",
+              Answer::Ok);
+    EXPECT_FALSE(send(1));
+    EXPECT_NE(mail.lastError().find("IMAP"), std::string::npos);
+}
+
+TEST_F(SendMethods, TheRelayIsNeverStarted) {
+    op.expect(BoxKind::Information, Buttons::Ok, "Error registering SMTP Server!", Answer::Ok);
+    EXPECT_FALSE(send(4));
+    EXPECT_FALSE(dir.exists("sendmail.in"));
+}
+
+TEST_F(SendMethods, TheRelayQuestionSwitchesToSingleRecipients) {
+    settings.EmailMethod = 4;
+    int perEmail = 50;
+    op.expect(BoxKind::Information, Buttons::YesNo,
+              "Using the ORV SMTP Server requires the server to send out messages individually (i.e. one "
+              "e-mail per "
+              "recipient).  Do you want to permanently change your send option to single recipients?",
+              Answer::No);
+    outgoing::RelayQuestion(settings, op, perEmail);
+    EXPECT_EQ(perEmail, 1);
+    EXPECT_EQ(settings.MessageRecipientCount, 250);
+    perEmail = 50;
+    op.expect(BoxKind::Information, Buttons::YesNo,
+              "Using the ORV SMTP Server requires the server to send out messages individually (i.e. one "
+              "e-mail per "
+              "recipient).  Do you want to permanently change your send option to single recipients?",
+              Answer::Yes);
+    outgoing::RelayQuestion(settings, op, perEmail);
+    EXPECT_EQ(settings.MessageRecipientCount, 1);
+    settings.EmailMethod = 3;
+    perEmail = 50;
+    outgoing::RelayQuestion(settings, op, perEmail);
+    EXPECT_EQ(perEmail, 50);
+}
+
+TEST_F(SendMethods, TheMethodChooserKeepsItsRules) {
+    settings.EmailSoftware = 5; // another mail program: the Drafts methods are not offered
+    settings.SMTPHost.clear();
+    int smtpDialogs = 0;
+    outgoing::SettingsDialogs dialogs;
+    dialogs.smtpSettings = [&] {
+        ++smtpDialogs;
+        if (smtpDialogs == 1)
+            return false; // cancelled: the chooser stays open
+        settings.SMTPHost = "mail.example.org";
+        return true;
+    };
+    const std::string smtpText =
+        "You have selected the SMTP sending method.  Please enter your SMTP settings!";
+    op.expectInput("E-mail Sending Method", "1")
+        .expect(BoxKind::Information, Buttons::Ok, "Please select one of the available sending options.",
+                Answer::Ok)
+        .expectInput("E-mail Sending Method", "3")
+        .expect(BoxKind::Information, Buttons::Ok, smtpText, Answer::Ok)
+        .expectInput("E-mail Sending Method", "3")
+        .expect(BoxKind::Information, Buttons::Ok, smtpText, Answer::Ok);
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 0, false, dialogs), 3);
+    EXPECT_EQ(smtpDialogs, 2);
+
+    // Cancel keeps the current method; the relay needs a sender address first.
+    op.expectInput("E-mail Sending Method", std::nullopt);
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 7, false, dialogs), 7);
+    settings.SMTPEmail.clear();
+    op.expectInput("E-mail Sending Method", "4")
+        .expect(BoxKind::Information, Buttons::Ok,
+                "You have selected the SMTP Server method.  Please enter your SMTP Server settings!",
+                Answer::Ok)
+        .expectInput("E-mail Sending Method", std::nullopt);
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 0, false, dialogs), 0);
+    // Restricted: MAPI is not offered either.
+    settings.EmailSoftware = 1;
+    op.expectInput("E-mail Sending Method", "0")
+        .expect(BoxKind::Information, Buttons::Ok, "Please select one of the available sending options.",
+                Answer::Ok)
+        .expectInput("E-mail Sending Method", "2");
+    EXPECT_EQ(outgoing::GetSendingMethod(settings, op, 2, true, dialogs), 2);
+}

@@ -1,5 +1,4 @@
-// The information page's top panel: the folder shortened step by step to fit, the figures of the open
-// database, and the rename link.
+// The information page's top panel: the figures of the open database and the rename link.
 #include "app/application.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
@@ -12,27 +11,6 @@
 
 namespace orv::test {
 namespace {
-
-TEST(InfoPageTest, FolderIsShortenedOneLevelAtATimeUntilItFits) {
-    const QString folder = "/home/ann/lists/DB/";
-    const std::pair<int, const char *> cases[] = {
-        {100, "/home/ann/lists/DB/"},
-        {18, "/.../ann/lists/DB/"},
-        {15, "/.../lists/DB/"},
-        {9, "/.../DB/"},
-        {5, "/.../"},
-        {4, ".../"},
-        {3, ""},
-    };
-    for (auto [width, shown] : cases) {
-        SCOPED_TRACE(width);
-        EXPECT_EQ(ui::shortenFolder(folder, [&](const QString &t) { return t.size() <= width; }), shown);
-    }
-    // A file part stays whole.
-    EXPECT_EQ(ui::shortenFolder("/a/b/file.txt", [](const QString &t) { return t.size() <= 12; }),
-              ".../file.txt");
-    EXPECT_EQ(ui::shortenFolder("/a/b/file.txt", [](const QString &t) { return t.size() <= 3; }), "file.txt");
-}
 
 TEST(InfoPageTest, ShowsTheOpenDatabaseAndRenamesIt) {
     TempDir home;

@@ -2,41 +2,13 @@
 #include "ui/views/info_page.h"
 
 #include "listdb/maintenance.h"
+#include "views/info_figures.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
-#include <QStringList>
 
 namespace orv::ui {
-
-QString shortenFolder(const QString &folder, const std::function<bool(const QString &)> &fits) {
-    // The directory part keeps its leading and trailing "/"; the file part is what follows the last "/".
-    const int lastSlash = folder.lastIndexOf('/');
-    QString directory = lastSlash >= 0 ? folder.left(lastSlash + 1) : QString();
-    const QString file = folder.mid(lastSlash + 1);
-    while (!fits(directory + file) && !directory.isEmpty()) {
-        if (directory == "/.../") {
-            directory = ".../";
-        } else if (directory == ".../") {
-            directory.clear();
-        } else {
-            QStringList parts = directory.split('/');
-            // parts: "" (leading "/"), names..., "" (trailing "/")
-            const int first = parts.value(1) == "..." ? 2 : 1;
-            if (first >= parts.size() - 1) {
-                directory = "/.../";
-                continue;
-            }
-            if (first == 2)
-                parts.removeAt(2);
-            else
-                parts[1] = "...";
-            directory = parts.join('/');
-        }
-    }
-    return directory + file;
-}
 
 TpnlInfo::TpnlInfo(app::Application &app, QWidget *parent) : QWidget(parent), app_(app) {
     setObjectName("pnlInfo");
@@ -83,7 +55,9 @@ void TpnlInfo::showFolder() {
     const QFontMetrics metrics(lblFolder->font());
     const int width = lblFolder->width();
     lblFolder->setText(
-        shortenFolder(folder, [&](const QString &text) { return metrics.horizontalAdvance(text) <= width; }));
+        QString::fromStdString(views::shortenFolder(folder.toStdString(), [&](const std::string &text) {
+            return metrics.horizontalAdvance(QString::fromStdString(text)) <= width;
+        })));
     lblFolder->setToolTip(folder);
 }
 

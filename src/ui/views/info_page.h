@@ -5,15 +5,10 @@
 #include "app/application.h"
 
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 
 namespace orv::ui {
-
-// The folder as shown in a label: while too wide (fits says so), the first directory name left is
-// replaced by "...", "/.../" becomes ".../", and ".../" goes entirely.
-QString shortenFolder(const QString &folder, const std::function<bool(const QString &)> &fits);
 
 class TpnlInfo : public QWidget {
     Q_OBJECT

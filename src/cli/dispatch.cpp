@@ -1,9 +1,10 @@
 // The orvantis binary's dispatcher: global options, then the subcommand from the command table; no
-// subcommand starts the desktop (for now: help and the folders in use).
+// subcommand starts the desktop, or prints the help where no display can show it.
 #include "cli/command.h"
 #include "core/app_paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -16,7 +17,8 @@ void printHelp(std::ostream &out) {
     out << "Usage: orvantis [--home DIR] [--yes|--no] COMMAND [ARGS]\n"
            "       orvantis --help | --version\n\n"
            "Orvantis keeps a mailing list: it processes list mail, sends to the list and keeps\n"
-           "statistics and logs. Without COMMAND it shows this help and the folders in use.\n\n"
+           "statistics and logs. Without COMMAND it starts the desktop; where there is no display\n"
+           "it shows this help and the folders in use.\n\n"
            "Global options:\n"
            "  --home DIR   home folder (default: $ORVANTIS_HOME, else $XDG_DATA_HOME/orvantis, else\n"
            "               ~/.local/share/orvantis; the program's folder for a portable install)\n"
@@ -30,7 +32,12 @@ void printHelp(std::ostream &out) {
     out << "\n`orvantis COMMAND --help` describes a command.\n";
 }
 
-int runDesktop(const std::string &home) {
+int runDesktop(const std::string &home, int argc, char **argv, const DesktopStart &desktop) {
+    if (desktop && displayAvailable())
+        return desktop(home, argc, argv);
+    if (desktop)
+        std::cout << "orvantis: no display to show the desktop on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "the commands below work without one.\n\n";
     printHelp(std::cout);
     std::cout << "\nHome folder:     " << home << "\n"
               << "Settings folder: " << core::resolveSettingsFolder(home) << "\n"
@@ -39,7 +46,16 @@ int runDesktop(const std::string &home) {
 }
 } // namespace
 
-int main(int argc, char **argv) {
+bool displayAvailable() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+int main(int argc, char **argv, const DesktopStart &desktop) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string home;
     AnswerMode mode = AnswerMode::Ask;
@@ -71,7 +87,7 @@ int main(int argc, char **argv) {
     if (!chosen.notice.empty())
         std::cerr << chosen.notice << "\n";
     if (i == args.size())
-        return runDesktop(chosen.path);
+        return runDesktop(chosen.path, argc, argv, desktop);
 
     const std::string name = args[i];
     const auto &cmds = allCommands();

@@ -20,10 +20,15 @@ TEST(CliBasics, HelpVersionAndUsageErrors) {
     EXPECT_EQ(runOrvantis(home.path(), {"--bogus"}).exitCode, 2);
 }
 
-TEST(CliBasics, NoCommandShowsTheFoldersOfTheHome) {
+TEST(CliBasics, NoCommandWithoutADisplaySaysSoThenShowsTheHelpAndTheFoldersOfTheHome) {
     TempDir home;
     auto r = runOrvantis(home.path(), {});
     EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(
+        r.out.substr(0, r.out.find('\n') + 1),
+        "orvantis: no display to show the desktop on (DISPLAY and WAYLAND_DISPLAY are unset); the commands "
+        "below work without one.\n");
+    EXPECT_NE(r.out.find("Usage: orvantis"), std::string::npos);
     EXPECT_NE(r.out.find("Settings folder: " + home.path() + "Config/"), std::string::npos);
     EXPECT_NE(r.out.find("Database folder: " + home.path() + "DB/"), std::string::npos);
 }

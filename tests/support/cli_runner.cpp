@@ -21,7 +21,9 @@ CliResult runOrvantis(const std::string &home, const std::vector<std::string> &a
                       const std::string &stdinText) {
     TempDir io;
     io.write("in", stdinText);
-    std::string cmd = quote(ORV_BINARY);
+    // As on a machine without a display: the command line must not need one, and no command must
+    // print the help instead of starting the desktop.
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quote(ORV_BINARY);
     if (!home.empty())
         cmd += " --home " + quote(home);
     for (const auto &a : args)

@@ -11,7 +11,7 @@ struct CliResult {
     std::string out, err;
 };
 
-// Runs `orvantis --home HOME ARGS...` with stdin from /dev/null (or the given text).
+// Runs `orvantis --home HOME ARGS...` with stdin from /dev/null (or the given text), without a display.
 CliResult runOrvantis(const std::string &home, const std::vector<std::string> &args,
                       const std::string &stdinText = "");
 

@@ -1,0 +1,197 @@
+// Message boxes, input dialogs and progress on Qt for the core's operator port.
+#include "ui/core/qt_operator.h"
+
+#include "ui/core/tdlg_progress.h"
+#include "ui/listdb/tdlg_open_db.h"
+#include "ui/listdb/tdlg_update_email.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orv::ui {
+
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+
+namespace {
+
+QMessageBox::Icon iconOf(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::Information:
+        return QMessageBox::Information;
+    case BoxKind::Warning:
+        return QMessageBox::Warning;
+    case BoxKind::Confirmation:
+        return QMessageBox::Question;
+    case BoxKind::Error:
+        return QMessageBox::Critical;
+    case BoxKind::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons buttonsOf(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::OkCancelIgnore:
+        return QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+// A box closed without a button (Escape, the window's close box) answers as its most cautious button.
+Answer closedAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+} // namespace
+
+const char *boxCaption(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::Information:
+        return "Information";
+    case BoxKind::Warning:
+        return "Warning";
+    case BoxKind::Confirmation:
+        return "Confirm";
+    case BoxKind::Error:
+        return "Error";
+    case BoxKind::Plain:
+        break;
+    }
+    return "Orvantis";
+}
+
+QtOperator::~QtOperator() {
+    delete progress_;
+}
+
+void QtOperator::prepareModal() {
+    if (beforeModal)
+        beforeModal();
+}
+
+Answer QtOperator::messageBox(BoxKind kind, Buttons buttons, const std::string &text) {
+    prepareModal();
+    QMessageBox box(iconOf(kind), boxCaption(kind), QString::fromStdString(text), buttonsOf(buttons),
+                    parent_ ? parent_->window() : nullptr);
+    box.setObjectName("MessageBox");
+    const int pressed = box.exec();
+    switch (pressed) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Ignore:
+        return Answer::Ignore;
+    default:
+        return closedAnswer(buttons);
+    }
+}
+
+std::optional<std::string> QtOperator::inputBox(const std::string &caption, const std::string &prompt,
+                                                const std::string &initial) {
+    prepareModal();
+    QInputDialog dialog(parent_);
+    dialog.setObjectName("InputBox");
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setTextValue(QString::fromStdString(initial));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+std::optional<std::string> QtOperator::chooseGroup(const std::string &heading, const std::string &initial,
+                                                   const std::vector<std::string> &groups, bool allowBlank) {
+    (void)allowBlank; // the core's checks refuse a blank group where it is not allowed
+    prepareModal();
+    QStringList items;
+    for (const auto &g : groups)
+        items << QString::fromStdString(g);
+    QInputDialog dialog(parent_);
+    dialog.setObjectName("ChooseGroup");
+    dialog.setWindowTitle("Choose Group");
+    dialog.setLabelText(QString::fromStdString(heading));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(true);
+    dialog.setTextValue(QString::fromStdString(initial));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+std::optional<core::ChangeAddressInput> QtOperator::changeAddressDialog(const std::string &oldAddress,
+                                                                        const std::string &newAddress,
+                                                                        bool showIgnoreRules) {
+    prepareModal();
+    TdlgUpdateEmail dialog(QString::fromStdString(oldAddress), QString::fromStdString(newAddress),
+                           showIgnoreRules, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.input();
+}
+
+std::optional<std::string> QtOperator::chooseDatabaseFolder() {
+    prepareModal();
+    TdlgOpenDB dialog(*this, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.folder().toStdString();
+}
+
+void QtOperator::progressOpened(bool cancellable) {
+    delete progress_;
+    progress_ = new TdlgProgress(cancellable, parent_);
+    progress_->show();
+}
+
+void QtOperator::progressUpdated(const std::string &message, std::optional<int> percent) {
+    if (progress_)
+        progress_->setProgress(QString::fromStdString(message), percent);
+}
+
+void QtOperator::progressClosed() {
+    delete progress_;
+}
+
+bool QtOperator::pumpEvents() {
+    QApplication::processEvents();
+    if (!progress_ || !progress_->takeCancelPress())
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+void QtOperator::statusGauge(bool visible, int percent) {
+    if (gaugeSink)
+        gaugeSink(visible, percent);
+}
+
+void QtOperator::beep() {
+    QApplication::beep();
+}
+
+} // namespace orv::ui

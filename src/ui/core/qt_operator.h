@@ -1,0 +1,59 @@
+// The desktop's operator: Qt message boxes with the core's texts and button sets, the input dialogs,
+// the progress window and the status-bar gauge.
+#pragma once
+
+#include "core/operator.h"
+#include "ui/core/tdlg_progress.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace orv::ui {
+
+class TdlgProgress;
+
+// Not thread-safe: used from the desktop's thread only.
+class QtOperator : public core::Operator {
+public:
+    explicit QtOperator(QWidget *parent = nullptr) : parent_(parent) {}
+    ~QtOperator() override;
+
+    // The window the dialogs are centred on (the main window once it exists).
+    void setParentWindow(QWidget *parent) { parent_ = parent; }
+    // Called before every modal box: the splash screen goes first so it never hides a question.
+    std::function<void()> beforeModal;
+    // The status-bar gauge of the main window (visible, percent).
+    std::function<void(bool, int)> gaugeSink;
+
+    core::Answer messageBox(core::BoxKind kind, core::Buttons buttons, const std::string &text) override;
+    std::optional<std::string> inputBox(const std::string &caption, const std::string &prompt,
+                                        const std::string &initial) override;
+    void progressOpened(bool cancellable) override;
+    void progressUpdated(const std::string &message, std::optional<int> percent) override;
+    void progressClosed() override;
+    bool pumpEvents() override;
+    void statusGauge(bool visible, int percent) override;
+    std::optional<std::string> chooseGroup(const std::string &heading, const std::string &initial,
+                                           const std::vector<std::string> &groups, bool allowBlank) override;
+    std::optional<core::ChangeAddressInput> changeAddressDialog(const std::string &oldAddress,
+                                                                const std::string &newAddress,
+                                                                bool showIgnoreRules) override;
+    std::optional<std::string> chooseDatabaseFolder() override;
+    void beep() override;
+
+    // The progress window while it exists.
+    TdlgProgress *progressWindow() const { return progress_; }
+
+private:
+    void prepareModal();
+    QPointer<QWidget> parent_;
+    QPointer<TdlgProgress> progress_;
+};
+
+// The caption of a box of this kind.
+const char *boxCaption(core::BoxKind kind);
+
+} // namespace orv::ui

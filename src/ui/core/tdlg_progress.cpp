@@ -1,0 +1,53 @@
+// The progress window's look; what it shows and when is decided by core::Progress.
+#include "ui/core/tdlg_progress.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace orv::ui {
+
+TdlgProgress::TdlgProgress(bool cancellable, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName("dlgProgress");
+    auto *layout = new QVBoxLayout(this);
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName("lblMessage");
+    lblMessage->setWordWrap(true);
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName("Gauge");
+    Gauge->setRange(0, 100);
+    Gauge->setValue(0);
+    btnCancel = new QPushButton(tr("Cancel"), this);
+    btnCancel->setObjectName("btnCancel");
+    btnCancel->setVisible(cancellable);
+    layout->addWidget(lblMessage);
+    layout->addWidget(Gauge);
+    layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { cancelPressed_ = true; });
+    {
+        // Taller by the Cancel button's row when it is shown, scaled with the screen's resolution.
+        const int extra = cancellable ? logicalDpiY() * 11 / 96 : 0;
+        resize(360, 80 + extra);
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void TdlgProgress::setProgress(const QString &message, std::optional<int> percent) {
+    lblMessage->setText(message);
+    if (percent)
+        Gauge->setValue(*percent);
+    repaint();
+}
+
+bool TdlgProgress::takeCancelPress() {
+    const bool pressed = cancelPressed_;
+    cancelPressed_ = false;
+    return pressed;
+}
+
+} // namespace orv::ui

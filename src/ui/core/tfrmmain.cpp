@@ -1,0 +1,280 @@
+// The main window's life: start-up after the database is open, the caption, the two timers and the
+// modal bracket, the status-bar gauge, and the close questions and steps.
+#include "ui/core/tfrmmain.h"
+
+#include "listdb/open_database.h"
+#include "ui/core/qt_operator.h"
+#include "ui/core/tdlg_progress.h"
+#include "ui/views/info_page.h"
+#include "views/backup_file.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStatusBar>
+
+namespace orv::ui {
+
+Tfrmmain::Tfrmmain(app::Application &app, QtOperator *qtOperator, QWidget *parent)
+    : QMainWindow(parent), app_(app), qtOperator_(qtOperator) {
+    setObjectName("frmmain");
+    // Both timers start disabled; CommenceTimer arms them.
+    tmrGetEntries.setObjectName("tmrGetEntries");
+    tmrSchedSend.setObjectName("tmrSchedSend");
+    for (QTimer *t : {&tmrGetEntries, &tmrSchedSend}) {
+        t->setInterval(350);
+        t->setSingleShot(true);
+    }
+    connect(&tmrGetEntries, &QTimer::timeout, this, &Tfrmmain::tmrGetEntriesTimer);
+    connect(&tmrSchedSend, &QTimer::timeout, this, &Tfrmmain::tmrSchedSendTimer);
+
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName("Gauge");
+    Gauge->setRange(0, 100);
+    Gauge->setMaximumWidth(200);
+    Gauge->hide();
+    imgSched = new QLabel(QString::fromUtf8("\u23F0"), this);
+    imgSched->setObjectName("imgSched");
+    imgSched->hide();
+    statusBar()->addPermanentWidget(Gauge);
+    statusBar()->addPermanentWidget(imgSched);
+    if (qtOperator_) {
+        qtOperator_->setParentWindow(this);
+        qtOperator_->gaugeSink = [this](bool visible, int percent) { showStatusGauge(visible, percent); };
+    }
+    app_.recent.setMenuListener([this](const listdb::RecentMenu &menu) { rebuildRecentMenu(menu); });
+    buildMenus();
+    buildButtons();
+    pnlInfo = new TpnlInfo(app_, this);
+    setCentralWidget(pnlInfo);
+
+    // The idle handler's flags are looked at whenever the event loop has nothing else to do.
+    auto *idle = new QTimer(this);
+    idle->setInterval(200);
+    connect(idle, &QTimer::timeout, this, &Tfrmmain::DoIdle);
+    idle->start();
+}
+
+Tfrmmain::~Tfrmmain() {
+    FormDestroy();
+    if (qtOperator_) {
+        qtOperator_->gaugeSink = nullptr;
+        qtOperator_->setParentWindow(nullptr);
+    }
+    app_.recent.setMenuListener({});
+}
+
+void Tfrmmain::FormShow() {
+    app_.logs.debug("FormShow", "Loadentries");
+    app_.settings.Loadentries(app_.op);
+    app_.logs.setDebugLogging(app_.settings.DebugLogging);
+    app_.logs.setMaintainLog(app_.settings.MaintainLog);
+    if (app_.db.DatabaseOpen && !app_.entries)
+        app_.entries = std::make_unique<listdb::EntryOperations>(app_.services);
+    QSettings placement;
+    placement.beginGroup(kPlacementGroup);
+    if (placement.contains("Geometry"))
+        restoreGeometry(placement.value("Geometry").toByteArray());
+    placement.endGroup();
+    UpdateCaption();
+    pnlInfo->UpdateInfoDisplay();
+    if (app_.settings.AutoScanStartUp) {
+        // The first scan right after start-up; the schedule timer is armed when it has finished.
+        tmrGetEntries.setInterval(250);
+        tmrGetEntries.start();
+    } else {
+        CommenceTimer();
+    }
+    app_.recent.UpdateRecentList(false);
+    if (HideSplashScreen)
+        HideSplashScreen();
+    StartUpComplete = true;
+}
+
+void Tfrmmain::UpdateCaption() {
+    const std::string &stored = app_.settings.DBPath;
+    const std::string shown = !stored.empty() && stored != "%" ? stored : app_.settings.appPath();
+    setWindowTitle(QString::fromStdString("Orvantis Professional  (Database: " + shown + ")"));
+}
+
+void Tfrmmain::CommenceTimer() {
+    auto &logs = app_.logs;
+    logs.debug("CommenceTimer", "Commence");
+    DisableTimer();
+    if (app_.settings.AutoScanDelayed) {
+        tmrGetEntries.setInterval(app_.settings.AutoScanDelayedTime * 60000);
+        tmrGetEntries.start();
+    }
+    logs.debug("CommenceTimer",
+               std::string("tmrGetEntries.Enabled=") + (tmrGetEntries.isActive() ? "True" : "False"));
+    logs.debug("CommenceTimer", "Get Scheduled Send Delta");
+    const long long delta = scheduledSendDelta ? scheduledSendDelta() : 0;
+    if (delta != 0) {
+        tmrSchedSend.setInterval(static_cast<int>(std::min<long long>(delta, INT_MAX)));
+        tmrSchedSend.start();
+    }
+    imgSched->setVisible(tmrSchedSend.isActive() && !Gauge->isVisible());
+    logs.debug("CommenceTimer",
+               std::string("tmrSchedSend.Enabled=") + (tmrSchedSend.isActive() ? "True" : "False"));
+    logs.debug("CommenceTimer", "End");
+}
+
+void Tfrmmain::DisableTimer() {
+    imgSched->hide();
+    tmrSchedSend.stop();
+    tmrGetEntries.stop();
+}
+
+void Tfrmmain::tmrGetEntriesTimer() {
+    DisableTimer();
+    if (QApplication::activeWindow() != this) {
+        // Another window is open: the scan waits until the operator has closed it.
+        tmrGetEntries.start();
+        return;
+    }
+    if (runFolderScan)
+        runFolderScan();
+    else
+        CommenceTimer();
+}
+
+void Tfrmmain::tmrSchedSendTimer() {
+    DisableTimer();
+    if (QApplication::activeWindow() != this) {
+        tmrSchedSend.start();
+        imgSched->setVisible(!Gauge->isVisible());
+        return;
+    }
+    if (runScheduledSend)
+        runScheduledSend();
+    else
+        CommenceTimer();
+}
+
+void Tfrmmain::newformpreparation(bool Opening) {
+    app_.logs.debug("newformpreparation", "Commence");
+    if (Opening) {
+        app_.logs.debug("newformpreparation", "Disabling Filtering");
+        setUpdatesEnabled(false);
+        DisableTimer();
+    } else {
+        app_.logs.debug("newformpreparation", "Enabling Filtering");
+        setUpdatesEnabled(true);
+        app_.logs.debug("newformpreparation", "rdballClick");
+        app_.logs.debug("newformpreparation", "Commencing Timer");
+        CommenceTimer();
+    }
+    app_.logs.debug("newformpreparation", "End");
+}
+
+void Tfrmmain::bracketed(const std::function<void()> &work) {
+    newformpreparation(true);
+    struct Close {
+        Tfrmmain *w;
+        ~Close() { w->newformpreparation(false); }
+    } close{this};
+    work();
+}
+
+void Tfrmmain::BeforeLoading() {
+    DisableTimer();
+}
+
+void Tfrmmain::AfterLoading() {
+    if (app_.db.DatabaseOpen) {
+        app_.logs.setDatabaseFolder(app_.db.folder());
+        app_.entries = std::make_unique<listdb::EntryOperations>(app_.services);
+    }
+    pnlInfo->UpdateInfoDisplay();
+    UpdateCaption();
+    CommenceTimer();
+}
+
+void Tfrmmain::DoIdle() {
+    if (GroupsChanged)
+        GroupsChanged = false;
+    if (RecentRefreshPending) {
+        RecentRefreshPending = false;
+        app_.recent.UpdateRecentList(true);
+    }
+}
+
+void Tfrmmain::showStatusGauge(bool visible, int percent) {
+    Gauge->setValue(percent);
+    Gauge->setVisible(visible);
+    imgSched->setVisible(!visible && tmrSchedSend.isActive());
+}
+
+void Tfrmmain::bringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Tfrmmain::closeEvent(QCloseEvent *event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool Tfrmmain::FormCloseQuery() {
+    if (tmrSchedSend.isActive())
+        return app_.op.confirm(
+            "You have a scheduled sending which has not completed.  Are you sure you want to exit?");
+    if (app_.settings.BackUpOnExit && app_.db.DatabaseOpen) {
+        bool saved = false;
+        try {
+            saved = views::SaveBackUpFile(app_.services, app_.db.handle(), app_.settings.BackUpFilename,
+                                          app_.settings.newbackupfilename, app_.db.folder(), false)
+                        .saved;
+        } catch (const std::exception &) {
+        }
+        if (!saved)
+            return app_.op.confirm(
+                "An error was encountered saving your back up file.  Do you still want to close?");
+    }
+    return true;
+}
+
+void Tfrmmain::FormClose() {
+    // Each step may fail without stopping the others: the program always ends.
+    try {
+        QSettings placement;
+        placement.beginGroup(kPlacementGroup);
+        placement.setValue("Geometry", saveGeometry());
+        placement.endGroup();
+    } catch (...) {
+    }
+    try {
+        app_.saveSettings();
+    } catch (...) {
+    }
+    try {
+        if (app_.db.DatabaseOpen)
+            app_.saveDatabase();
+    } catch (...) {
+    }
+}
+
+void Tfrmmain::FormDestroy() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    try {
+        app_.settings.WriteDBPath();
+    } catch (...) {
+    }
+    try {
+        app_.recent.save(listdb::recentListFile(app_.settings.settingsFolder()));
+    } catch (...) {
+    }
+}
+
+} // namespace orv::ui

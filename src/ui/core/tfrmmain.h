@@ -1,0 +1,103 @@
+// The main window: menus and buttons, the status bar with its gauge and schedule picture, the two
+// timers, the caption, start-up after the database is open, and the close questions and steps.
+#pragma once
+
+#include "app/application.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QPrinter;
+class QProgressBar;
+
+namespace orv::ui {
+
+class QtOperator;
+class TpnlInfo;
+
+class Tfrmmain : public QMainWindow {
+    Q_OBJECT
+public:
+    // qtOperator is the desktop's operator when app runs on it (its gauge is then this window's);
+    // tests run the window over a scripted operator and pass null.
+    Tfrmmain(app::Application &app, QtOperator *qtOperator = nullptr, QWidget *parent = nullptr);
+    ~Tfrmmain() override;
+
+    // The steps after the window is shown: settings, placement, caption, timers, the last view.
+    void FormShow();
+    void UpdateCaption();
+    void CommenceTimer();
+    void DisableTimer();
+    void tmrGetEntriesTimer();
+    void tmrSchedSendTimer();
+    // The bracket around every modal window and long operation.
+    void newformpreparation(bool Opening);
+    void BeforeLoading();
+    void AfterLoading();
+    void DoIdle();
+    // The status-bar gauge (the core's showStatusprogress arrives here through the operator).
+    void showStatusGauge(bool visible, int percent);
+    // A later start of the program handed over: the window comes to the front.
+    void bringToFront();
+
+    // The splash screen goes before the first box and at the end of FormShow.
+    std::function<void()> HideSplashScreen;
+    // Time until the next scheduled sending in ms (0: none, 250: due); none until schedules exist.
+    std::function<long long()> scheduledSendDelta;
+    // The folder scan and the scheduled sending that the timers start; unset until they exist.
+    std::function<void()> runFolderScan, runScheduledSend;
+
+    // The printer of the print command (tests print to PDF); unset: the print dialog.
+    std::function<bool(QPrinter &)> printerChoice;
+
+    bool StartUpComplete = false;
+    bool GroupsChanged = false;
+    bool RecentRefreshPending = false;
+
+    QTimer tmrGetEntries, tmrSchedSend;
+    QLabel *imgSched = nullptr;
+    QProgressBar *Gauge = nullptr;
+    QMenu *mnuRecent = nullptr;
+    TpnlInfo *pnlInfo = nullptr; // the information page
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    void buildMenus();
+    void buildButtons();
+    void rebuildRecentMenu(const listdb::RecentMenu &menu);
+    // Runs work inside the bracket; the bracket closes on every way out.
+    void bracketed(const std::function<void()> &work);
+    // Commands whose windows come with a later version say so.
+    void notYetAvailable(const QString &command);
+
+    // Handlers of the menus and buttons.
+    void mkOpenDBClick();
+    void mkreopenonclick(const std::string &folder);
+    void SaveBackUpFile1Click();
+    void OptimizeDatabase1Click();
+    void ImportMailingListEntries1Click();
+    void ExportMailingListEntries1Click();
+    void mkPrintClick();
+    void runExportDialog(bool print);
+    // Edit, Other: reset every bounce count, delete every entry, merge all groups.
+    void wholeListCommand(const QString &name);
+    void Exit1Click();
+    void btnHelpClick();
+
+    app::Application &app_;
+    QtOperator *qtOperator_;
+    bool destroyed_ = false;
+};
+
+// Where the window placement and the grid layout are kept: QSettings of "Tamberlyn"/"Orvantis".
+inline constexpr const char *kPlacementGroup = "Layout.ini/Main";
+
+} // namespace orv::ui

@@ -1,0 +1,278 @@
+// The main window's menus, buttons and keys, and the handlers of the commands that are the window's
+// own (database, back-up, exit, help); commands whose windows come later say so.
+#include "listdb/maintenance.h"
+#include "listdb/open_database.h"
+#include "listdb/whole_list.h"
+#include "ui/core/help.h"
+#include "ui/core/tfrmmain.h"
+#include "ui/views/tdlg_export.h"
+#include "ui/views/tdlg_import.h"
+#include "views/backup_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace orv::ui {
+
+namespace {
+struct MenuItem {
+    const char *menu;    // "File", "Edit", "Edit/Other", "View", "View/Sorting", "Help"
+    const char *name;    // the action's object name: the handler's name
+    const char *caption; // the caption, as the mail store stands in for the mail software
+    const char *shortcut;
+};
+
+// Every item of the main menu in order; a null caption is a separator.
+const MenuItem kMenuItems[] = {
+    {"File", "mkOpenDBClick", "Create/Open Mailing List DB...", "Ctrl+O"},
+    {"File", "mnuRecent", "Recent Databases", ""},
+    {"File", nullptr, nullptr, ""},
+    {"File", "btnsendClick", "Send E-mail to Mailing List...", "Alt+S"},
+    {"File", "btngetoutlookClick", "Check Mail Store for New Entries", "Ctrl+N"},
+    {"File", "btnAddMoreClick", "Manually Enter Entries...", "Ctrl+M"},
+    {"File", "mkScanFoldersClick", "Add Addresses from Mail Store Folders...", ""},
+    {"File", "mkScanContactsClick", "Add Addresses from Address Book Contacts...", ""},
+    {"File", "ScanFileFoldersforAddresses1Click", "Add Addresses from File Folders...", ""},
+    {"File", nullptr, nullptr, ""},
+    {"File", "mkPrintClick", "Print Mailing List", "Ctrl+P"},
+    {"File", "ImportMailingListEntries1Click", "Import Mailing List Entries...", ""},
+    {"File", "ExportMailingListEntries1Click", "Export Mailing List Entries...", ""},
+    {"File", "SaveBackUpFile1Click", "Save Back Up File...", "Ctrl+S"},
+    {"File", nullptr, nullptr, ""},
+    {"File", "Exit1Click", "Exit", "Alt+F4"},
+    {"Edit", "mkChangeCategoryClick", "Change Group to...", "Alt+Return"},
+    {"Edit", "ResetBounceCount1Click", "Reset Bounce Count ", ""},
+    {"Edit/User Sending Rights", "Usercansendmessages1Click", "User can send messages", ""},
+    {"Edit/User Sending Rights", "Usercannotsendmessages1Click", "User cannot send messages", ""},
+    {"Edit", "mkUpdateEmailClick", "Update E-mail Address...", ""},
+    {"Edit", "mkDeleteClick", "Delete Record", "Ctrl+Del"},
+    {"Edit", "mkaddtoneverClick", "Move to Blocked Addresses", "Ctrl+D"},
+    {"Edit", "mkAllowEditingClick", "Allow In-line Editing", "Ctrl+E"},
+    {"Edit/Other", "ResetBounceCountforallEntries1Click", "Reset Bounce Count for all Entries", ""},
+    {"Edit/Other", "MergeAllCategories1Click", "Merge All Groups...", ""},
+    {"Edit/Other", "DeleteAllEntries1Click", "Delete All Entries...", ""},
+    {"Edit/Other", "OptimizeDatabase1Click", "Optimize and Repair Database...", ""},
+    {"View/Sorting", "mkSortEmail", "E-mail Address", ""},
+    {"View/Sorting", "mkSortName", "Full Name", ""},
+    {"View/Sorting", "mkSortGroup", "Group", ""},
+    {"View/Sorting", "mkSortBounces", "Bounces", ""},
+    {"View", "mkGroupingPanel", "Show Grouping Panel", ""},
+    {"View", "mkColumnSelector", "Column Selector...", ""},
+    {"View", nullptr, nullptr, ""},
+    {"View", "mkMailSchedClick", "Scheduled Mail Messages...", ""},
+    {"View", "DisplayErrors1Click", "Display Logs and Errors...", ""},
+    {"View", "mkDisplayStatsClick", "Display Statistics...", ""},
+    {"View", "Options1Click", "Options...", ""},
+    {"Help", "btnHelpClick", "Help...", "F1"},
+};
+} // namespace
+
+void Tfrmmain::buildMenus() {
+    QMap<QString, QMenu *> menus;
+    std::function<QMenu *(const QString &)> menuFor = [&](const QString &path) {
+        if (QMenu *m = menus.value(path))
+            return m;
+        QMenu *m = nullptr;
+        const int slash = path.lastIndexOf('/');
+        if (slash < 0)
+            m = menuBar()->addMenu(path);
+        else
+            m = menuFor(path.left(slash))->addMenu(path.mid(slash + 1));
+        m->setObjectName("mnu" + QString(path).remove('/').remove(' '));
+        menus.insert(path, m);
+        return m;
+    };
+    for (const MenuItem &item : kMenuItems) {
+        QMenu *menu = menuFor(item.menu);
+        if (!item.caption) {
+            menu->addSeparator();
+        } else if (QString(item.name) == "mnuRecent") {
+            mnuRecent = menu->addMenu(item.caption);
+            mnuRecent->setObjectName("mnuRecent");
+            mnuRecent->setEnabled(false);
+        } else {
+            QAction *action = menu->addAction(item.caption);
+            action->setObjectName(item.name);
+            action->setShortcut(QKeySequence(item.shortcut));
+            const QString name = item.name, caption = QString(item.caption).trimmed();
+            connect(action, &QAction::triggered, this, [this, name, caption] {
+                if (name == "mkOpenDBClick")
+                    mkOpenDBClick();
+                else if (name == "SaveBackUpFile1Click")
+                    SaveBackUpFile1Click();
+                else if (name == "ImportMailingListEntries1Click")
+                    ImportMailingListEntries1Click();
+                else if (name == "ExportMailingListEntries1Click")
+                    ExportMailingListEntries1Click();
+                else if (name == "mkPrintClick")
+                    mkPrintClick();
+                else if (name == "ResetBounceCountforallEntries1Click" || name == "DeleteAllEntries1Click" ||
+                         name == "MergeAllCategories1Click")
+                    wholeListCommand(name);
+                else if (name == "OptimizeDatabase1Click")
+                    OptimizeDatabase1Click();
+                else if (name == "Exit1Click")
+                    Exit1Click();
+                else if (name == "btnHelpClick")
+                    btnHelpClick();
+                else
+                    notYetAvailable(caption);
+            });
+        }
+    }
+    // Sending rights only matter where members may post to the list.
+    if (QMenu *rights = menus.value("Edit/User Sending Rights"))
+        rights->menuAction()->setVisible(app_.settings.UserSending);
+}
+
+void Tfrmmain::buildButtons() {
+    // The right-hand button panel repeats the main commands; Help and Exit stay at the bottom.
+    auto *panel = new QWidget(this);
+    panel->setObjectName("pnlButtons");
+    auto *layout = new QVBoxLayout(panel);
+    auto addButton = [&](const char *name, const char *caption, const char *action) {
+        auto *button = new QPushButton(caption, panel);
+        button->setObjectName(name);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            if (QAction *a = findChild<QAction *>(action))
+                a->trigger();
+        });
+        return button;
+    };
+    addButton("btngetoutlook", "Check for New Entries", "btngetoutlookClick");
+    addButton("btnAddMore", "Manually Enter Entries", "btnAddMoreClick");
+    addButton("btnScanFolders", "Add Addresses...", "mkScanFoldersClick");
+    addButton("btnsend", "Send E-mail to List", "btnsendClick");
+    addButton("btnPrint", "Print List...", "mkPrintClick");
+    addButton("btnOptions", "Options...", "Options1Click")->hide();
+    layout->addStretch();
+    addButton("btnHelp", "Help", "btnHelpClick");
+    addButton("btnExit", "Exit", "Exit1Click");
+    auto *dock = new QDockWidget(this);
+    dock->setObjectName("dockButtons");
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setWidget(panel);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+}
+
+void Tfrmmain::rebuildRecentMenu(const listdb::RecentMenu &menu) {
+    if (!mnuRecent)
+        return;
+    mnuRecent->clear();
+    for (const auto &item : menu.items) {
+        QAction *action = mnuRecent->addAction(QString::fromStdString(item.caption));
+        action->setToolTip(QString::fromStdString(item.folder));
+        const std::string folder = item.folder;
+        connect(action, &QAction::triggered, this, [this, folder] { mkreopenonclick(folder); });
+    }
+    mnuRecent->setEnabled(menu.enabled);
+}
+
+void Tfrmmain::notYetAvailable(const QString &command) {
+    app_.op.inform("\"" + command.toStdString() + "\" is not available in this version of Orvantis yet.");
+}
+
+void Tfrmmain::mkOpenDBClick() {
+    BeforeLoading();
+    try {
+        listdb::PromptToLoadDB(app_.db, app_.services);
+    } catch (const std::exception &e) {
+        app_.op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+    }
+    AfterLoading();
+}
+
+void Tfrmmain::mkreopenonclick(const std::string &folder) {
+    BeforeLoading();
+    if (listdb::reopenRecentDatabase(app_.db, app_.services, folder) ==
+        listdb::ReopenOutcome::RefreshRequested)
+        RecentRefreshPending = true;
+    AfterLoading();
+}
+
+void Tfrmmain::SaveBackUpFile1Click() {
+    if (!app_.db.DatabaseOpen)
+        return;
+    views::SaveBackUpFile(app_.services, app_.db.handle(), app_.settings.BackUpFilename,
+                          app_.settings.newbackupfilename, app_.db.folder(), true,
+                          [this](bool opening) { newformpreparation(opening); });
+}
+
+void Tfrmmain::OptimizeDatabase1Click() {
+    if (!app_.db.DatabaseOpen)
+        return;
+    bracketed([this] { listdb::OptimiseDatabase(app_.db, app_.services, true); });
+}
+
+void Tfrmmain::ImportMailingListEntries1Click() {
+    if (!app_.db.DatabaseOpen || !app_.entries)
+        return;
+    bracketed([this] {
+        views::Importer importer(*app_.entries, app_.progress);
+        importer.SaveDatabase = [this] { app_.saveDatabase(); };
+        TdlgImport dialog(importer, app_.op, app_.settings.Cats, app_.settings.defaultcategory, this);
+        dialog.exec();
+    });
+}
+
+void Tfrmmain::ExportMailingListEntries1Click() {
+    if (!app_.db.DatabaseOpen)
+        return;
+    TdlgExportOption option(app_.op, false, this);
+    if (option.exec() != QDialog::Accepted)
+        return;
+    if (option.choice() != TdlgExportOption::TextFile) {
+        notYetAvailable(option.choice() == TdlgExportOption::Worksheet ? "Export to a Excel spreadsheet"
+                                                                       : "Export to an HTML Web page");
+        return;
+    }
+    runExportDialog(false);
+}
+
+void Tfrmmain::mkPrintClick() {
+    if (app_.db.DatabaseOpen)
+        runExportDialog(true);
+}
+
+void Tfrmmain::runExportDialog(bool print) {
+    bracketed([&] {
+        TdlgExport dialog(app_.services, app_.db.handle(), print, this);
+        if (printerChoice)
+            dialog.choosePrinter = printerChoice;
+        dialog.exec();
+    });
+}
+
+void Tfrmmain::wholeListCommand(const QString &name) {
+    if (!app_.db.DatabaseOpen || !app_.entries)
+        return;
+    bracketed([&] {
+        listdb::WholeListCommands commands(*app_.entries, app_.progress);
+        commands.SaveDatabase = [this] { app_.saveDatabase(); };
+        if (name == "ResetBounceCountforallEntries1Click")
+            commands.ResetBounceCountforallEntries1Click();
+        else if (name == "DeleteAllEntries1Click")
+            commands.DeleteAllEntries1Click();
+        else
+            commands.MergeAllCategories1Click();
+    });
+}
+
+void Tfrmmain::Exit1Click() {
+    close();
+}
+
+void Tfrmmain::btnHelpClick() {
+    showHelp();
+}
+
+} // namespace orv::ui

@@ -1,0 +1,57 @@
+// Start-up in the desktop's order: the application object, the main window, the splash, the database
+// (with its questions), then the window shown and its FormShow steps.
+#include "ui/desktop.h"
+
+#include "app/application.h"
+#include "listdb/open_database.h"
+#include "ui/core/orv_application.h"
+#include "ui/core/qt_operator.h"
+#include "ui/core/single_instance.h"
+#include "ui/core/tdlg_splash.h"
+#include "ui/core/tfrmmain.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <iostream>
+
+namespace orv::ui {
+
+int runDesktop(const std::string &home, int argc, char **argv) {
+    static int qtArgc = argc; // QApplication keeps a reference to it
+    OrvApplication qapp(qtArgc, argv);
+    QApplication::setApplicationName("Orvantis");
+    QApplication::setOrganizationName("Tamberlyn");
+
+    SingleInstance instance(QString::fromStdString(home));
+    if (instance.handOver(QApplication::arguments())) {
+        std::cout << "Orvantis is already running; its window has been brought to the front.\n";
+        return 0;
+    }
+
+    QtOperator op;
+    app::Application app(op, home);
+    qapp.logs = &app.logs;
+    qapp.op = &op;
+    Tfrmmain frmmain(app, &op);
+    QPointer<TdlgSplash> splash = new TdlgSplash;
+    splash->show();
+    QApplication::processEvents();
+    auto hideSplash = [&splash] { delete splash; };
+    op.beforeModal = hideSplash;
+    frmmain.HideSplashScreen = hideSplash;
+    app.db.HideSplashScreen.add(hideSplash);
+    instance.onSecondStart = [&frmmain](const QStringList &) { frmmain.bringToFront(); };
+
+    startMainWindow(app, frmmain);
+    return qapp.exec();
+}
+
+void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
+    listdb::dmMLCreate(app.db, app.services);
+    if (app.db.DatabaseOpen)
+        app.logs.setDatabaseFolder(app.db.folder());
+    frmmain.show();
+    frmmain.FormShow();
+}
+
+} // namespace orv::ui

@@ -1,0 +1,17 @@
+# Installs into a scratch prefix and checks the program, the desktop entry and the icon are there.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+foreach(f bin/orvantis share/applications/orvantis.desktop share/icons/hicolor/scalable/apps/orvantis.svg
+       share/orvantis/help/index.html share/orvantis/help/topic-206.html)
+    if(NOT EXISTS ${PREFIX}/${f})
+        message(FATAL_ERROR "not installed: ${f}")
+    endif()
+endforeach()
+file(STRINGS ${PREFIX}/share/applications/orvantis.desktop exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=orvantis")
+    message(FATAL_ERROR "desktop entry runs ${exec}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

@@ -28,6 +28,7 @@ const std::vector<Command> &allCommands() {
             {"delete-all", "delete every entry of the list", Needs::ListWrite, deleteAllRun, deleteAllUsage},
             {"export", "write the entries to a delimited text file", Needs::ListRead, exportListRun,
              exportListUsage},
+            {"folders", "print the folder tree of the mail store", Needs::Settings, foldersRun, foldersUsage},
             {"groups", "list the groups", Needs::ListRead, groupsRun, groupsUsage},
             {"import", "import addresses from a text file", Needs::ListWrite, importRun, importUsage},
             {"list", "print the entries, tab-separated", Needs::ListRead, listRun, listUsage},

@@ -121,6 +121,7 @@ std::string MaildirStore::createFolder(const std::string &parent, const std::str
     if (isDir(dir))
         throw MailStoreError("A folder of that name already exists");
     try {
+        makeMaildir(root_); // the root is the inbox; mail programs expect it complete
         makeMaildir(dir);
     } catch (const MailStoreError &e) {
         throw MailStoreError(std::string("The folder cannot be made: ") + e.what());

@@ -39,6 +39,8 @@ const std::vector<Command> &allCommands() {
              resetBouncesUsage},
             {"rtf2html", "convert a rich-text file into an HTML message body", Needs::Settings, rtf2htmlRun,
              rtf2htmlUsage},
+            {"scan", "scan the list folder of the mail store and handle its messages", Needs::ListWrite,
+             scanRun, scanUsage},
             {"scan-exceptions", "delete entries whose address holds an exception text", Needs::ListWrite,
              scanExceptionsRun, scanExceptionsUsage},
             {"send-test", "send one e-mail through the configured transport", Needs::Settings, sendTestRun,

@@ -121,6 +121,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
         }
     }
     counts.completed = !cancelled_;
+    counts.cancelled = cancelled_;
     s_.logs.debug("ProcessOLE", "End");
     return counts;
 }

@@ -26,6 +26,7 @@ struct ScanCounts {
     std::map<std::string, int> outcomes;
     int skipped = 0;
     bool completed = false; // false: the pass ended early (a missing folder, Cancel)
+    bool cancelled = false; // ended by Cancel
 };
 
 struct ScanServices {

@@ -4,6 +4,7 @@
 #include "incoming/classify/classifier.h"
 #include "incoming/confirm/confirmations.h"
 #include "incoming/scan/folder_scan.h"
+#include "listdb/sql.h"
 
 #include <cstdint>
 #include <iostream>
@@ -68,12 +69,18 @@ int scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     int exit = ExitOk;
     try {
         auto store = incoming::openMailStore(set);
-        incoming::FolderScan pass({set, a.logs, ctx.op, clock, *store, classifier});
+        incoming::ScanJournal journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(clock.now()));
+        incoming::ScanServices services{set, a.logs, ctx.op, clock, *store, classifier};
+        services.journal = &journal;
+        incoming::FolderScan pass(services);
         counts = pass.OpenBtnClick(true);
         if (!counts.completed && !counts.cancelled)
             exit = ExitFailed;
     } catch (const incoming::MailStoreError &e) {
         std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
+        exit = ExitFailed;
+    } catch (const listdb::SqlError &e) {
+        std::cerr << "orvantis scan: the scan journal cannot be used: " << e.what() << "\n";
         exit = ExitFailed;
     }
     a.logs.debug("GetOutlookClick", "newformpreparation(false)");

@@ -1,10 +1,15 @@
 // `orvantis scan`: a Maildir list folder scanned headless, the outcome counts, the messages left, and
 // the failures (no list folder chosen, a folder that cannot be found).
+#include "support/cli_process.h"
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace orv::test;
 
@@ -20,9 +25,9 @@ struct CliScan : ::testing::Test {
         ASSERT_EQ(run({"config", "set", "AfterProcess", "Delete"}).exitCode, 0);
     }
     CliResult run(const std::vector<std::string> &args) { return runOrvantis(home.path(), args); }
-    void deliver(int n, const std::string &from, const std::string &subject) {
+    void deliver(int n, const std::string &from, const std::string &subject, const std::string &extra = "") {
         mail.write(".Lists/new/" + std::to_string(1700000000 + n) + ".M1P1.host",
-                   "From: " + from + "\r\nTo: list@example.org\r\nSubject: " + subject +
+                   extra + "From: " + from + "\r\nTo: list@example.org\r\nSubject: " + subject +
                        "\r\nDate: Mon, 07 Dec 2026 10:15:00 +0000\r\n\r\nplease\r\n");
     }
 };
@@ -63,4 +68,41 @@ TEST_F(CliScan, FailuresOfTheFolderChoice) {
     EXPECT_NE(r.err.find("The folder, Missing, could not be opened"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("The folder, Mail//Missing, cannot be found."), std::string::npos) << r.err;
     EXPECT_EQ(run({"scan", "extra"}).exitCode, 2);
+}
+
+// kill -9 at any moment of a scan, then a new scan: every request carried out once (the statistics,
+// written in the same transaction as the entry, count each subscription once) and every message
+// after-processed. Half the messages have a Message-ID, half are known by their digest.
+TEST_F(CliScan, KilledScansActOnEveryMessageExactlyOnce) {
+    ASSERT_EQ(run({"config", "set", "MailingListFolder", "Mail//Lists"}).exitCode, 0);
+    const int count = 60;
+    for (int n = 1; n <= count; ++n)
+        deliver(n, "member" + std::to_string(n) + "@example.com", "subscribe",
+                n % 2 ? "Message-ID: <m" + std::to_string(n) + "@example.com>\r\n" : "");
+    for (int k = 0; k < 6; ++k) {
+        pid_t pid = startOrvantis(home.path(), {"scan"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(120 + 70 * k));
+        ::kill(pid, SIGKILL);
+        waitOrvantis(pid);
+    }
+    CliResult r = run({"scan"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"list"});
+    for (int n = 1; n <= count; ++n)
+        EXPECT_NE(r.out.find("member" + std::to_string(n) + "@example.com"), std::string::npos) << n;
+    long long subscribes = -1;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(home.file("DB/mailstat.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COALESCE(SUM(Subscribes), 0) FROM mailstat", -1, &st, nullptr);
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            subscribes = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(subscribes, count + 1); // the members and zed
+    CliResult left = run({"scan"});
+    EXPECT_NE(left.out.find("not-handled\t0\n"), std::string::npos) << left.out;
+    EXPECT_NE(left.out.find("subscribe\t0\n"), std::string::npos) << left.out;
 }

@@ -156,3 +156,59 @@ TEST_F(FolderScanTest, CancelAtTheTwentiethItemAndVanishedMessagesSkipped) {
     EXPECT_EQ(visited, (std::vector<std::string>{"note 25", "note 23", "note 22", "note 21"}));
     EXPECT_EQ(c.skipped, 1);
 }
+
+namespace {
+// The store of a program that dies after carrying out a request but before its after-process action.
+struct DyingStore : incoming::MaildirStore {
+    using MaildirStore::MaildirStore;
+    bool dead = true;
+    bool deleteItem(const std::string &folder, const std::string &id) override {
+        if (dead)
+            throw incoming::MailStoreError("killed");
+        return MaildirStore::deleteItem(folder, id);
+    }
+};
+} // namespace
+
+TEST_F(FolderScanTest, AMessageActedOnButNotAfterProcessedOnlyGetsItsAction) {
+    logs.setDebugLogging(true);
+    DyingStore dying(dir.path() + "Mail");
+    deliver(1, "subscribe", "first@example.com"); // known again by its digest
+    dir.write("Mail/.Lists/new/1700000002.M1P1.host",
+              "Message-ID: <two@example.com>\r\nFrom: second@example.com\r\n"
+              "Subject: subscribe\r\n\r\nplease\r\n");
+    incoming::ScanJournal journal(db.handle(), dir.path(), 1'800'000'000);
+    auto pass = [&](incoming::MailStore &store) {
+        incoming::ScanServices services{settings, logs, op, core::systemClock(), store, *classifier};
+        services.journal = &journal;
+        return incoming::FolderScan(services).OpenBtnClick(true);
+    };
+    EXPECT_THROW(pass(dying), incoming::MailStoreError); // dies after the first request
+    auto processed = [this] {
+        int n = 0;
+        for (const auto &l : fileLines("Debuglog.txt"))
+            n += l.find("DEBUG: [ProcessOLE] Entry Processed") != std::string::npos;
+        return n;
+    };
+    auto entryLines = [this] {
+        int n = 0;
+        for (const auto &l : fileLines("Debuglog.txt"))
+            n += l.find("DEBUG: [ProcessEntry]") != std::string::npos;
+        return n;
+    };
+    int before = entryLines();
+    EXPECT_EQ(processed(), 0);
+    dying.dead = false;
+    incoming::ScanCounts c = pass(dying);
+    EXPECT_TRUE(c.completed);
+    EXPECT_EQ(c.outcomes["subscribe"], 2);
+    EXPECT_EQ(count("Lists"), 0u);
+    EXPECT_EQ(items(), (std::vector<std::string>{"second@example.com", "first@example.com"}));
+    // Each pass classified one message: the second only the one never classified before.
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(entryLines() - before, before);
+    bool recovered = false;
+    for (const auto &l : fileLines("Debuglog.txt"))
+        recovered = recovered || l.find("Already processed: id:two@example.com") != std::string::npos;
+    EXPECT_TRUE(recovered);
+}

@@ -105,7 +105,9 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
             ++counts.skipped; // taken away by another mail program meanwhile
             continue;
         }
-        CurrentMessage m = currentMessageOf(readMessage(*bytes, set.SenderAddressMethod), set);
+        ListMessage read = readMessage(*bytes, set.SenderAddressMethod);
+        const std::string key = s_.journal ? ScanJournal::keyOf(read, *bytes) : std::string();
+        CurrentMessage m = currentMessageOf(std::move(read), set);
         if (m.edtdate.empty())
             m.edtdate = core::getdatetimestring(s_.clock);
         s_.logs.debug("ProcessOLE", "Sender is: " + m.edtemail);
@@ -113,7 +115,15 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
             s_.current(m);
         if (!scanListChanges)
             continue;
-        Classification r = s_.classifier.processEntry(m);
+        Classification r;
+        bool recovered = false;
+        if (s_.journal)
+            r = s_.journal->carryOut(
+                key, [&] { return s_.classifier.processEntry(m); }, recovered);
+        else
+            r = s_.classifier.processEntry(m);
+        if (recovered)
+            s_.logs.debug("ProcessOLE", "Already processed: " + key);
         ++counts.outcomes[outcomeName(r.outcome)];
         if (r.handled) {
             afterProcess(folder, item.id, moveFolder);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "incoming/classify/classifier.h"
+#include "incoming/scan/scan_journal.h"
 #include "incoming/store/mail_store.h"
 
 #include <functional>
@@ -42,6 +43,8 @@ struct ScanServices {
     std::function<void(int)> gauge{};
     // The scan window's current message, once it is read and prefilled.
     std::function<void(const CurrentMessage &)> current{};
+    // Messages acted on but not yet after-processed are known again; null: no journal.
+    ScanJournal *journal = nullptr;
 };
 
 class FolderScan {

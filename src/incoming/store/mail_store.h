@@ -1,11 +1,12 @@
-// The mail store as the rest of the program sees it: a tree of named folders holding messages.
-// For now it can append a message to a folder (drafts of the store-based transports); the folder scan
-// adds reading, moving and flags.
+// The mail store as the rest of the program sees it: a tree of named folders holding messages, each
+// message named by an id that stays valid while it sits in its folder.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orv::core {
 class Settings;
@@ -17,13 +18,41 @@ struct MailStoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A folder below the store root: its names from the top down joined by "/" ("Lists/Archive"); "INBOX"
+// (or empty) is the inbox.
+struct StoreFolder {
+    std::string folder;
+    bool contacts = false; // a folder of vCard files rather than messages
+};
+
+// One message of a folder, in the folder's order (oldest delivery first).
+struct StoreItem {
+    std::string id;
+    bool unread = true;
+};
+
 class MailStore {
 public:
     virtual ~MailStore() = default;
-    // Stores the message (raw bytes) in the folder, named below the store root ("Drafts",
-    // "Lists/Archive"; empty or "INBOX" is the inbox), creating the folder when missing. Returns
-    // where it went. Throws MailStoreError.
+    // Stores the message (raw bytes) in the folder, creating the folder when missing. Returns where it
+    // went. Throws MailStoreError.
     virtual std::string appendMessage(const std::string &folder, const std::string &bytes) = 0;
+
+    // Every folder of the store, the inbox included, sorted by name (parents before their children).
+    virtual std::vector<StoreFolder> folders() = 0;
+    virtual bool folderExists(const std::string &folder) = 0;
+    // Creates the folder name below parent ("" or "INBOX": at the top). Throws MailStoreError with
+    // the reason when the name is unusable or the folder cannot be made.
+    virtual std::string createFolder(const std::string &parent, const std::string &name) = 0;
+
+    // The messages of a folder; throws MailStoreError when the folder cannot be read.
+    virtual std::vector<StoreItem> items(const std::string &folder) = 0;
+    // A message's bytes; nullopt when it has gone (another mail program moved or deleted it).
+    virtual std::optional<std::string> readItem(const std::string &folder, const std::string &id) = 0;
+    // The after-process actions; false when the message has gone. Throws MailStoreError on failure.
+    virtual bool moveItem(const std::string &folder, const std::string &id, const std::string &target) = 0;
+    virtual bool markRead(const std::string &folder, const std::string &id) = 0;
+    virtual bool deleteItem(const std::string &folder, const std::string &id) = 0;
 };
 
 // The store of the [MailStore] settings. Throws MailStoreError for a kind not available here.

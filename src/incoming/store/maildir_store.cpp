@@ -99,6 +99,64 @@ std::string modifiedUtf7(const std::string &utf8) {
     return out;
 }
 
+std::string fromModifiedUtf7(const std::string &encoded) {
+    std::string out;
+    auto put = [&out](unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    static const std::string b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '&') {
+            out += encoded[i];
+            continue;
+        }
+        size_t end = encoded.find('-', i + 1);
+        if (end == std::string::npos)
+            return encoded;
+        if (end == i + 1) {
+            out += '&';
+            i = end;
+            continue;
+        }
+        unsigned acc = 0, bits = 0, high = 0;
+        for (size_t k = i + 1; k < end; ++k) {
+            size_t v = b64.find(encoded[k]);
+            if (v == std::string::npos)
+                return encoded;
+            acc = (acc << 6) | static_cast<unsigned>(v);
+            bits += 6;
+            if (bits >= 16) {
+                unsigned unit = (acc >> (bits - 16)) & 0xFFFF;
+                bits -= 16;
+                if (unit >= 0xD800 && unit < 0xDC00) {
+                    high = unit;
+                } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
+                    put(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                    high = 0;
+                } else {
+                    put(unit);
+                }
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
 MaildirStore::MaildirStore(std::string root) : root_(std::move(root)) {
     if (root_.empty() || root_.back() != '/')
         root_ += '/';

@@ -1,0 +1,139 @@
+// The full-store pass of the folder scan.
+#include "incoming/scan/folder_scan.h"
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/settings.h"
+#include "incoming/store/folder_paths.h"
+
+namespace orv::incoming {
+
+bool listFolderChosen(const core::Settings &settings) {
+    return settings.RetrieveMethod == 1 ||
+           !(settings.MailingListFolder.empty() || settings.MailingListFolder == "Default Folder (Inbox)");
+}
+
+bool FolderScan::findFolder(const std::string &path, std::string &folder, std::string &lastName) {
+    return NavigateToOLFolder(s_.store, s_.settings.MailStore.Name, path, lastName, folder, &s_.op);
+}
+
+void FolderScan::afterProcess(const std::string &folder, const std::string &id,
+                              const std::string &moveFolder) {
+    switch (s_.settings.AfterProcess) {
+    case core::AfterProcessAction::Move:
+        // Errors ignored: the message stays where it is, as with no move folder at all.
+        if (!moveFolder.empty()) {
+            try {
+                s_.store.moveItem(folder, id, moveFolder);
+            } catch (const MailStoreError &e) {
+                s_.logs.debug("ProcessOLE", std::string("Move failed: ") + e.what());
+            }
+        }
+        break;
+    case core::AfterProcessAction::MarkRead:
+        s_.store.markRead(folder, id);
+        break;
+    case core::AfterProcessAction::Delete:
+        s_.store.deleteItem(folder, id);
+        break;
+    }
+}
+
+ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
+    core::Settings &set = s_.settings;
+    ScanCounts counts;
+    s_.logs.debug("ProcessOLE", "Commence");
+    cancelled_ = false;
+
+    const std::string path = scanListChanges ? set.MailingListFolder : set.UserSendingFolder;
+    std::string folder, lastName;
+    if (!findFolder(path, folder, lastName)) {
+        s_.op.messageBox(core::BoxKind::Confirmation, core::Buttons::Ok,
+                         "The folder, " + path + ", cannot be found.");
+        return counts;
+    }
+    s_.logs.debug("ProcessOLE", "Navigated to " + lastName);
+
+    std::string moveFolder;
+    if (set.AfterProcess == core::AfterProcessAction::Move && !set.MoveFolder.empty()) {
+        std::string moveName;
+        if (!findFolder(set.MoveFolder, moveFolder, moveName)) {
+            if (s_.op.messageBox(
+                    core::BoxKind::Confirmation, core::Buttons::YesNo,
+                    "ORV was unable to locate the folder you specified to move processed messages "
+                    "to, " +
+                        set.MoveFolder + ".\n\nDo you want to specify a new folder now?") !=
+                core::Answer::Yes)
+                return counts;
+            std::optional<std::string> chosen = s_.chooseMoveFolder ? s_.chooseMoveFolder() : std::nullopt;
+            if (!chosen || chosen->empty())
+                return counts;
+            set.MoveFolder = *chosen;
+            if (!findFolder(set.MoveFolder, moveFolder, moveName))
+                return counts;
+        }
+    }
+
+    if (s_.gauge)
+        s_.gauge(0);
+    std::vector<StoreItem> items = s_.store.items(folder);
+    const bool markRead = set.AfterProcess == core::AfterProcessAction::MarkRead;
+    size_t total = 0;
+    for (const StoreItem &item : items)
+        total += markRead ? item.unread : 1;
+    size_t n = items.size();
+    if (set.ChokeDownload > 1 && static_cast<size_t>(set.ChokeDownload) < n)
+        n = static_cast<size_t>(set.ChokeDownload);
+    s_.logs.debug("ProcessOLE", "Items in Folder: " + std::to_string(n));
+
+    size_t done = 0;
+    for (size_t i = n; i >= 1; --i) {
+        if (i % 20 == 0 && s_.op.pumpEvents())
+            cancelled_ = true;
+        if (cancelled_)
+            break;
+        const StoreItem &item = items[i - 1];
+        if (markRead && !item.unread)
+            continue;
+        ++done;
+        if (s_.gauge && total)
+            s_.gauge(static_cast<int>(done * 100 / total));
+        std::optional<std::string> bytes = s_.store.readItem(folder, item.id);
+        if (!bytes) {
+            ++counts.skipped; // taken away by another mail program meanwhile
+            continue;
+        }
+        ListMessage read = readMessage(*bytes, set.SenderAddressMethod);
+        const std::string key = s_.journal ? ScanJournal::keyOf(read, *bytes) : std::string();
+        CurrentMessage m = currentMessageOf(std::move(read), set);
+        if (m.edtdate.empty())
+            m.edtdate = core::getdatetimestring(s_.clock);
+        s_.logs.debug("ProcessOLE", "Sender is: " + m.edtemail);
+        if (s_.current)
+            s_.current(m);
+        if (!scanListChanges)
+            continue;
+        Classification r;
+        bool recovered = false;
+        if (s_.journal)
+            r = s_.journal->carryOut(
+                key, [&] { return s_.classifier.processEntry(m); }, recovered);
+        else
+            r = s_.classifier.processEntry(m);
+        if (recovered)
+            s_.logs.debug("ProcessOLE", "Already processed: " + key);
+        ++counts.outcomes[outcomeName(r.outcome)];
+        if (r.handled) {
+            afterProcess(folder, item.id, moveFolder);
+            s_.logs.debug("ProcessOLE", "Entry Processed");
+        }
+    }
+    counts.completed = !cancelled_;
+    counts.cancelled = cancelled_;
+    s_.logs.debug("ProcessOLE", "End");
+    return counts;
+}
+
+} // namespace orv::incoming

@@ -1,0 +1,65 @@
+// The scan journal, a table attached beside the list's own tables.
+#include "incoming/scan/scan_journal.h"
+
+#include "listdb/sql.h"
+
+#include <glib.h>
+#include <memory>
+
+namespace orv::incoming {
+
+namespace {
+constexpr std::int64_t kKeepSeconds = 30 * 24 * 3600;
+}
+
+ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now) : db_(db), now_(now) {
+    listdb::Statement known(db_, "SELECT 1 FROM pragma_database_list WHERE name = 'mailscan'");
+    if (!known.step()) {
+        listdb::Statement a(db_, "ATTACH DATABASE ?1 AS mailscan");
+        a.bind(1, folder + "mailscan.DAT");
+        a.run();
+    }
+    listdb::exec(db_, "CREATE TABLE IF NOT EXISTS mailscan.mailscan (MessageKey TEXT PRIMARY KEY, "
+                      "Outcome INTEGER NOT NULL, Acted INTEGER NOT NULL)");
+    listdb::Statement old(db_, "DELETE FROM mailscan.mailscan WHERE Acted < ?1");
+    old.bind(1, now_ - kKeepSeconds);
+    old.run();
+}
+
+std::string ScanJournal::keyOf(const ListMessage &m, std::string_view bytes) {
+    if (!m.messageId.empty())
+        return "id:" + m.messageId;
+    std::unique_ptr<gchar, decltype(&g_free)> sum(
+        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar *>(bytes.data()),
+                                    bytes.size()),
+        &g_free);
+    return std::string("sha256:") + sum.get();
+}
+
+Classification ScanJournal::carryOut(const std::string &key, const std::function<Classification()> &classify,
+                                     bool &recovered) {
+    recovered = false;
+    {
+        listdb::Statement q(db_, "SELECT Outcome FROM mailscan.mailscan WHERE MessageKey = ?1");
+        q.bind(1, key);
+        if (q.step()) {
+            recovered = true;
+            Classification done;
+            done.handled = true;
+            done.outcome = static_cast<Outcome>(q.getInt(0));
+            return done;
+        }
+    }
+    listdb::Transaction t(db_);
+    Classification r = classify();
+    if (r.handled) {
+        listdb::Statement s(db_, "INSERT OR REPLACE INTO mailscan.mailscan (MessageKey, Outcome, Acted) "
+                                 "VALUES (?1, ?2, ?3)");
+        s.bindAll(key, static_cast<int>(r.outcome), now_);
+        s.run();
+    }
+    t.commit();
+    return r;
+}
+
+} // namespace orv::incoming

@@ -1,0 +1,108 @@
+// `orvantis scan`: a Maildir list folder scanned headless, the outcome counts, the messages left, and
+// the failures (no list folder chosen, a folder that cannot be found).
+#include "support/cli_process.h"
+#include "support/cli_runner.h"
+#include "support/temp_dir.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace orv::test;
+
+namespace {
+struct CliScan : ::testing::Test {
+    TempDir home, mail;
+    void SetUp() override {
+        for (const char *d : {"cur", "new", "tmp", ".Lists", ".Lists/cur", ".Lists/new", ".Lists/tmp"})
+            ::mkdir(mail.file(d).c_str(), 0700);
+        ASSERT_EQ(run({"--yes", "add", "zed@example.com"}).exitCode, 0); // creates the list database
+        ASSERT_EQ(run({"config", "set", "MailStore.Path", mail.path()}).exitCode, 0);
+        ASSERT_EQ(run({"config", "set", "ConfirmRequests", "0"}).exitCode, 0);
+        ASSERT_EQ(run({"config", "set", "AfterProcess", "Delete"}).exitCode, 0);
+    }
+    CliResult run(const std::vector<std::string> &args) { return runOrvantis(home.path(), args); }
+    void deliver(int n, const std::string &from, const std::string &subject, const std::string &extra = "") {
+        mail.write(".Lists/new/" + std::to_string(1700000000 + n) + ".M1P1.host",
+                   extra + "From: " + from + "\r\nTo: list@example.org\r\nSubject: " + subject +
+                       "\r\nDate: Mon, 07 Dec 2026 10:15:00 +0000\r\n\r\nplease\r\n");
+    }
+};
+} // namespace
+
+TEST_F(CliScan, HandlesTheListFolderAndCountsOutcomes) {
+    ASSERT_EQ(run({"config", "set", "MailingListFolder", "Mail//Lists"}).exitCode, 0);
+    deliver(1, "ann@example.com", "subscribe");
+    deliver(2, "bob@example.com", "subscribe");
+    deliver(3, "carl@example.com", "what time is the meeting?");
+    CliResult r = run({"scan"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "auto-reply\t0\ndelivery-warning\t0\nweb-form\t0\nbounce\t0\nchange\t0\nsubscribe\t2\n"
+                     "unsubscribe\t0\nconfirm-requested\t0\nconfirmed\t0\nnot-handled\t1\nforwarded\t0\n"
+                     "not-forwarded\t0\nskipped\t0\n");
+    CliResult list = run({"list"});
+    EXPECT_NE(list.out.find("ann@example.com"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("bob@example.com"), std::string::npos) << list.out;
+    EXPECT_TRUE(mail.exists(".Lists/new/1700000003.M1P1.host"));
+    EXPECT_FALSE(mail.exists(".Lists/new/1700000001.M1P1.host"));
+    // A second scan finds only the message nobody handled.
+    r = run({"scan", "--list-only"});
+    EXPECT_NE(r.out.find("subscribe\t0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("not-handled\t1\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliScan, FailuresOfTheFolderChoice) {
+    CliResult r = run({"scan"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(
+        r.err.find("You have not specified the mailing list folder that you wish to scan under View|Options, "
+                   "Scanning."),
+        std::string::npos)
+        << r.err;
+    ASSERT_EQ(run({"config", "set", "MailingListFolder", "Mail//Missing"}).exitCode, 0);
+    r = run({"scan"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("The folder, Missing, could not be opened"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The folder, Mail//Missing, cannot be found."), std::string::npos) << r.err;
+    EXPECT_EQ(run({"scan", "extra"}).exitCode, 2);
+}
+
+// kill -9 at any moment of a scan, then a new scan: every request carried out once (the statistics,
+// written in the same transaction as the entry, count each subscription once) and every message
+// after-processed. Half the messages have a Message-ID, half are known by their digest.
+TEST_F(CliScan, KilledScansActOnEveryMessageExactlyOnce) {
+    ASSERT_EQ(run({"config", "set", "MailingListFolder", "Mail//Lists"}).exitCode, 0);
+    const int count = 60;
+    for (int n = 1; n <= count; ++n)
+        deliver(n, "member" + std::to_string(n) + "@example.com", "subscribe",
+                n % 2 ? "Message-ID: <m" + std::to_string(n) + "@example.com>\r\n" : "");
+    for (int k = 0; k < 6; ++k) {
+        pid_t pid = startOrvantis(home.path(), {"scan"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(120 + 70 * k));
+        ::kill(pid, SIGKILL);
+        waitOrvantis(pid);
+    }
+    CliResult r = run({"scan"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"list"});
+    for (int n = 1; n <= count; ++n)
+        EXPECT_NE(r.out.find("member" + std::to_string(n) + "@example.com"), std::string::npos) << n;
+    long long subscribes = -1;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(home.file("DB/mailstat.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COALESCE(SUM(Subscribes), 0) FROM mailstat", -1, &st, nullptr);
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            subscribes = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(subscribes, count + 1); // the members and zed
+    CliResult left = run({"scan"});
+    EXPECT_NE(left.out.find("not-handled\t0\n"), std::string::npos) << left.out;
+    EXPECT_NE(left.out.find("subscribe\t0\n"), std::string::npos) << left.out;
+}

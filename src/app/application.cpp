@@ -28,6 +28,27 @@ outgoing::TdmMailSend &Application::mailSend() {
     return *mailSend_;
 }
 
+bool Application::sendNote(const incoming::OutgoingNote &note) {
+    try {
+        outgoing::TdmMailSend &send = mailSend();
+        // Auto-Submitted and the empty envelope sender of an automatic answer: a bounce or vacation
+        // reply to a confirmation never comes back as a request.
+        outgoing::OutgoingMessage m = send.buildMessage({note.to}, {}, {}, note.subject, note.body, "", false,
+                                                        {}, outgoing::MailKind::Acknowledgement);
+        if (!note.from.empty())
+            m.fromAddress = note.from;
+        m.replyTo = note.replyTo;
+        m.readReceipt = false;
+        bool sent = send.SendMessage(false, m, false, note.method, true);
+        if (!sent)
+            logs.debug("sendNote", "not sent to " + note.to + ": " + send.lastError());
+        return sent;
+    } catch (const std::exception &e) {
+        logs.debug("sendNote", std::string("not sent to ") + note.to + ": " + e.what());
+        return false;
+    }
+}
+
 Application::~Application() = default;
 
 bool Application::loadSettings() {

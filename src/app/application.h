@@ -8,6 +8,7 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "incoming/acknowledgement.h"
+#include "incoming/confirm/confirmations.h"
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
 #include "listdb/open_database.h"
@@ -73,6 +74,12 @@ public:
     outgoing::TdmMailSend &mailSend();
     // Acknowledgement e-mails; wired into the services, so every entry request may send one.
     incoming::Acknowledgements acknowledgements;
+    // A confirmation e-mail (To, From, Reply-To, subject, body) through the mail-send module by the
+    // note's method, as an automatic answer; true when the transport took it. Never throws.
+    bool sendNote(const incoming::OutgoingNote &note);
+    incoming::NoteSender noteSender() {
+        return [this](const incoming::OutgoingNote &n) { return sendNote(n); };
+    }
     // Services the later subsystems add (mail store, transports, scan, send run, schedules) are
     // members here, built in the constructor and opened by the open routine that needs them.
 

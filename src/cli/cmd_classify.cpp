@@ -78,9 +78,9 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
                   << "\n";
         return ExitFailed;
     }
-    // Confirmation e-mails need the send dispatcher; without it a confirmation cannot be asked for
-    // and the request stays in its message. A dry run takes every e-mail as sent.
-    incoming::NoteSender sender;
+    // Confirmation e-mails go out through AltSendMethod; one that cannot be sent leaves the request in
+    // its message (not handled). A dry run takes every e-mail as sent.
+    incoming::NoteSender sender = a.noteSender();
     if (dry)
         sender = [](const incoming::OutgoingNote &) { return true; };
     const core::Clock &clock = a.clock;

@@ -34,7 +34,14 @@ std::string capitalised(std::string word) {
 }
 } // namespace
 
-EntryOperations::EntryOperations(Services services) : s_(std::move(services)), groups_(*s_.settings, s_.op) {}
+EntryOperations::EntryOperations(Services services) : s_(std::move(services)), groups_(*s_.settings, s_.op) {
+    // Without logs nothing is logged: a logs object with no folders writes nothing, so every
+    // operation may log unconditionally.
+    if (!s_.logs) {
+        quietLogs_ = std::make_unique<core::Logs>();
+        s_.logs = quietLogs_.get();
+    }
+}
 
 EntryOperations::~EntryOperations() = default;
 

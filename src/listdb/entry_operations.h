@@ -70,7 +70,7 @@ struct RequestOutcome {
 
 class EntryOperations {
 public:
-    // The services' settings, logs, database and statistics must be set.
+    // The services' settings, database and statistics must be set; without logs nothing is logged.
     explicit EntryOperations(Services services);
     ~EntryOperations();
     EntryOperations(const EntryOperations &) = delete;
@@ -121,6 +121,7 @@ private:
     Services s_;
     GroupRules groups_;
     std::unique_ptr<EntryStatements> stmts_;
+    std::unique_ptr<core::Logs> quietLogs_; // stands in for missing logs
 };
 
 } // namespace orv::listdb

@@ -143,7 +143,8 @@ int WholeListCommands::ScanDBForExceptions() {
                 Transaction tx(db);
                 s.db->BulkDeleteRunning = true;
                 for (const Hit &h : hits) {
-                    s.logs->AddToErrorsList(core::ErrorKind::Add, h.item, h.category);
+                    if (s.logs)
+                        s.logs->AddToErrorsList(core::ErrorKind::Add, h.item, h.category);
                     s.db->tblMLBeforeDelete(h.index);
                     remove.reset();
                     remove.bind(1, h.index);

@@ -1,6 +1,8 @@
 // `orvantis classify`: message files handled as a scan handles them, the printed outcome lines, the
-// dry run that changes nothing, confirmations and the exit status.
+// dry run that changes nothing, confirmations through a real SMTP sink and the exit status.
 #include "support/cli_runner.h"
+#include "support/mime_reader.h"
+#include "support/smtp_sink.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +79,14 @@ TEST_F(CliClassify, UnreadableFilesFailTheRunButNotTheOthers) {
     EXPECT_EQ(run({"classify"}).exitCode, 2);
 }
 
-TEST_F(CliClassify, ConfirmationsWithoutASendDispatcherLeaveTheRequest) {
+TEST_F(CliClassify, AConfirmationThatCannotBeSentLeavesTheRequest) {
     ASSERT_EQ(run({"config", "set", "ConfirmRequests", "1"}).exitCode, 0);
+    for (auto kv :
+         std::vector<std::pair<std::string, std::string>>{{"SMTPEmail", "list@list.example"},
+                                                          {"AltSendMethod", "3"},
+                                                          {"SMTPHost", "127.0.0.1"},
+                                                          {"SMTPPort", "1"}}) // nothing listens there
+        ASSERT_EQ(run({"config", "set", kv.first, kv.second}).exitCode, 0);
     const std::string other = eml("other.eml", "thief@example.com", "unsubscribe old@example.com", "");
     auto dry = run({"classify", "--dry-run", other});
     EXPECT_EQ(dry.out, other + "\tconfirm-requested\told@example.com\n");
@@ -87,5 +95,96 @@ TEST_F(CliClassify, ConfirmationsWithoutASendDispatcherLeaveTheRequest) {
     EXPECT_EQ(items(), std::vector<std::string>{"old@example.com"});
     EXPECT_NE(home.read("DB/log.txt").find("Error sending Confirmation e-mail to old@example.com"),
               std::string::npos);
+}
+
+// The whole round: a request naming someone else, its confirmation e-mail, the reply carrying it out
+// with its acknowledgement, the token reused, and a token past its expiry.
+TEST_F(CliClassify, ConfirmationsRoundTripThroughTheSink) {
+    SmtpSink sink;
+    for (auto kv : std::vector<std::pair<std::string, std::string>>{{"ConfirmRequests", "1"},
+                                                                    {"SMTPEmail", "list@list.example"},
+                                                                    {"SMTPHost", "127.0.0.1"},
+                                                                    {"SMTPPort", std::to_string(sink.port())},
+                                                                    {"AltSendMethod", "3"},
+                                                                    {"AddAddress", "join@list.example"},
+                                                                    {"RemoveAddress", "leave@list.example"},
+                                                                    {"SubAcknowledgement", "true"}})
+        ASSERT_EQ(run({"config", "set", kv.first, kv.second}).exitCode, 0) << kv.first;
+
+    // The confirmation goes to the address the request would change, as an automatic answer.
+    const std::string ask = eml("ask.eml", "thief@example.com", "subscribe bob@example.com", "");
+    auto r = run({"classify", ask});
+    ASSERT_EQ(r.out, ask + "\tconfirm-requested\tbob@example.com\n") << r.err;
+    EXPECT_EQ(items(), std::vector<std::string>{"old@example.com"});
+    ASSERT_TRUE(sink.waitForMessages(1));
+    auto mail = sink.messages()[0];
+    EXPECT_EQ(mail.mailFrom, "<>");
+    EXPECT_EQ(mail.rcptTo, std::vector<std::string>{"bob@example.com"});
+    std::string token;
+    {
+        ParsedMail p(mail.bytes);
+        const std::string subject = p.subject();
+        const auto at = subject.find("confirm ");
+        ASSERT_NE(at, std::string::npos) << subject;
+        token = subject.substr(at + 8);
+        ASSERT_EQ(token.size(), 32u) << subject;
+        EXPECT_NE(ParsedMail::text(p.leaves()[0]).find(token), std::string::npos);
+        EXPECT_NE(p.header("Reply-To").find("join@list.example"), std::string::npos);
+        EXPECT_NE(p.header("From").find("list@list.example"), std::string::npos);
+        EXPECT_EQ(p.header("Auto-Submitted"), "auto-replied");
+    }
+    EXPECT_NE(home.read("DB/log.txt").find("Confirmation e-mail sent to bob@example.com"), std::string::npos);
+
+    // Bob's reply quotes the subject (the token in upper case): the request is carried out and
+    // acknowledged.
+    std::string upper = token;
+    for (char &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string reply = eml("reply.eml", "Bob <bob@example.com>",
+                                  "Re: Mailing List Confirmation: confirm " + upper, "Yes please.\r\n");
+    r = run({"classify", reply});
+    EXPECT_EQ(r.out, reply + "\tconfirmed\tbob@example.com\n") << r.err;
+    EXPECT_EQ(items(), (std::vector<std::string>{"old@example.com", "bob@example.com"}));
+    ASSERT_TRUE(sink.waitForMessages(2));
+    auto ack = sink.messages()[1];
+    EXPECT_EQ(ack.rcptTo, std::vector<std::string>{"bob@example.com"});
+    EXPECT_EQ(ParsedMail(ack.bytes).subject(), "Mailing List Subscription");
+
+    // A token works once: the same reply again is handled, logged, and changes nothing.
+    r = run({"classify", reply});
+    EXPECT_EQ(r.out, reply + "\tconfirmed\t\n");
+    EXPECT_EQ(items(), (std::vector<std::string>{"old@example.com", "bob@example.com"}));
+    EXPECT_NE(home.read("DB/log.txt").find("Unknown confirmation token in a message from bob@example.com"),
+              std::string::npos);
+
+    // A token older than ConfirmExpiryDays (7) does nothing either.
+    const std::string drop = eml("drop.eml", "thief@example.com", "unsubscribe old@example.com", "");
+    r = run({"classify", drop});
+    ASSERT_EQ(r.out, drop + "\tconfirm-requested\told@example.com\n") << r.err;
+    ASSERT_TRUE(sink.waitForMessages(3));
+    auto second = sink.messages()[2];
+    EXPECT_EQ(second.rcptTo, std::vector<std::string>{"old@example.com"});
+    std::string token2;
+    {
+        ParsedMail p(second.bytes);
+        EXPECT_NE(p.header("Reply-To").find("leave@list.example"), std::string::npos);
+        token2 = p.subject().substr(p.subject().size() - 32);
+    }
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(home.file("DB/mailconf.DAT").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db, "UPDATE mailconf SET Created = Created - 8 * 86400", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+    }
+    const std::string late = eml("late.eml", "old@example.com", "confirm " + token2, "");
+    r = run({"classify", late});
+    EXPECT_EQ(r.out, late + "\tconfirmed\t\n");
+    EXPECT_EQ(items(), (std::vector<std::string>{"old@example.com", "bob@example.com"}));
+    EXPECT_NE(home.read("DB/log.txt").find("Expired confirmation token in a message from old@example.com"),
+              std::string::npos);
+    EXPECT_FALSE(sink.waitForMessages(4, 500));
 }
 } // namespace

@@ -132,3 +132,22 @@ TEST_F(Change, LookupsOfOneAddress) {
     EXPECT_TRUE(ops->UserCanSend("oz@example.com", "staff"));
     EXPECT_FALSE(ops->UserCanSend("no@example.com", ""));
 }
+
+// Entry operations made without logs do their work and write no log or record file at all.
+TEST_F(Bounce, WithoutLogsNothingIsLogged) {
+    listdb::Services services{op, progress, &settings, nullptr, &db, &stats};
+    listdb::EntryOperations quiet(services);
+    settings.BounceMax = 2;
+    seed("kim@example.com", "news");
+    seed("lee@example.com", "news", 1, "2020-01-01");
+    EXPECT_EQ(quiet.processbounce("kim@example.com", "2024-05-01"), "Bounce count incremented!");
+    EXPECT_EQ(quiet.processbounce("lee@example.com", ""), "Entry successfully deleted!");
+    EXPECT_EQ(quiet.processbounce("nobody@example.com", ""), "E-mail address not found!");
+    EXPECT_TRUE(quiet.ChangeEmailAddress("kim@example.com", "kate@example.com", false, false));
+    auto added = quiet.insertentry({.Email = "ann@example.com", .CountStats = true});
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(quiet.insertentry({.Add = false, .Email = "ann@example.com", .CountStats = true}).size(), 1u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"kate@example.com|news"});
+    for (const char *file : {"log.txt", "Bounced.txt", "Removed.txt", "Errors.txt"})
+        EXPECT_FALSE(dir.exists(file)) << file;
+}

@@ -238,6 +238,8 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         addMailbox(g_mime_message_get_from(msg.get()), *from);
         addMailbox(g_mime_message_get_sender(msg.get()), *from);
     }
+    if (auto replyTo = m.replyTo.empty() ? std::nullopt : parseMailbox(m.replyTo))
+        addMailbox(g_mime_message_get_reply_to(msg.get()), *replyTo);
     auto addAll = [&](const std::vector<std::string> &texts, GMimeAddressType type, bool write) {
         for (const auto &t : texts) {
             Mailbox mb = mailboxOrThrow(t);

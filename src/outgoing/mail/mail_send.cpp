@@ -25,9 +25,14 @@ bool TdmMailSend::SendEmail(bool Test, const std::vector<std::string> &To, const
                             const std::string &Body, const std::string &PlainText, bool IsHTML,
                             const std::vector<std::string> &Attachments, bool ShowErrors, int Method,
                             bool ConnectEach, MailKind Kind) {
+    return SendMessage(Test, buildMessage(To, CC, BCC, Subject, Body, PlainText, IsHTML, Attachments, Kind),
+                       ShowErrors, Method, ConnectEach);
+}
+
+bool TdmMailSend::SendMessage(bool Test, const OutgoingMessage &m, bool ShowErrors, int Method,
+                              bool ConnectEach) {
     lastError_.clear();
     lastRefused_.clear();
-    OutgoingMessage m = buildMessage(To, CC, BCC, Subject, Body, PlainText, IsHTML, Attachments, Kind);
     switch (Method) {
     case MethodCDO:
         return CDOSend(Test, m, ShowErrors);

@@ -45,6 +45,10 @@ public:
                    const std::string &PlainText, bool IsHTML, const std::vector<std::string> &Attachments,
                    bool ShowErrors, int Method, bool ConnectEach, MailKind Kind = MailKind::Other);
 
+    // The same for a message already built (buildMessage, then what SendEmail's arguments cannot
+    // say: another From, a Reply-To).
+    bool SendMessage(bool Test, const OutgoingMessage &m, bool ShowErrors, int Method, bool ConnectEach);
+
     // "SENDING: " + Text to the debug log; with SendLog on, Text as a line of SendLog.txt in the
     // settings folder (deleted first when StartNew). File errors are ignored.
     void WriteSendLog(const std::string &Text, bool StartNew = false);

@@ -16,6 +16,7 @@ enum class MailKind {
 
 struct OutgoingMessage {
     std::string fromName, fromAddress; // SMTPName, SMTPEmail; also the Sender
+    std::string replyTo;               // Reply-To, when set (left out when it does not parse)
     std::vector<std::string> to, cc, bcc;
     std::string subject;
     std::string body;      // HTML when isHtml

@@ -215,9 +215,11 @@ TEST(Composer, NoValueCanAddAHeaderLine) {
     m.attachments = {dir.file("a\r\nBcc: file@evil.example.txt")};
     m.kind = MailKind::ListMail;
     m.removeAddress = "remove@example.org\r\nBcc: remove@evil.example";
+    m.replyTo = "join@example.org\r\nBcc: reply@evil.example";
     ComposedMessage c = composeMessage(m);
     ParsedMail p(c.bytes);
     EXPECT_FALSE(p.hasHeader("Bcc"));
+    EXPECT_FALSE(p.hasHeader("Reply-To")) << "an unusable reply address is left out";
     EXPECT_FALSE(p.hasHeader("X-Injected"));
     EXPECT_FALSE(p.hasHeader("List-Unsubscribe")) << "an unusable removal address is left out";
     for (const auto &line : lines(headerBlock(c.bytes), "\r\n")) {
@@ -269,10 +271,15 @@ TEST(Composer, ReadReceiptListAndAcknowledgementHeaders) {
     EXPECT_FALSE(p.hasHeader("Auto-Submitted"));
     EXPECT_EQ(list.envelopeFrom, "owner@example.org");
 
+    EXPECT_FALSE(p.hasHeader("Reply-To"));
+
     m.kind = MailKind::Acknowledgement;
+    m.replyTo = "Join Desk <join@example.org>";
     ComposedMessage ack = composeMessage(m);
     ParsedMail a(ack.bytes);
     EXPECT_EQ(a.header("Auto-Submitted"), "auto-replied");
+    EXPECT_EQ(a.header("Reply-To"), "Join Desk <join@example.org>");
+    EXPECT_EQ(ack.recipients, std::vector<std::string>{"alice@example.com"}) << "Reply-To is no recipient";
     EXPECT_FALSE(a.hasHeader("List-Unsubscribe"));
     EXPECT_EQ(ack.envelopeFrom, "") << "an automatic answer goes out with the null sender";
 }

@@ -38,6 +38,8 @@ const std::vector<Command> &allCommands() {
              rtf2htmlUsage},
             {"scan-exceptions", "delete entries whose address holds an exception text", Needs::ListWrite,
              scanExceptionsRun, scanExceptionsUsage},
+            {"send", "send a message to the list (or resume an interrupted sending)", Needs::ListWrite,
+             sendRun, sendUsage},
             {"send-test", "send one e-mail through the configured transport", Needs::Settings, sendTestRun,
              sendTestUsage},
             {"stats", "show the daily statistics", Needs::ListRead, statsRun, statsUsage},

@@ -30,6 +30,7 @@ ORV_COMMAND(remove)
 ORV_COMMAND(resetBounces)
 ORV_COMMAND(rtf2html)
 ORV_COMMAND(scanExceptions)
+ORV_COMMAND(send)
 ORV_COMMAND(sendTest)
 ORV_COMMAND(stats)
 

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and the sanitizers (a build of their own) and runs each for a
-# bounded time over a scratch copy of its seed corpus: the converter (rtf2html) and the text
-# splitters. Fails on any crash, hang, leak or memory blow-up; prints one summary line per target.
+# bounded time over a scratch copy of its seed corpus: the converter (rtf2html), the text
+# splitters, and the message reader with the classifier (mail). Fails on any crash, hang, leak or memory blow-up; prints one summary line per target.
 # Environment: FUZZ_BUILD_DIR (default build/fuzz), FUZZ_SECONDS (default 30, per target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 seconds="${FUZZ_SECONDS:-30}"
 
-scripts/ensure_packages.sh clang libclang-rt-14-dev
+scripts/ensure_packages.sh clang libclang-rt-14-dev libgmime-3.0-dev libsqlite3-dev libsecret-1-dev
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target rtf2html_fuzz splitters_fuzz >/dev/null
+cmake --build "$build" --target rtf2html_fuzz splitters_fuzz mail_fuzz >/dev/null
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -41,4 +41,12 @@ run() {
 
 run rtf2html 65536 fuzz/rtf2html.dict tests/fixtures/rtf2html/*.rtf fuzz/corpus/*
 run splitters 4096 "" fuzz/splitters_corpus/*
+# The mail target reads its options from the first byte: each message seed gets one in front.
+mkdir -p "$scratch/mail_seeds"
+for f in tests/fixtures/mail/*.eml; do
+    { printf '\005'; cat "$f"; } >"$scratch/mail_seeds/$(basename "$f")"
+done
+# GLib and GMime keep caches (types, charset converters) for the process's life: not leaks of ours.
+printf 'leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgmime-3.0\n' >"$scratch/lsan.supp"
+LSAN_OPTIONS="suppressions=$scratch/lsan.supp" run mail 65536 "" "$scratch"/mail_seeds/*
 exit "$failed"

@@ -17,6 +17,8 @@ const std::vector<Command> &allCommands() {
             {"change", "change an address in every group", Needs::ListWrite, changeRun, changeUsage},
             {"check-address", "check e-mail addresses and show their error codes", Needs::Nothing,
              checkAddressRun, checkAddressUsage},
+            {"classify", "handle e-mail files as list messages", Needs::ListWrite, classifyRun,
+             classifyUsage},
             {"compose", "print the e-mail the composer makes (nothing is sent)", Needs::Settings, composeRun,
              composeUsage},
             {"config", "show and change settings (Settings.ini and the secret store)", Needs::Settings,

@@ -121,6 +121,10 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "AfterProcess",
                             "ProcessAsUnread",
                             "UnsubAcknowledgement",
+                            "ConfirmRequests",
+                            "ConfirmExpiryDays",
+                            "ConfirmSubject",
+                            "SmartBounces",
                             "MailStore.Name",
                             "MailStore.Type",
                             "MailStore.Path",
@@ -198,6 +202,20 @@ Settings::Settings(std::string appPath, std::string settingsFolder)
     Remstr = {"REMOVE", "UNJOIN", "UNSCRIBE", "UNSUBSCRIBE", "UNSUSCRIBE"};
     Modifystr = {"CHANGE", "MODIFY", "UPDATE"};
     Addstr = {"ADD", "JOIN", "SUBSCRIBE", "SUSCRIBE"};
+    Confirm = {"We have received a request concerning your address on our mailing list:",
+               "",
+               "%REQUEST%",
+               "",
+               "To carry it out, reply to this e-mail keeping its subject, or send us a message",
+               "whose first line is:",
+               "",
+               "confirm %TOKEN%",
+               "",
+               "If you did not ask for this, ignore this e-mail: nothing will change.",
+               "",
+               "Thank you",
+               "",
+               "Webmaster"};
     // Cats stays empty: the database's group list comes first; Loadentries falls back to "default".
     WebForms = {"Action:",  "Email:",   "Group:", "Full Name:", "First Name:", "Surname:",
                 "Company:", "Address:", "City:",  "State:",     "Zip:",        "Country:"};
@@ -302,6 +320,7 @@ bool Settings::Loadentries(Operator &op) {
     readList("FwdSignature.txt", FwdSignature, false);
     readList("Never.txt", Never, true);
     readList("Failed.txt", Failed, true);
+    readList("Confirm.txt", Confirm, false);
 
     bool ok = loadSettingsIni(op);
     if (EmailSoftware < 0)
@@ -407,6 +426,7 @@ bool Settings::saveListFiles() {
         {"Cats.txt", &Settings::Cats, true},
         {"Never.txt", &Settings::Never, true},
         {"Failed.txt", &Settings::Failed, true},
+        {"Confirm.txt", &Settings::Confirm, false},
     };
     for (const auto &f : files) {
         if (std::find(unreadable_.begin(), unreadable_.end(), f.name) != unreadable_.end())

@@ -129,6 +129,7 @@ public:
     // --- line-list files of the settings folder (design contents until a file is read) ----------
     std::vector<std::string> SubAck, UnSubAck, Except, Remstr, Modifystr, Addstr, Cats, WebForms, Signature,
         FwdSignature, Never, Failed;
+    std::vector<std::string> Confirm; // Confirm.txt: body of the confirmation e-mail (%TOKEN%, %REQUEST%)
 
     // --- section Settings: scanning and processing ---------------------------------------------
     std::string MailingListFolder;
@@ -147,6 +148,10 @@ public:
     bool allowfromaddressasentry = true;
     bool ProcessWebForms = false;
     std::string WebFormSubject = "Web Form Submission";
+    int ConfirmRequests = 1;   // 0 act at once, 1 confirm requests for another's address, 2 confirm every one
+    int ConfirmExpiryDays = 7; // a pending request's token works this many days
+    std::string ConfirmSubject = "Mailing List Confirmation: confirm %TOKEN%";
+    bool SmartBounces = true;       // delivery reports read by their structure, not only by failure phrases
     int EmailSoftware = -1;         // change through SetEmailSoftware; negative = not chosen
     int RetrieveMethod = -1;        // change through SetRetrieveMethod
     int ContactRetrieveMethod = -1; // change through SetContactRetrieveMethod

@@ -156,6 +156,10 @@ std::vector<SettingKey> buildTable() {
         B(S, allowfromaddressasentry, 0),
         B(S, ProcessWebForms, 0),
         T(S, WebFormSubject),
+        I(S, ConfirmRequests, 0, 2),
+        I(S, ConfirmExpiryDays, 1, 365),
+        T(S, ConfirmSubject),
+        B(S, SmartBounces, 0),
         methodKey<&Settings::SetEmailSoftware, &Settings::EmailSoftware>("EmailSoftware"),
         methodKey<&Settings::SetRetrieveMethod, &Settings::RetrieveMethod>("RetrieveMethod"),
         methodKey<&Settings::SetContactRetrieveMethod, &Settings::ContactRetrieveMethod>(

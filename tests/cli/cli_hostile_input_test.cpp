@@ -111,8 +111,9 @@ TEST_F(CliHostile, ImportReadsByteOrderMarksLineEndsAndUtf16) {
                 std::isdigit(static_cast<unsigned char>(list[at + tag.size()])))
                 ++found;
         EXPECT_EQ(found, c.imported) << c.what << "\n" << list;
-        if (c.exitCode)
+        if (c.exitCode) {
             EXPECT_NE(r.err.find("encoding"), std::string::npos) << r.err;
+        }
     }
 }
 

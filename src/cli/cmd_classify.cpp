@@ -1,0 +1,129 @@
+// `orvantis classify [--dry-run] [--explain] FILE...`: each file read as one list message and
+// handled as a scan handles it; one line per file with the outcome and the addresses acted on.
+#include "cli/commands.h"
+#include "incoming/classify/classifier.h"
+#include "incoming/confirm/confirmations.h"
+#include "listdb/sql.h"
+
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace orv::cli {
+
+namespace {
+const char *kUsage =
+    "Usage: orvantis classify [--dry-run] [--explain] FILE...\n\n"
+    "Reads each FILE as one e-mail message (RFC 5322) and handles it as a scan of the list\n"
+    "folder would: automatic replies, delivery warnings, web forms, bounces, confirmations and\n"
+    "subscribe, unsubscribe and change requests, carried out on the list with their\n"
+    "acknowledgements, confirmation e-mails, statistics and log lines.\n\n"
+    "Prints one line per file: the file name, a tab, the outcome, a tab, the addresses acted on\n"
+    "(comma-separated, in order; empty when none). Outcomes: auto-reply, delivery-warning,\n"
+    "web-form, bounce, change, subscribe, unsubscribe, confirm-requested, confirmed (no\n"
+    "addresses when the token was unknown or expired), not-handled.\n\n"
+    "  --dry-run   make and print the same decisions, but change, send and log nothing\n"
+    "  --explain   add a tab and the rule that found a bounce or delivery warning\n\n"
+    "Exit status: 0 when every file was read and handled, 1 when a file could not be read or\n"
+    "its handling failed (the reason on standard error).\n";
+
+bool readFile(const std::string &path, std::string &bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return false;
+    bytes = s.str();
+    return true;
+}
+
+std::string joined(const std::vector<std::string> &items) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? "," : "") + items[i];
+    return out;
+}
+
+} // namespace
+
+int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {}, {"--dry-run", "--explain"});
+    args.requirePositional(1, SIZE_MAX);
+    const bool dry = args.flag("--dry-run"), explain = args.flag("--explain");
+    if (!ctx.open())
+        return ExitFailed;
+    app::Application &a = ctx.app;
+    core::Settings &set = a.settings;
+    core::Logs quiet; // a dry run logs nothing
+    core::Logs &logs = dry ? quiet : a.logs;
+    std::unique_ptr<listdb::EntryOperations> dryEntries;
+    if (dry) {
+        listdb::Services services = a.services;
+        services.logs = &quiet;
+        services.SendAcknowledgement = {};
+        dryEntries = std::make_unique<listdb::EntryOperations>(services);
+    }
+    listdb::EntryOperations &entries = dry ? *dryEntries : *a.entries;
+
+    std::optional<incoming::PendingRequests> pending;
+    try {
+        pending.emplace(a.db.handle(), a.db.folder());
+    } catch (const std::exception &e) {
+        std::cerr << "orvantis classify: the table of pending confirmations cannot be opened: " << e.what()
+                  << "\n";
+        return ExitFailed;
+    }
+    // Confirmation e-mails need the send dispatcher; without it a confirmation cannot be asked for
+    // and the request stays in its message. A dry run takes every e-mail as sent.
+    incoming::NoteSender sender;
+    if (dry)
+        sender = [](const incoming::OutgoingNote &) { return true; };
+    const core::Clock &clock = a.clock;
+    incoming::Confirmations confirmations(set, logs, *pending, sender,
+                                          [&clock] { return static_cast<std::int64_t>(clock.now()); });
+    incoming::Classifier classifier({set, logs, entries, a.stats, &confirmations, {}});
+
+    int exit = ExitOk;
+    {
+        // A dry run works inside a transaction that is never committed.
+        std::optional<listdb::Transaction> dryRun;
+        if (dry)
+            dryRun.emplace(a.db.handle());
+        for (const std::string &file : args.positional()) {
+            std::string bytes;
+            if (!readFile(file, bytes)) {
+                std::cerr << "orvantis classify: " << file << ": cannot be read\n";
+                exit = ExitFailed;
+                continue;
+            }
+            incoming::Classification r;
+            try {
+                auto m =
+                    incoming::currentMessageOf(incoming::readMessage(bytes, set.SenderAddressMethod), set);
+                r = classifier.processEntry(m);
+            } catch (const std::exception &e) {
+                std::cerr << "orvantis classify: " << file << ": " << e.what() << "\n";
+                exit = ExitFailed;
+                r = incoming::Classification{};
+            }
+            std::cout << file << '\t' << incoming::outcomeName(r.outcome) << '\t' << joined(r.addresses);
+            if (explain)
+                std::cout << '\t' << r.rule;
+            std::cout << '\n';
+        }
+    }
+    if (dry)
+        return exit;
+    return ctx.close() ? exit : ExitFailed;
+}
+
+std::string classifyUsage() {
+    return kUsage;
+}
+
+} // namespace orv::cli

@@ -1,0 +1,393 @@
+// processEntry: the order of tests over one message and the request lines, carried out through the
+// entry operations (or held for confirmation when the request names someone else's address).
+#include "incoming/classify/classifier.h"
+
+#include "core/address.h"
+#include "core/logs.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "incoming/classify/word_lists.h"
+#include "incoming/confirm/confirmations.h"
+#include "listdb/entry_operations.h"
+#include "listdb/statistics.h"
+
+namespace orv::incoming {
+
+namespace {
+bool contains(const std::string &text, const std::string &part) {
+    return !part.empty() && core::upperAscii(text).find(core::upperAscii(part)) != std::string::npos;
+}
+
+bool inList(const std::string &word, const std::vector<std::string> &list) {
+    for (const auto &entry : list)
+        if (core::sameText(word, entry))
+            return true;
+    return false;
+}
+
+bool startsNoCase(const std::string &text, const char *prefix) {
+    std::string p = prefix;
+    return text.size() >= p.size() && core::sameText(std::string_view(text).substr(0, p.size()), p);
+}
+
+const char *kRemoteDelivery = "Remote Mail Delivery System";
+} // namespace
+
+const char *outcomeName(Outcome o) {
+    switch (o) {
+    case Outcome::AutoReply:
+        return "auto-reply";
+    case Outcome::DeliveryWarning:
+        return "delivery-warning";
+    case Outcome::WebForm:
+        return "web-form";
+    case Outcome::Bounce:
+        return "bounce";
+    case Outcome::Change:
+        return "change";
+    case Outcome::Subscribe:
+        return "subscribe";
+    case Outcome::Unsubscribe:
+        return "unsubscribe";
+    case Outcome::ConfirmRequested:
+        return "confirm-requested";
+    case Outcome::Confirmed:
+        return "confirmed";
+    case Outcome::NotHandled:
+    default:
+        return "not-handled";
+    }
+}
+
+void prefillRequest(CurrentMessage &m, bool allowfromaddressasentry) {
+    m.edtemail = allowfromaddressasentry ? m.edtsender : std::string();
+    m.edtname = allowfromaddressasentry ? m.edtsendername : std::string();
+    m.edtcategory.clear();
+    m.chkdoadd = true;
+}
+
+CurrentMessage currentMessageOf(ListMessage read, const core::Settings &settings) {
+    CurrentMessage m;
+    static_cast<ListMessage &>(m) = std::move(read);
+    prefillRequest(m, settings.allowfromaddressasentry);
+    return m;
+}
+
+Classifier::Classifier(ClassifierServices services) : s_(services) {}
+
+std::string Classifier::prepareSubject(const std::string &subject) {
+    std::string s = core::trim(subject);
+    while (startsNoCase(s, "RE:"))
+        s = core::trim(s.substr(3));
+    while (startsNoCase(s, "FWD:"))
+        s = core::trim(s.substr(4));
+    return s;
+}
+
+std::vector<std::string> Classifier::prepareLines(const std::string &subject,
+                                                  const std::vector<std::string> &body) {
+    std::vector<std::string> lines;
+    lines.reserve(body.size() + 1);
+    if (!subject.empty())
+        lines.push_back(prepareSubject(subject));
+    lines.insert(lines.end(), body.begin(), body.end());
+    return lines;
+}
+
+bool Classifier::isAutomaticReply(const ListMessage &m) {
+    std::string autoSubmitted = core::trim(m.autoSubmitted);
+    if (!autoSubmitted.empty()) {
+        // RFC 3834: the value's first word; comments and parameters may follow.
+        size_t e = autoSubmitted.find_first_of(" \t;(");
+        if (!core::sameText(autoSubmitted.substr(0, e), "no"))
+            return true;
+    }
+    if (!core::trim(m.xAutoreply).empty())
+        return true;
+    return core::sameText(core::trim(m.precedence), "auto_reply");
+}
+
+bool Classifier::phraseApplies(const std::string &line0, const std::string &sender) const {
+    if (!s_.settings.FailedMail)
+        return false;
+    for (const auto &phrase : s_.settings.Failed)
+        if (sender == kRemoteDelivery || contains(line0, phrase))
+            return true;
+    return false;
+}
+
+const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, const CurrentMessage &m) {
+    if (!finding_) {
+        BounceInput in;
+        in.message = m.message.get();
+        in.lines = lines;
+        in.sender = m.edtsender;
+        in.phraseApplies = phraseApplies(lines.empty() ? std::string() : lines[0], m.edtsender);
+        extractemailaddresses(lines, in.collected, s_.settings.Except);
+        BounceContext context;
+        for (const std::string *own : {&s_.settings.AddAddress, &s_.settings.RemoveAddress,
+                                       &s_.settings.SMTPEmail, &s_.settings.MailStore.User})
+            if (!own->empty())
+                context.ownAddresses.push_back(core::AddressOnly(*own));
+        finding_ = s_.bounceReader ? s_.bounceReader(in, context) : readBounce(in, context);
+    }
+    return *finding_;
+}
+
+Classification Classifier::processEntry(CurrentMessage &m) {
+    finding_.reset();
+    Classification result;
+    const std::vector<std::string> lines = prepareLines(m.edtsubject, m.Memo1);
+    const std::string line0 = lines.empty() ? std::string() : lines[0];
+    const core::Settings &set = s_.settings;
+
+    try {
+        if (set.RemoveOutofOffice && (contains(line0, "Out of Office AutoReply") || isAutomaticReply(m))) {
+            result.handled = true;
+            result.outcome = Outcome::AutoReply;
+            return result;
+        }
+        if (set.DeleteDeliveryWarnings &&
+            (contains(line0, "Delivery has been delayed") ||
+             contains(line0, "Warning: could not send message") ||
+             (set.SmartBounces && finding(lines, m).kind == BounceKind::Delayed))) {
+            result.handled = true;
+            result.outcome = Outcome::DeliveryWarning;
+            if (finding_ && finding_->kind == BounceKind::Delayed)
+                result.rule = finding_->rule;
+            return result;
+        }
+        if (set.ProcessWebForms && contains(line0, set.WebFormSubject)) {
+            result.handled = ProcessForm(lines, m, result);
+            if (!result.handled)
+                result.outcome = Outcome::NotHandled;
+            return result;
+        }
+    } catch (const std::exception &) {
+        // An error in these tests leaves the message to the bounce test.
+        result = Classification{};
+    }
+
+    if (bounceTest(lines, m, result))
+        return result;
+    result = Classification{};
+    if (confirmedRequest(lines, m, result))
+        return result;
+    result = Classification{};
+    requests(lines, m, result);
+    return result;
+}
+
+bool Classifier::bounceTest(const std::vector<std::string> &lines, CurrentMessage &m,
+                            Classification &result) {
+    if (!s_.settings.FailedMail)
+        return false;
+    if (!s_.settings.SmartBounces)
+        return plainBounce(lines, m, result);
+    try {
+        const BounceFinding &f = finding(lines, m);
+        if (f.kind == BounceKind::Failed) {
+            s_.logs.debug("ProcessEntry", "Process Bounce");
+            for (const auto &address : f.recipients)
+                s_.ops.processbounce(address, m.edtdate);
+            s_.stats.AddStatRecord(listdb::StatBounce, m.edtdate);
+        } else if (f.kind == BounceKind::Complaint) {
+            // A complaint is taken as a removal from every group, without an acknowledgement.
+            for (const auto &address : f.recipients)
+                s_.ops.insertentry({.Add = false,
+                                    .Email = address,
+                                    .CountStats = true,
+                                    .Acknowledge = false,
+                                    .DateText = m.edtdate,
+                                    .Comments = "Change enacted by a complaint about mail to " + address,
+                                    .Group = "all"});
+        } else {
+            return false;
+        }
+        result.handled = true;
+        result.outcome = f.kind == BounceKind::Failed ? Outcome::Bounce : Outcome::Unsubscribe;
+        result.addresses = f.recipients;
+        result.rule = f.rule;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool Classifier::plainBounce(const std::vector<std::string> &lines, CurrentMessage &m,
+                             Classification &result) {
+    const std::string line0 = lines.empty() ? std::string() : lines[0];
+    for (const auto &phrase : s_.settings.Failed) {
+        try {
+            if (!(m.edtsender == kRemoteDelivery || contains(line0, phrase)))
+                continue;
+            std::vector<std::string> found;
+            extractemailaddresses(lines, found, s_.settings.Except);
+            s_.logs.debug("ProcessEntry", "Process Bounce");
+            for (const auto &address : found)
+                s_.ops.processbounce(address, m.edtdate);
+            s_.stats.AddStatRecord(listdb::StatBounce, m.edtdate);
+            result.handled = true;
+            result.outcome = Outcome::Bounce;
+            result.addresses = found;
+            result.rule = "phrase";
+            return true;
+        } catch (const std::exception &) {
+            // This phrase is abandoned; the next one may still apply.
+        }
+    }
+    return false;
+}
+
+bool Classifier::confirmedRequest(const std::vector<std::string> &lines, CurrentMessage &m,
+                                  Classification &result) {
+    if (!s_.confirmations)
+        return false;
+    // An automatic reply quoting the confirmation's subject (a vacation notice) never confirms,
+    // whatever RemoveOutofOffice says: only a person answering may carry the request out.
+    if (isAutomaticReply(m) || (!lines.empty() && contains(lines[0], "Out of Office AutoReply")))
+        return false;
+    std::string token = Confirmations::findToken(lines);
+    if (token.empty())
+        return false;
+    PendingRequest r;
+    result.handled = true;
+    result.outcome = Outcome::Confirmed;
+    if (s_.confirmations->take(token, m.edtsender, r) != Confirmations::Lookup::Found)
+        return true;
+    if (r.kind == PendingKind::Change) {
+        s_.ops.ChangeEmailAddress(r.email, r.newEmail, false, false);
+        result.addresses = {r.email, r.newEmail};
+        return true;
+    }
+    bool add = r.kind == PendingKind::Add;
+    s_.logs.debug("ProcessEntry", add ? "AddRecord" : "RemoveRecord");
+    auto outcomes = s_.ops.insertentry({.Add = add,
+                                        .Email = r.email,
+                                        .CountStats = true,
+                                        .Acknowledge = true,
+                                        .DateText = r.dateText,
+                                        .Comments = r.comments,
+                                        .Fields = r.fields,
+                                        .FullName = r.fullName,
+                                        .Group = r.group});
+    result.addresses = {outcomes.empty() ? core::AddressOnly(r.email) : outcomes.front().address};
+    return true;
+}
+
+bool Classifier::requests(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result) {
+    size_t count = s_.settings.OnlyScanSubject ? 1 : 4;
+    for (size_t i = 0; i < lines.size() && i < count; ++i) {
+        std::string oldAddress, newAddress;
+        LineRequest r = ParseRequestLine(lines[i], m, oldAddress, newAddress);
+        if (r == LineRequest::Rejected)
+            continue;
+        result.handled = true;
+        if (r == LineRequest::Change) {
+            if (s_.confirmations && s_.confirmations->needed(oldAddress, m.edtsender, false)) {
+                PendingRequest p;
+                p.kind = PendingKind::Change;
+                p.email = oldAddress;
+                p.newEmail = newAddress;
+                p.dateText = m.edtdate;
+                result.handled = s_.confirmations->request(p);
+                result.outcome = result.handled ? Outcome::ConfirmRequested : Outcome::NotHandled;
+                if (result.handled)
+                    result.addresses = {core::AddressOnly(oldAddress)};
+                return result.handled;
+            }
+            s_.ops.ChangeEmailAddress(oldAddress, newAddress, false, false);
+            result.outcome = Outcome::Change;
+            result.addresses = {oldAddress, newAddress};
+            return true;
+        }
+        if (m.edtemail.empty()) {
+            result.handled = false;
+            return false;
+        }
+        const std::string comments = "Change enacted by e-mail sent by " + m.edtsender;
+        if (s_.confirmations && s_.confirmations->needed(m.edtemail, m.edtsender, false)) {
+            PendingRequest p;
+            p.kind = m.chkdoadd ? PendingKind::Add : PendingKind::Remove;
+            p.email = m.edtemail;
+            p.fullName = m.edtname;
+            p.group = m.edtcategory;
+            p.comments = comments;
+            p.dateText = m.edtdate;
+            result.handled = s_.confirmations->request(p);
+            result.outcome = result.handled ? Outcome::ConfirmRequested : Outcome::NotHandled;
+            if (result.handled)
+                result.addresses = {core::AddressOnly(m.edtemail)};
+            return result.handled;
+        }
+        s_.logs.debug("ProcessEntry", m.chkdoadd ? "AddRecord" : "RemoveRecord");
+        auto outcomes = s_.ops.insertentry({.Add = m.chkdoadd,
+                                            .Email = m.edtemail,
+                                            .CountStats = true,
+                                            .Acknowledge = true,
+                                            .DateText = m.edtdate,
+                                            .Comments = comments,
+                                            .FullName = m.edtname,
+                                            .Group = m.edtcategory});
+        result.outcome = m.chkdoadd ? Outcome::Subscribe : Outcome::Unsubscribe;
+        result.addresses = {outcomes.empty() ? core::AddressOnly(m.edtemail) : outcomes.front().address};
+        return true;
+    }
+    return false;
+}
+
+LineRequest Classifier::ParseRequestLine(const std::string &line, CurrentMessage &m, std::string &changeOld,
+                                         std::string &changeNew) {
+    const core::Settings &set = s_.settings;
+    std::vector<std::string> words = LyrStrToStringlist(line, " ", true, true, true);
+    const std::string recipient = core::AddressOnly(m.edtFirstRecipient);
+    const bool toAdd = !recipient.empty() && core::sameText(recipient, set.AddAddress);
+    const bool toRemove = !recipient.empty() && core::sameText(recipient, set.RemoveAddress);
+    if (words.empty()) {
+        if (toAdd)
+            words = {"SUBSCRIBE"};
+        else if (toRemove)
+            words = {"UNSUBSCRIBE"};
+        else
+            return LineRequest::Rejected;
+    }
+    const std::string w = words[0];
+    auto keepAddressesAndGroups = [&] {
+        std::vector<std::string> kept;
+        for (const auto &word : words)
+            if (core::LooksLikeAddress(word) || s_.ops.groups().SupportedGroup(word))
+                kept.push_back(word);
+        words = std::move(kept);
+    };
+    if (inList(w, set.Modifystr) && words.size() >= 3 && core::LooksLikeAddress(words[1]) &&
+        core::LooksLikeAddress(words[2])) {
+        changeOld = words[1];
+        changeNew = words[2];
+        return LineRequest::Change;
+    } else if (inList(w, set.Remstr)) {
+        m.chkdoadd = false;
+        words.erase(words.begin());
+    } else if (inList(w, set.Addstr)) {
+        m.chkdoadd = true;
+        words.erase(words.begin());
+    } else if (toAdd) {
+        m.chkdoadd = true;
+        keepAddressesAndGroups();
+    } else if (toRemove) {
+        m.chkdoadd = false;
+        keepAddressesAndGroups();
+    } else {
+        return LineRequest::Rejected;
+    }
+    for (auto it = words.begin(); it != words.end(); ++it)
+        if (core::LooksLikeAddress(*it)) {
+            m.edtemail = *it;
+            m.edtname.clear();
+            words.erase(it);
+            break;
+        }
+    m.edtcategory = words.empty() ? std::string() : words.front();
+    return LineRequest::Request;
+}
+
+} // namespace orv::incoming

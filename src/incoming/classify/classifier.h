@@ -1,0 +1,113 @@
+// The classifier of list mail: automatic replies, delivery warnings, web forms, bounces, confirmed
+// and plain requests, each carried out through the entry operations; the answer is whether the
+// message was handled, with the outcome and the addresses acted on.
+#pragma once
+
+#include "incoming/bounce/bounce_reader.h"
+#include "incoming/reader/message_reader.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+class Settings;
+class Logs;
+} // namespace orv::core
+namespace orv::listdb {
+class EntryOperations;
+class Statistics;
+} // namespace orv::listdb
+
+namespace orv::incoming {
+
+class Confirmations;
+
+// The scan window's current message: the message as read and the request fields the classifier fills.
+struct CurrentMessage : ListMessage {
+    std::string edtemail, edtname, edtcategory;
+    bool chkdoadd = true;
+};
+
+// The scan's prefill: the request acts on the sender (with the sender's name) when
+// allowfromaddressasentry is on, else on no address until a line names one.
+void prefillRequest(CurrentMessage &m, bool allowfromaddressasentry);
+
+// A message read and prefilled the way a scan does it.
+CurrentMessage currentMessageOf(ListMessage read, const core::Settings &settings);
+
+enum class Outcome {
+    AutoReply,
+    DeliveryWarning,
+    WebForm,
+    Bounce,
+    Change,
+    Subscribe,
+    Unsubscribe,
+    ConfirmRequested,
+    Confirmed,
+    NotHandled
+};
+// "auto-reply", "delivery-warning", ... as the command line prints them.
+const char *outcomeName(Outcome outcome);
+
+struct Classification {
+    bool handled = false;
+    Outcome outcome = Outcome::NotHandled;
+    std::vector<std::string> addresses; // acted on, in order
+    std::string rule;                   // a bounce's finding rule
+};
+
+// What classification works with.
+struct ClassifierServices {
+    core::Settings &settings;
+    core::Logs &logs;
+    listdb::EntryOperations &ops;
+    listdb::Statistics &stats;
+    Confirmations *confirmations = nullptr; // null: every request is carried out at once
+    // The reader of delivery reports used when SmartBounces is on; empty: readBounce.
+    std::function<BounceFinding(const BounceInput &, const BounceContext &)> bounceReader;
+};
+
+// The request a line holds (ParseRequestLine).
+enum class LineRequest { Rejected, Request, Change };
+
+class Classifier {
+public:
+    explicit Classifier(ClassifierServices services);
+
+    // Classifies and handles one message.
+    Classification processEntry(CurrentMessage &m);
+
+    // Line 0 (the prepared subject, when there is one) followed by the body lines.
+    static std::vector<std::string> prepareLines(const std::string &subject,
+                                                 const std::vector<std::string> &body);
+    // The subject without its leading "RE:" and then "FWD:" prefixes, trimmed.
+    static std::string prepareSubject(const std::string &subject);
+
+    // One line of a request: fills chkdoadd, edtemail, edtname and edtcategory of an accepted request,
+    // or the two addresses of a change.
+    LineRequest ParseRequestLine(const std::string &line, CurrentMessage &m, std::string &changeOld,
+                                 std::string &changeNew);
+
+    // A web-form submission (lines: the prepared subject and the body); true when the form gave an
+    // address. Fills the outcome of the request it made.
+    bool ProcessForm(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
+
+    // Whether the headers mark the message as an automatic reply (RFC 3834 and the common forms).
+    static bool isAutomaticReply(const ListMessage &m);
+
+private:
+    bool bounceTest(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
+    bool plainBounce(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
+    const BounceFinding &finding(const std::vector<std::string> &lines, const CurrentMessage &m);
+    bool phraseApplies(const std::string &line0, const std::string &sender) const;
+    bool confirmedRequest(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
+    bool requests(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
+
+    ClassifierServices s_;
+    std::optional<BounceFinding> finding_; // read once per message, when first needed
+};
+
+} // namespace orv::incoming

@@ -1,0 +1,262 @@
+// Reading one message with GMime into the current-message fields: decoded subject, names and body
+// text, the sender by SenderAddressMethod, the first recipient, the date and the kept headers.
+#include "incoming/reader/message_reader.h"
+
+#include "core/address.h"
+
+#include <gmime/gmime.h>
+
+#include <ctime>
+#include <mutex>
+
+namespace orv::incoming {
+
+namespace {
+GMimeParserOptions *parserOptions() {
+    static GMimeParserOptions *options = [] {
+        initMime();
+        GMimeParserOptions *o = g_mime_parser_options_new();
+        // Mail in the wild breaks the rules; read it as a mail program would.
+        g_mime_parser_options_set_rfc2047_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+        g_mime_parser_options_set_address_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+        g_mime_parser_options_set_parameter_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+        static const char *fallback[] = {"utf-8", "iso-8859-1", nullptr};
+        g_mime_parser_options_set_fallback_charsets(o, fallback);
+        return o;
+    }();
+    return options;
+}
+
+std::string text(const char *s) {
+    return s ? std::string(s) : std::string();
+}
+
+std::string header(GMimeObject *object, const char *name) {
+    return text(g_mime_object_get_header(object, name));
+}
+
+struct Mailbox {
+    std::string name, address;
+};
+
+// The first mailbox of an address list (members of a group included).
+bool firstMailbox(InternetAddressList *list, Mailbox &out) {
+    if (!list)
+        return false;
+    int n = internet_address_list_length(list);
+    for (int i = 0; i < n; ++i) {
+        InternetAddress *a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
+            std::string addr = text(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
+            if (addr.empty())
+                continue;
+            out = {text(internet_address_get_name(a)), addr};
+            return true;
+        }
+        if (INTERNET_ADDRESS_IS_GROUP(a) &&
+            firstMailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out))
+            return true;
+    }
+    return false;
+}
+
+bool mailboxOf(GMimeMessage *m, GMimeAddressType type, Mailbox &out) {
+    return firstMailbox(g_mime_message_get_addresses(m, type), out);
+}
+
+// Method 0: an address written inside the From display name ("user@example.com via Forms").
+bool addressInName(GMimeMessage *m, Mailbox &out) {
+    InternetAddressList *from = g_mime_message_get_from(m);
+    if (!from || internet_address_list_length(from) == 0)
+        return false;
+    std::string name = text(internet_address_get_name(internet_address_list_get_address(from, 0)));
+    size_t pos = 0;
+    while (pos < name.size()) {
+        size_t b = name.find_first_not_of(" \t<>()\"',;", pos);
+        if (b == std::string::npos)
+            break;
+        size_t e = name.find_first_of(" \t<>()\"',;", b);
+        std::string word = name.substr(b, e == std::string::npos ? std::string::npos : e - b);
+        if (core::LooksLikeAddress(word)) {
+            out = {name, word};
+            return true;
+        }
+        pos = e == std::string::npos ? name.size() : e;
+    }
+    return false;
+}
+
+bool findSender(GMimeMessage *m, int method, Mailbox &out) {
+    switch (method) {
+    case 0:
+        return addressInName(m, out);
+    case 1:
+        return mailboxOf(m, GMIME_ADDRESS_TYPE_FROM, out) || mailboxOf(m, GMIME_ADDRESS_TYPE_REPLY_TO, out);
+    case 2:
+    case 3:
+        return mailboxOf(m, GMIME_ADDRESS_TYPE_REPLY_TO, out) || mailboxOf(m, GMIME_ADDRESS_TYPE_FROM, out);
+    case 4:
+        return mailboxOf(m, GMIME_ADDRESS_TYPE_SENDER, out) || mailboxOf(m, GMIME_ADDRESS_TYPE_FROM, out);
+    default:
+        return mailboxOf(m, GMIME_ADDRESS_TYPE_FROM, out);
+    }
+}
+
+std::string dateOf(GMimeMessage *m) {
+    GDateTime *d = g_mime_message_get_date(m);
+    if (!d)
+        return {};
+    // The C library's local time: GLib would look the zone up again for every message.
+    std::time_t t = static_cast<std::time_t>(g_date_time_to_unix(d));
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return {};
+    char buffer[32];
+    if (!std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local))
+        return {};
+    return buffer;
+}
+
+// The decoded text of a text part; its raw content when decoding fails.
+std::string partText(GMimeTextPart *part) {
+    if (char *t = g_mime_text_part_get_text(part)) {
+        std::string out(t);
+        g_free(t);
+        return out;
+    }
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
+    if (!content)
+        return {};
+    GMimeStream *mem = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(content, mem);
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
+    std::string out(reinterpret_cast<const char *>(bytes->data), bytes->len);
+    g_object_unref(mem);
+    return out;
+}
+
+bool isAttachment(GMimeObject *object) {
+    const char *disposition = g_mime_object_get_disposition(object);
+    return disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+}
+
+// Collects the inline text parts of one subtype ("plain" or "html"), in order. Attached messages
+// (message/rfc822) are not part of the text a reader sees; multipart/alternative gives one choice.
+void collectText(GMimeObject *object, const char *subtype, std::string &out) {
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart *mp = GMIME_MULTIPART(object);
+        int n = g_mime_multipart_get_count(mp);
+        GMimeContentType *ct = g_mime_object_get_content_type(object);
+        bool alternative = ct && g_mime_content_type_is_type(ct, "multipart", "alternative");
+        for (int i = 0; i < n; ++i) {
+            size_t before = out.size();
+            collectText(g_mime_multipart_get_part(mp, i), subtype, out);
+            if (alternative && out.size() != before)
+                break;
+        }
+        return;
+    }
+    if (!GMIME_IS_TEXT_PART(object) || isAttachment(object))
+        return;
+    GMimeContentType *ct = g_mime_object_get_content_type(object);
+    if (!ct || !g_mime_content_type_is_type(ct, "text", subtype))
+        return;
+    std::string t = partText(GMIME_TEXT_PART(object));
+    if (!out.empty() && out.back() != '\n')
+        out += '\n';
+    out += t;
+}
+
+std::string bodyText(GMimeMessage *m) {
+    GMimeObject *body = g_mime_message_get_mime_part(m);
+    if (!body)
+        return {};
+    std::string out;
+    collectText(body, "plain", out);
+    if (!out.empty())
+        return out;
+    std::string html;
+    collectText(body, "html", html);
+    return htmlToText(html);
+}
+
+// A message GMime cannot make anything of: its subject line if one is found, the rest as the body.
+ListMessage rawMessage(std::string_view bytes) {
+    ListMessage r;
+    size_t sep = bytes.find("\n\n");
+    size_t sepCrlf = bytes.find("\r\n\r\n");
+    size_t bodyAt = std::min(sep == std::string_view::npos ? bytes.size() : sep + 2,
+                             sepCrlf == std::string_view::npos ? bytes.size() : sepCrlf + 4);
+    for (const std::string &line : splitLines(bytes.substr(0, bodyAt)))
+        if (line.size() > 8 && g_ascii_strncasecmp(line.c_str(), "Subject:", 8) == 0)
+            r.edtsubject = line.substr(line.find_first_not_of(' ', 8) == std::string::npos
+                                           ? line.size()
+                                           : line.find_first_not_of(' ', 8));
+    r.Memo1 = splitLines(bytes.substr(bodyAt < bytes.size() ? bodyAt : 0));
+    return r;
+}
+} // namespace
+
+void initMime() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+std::vector<std::string> splitLines(std::string_view t) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '\r' && t[i] != '\n')
+            continue;
+        lines.emplace_back(t.substr(start, i - start));
+        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < t.size())
+        lines.emplace_back(t.substr(start));
+    return lines;
+}
+
+ListMessage readMessage(std::string_view bytes, int senderAddressMethod) {
+    GMimeParserOptions *options = parserOptions();
+    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage *m = g_mime_parser_construct_message(parser, options);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    if (!m)
+        return rawMessage(bytes);
+
+    ListMessage r;
+    r.message = std::shared_ptr<GMimeMessage>(m, [](GMimeMessage *p) { g_object_unref(p); });
+    r.edtsubject = text(g_mime_message_get_subject(m));
+    r.Memo1 = splitLines(bodyText(m));
+    Mailbox sender;
+    r.senderFound = findSender(m, senderAddressMethod, sender);
+    if (r.senderFound) {
+        r.edtsender = sender.address;
+        r.edtsendername = core::CleanDisplayName(sender.name);
+    }
+    r.edtdate = dateOf(m);
+    Mailbox to;
+    if (mailboxOf(m, GMIME_ADDRESS_TYPE_TO, to))
+        r.edtFirstRecipient = core::FormatNameAndAddress(to.name, to.address);
+
+    GMimeObject *obj = GMIME_OBJECT(m);
+    r.messageId = text(g_mime_message_get_message_id(m));
+    r.returnPath = header(obj, "Return-Path");
+    r.autoSubmitted = header(obj, "Auto-Submitted");
+    r.xAutoreply = header(obj, "X-Autoreply");
+    r.precedence = header(obj, "Precedence");
+    if (GMimeObject *part = g_mime_message_get_mime_part(m)) {
+        if (GMimeContentType *ct = g_mime_object_get_content_type(part)) {
+            char *type = g_mime_content_type_get_mime_type(ct);
+            r.contentType = text(type);
+            g_free(type);
+        }
+    }
+    return r;
+}
+
+} // namespace orv::incoming

@@ -1,0 +1,178 @@
+// The message reader over small messages of every MIME form a list meets: decoded subjects, names
+// and bodies, the body part chosen, the sender by each SenderAddressMethod, and broken input.
+#include "incoming/reader/message_reader.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace orv::incoming {
+namespace {
+
+// Dates are shown in local time; the expectations are written for UTC.
+const int kUtc = (setenv("TZ", "UTC", 1), tzset(), 0);
+
+std::string fixture(const std::string &name) {
+    std::ifstream in(std::string(ORV_FIXTURES) + "/mail/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ReadCase {
+    const char *file;
+    const char *subject, *sender, *senderName, *firstRecipient, *date;
+    std::vector<std::string> body;
+};
+
+class ReaderTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderTable, FieldsAsAScanSeesThem) {
+    (void)kUtc;
+    const ReadCase &c = GetParam();
+    ListMessage m = readMessage(fixture(c.file), 5);
+    EXPECT_EQ(m.edtsubject, c.subject);
+    EXPECT_EQ(m.edtsender, c.sender);
+    EXPECT_EQ(m.edtsendername, c.senderName);
+    EXPECT_EQ(m.edtFirstRecipient, c.firstRecipient);
+    EXPECT_EQ(m.edtdate, c.date);
+    EXPECT_EQ(m.Memo1, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderTable,
+                         ::testing::Values(ReadCase{"plain.eml",
+                                                    "Re: subscribe",
+                                                    "ann@example.com",
+                                                    "Ann Lee",
+                                                    "Orvantis List <join@list.example>",
+                                                    "2026-12-07 10:15:00",
+                                                    {"subscribe", "Ann"}},
+                                           ReadCase{"qp_latin1.eml",
+                                                    "Désinscription please",
+                                                    "rene@example.fr",
+                                                    "René Dupré",
+                                                    "leave@list.example",
+                                                    "2026-12-08 08:00:00",
+                                                    {"unsubscribe rene@example.fr",
+                                                     "Café crème, a long line that is soft broken"}},
+                                           ReadCase{"base64_utf8.eml",
+                                                    "Grüße",
+                                                    "bo@example.net",
+                                                    "Bo, Berg",
+                                                    "Liste Ü <join@list.example>",
+                                                    "2026-12-09 12:00:00",
+                                                    {"subscribe bo@example.net", "Grüße aus Köln"}},
+                                           ReadCase{"alternative.eml",
+                                                    "join",
+                                                    "cy@example.org",
+                                                    "",
+                                                    "join@list.example",
+                                                    "2026-12-10 08:00:00",
+                                                    {"join sales"}},
+                                           ReadCase{"html_only.eml",
+                                                    "html",
+                                                    "di@example.org",
+                                                    "Di",
+                                                    "join@list.example",
+                                                    "2026-12-10 08:00:00",
+                                                    {"subscribe di@example.org", "Fish & Chips <3 été", "one",
+                                                     "two"}},
+                                           ReadCase{"mixed_attachment.eml",
+                                                    "with attachment",
+                                                    "ed@example.org",
+                                                    "",
+                                                    "join@list.example",
+                                                    "2026-12-10 08:00:00",
+                                                    {"first part", "inline footer"}},
+                                           ReadCase{"windows1252.eml",
+                                                    "Preis € 5",
+                                                    "fi@example.org",
+                                                    "",
+                                                    "join@list.example",
+                                                    "2026-12-10 08:00:00",
+                                                    {"Preis € 5 – ok"}},
+                                           ReadCase{"name_with_address.eml",
+                                                    "form relay",
+                                                    "forms@site.example",
+                                                    "",
+                                                    "join@list.example",
+                                                    "",
+                                                    {"subscribe"}}),
+                         [](const auto &info) {
+                             std::string n = info.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST(Reader, SenderByEverySenderAddressMethod) {
+    const std::string bytes = fixture("senders.eml");
+    struct {
+        int method;
+        const char *address, *name;
+    } cases[] = {{5, "from@example.org", "Gil From"},     {1, "from@example.org", "Gil From"},
+                 {2, "reply@example.org", "Gil Reply"},   {3, "reply@example.org", "Gil Reply"},
+                 {4, "sender@example.org", "Gil Sender"}, {0, "", ""}};
+    for (const auto &c : cases) {
+        ListMessage m = readMessage(bytes, c.method);
+        EXPECT_EQ(m.edtsender, c.address) << "method " << c.method;
+        EXPECT_EQ(m.edtsendername, c.name) << "method " << c.method;
+        EXPECT_EQ(m.senderFound, c.method != 0) << "method " << c.method;
+    }
+}
+
+TEST(Reader, MissingHeadersFallBackOrReportNoSender) {
+    const std::string noFrom = fixture("no_from.eml");
+    EXPECT_FALSE(readMessage(noFrom, 5).senderFound);
+    EXPECT_EQ(readMessage(noFrom, 1).edtsender, "reply@example.org"); // 1 falls back to Reply-To
+    EXPECT_EQ(readMessage(noFrom, 2).edtsender, "reply@example.org");
+    EXPECT_FALSE(readMessage(noFrom, 4).senderFound);
+
+    ListMessage named = readMessage(fixture("name_with_address.eml"), 0);
+    EXPECT_TRUE(named.senderFound);
+    EXPECT_EQ(named.edtsender, "hal@example.org");
+}
+
+TEST(Reader, KeepsTheHeadersOfTheChecks) {
+    ListMessage m = readMessage(fixture("plain.eml"), 5);
+    EXPECT_EQ(m.messageId, "p1@example.com");
+    EXPECT_EQ(m.returnPath, "<ann@example.com>");
+    EXPECT_EQ(m.contentType, "text/plain");
+    ASSERT_NE(m.message, nullptr);
+
+    ListMessage a = readMessage(fixture("auto_reply.eml"), 5);
+    EXPECT_EQ(a.autoSubmitted, "auto-replied");
+
+    ListMessage r = readMessage(fixture("bounce_report.eml"), 5);
+    EXPECT_EQ(r.contentType, "multipart/report");
+    EXPECT_EQ(r.Memo1.at(0), "Delivery has failed to these recipients:");
+}
+
+TEST(Reader, NeverFailsOnBrokenInput) {
+    for (const std::string &bytes : {fixture("not_a_message.eml"), std::string(), std::string("\r\n\r\n"),
+                                     std::string("Subject: only a header"),
+                                     std::string("Content-Type: multipart/mixed; boundary=x\n\n--x\nno end"),
+                                     std::string("Content-Transfer-Encoding: base64\n\n!!!not base64***")}) {
+        ListMessage m = readMessage(bytes, 5);
+        (void)m;
+    }
+    ListMessage g = readMessage(fixture("not_a_message.eml"), 5);
+    bool sawSubscribe = false;
+    for (const auto &l : g.Memo1)
+        sawSubscribe = sawSubscribe || l.find("subscribe") != std::string::npos;
+    EXPECT_TRUE(sawSubscribe) << "undecodable text is kept as raw text";
+}
+
+TEST(Reader, LinesAndHtmlText) {
+    EXPECT_EQ(splitLines("a\r\nb\nc\rd\n"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_TRUE(splitLines("").empty());
+    EXPECT_EQ(htmlToText("<p>a</p><p>b &amp; c</p>"), "a\nb & c");
+    EXPECT_EQ(htmlToText("x<!-- subscribe -->y &bogus; &#x41;"), "xy &bogus; A");
+    EXPECT_EQ(htmlToText("unclosed <b"), "unclosed");
+}
+
+} // namespace
+} // namespace orv::incoming

@@ -99,10 +99,8 @@ bool SendRun::prepareMessage() {
     return true;
 }
 
-bool SendRun::btnSendClick() {
+bool SendRun::checks() {
     core::Settings &settings = *s_.settings;
-    if (s_.logs)
-        s_.logs->debug("btnSendClick", "Commence");
     if (!prepareMessage())
         return false;
     if (!GetSalutationCheck(s_.op, true, body_, draft_.subject, recipients_.UsesMergeFields,
@@ -123,6 +121,15 @@ bool SendRun::btnSendClick() {
                    "successfully!");
         return false;
     }
+    return true;
+}
+
+bool SendRun::btnSendClick() {
+    core::Settings &settings = *s_.settings;
+    if (s_.logs)
+        s_.logs->debug("btnSendClick", "Commence");
+    if (!checks())
+        return false;
     if (SaveEmailToSendLog() > 0) {
         // Kept until the sending ends, so that a cut-off sending can be finished later.
         try {
@@ -208,6 +215,8 @@ bool SendRun::CommenceSending(int MaxCount, int Method) {
     }
     if (connectFailed_)
         return false; // nothing went out: no summary claims that it did
+    if (!recordForResume)
+        return true;
     if (!cancelled_ && MaxCount < 1)
         clearInterruptedSending(s_.db->folder());
     else

@@ -38,6 +38,12 @@ public:
     // "Send Message!": the checks in order, the mail-log record, the sending and its summary. True when
     // the sending ran (also when cancelled part-way); false when a check stopped it or it failed.
     bool btnSendClick();
+    // The checks of "Send Message!" and "Scheduled Send..." in order, the send list generated when
+    // stale; false when one stopped the sending (nothing is logged then).
+    bool checks();
+    // The body and the files actually sent, as the checks prepared them.
+    const std::string &body() const { return body_; }
+    const std::vector<std::string> &attachments() const { return attachments_; }
     // The test message to one address (SMTP and relay) with the test values; changes no list or log.
     bool SendTest(const std::string &address);
     // Sends to the send list: MaxCount recipients not yet sent, or all with -1.
@@ -47,6 +53,9 @@ public:
     std::function<bool()> smtpSettingsDialog;
     // Resuming: the records already marked sent are skipped.
     bool resuming = false;
+    // Whether this sending keeps the record that lets an interrupted sending be resumed (a scheduled
+    // batch has its own bookkeeping).
+    bool recordForResume = true;
     // Whether the send list is deleted when the sending ends (false once it is kept for a resume).
     bool DeleteSendTable = true;
 

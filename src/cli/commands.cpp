@@ -31,6 +31,8 @@ const std::vector<Command> &allCommands() {
             {"groups", "list the groups", Needs::ListRead, groupsRun, groupsUsage},
             {"import", "import addresses from a text file", Needs::ListWrite, importRun, importUsage},
             {"list", "print the entries, tab-separated", Needs::ListRead, listRun, listUsage},
+            {"maillog", "list, show and resend the logged sendings", Needs::ListWrite, maillogRun,
+             maillogUsage},
             {"merge-groups", "put every entry in the group Default, one per address", Needs::ListWrite,
              mergeGroupsRun, mergeGroupsUsage},
             {"remove", "remove an address from the list", Needs::ListWrite, removeRun, removeUsage},

@@ -58,6 +58,20 @@ TEST_F(CliSend, SendsInBatchesByEnvelope) {
     EXPECT_EQ(mails[2].rcptTo, (Strings{"office@example.org", "r10006@example.com"}));
     // Nothing is left to resume.
     EXPECT_EQ(run({"send", "--resume"}).exitCode, 1);
+
+    // The mail log has the sending; resending it is a new sending with its own record.
+    r = run({"maillog", "list"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\tAll Database Contacts\t7\tNews\n"), std::string::npos) << r.out;
+    r = run({"maillog", "show", "1"});
+    EXPECT_NE(r.out.find("Subject: News\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the news."), std::string::npos) << r.out;
+    r = run({"maillog", "resend", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(sink.waitForMessages(4));
+    EXPECT_EQ(run({"maillog", "list"}).out.find("\n2\t") != std::string::npos, true);
+    EXPECT_EQ(run({"maillog", "show", "9"}).exitCode, 1);
+    EXPECT_EQ(run({"maillog", "frobnicate"}).exitCode, 2);
 }
 
 TEST_F(CliSend, ManualListAndUsageErrors) {

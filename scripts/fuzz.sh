@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and the sanitizers (a build of their own) and runs each for a
 # bounded time over a scratch copy of its seed corpus: the converter (rtf2html), the text
-# splitters, and the message reader with the classifier (mail). Fails on any crash, hang, leak or memory blow-up; prints one summary line per target.
+# splitters, the message reader with the classifier (mail) and the bounce reader. Fails on any
+# crash, hang, leak or memory blow-up; prints one summary line per target.
 # Environment: FUZZ_BUILD_DIR (default build/fuzz), FUZZ_SECONDS (default 30, per target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ seconds="${FUZZ_SECONDS:-30}"
 
 scripts/ensure_packages.sh clang libclang-rt-14-dev libgmime-3.0-dev libsqlite3-dev libsecret-1-dev
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target rtf2html_fuzz splitters_fuzz mail_fuzz >/dev/null
+cmake --build "$build" --target rtf2html_fuzz splitters_fuzz mail_fuzz bounce_fuzz >/dev/null
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -43,10 +44,16 @@ run rtf2html 65536 fuzz/rtf2html.dict tests/fixtures/rtf2html/*.rtf fuzz/corpus/
 run splitters 4096 "" fuzz/splitters_corpus/*
 # The mail target reads its options from the first byte: each message seed gets one in front.
 mkdir -p "$scratch/mail_seeds"
-for f in tests/fixtures/mail/*.eml; do
+for f in tests/fixtures/mail/*.eml tests/fixtures/bounces/*.eml; do
     { printf '\005'; cat "$f"; } >"$scratch/mail_seeds/$(basename "$f")"
 done
 # GLib and GMime keep caches (types, charset converters) for the process's life: not leaks of ours.
 printf 'leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgmime-3.0\n' >"$scratch/lsan.supp"
 LSAN_OPTIONS="suppressions=$scratch/lsan.supp" run mail 65536 "" "$scratch"/mail_seeds/*
+# The bounce target reads a switch byte before the message (bit 0: a failure phrase applied).
+mkdir -p "$scratch/bounce_seeds"
+for f in tests/fixtures/bounces/*.eml; do
+    { printf '\001'; cat "$f"; } >"$scratch/bounce_seeds/$(basename "$f")"
+done
+LSAN_OPTIONS="suppressions=$scratch/lsan.supp" run bounce 65536 "" "$scratch"/bounce_seeds/*
 exit "$failed"

@@ -36,6 +36,15 @@ ORV_COMMAND(send)
 ORV_COMMAND(sendTest)
 ORV_COMMAND(stats)
 
+ORV_COMMAND(batch)
+ORV_COMMAND(bounced)
+ORV_COMMAND(errors)
+ORV_COMMAND(info)
+ORV_COMMAND(log)
+ORV_COMMAND(removed)
+ORV_COMMAND(search)
+ORV_COMMAND(view)
+
 #undef ORV_COMMAND
 
 } // namespace orv::cli

@@ -19,6 +19,14 @@ struct ChangeAddressInput {
     bool ignoreAllRules = false; // the "Ignore All Rules" box (unticked when hidden)
 };
 
+// The "Reprocess Entry" dialog's fields, preset from an error-list line and handed back on OK.
+struct ReprocessInput {
+    bool add = true; // "Add E-mail Address", else "Remove E-mail Address"
+    std::string email, group;
+    bool ignoreAllRules = false;
+    std::string whyInvalid; // "None", or the text of the address's error code (read-only)
+};
+
 // The "Sending Error" dialog's answer: the button pressed and its "Do not show further errors" box.
 enum class SendErrorButton { Ok, Abort, ShowRecipients };
 
@@ -89,6 +97,19 @@ public:
         if (!to)
             return std::nullopt;
         return ChangeAddressInput{*from, *to, false};
+    }
+
+    // The "Reprocess Entry" dialog with its group list. nullopt on Cancel; the core runs OK's group
+    // check and calls again when it refuses.
+    virtual std::optional<ReprocessInput> reprocessDialog(const ReprocessInput &preset,
+                                                          const std::vector<std::string> &groups) {
+        (void)groups;
+        auto email = inputBox("Reprocess Entry", "E-mail:", preset.email);
+        if (!email)
+            return std::nullopt;
+        ReprocessInput r = preset;
+        r.email = *email;
+        return r;
     }
 
     // The "Sending Error" dialog: heading "Send Error!", the text, the box "Do not show further

@@ -142,6 +142,7 @@ public:
     bool FailedMail = false;
     bool RemoveOutofOffice = false;
     bool DeleteDeliveryWarnings = false;
+    bool RemoveComplainers = true; // an abuse complaint removes the complaining recipient from every group
     bool OnlyScanSubject = false;
     std::string AddAddress;
     std::string RemoveAddress;

@@ -150,6 +150,7 @@ std::vector<SettingKey> buildTable() {
         B(S, FailedMail, 0),
         B(S, RemoveOutofOffice, 0),
         B(S, DeleteDeliveryWarnings, 0),
+        B(S, RemoveComplainers, 0),
         B(S, OnlyScanSubject, 0),
         T(S, AddAddress),
         T(S, RemoveAddress),

@@ -73,7 +73,7 @@ TEST(CliStats, UsageErrorsAndNoDatabase) {
     TempDir home;
     for (std::vector<std::string> args : {std::vector<std::string>{"stats", "daily", "--days", "0"},
                                           {"stats", "daily", "--days", "x"},
-                                          {"stats", "weekly"},
+                                          {"stats", "monthly"},
                                           {"stats"}})
         EXPECT_EQ(runOrvantis(home.path(), args).exitCode, 2) << args.back();
 

@@ -78,7 +78,8 @@ TEST(SettingsLoad, SingleKeyReadingRules) {
         {"ForwardToWhom=Email", [](auto &s) { EXPECT_EQ(s.ForwardToWhom, ForwardTarget::Email); }},
         {"ForwardToWhom=Group", [](auto &s) { EXPECT_EQ(s.ForwardToWhom, ForwardTarget::Subject); }},
         {"FailedMail=True\nSendLog=TRUE\nReadReceipt=true",
-         [](auto &s) { EXPECT_TRUE(s.FailedMail && s.SendLog && s.ReadReceipt); }},
+         [](auto &s) { EXPECT_TRUE(s.FailedMail && s.SendLog && s.ReadReceipt && s.RemoveComplainers); }},
+        {"RemoveComplainers=False", [](auto &s) { EXPECT_FALSE(s.RemoveComplainers); }},
         {"FailedMail=yes\nMultipleCategorySupport=no\nMaintainLog=0",
          [](auto &s) {
              EXPECT_FALSE(s.FailedMail);

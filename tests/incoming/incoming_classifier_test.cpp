@@ -304,11 +304,14 @@ TEST_P(BounceRule, CollectsEveryAddressInOrder) {
                            "x@" + std::string(60, 'a') + ".com", "@lead ann@example.com"},
                           "postmaster@mx.example");
         EXPECT_EQ(r.outcome, Outcome::Bounce);
-        EXPECT_EQ(r.addresses, (V{"gone@example.com", "gone@example.com", "ann@example.com"}));
+        // Read by structure each address is bounced once, and only the returned message's recipient
+        // when a To line names one.
+        EXPECT_EQ(r.addresses, smart ? (V{"gone@example.com"})
+                                     : (V{"gone@example.com", "gone@example.com", "ann@example.com"}));
         EXPECT_EQ(r.rule, smart ? "fallback" : "phrase");
         EXPECT_EQ(bounceDays(), 1);
         EXPECT_EQ(field("gone@example.com", "Bounces"), "1");
-        EXPECT_EQ(field("ann@example.com", "Bounces"), "1");
+        EXPECT_EQ(field("ann@example.com", "Bounces"), smart ? "0" : "1");
         EXPECT_EQ(debugLines(), V{"DEBUG: [ProcessEntry] Process Bounce"});
     }
 }

@@ -1,17 +1,147 @@
-// The plain rule as the bounce reader until the structural reader takes its place: a message whose
-// failure phrase applies is a failure for every address collected from its lines.
+// Deciding what a message reports: a delivery status notification, a feedback report, a mail
+// system's failure notice read by its format, or, as the last resort, the plain collection filtered.
 #include "incoming/bounce/bounce_reader.h"
+
+#include "incoming/bounce/bounce_text.h"
+#include "incoming/bounce/dsn_reader.h"
+#include "incoming/bounce/fallback.h"
+#include "incoming/bounce/feedback_reader.h"
+#include "incoming/bounce/format_rules.h"
+#include "incoming/bounce/mail_system.h"
+#include "incoming/bounce/report_parts.h"
+
+#include <gmime/gmime.h>
 
 namespace orv::incoming {
 
-BounceFinding readBounce(const BounceInput &input, const BounceContext &) {
-    BounceFinding f;
-    if (input.phraseApplies) {
-        f.kind = BounceKind::Failed;
-        f.recipients = input.collected;
-        f.rule = "fallback";
+using namespace bounce;
+
+namespace {
+BounceFinding finding(BounceKind kind, std::vector<std::string> recipients, std::string rule) {
+    BounceFinding result;
+    result.kind = kind;
+    result.recipients = std::move(recipients);
+    result.rule = std::move(rule);
+    return result;
+}
+
+// The list's own addresses are never reported as failed or complaining, whatever a report says.
+std::vector<std::string> withoutOwn(std::vector<std::string> addresses, const BounceContext &context) {
+    AddressSet own;
+    for (const auto &address : context.ownAddresses)
+        if (!address.empty())
+            own.add(address);
+    std::erase_if(addresses, [&](const std::string &address) { return own.contains(address); });
+    return addresses;
+}
+
+BounceFinding fromFeedback(const ReportParts &parts, const BounceContext &context) {
+    Feedback feedback = readFeedback(parts.feedbackReport, parts.returnedHeaders);
+    if (!feedback.complaint)
+        return finding(BounceKind::None, {}, "feedback report");
+    auto named = withoutOwn(std::move(feedback.named), context);
+    if (!named.empty())
+        return finding(BounceKind::Complaint, std::move(named), "feedback report (Original-Rcpt-To)");
+    // Without a named recipient the returned message's To says who received it, if it names one
+    auto to = withoutOwn(std::move(feedback.returnedTo), context);
+    if (to.size() == 1)
+        return finding(BounceKind::Complaint, std::move(to), "feedback report (returned message's To)");
+    return finding(BounceKind::Complaint, {}, "feedback report (no recipient named)");
+}
+
+// The rule names the fields that gave the addresses, for the operator's explanation.
+std::string dsnRule(const std::vector<std::string> &recipients, const DeliveryStatus &status) {
+    AddressSet original;
+    for (const auto &address : status.fromOriginal)
+        original.add(address);
+    bool byFinal = false, byOriginal = false;
+    for (const auto &address : recipients)
+        (original.contains(address) ? byOriginal : byFinal) = true;
+    if (byFinal && byOriginal)
+        return "DSN (Final-Recipient, Original-Recipient)";
+    return byOriginal ? "DSN (Original-Recipient)" : "DSN (Final-Recipient)";
+}
+
+// An empty rule in the result: the report settled nothing and the other readers go on.
+BounceFinding fromDeliveryStatus(const ReportParts &parts, const BounceContext &context) {
+    DeliveryStatus status = readDeliveryStatus(parts.deliveryStatus);
+    if (!status.failed.empty()) {
+        auto failed = withoutOwn(std::move(status.failed), context);
+        std::string rule = dsnRule(failed, status);
+        return finding(BounceKind::Failed, std::move(failed), std::move(rule));
     }
-    return f;
+    if (status.failedWithoutAddress > 0)
+        return {}; // a failure whose recipient the report does not name: the notice's text may
+    if (!status.delayed.empty() && status.otherActions == 0) {
+        auto delayed = withoutOwn(std::move(status.delayed), context);
+        std::string rule = dsnRule(delayed, status);
+        return finding(BounceKind::Delayed, std::move(delayed), std::move(rule));
+    }
+    if (status.recipientBlocks > 0)
+        return finding(BounceKind::None, {}, "DSN (nothing failed)");
+    return {};
+}
+
+std::string subjectOf(const BounceInput &input) {
+    if (input.message) {
+        const char *subject = g_mime_message_get_subject(input.message);
+        return subject ? subject : "";
+    }
+    return input.lines.empty() ? std::string() : input.lines.front();
+}
+} // namespace
+
+BounceFinding readBounce(const BounceInput &input, const BounceContext &context) {
+    ReportParts parts = readReportParts(input.message, false);
+    if (parts.reportType == "disposition-notification")
+        return finding(BounceKind::None, {}, "read receipt");
+    if (!parts.feedbackReport.empty() || parts.reportType == "feedback-report")
+        return fromFeedback(parts, context);
+    if (!parts.deliveryStatus.empty()) {
+        BounceFinding report = fromDeliveryStatus(parts, context);
+        if (!report.rule.empty())
+            return report;
+    }
+
+    const bool mailSystem = isFromMailSystem(input.message, input.sender);
+    if (!mailSystem && !input.phraseApplies)
+        return {};
+    const std::string subject = subjectOf(input);
+    if (isAutomaticReply(input.message, subject, mailSystem))
+        return finding(BounceKind::None, {}, "automatic reply");
+    if (!mailSystem && isPersonalReply(input.message))
+        return finding(BounceKind::None, {}, "reply");
+
+    std::string failedHeader = bounce::messageHeader(input.message, "X-Failed-Recipients");
+    if (!failedHeader.empty()) {
+        AddressSet failed;
+        for (auto &address : addressesIn(failedHeader))
+            failed.add(address);
+        auto recipients = withoutOwn(failed.take(), context);
+        if (!recipients.empty())
+            return finding(BounceKind::Failed, std::move(recipients), "X-Failed-Recipients");
+    }
+
+    if (input.message)
+        parts.notice = readReportParts(input.message, true).notice;
+    const std::vector<std::string> &notice = input.message ? parts.notice : input.lines;
+    BounceFinding byFormat = readByFormatRules(notice);
+    if (!byFormat.rule.empty()) {
+        byFormat.recipients = withoutOwn(std::move(byFormat.recipients), context);
+        if (byFormat.kind == BounceKind::None || !byFormat.recipients.empty())
+            return byFormat;
+    }
+
+    // A mail system's notice needs a failure phrase or failure wording; a person's message needs the
+    // wording in its text too (a subject such as "Delivery Report for March" over an ordinary text
+    // reports no failure). The plain rule's own sender name counts as a mail system here.
+    const bool fromSystem = mailSystem || input.sender == "Remote Mail Delivery System";
+    if (fromSystem ? !input.phraseApplies && !mentionsFailure(subject, notice) : !mentionsFailure({}, notice))
+        return {};
+    auto recipients = fallbackRecipients(input, context, parts.returnedHeaders);
+    if (recipients.empty() && !input.phraseApplies)
+        return {};
+    return finding(BounceKind::Failed, std::move(recipients), "fallback");
 }
 
 } // namespace orv::incoming

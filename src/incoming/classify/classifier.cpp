@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "incoming/bounce/mail_system.h"
 #include "incoming/classify/word_lists.h"
 #include "incoming/confirm/confirmations.h"
 #include "listdb/entry_operations.h"
@@ -142,7 +143,10 @@ Classification Classifier::processEntry(CurrentMessage &m) {
     const core::Settings &set = s_.settings;
 
     try {
-        if (set.RemoveOutofOffice && (contains(line0, "Out of Office AutoReply") || isAutomaticReply(m))) {
+        // Mail systems mark their failure notices auto-replied too: those are left to the bounce test.
+        if (set.RemoveOutofOffice &&
+            (contains(line0, "Out of Office AutoReply") ||
+             (isAutomaticReply(m) && !bounce::isDeliveryNotice(m.message.get(), m.edtsender)))) {
             result.handled = true;
             result.outcome = Outcome::AutoReply;
             return result;
@@ -192,6 +196,12 @@ bool Classifier::bounceTest(const std::vector<std::string> &lines, CurrentMessag
                 s_.ops.processbounce(address, m.edtdate);
             s_.stats.AddStatRecord(listdb::StatBounce, m.edtdate);
         } else if (f.kind == BounceKind::Complaint) {
+            // A complaint the operator does not want acted on, or one that names nobody, stays for him
+            // to read; it is not taken for a request either.
+            if (!s_.settings.RemoveComplainers || f.recipients.empty()) {
+                result.rule = f.rule;
+                return true;
+            }
             // A complaint is taken as a removal from every group, without an acknowledgement.
             for (const auto &address : f.recipients)
                 s_.ops.insertentry({.Add = false,
@@ -201,6 +211,11 @@ bool Classifier::bounceTest(const std::vector<std::string> &lines, CurrentMessag
                                     .DateText = m.edtdate,
                                     .Comments = "Change enacted by a complaint about mail to " + address,
                                     .Group = "all"});
+        } else if (f.kind == BounceKind::Delayed || bounce::isDeliveryNotice(m.message.get(), m.edtsender)) {
+            // A delivery notice that fails nobody (a warning kept by the operator, a report of
+            // success) stays for him to read: a mail system's notice is never a list request.
+            result.rule = f.rule;
+            return true;
         } else {
             return false;
         }

@@ -1,0 +1,143 @@
+// The list view on 1,000,000 entries: a search (goal 0.5 s or less), the grid's record source
+// (building the position map, fetching a window anywhere), and the information page's figures on
+// ten years of daily statistics (goal: milliseconds).
+#include "bench_support.h"
+#include "core/dates.h"
+
+#include "core/logs.h"
+#include "core/settings.h"
+#include "listdb/create_tables.h"
+#include "listdb/database.h"
+#include "listdb/sql.h"
+#include "listdb/statistics.h"
+#include "views/info_figures.h"
+#include "views/list_view.h"
+#include "views/record_source.h"
+#include "views/search.h"
+#include "views/search_hits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using namespace orv;
+
+namespace {
+
+struct BigDatabase {
+    bench::TempFolder temp{"views_bench"};
+    bench::TempFolder home{"views_bench_home"};
+    listdb::Database db;
+    core::Settings settings{home.path, home.path};
+    core::Logs logs;
+    bench::YesOperator op;
+    views::SearchHits hits{db, home.path};
+    views::ListView view{db, settings, op};
+    views::Search search{db, logs, op, hits, view};
+
+    BigDatabase() {
+        listdb::CreateTables(temp.path, listdb::TableChoice::All);
+        db.setFolder(temp.path);
+        db.Opentables();
+        listdb::exec(
+            db.handle(),
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
+            "INSERT INTO mailist (Item, Category, Bounces, Name, Salutation, Surname, Company, City, "
+            "Country, SendRights, NewUser, Tagged, InsertDate) SELECT "
+            "'member' || (i * 7919 % 1000000) || '@example.com', 'group' || (i % 20), i % 7, "
+            "'Member ' || (i * 7919 % 1000000) || CASE WHEN i % 5000 = 0 THEN ' Smithson' ELSE ' Jones' "
+            "END, 'Member', 'Jones', CASE WHEN i % 3 = 0 THEN 'Acme, Inc.' ELSE '' END, 'Wellington', "
+            "'NZ', 1, 0, 0, '2024-05-01 10:00:00' FROM n");
+        view.hits = &hits;
+    }
+};
+
+BigDatabase &big() {
+    static BigDatabase d;
+    return d;
+}
+
+// A new search without "Match Case": 200 hits among 1,000,000.
+void BM_SearchFewHits(benchmark::State &state) {
+    auto &d = big();
+    d.view.state.search = {"Full Name", "smithson", false};
+    for (auto _ : state)
+        if (!d.search.btnSearchClick(views::SearchKind::New))
+            state.SkipWithError("search failed");
+    state.counters["hits"] = static_cast<double>(d.hits.count());
+}
+BENCHMARK(BM_SearchFewHits)->Unit(benchmark::kMillisecond);
+
+// A new search that every entry matches (the worst case: 1,000,000 hits written).
+void BM_SearchEveryEntryHits(benchmark::State &state) {
+    auto &d = big();
+    d.view.state.search = {"E-mail", "example", false};
+    for (auto _ : state)
+        d.search.btnSearchClick(views::SearchKind::New);
+    state.counters["hits"] = static_cast<double>(d.hits.count());
+}
+BENCHMARK(BM_SearchEveryEntryHits)->Unit(benchmark::kMillisecond);
+
+// "Match Case" in a field a third of the entries fill.
+void BM_SearchMatchCase(benchmark::State &state) {
+    auto &d = big();
+    d.view.state.search = {"Company", "Acme", true};
+    for (auto _ : state)
+        d.search.btnSearchClick(views::SearchKind::New);
+    state.counters["hits"] = static_cast<double>(d.hits.count());
+}
+BENCHMARK(BM_SearchMatchCase)->Unit(benchmark::kMillisecond);
+
+// The position map under a filter and a sort on an indexed field, and on a field without an index.
+void BM_RecordSourceBuild(benchmark::State &state) {
+    auto &d = big();
+    auto filter = listdb::compileFilter("(Category <> 'group1') AND (Category <> 'group2')");
+    const char *field = state.range(0) ? "Name" : "Company";
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        views::RecordSource source(d.db.handle(), filter, {field, true},
+                                   {"Item", "Name", "Category", "Bounces"});
+        n = source.size();
+    }
+    state.counters["rows"] = static_cast<double>(n);
+}
+BENCHMARK(BM_RecordSourceBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// One screenful (50 rows) at a random position once the map is built.
+void BM_RecordSourceWindow(benchmark::State &state) {
+    auto &d = big();
+    views::RecordSource source(d.db.handle(), listdb::compileFilter("Bounces > 1"), {"Name", false},
+                               {"Item", "Name", "Category", "Bounces", "Company", "City"});
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::int64_t> pos(0, source.size() - 50);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.window(pos(rng), 50));
+}
+BENCHMARK(BM_RecordSourceWindow)->Unit(benchmark::kMicrosecond);
+
+// The information page on ten years of daily rows (3,650 days, every seventh without a total) over
+// the million-entry list: the week's walk, the bars, the counts.
+void BM_InfoFigures(benchmark::State &state) {
+    auto &d = big();
+    static bool filled = false;
+    if (!filled) {
+        listdb::exec(d.db.handle(),
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3649) "
+                     "INSERT OR REPLACE INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, Total) "
+                     "SELECT date('now', '-' || i || ' days'), i % 9, i % 4, i % 3, "
+                     "CASE WHEN i % 7 = 0 THEN -1 ELSE 1000000 - i END FROM n");
+        filled = true;
+    }
+    listdb::Statistics stats(d.db);
+    size_t bars = 0;
+    for (auto _ : state) {
+        auto page = views::UpdateInfoDisplay(d.db, d.settings, stats, core::nowDaySerial());
+        bars = page.bars.size();
+    }
+    state.counters["bars"] = static_cast<double>(bars);
+}
+BENCHMARK(BM_InfoFigures)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,63 @@
+// `orvantis batch N --filter EXPR`: one of the list view's batch changes over the entries a filter
+// selects.
+#include "cli/commands.h"
+#include "cli/view_session.h"
+#include "listdb/filtered_entries.h"
+
+#include <iostream>
+
+namespace orv::cli {
+
+namespace {
+const char *kUsage =
+    "Usage: orvantis batch N --filter EXPR\n\n"
+    "Applies one change to every entry the filter expression selects (see orvantis list --help):\n"
+    "  1 reset the bounce count     2 allow sending          3 disallow sending\n"
+    "  4 mark as viewed             5 set the tag            6 clear the tag\n"
+    "  7 print the entries as address lines (\"name <address>\" or the address)\n"
+    "An entry that cannot be changed is reported (\"Error Encountered ...\") and the rest go on.\n";
+
+} // namespace
+
+int batchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+    Args args(raw, {"--filter"});
+    args.requirePositional(1, 1);
+    const std::string n = args.positional()[0];
+    if (n.size() != 1 || n[0] < '1' || n[0] > '7')
+        throw UsageError("N is a number from 1 to 7");
+    auto expression = args.value("--filter");
+    if (!expression)
+        throw UsageError("--filter is required");
+    listdb::SqlFragment filter;
+    try {
+        filter = listdb::compileFilter(*expression);
+    } catch (const listdb::FilterError &e) {
+        throw UsageError(std::string("bad --filter expression: ") + e.what());
+    }
+
+    if (!ctx.open())
+        return ExitFailed;
+    ViewSession s(ctx);
+    listdb::Selection rows;
+    listdb::forEachEntry(ctx.app.db.handle(), filter, {"Index"}, listdb::EntryOrder::Index,
+                         [&](listdb::Statement &st) {
+                             rows.push_back(st.getInt64(0));
+                             return true;
+                         });
+    const int operation = n[0] - '0';
+    if (operation == listdb::BatchCopy) {
+        std::string text = s.commands->CopySelRecToClipboard(rows);
+        if (!text.empty())
+            std::cout << text << "\n";
+        return ExitOk;
+    }
+    s.commands->BatchProcess(operation, rows);
+    std::cerr << rows.size() << " entries processed\n";
+    return ctx.close() ? ExitOk : ExitFailed;
+}
+
+std::string batchUsage() {
+    return kUsage;
+}
+
+} // namespace orv::cli

@@ -1,0 +1,310 @@
+// Finding the report, the notice text and the returned headers in a parsed message (GMime).
+#include "incoming/bounce/report_parts.h"
+
+#include "incoming/bounce/bounce_text.h"
+
+#include <gmime/gmime.h>
+
+namespace orv::incoming::bounce {
+
+namespace {
+constexpr int maxDepth = 12;
+constexpr size_t maxParts = 1000;
+constexpr size_t maxNoticeBytes = 1 << 20;
+constexpr size_t maxReportBytes = 8 << 20;
+
+std::string decodedContent(GMimePart *part, size_t limit) {
+    GMimeDataWrapper *wrapper = g_mime_part_get_content(part);
+    if (!wrapper)
+        return {};
+    GMimeStream *stream = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(wrapper, stream);
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    std::string text;
+    if (bytes)
+        text.assign(reinterpret_cast<const char *>(bytes->data), std::min<size_t>(bytes->len, limit));
+    g_object_unref(stream);
+    return text;
+}
+
+std::string textOf(GMimeObject *object, size_t limit) {
+    if (GMIME_IS_TEXT_PART(object)) {
+        char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
+        std::string out = text ? std::string(text).substr(0, limit) : std::string();
+        g_free(text);
+        return out;
+    }
+    if (GMIME_IS_PART(object))
+        return decodedContent(GMIME_PART(object), limit);
+    return {};
+}
+
+bool isType(GMimeObject *object, const char *type, const char *subtype) {
+    GMimeContentType *contentType = g_mime_object_get_content_type(object);
+    return contentType && g_mime_content_type_is_type(contentType, type, subtype);
+}
+
+bool isAttachment(GMimeObject *object) {
+    GMimeContentDisposition *disposition = g_mime_object_get_content_disposition(object);
+    return disposition && g_mime_content_disposition_is_attachment(disposition);
+}
+
+struct Walk {
+    bool withNotice = false;
+    ReportParts parts;
+    std::vector<std::string> html; // used only when no plain text is found
+    size_t plainBytes = 0, htmlBytes = 0, seen = 0;
+
+    void addText(std::vector<std::string> &to, size_t &bytes, std::string text) {
+        if (bytes >= maxNoticeBytes)
+            return;
+        bytes += text.size();
+        for (auto &line : splitTextLines(text))
+            to.push_back(std::move(line));
+    }
+
+    void returnedHeaders(GMimeObject *object) {
+        if (!parts.returnedHeaders.empty())
+            return;
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            if (!inner)
+                return;
+            char *headers = g_mime_object_get_headers(GMIME_OBJECT(inner), nullptr);
+            if (headers)
+                parts.returnedHeaders.assign(headers, std::min<size_t>(strlen(headers), maxReportBytes));
+            g_free(headers);
+        } else {
+            parts.returnedHeaders = textOf(object, maxReportBytes);
+        }
+    }
+
+    void visit(GMimeObject *object, int depth) {
+        if (!object || depth > maxDepth || ++seen > maxParts)
+            return;
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart *multipart = GMIME_MULTIPART(object);
+            if (isType(object, "multipart", "report") && parts.reportType.empty()) {
+                const char *type =
+                    g_mime_content_type_get_parameter(g_mime_object_get_content_type(object), "report-type");
+                parts.reportType = type ? lowerAscii(trimmed(type)) : std::string("unknown");
+            }
+            const int count = g_mime_multipart_get_count(multipart);
+            for (int i = 0; i < count; ++i)
+                visit(g_mime_multipart_get_part(multipart, i), depth + 1);
+            return;
+        }
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            returnedHeaders(object); // the returned message: its headers only, never its parts
+            return;
+        }
+        if (isType(object, "message", "delivery-status") ||
+            isType(object, "message", "global-delivery-status")) {
+            if (parts.deliveryStatus.empty())
+                parts.deliveryStatus = textOf(object, maxReportBytes);
+        } else if (isType(object, "message", "feedback-report")) {
+            if (parts.feedbackReport.empty())
+                parts.feedbackReport = textOf(object, maxReportBytes);
+        } else if (isType(object, "text", "rfc822-headers") || isType(object, "message", "global-headers")) {
+            returnedHeaders(object);
+        } else if (!withNotice) {
+            return;
+        } else if (isType(object, "text", "plain") && !isAttachment(object)) {
+            addText(parts.notice, plainBytes, textOf(object, maxNoticeBytes));
+        } else if (isType(object, "text", "html") && !isAttachment(object)) {
+            addText(html, htmlBytes, htmlText(textOf(object, maxNoticeBytes)));
+        }
+    }
+};
+
+void appendUtf8(std::string &out, unsigned long cp) {
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// "&...;" at html[at]; the characters consumed, 0 when it is not a reference we know.
+size_t entity(std::string_view html, size_t at, std::string &out) {
+    size_t end = html.find(';', at);
+    if (end == std::string_view::npos || end - at > 10)
+        return 0;
+    std::string_view name = html.substr(at + 1, end - at - 1);
+    static const std::pair<std::string_view, const char *> named[] = {
+        {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
+    for (const auto &[entityName, text] : named)
+        if (name == entityName) {
+            out += text;
+            return end - at + 1;
+        }
+    if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        std::string digits(name.substr(hex ? 2 : 1));
+        if (digits.empty() ||
+            digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return 0;
+        appendUtf8(out, std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10));
+        return end - at + 1;
+    }
+    return 0;
+}
+} // namespace
+
+std::string htmlText(std::string_view html) {
+    static const std::string_view breaking[] = {"br",  "/p",  "p",   "/div", "div",    "/tr",    "/li",
+                                                "/h1", "/h2", "/h3", "/h4",  "/table", "/title", "hr"};
+    std::string out, pendingMailto;
+    out.reserve(html.size() / 2);
+    size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '<') {
+            size_t close = html.find('>', i);
+            if (close == std::string_view::npos)
+                break;
+            std::string_view tag = html.substr(i + 1, close - i - 1);
+            size_t nameEnd = tag.find_first_of(" \t\r\n/>", tag.size() > 0 && tag[0] == '/' ? 1 : 0);
+            std::string name = lowerAscii(tag.substr(0, nameEnd));
+            if (name == "style" || name == "script") { // their content is never shown
+                const std::string endTag = "</" + name;
+                size_t skip = i;
+                while (true) {
+                    skip = html.find('<', skip + 1);
+                    if (skip == std::string_view::npos || startsWithNoCase(html.substr(skip), endTag))
+                        break;
+                }
+                if (skip == std::string_view::npos)
+                    break;
+                i = skip;
+                continue;
+            }
+            // a link's mailto target is often the only place a notice names the address
+            if (name == "a") {
+                std::string lowTag = lowerAscii(tag);
+                size_t mailto = lowTag.find("mailto:");
+                pendingMailto.clear();
+                if (mailto != std::string::npos) {
+                    size_t stop = tag.find_first_of("\"' >?", mailto + 7);
+                    pendingMailto = std::string(tag.substr(mailto + 7, stop == std::string_view::npos
+                                                                           ? std::string_view::npos
+                                                                           : stop - mailto - 7));
+                }
+            } else if (name == "/a" && !pendingMailto.empty()) {
+                out += "<mailto:" + pendingMailto + ">";
+                pendingMailto.clear();
+            }
+            for (std::string_view breakName : breaking)
+                if (name == breakName) {
+                    out += '\n';
+                    break;
+                }
+            if (name == "td" || name == "th")
+                out += ' ';
+            i = close + 1;
+        } else if (c == '&') {
+            size_t used = entity(html, i, out);
+            if (used == 0) {
+                out += c;
+                ++i;
+            } else {
+                i += used;
+            }
+        } else if (c == '\r' || c == '\n') {
+            out += ' ';
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<std::vector<Field>> fieldBlocks(std::string_view text, size_t maxBlocks) {
+    std::vector<std::vector<Field>> blocks;
+    std::vector<Field> block;
+    size_t start = 0;
+    while (start <= text.size() && blocks.size() < maxBlocks) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (trimmed(line).empty()) {
+            if (!block.empty())
+                blocks.push_back(std::move(block));
+            block.clear();
+        } else if ((line[0] == ' ' || line[0] == '\t') && !block.empty()) {
+            std::string &value = block.back().value;
+            value += ' ';
+            value += trimmed(line);
+        } else {
+            size_t colon = line.find(':');
+            if (colon != std::string_view::npos && colon > 0)
+                block.push_back({std::string(trimmed(line.substr(0, colon))),
+                                 std::string(trimmed(line.substr(colon + 1)))});
+        }
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    if (!block.empty() && blocks.size() < maxBlocks)
+        blocks.push_back(std::move(block));
+    return blocks;
+}
+
+std::string fieldValue(const std::vector<Field> &block, std::string_view name) {
+    for (const Field &field : block)
+        if (equalsNoCase(field.name, name))
+            return field.value;
+    return {};
+}
+
+ReportParts readReportParts(GMimeMessage *message, bool withNotice) {
+    Walk walk;
+    walk.withNotice = withNotice;
+    if (message)
+        walk.visit(g_mime_message_get_mime_part(message), 0);
+    if (walk.parts.notice.empty())
+        walk.parts.notice = std::move(walk.html);
+    return std::move(walk.parts);
+}
+
+std::string messageHeader(GMimeMessage *message, const char *name) {
+    if (!message)
+        return {};
+    const char *value = g_mime_object_get_header(GMIME_OBJECT(message), name);
+    return value ? std::string(trimmed(value)) : std::string();
+}
+
+std::pair<std::string, std::string> messageFrom(GMimeMessage *message) {
+    if (!message)
+        return {};
+    InternetAddressList *from = g_mime_message_get_from(message);
+    if (!from || internet_address_list_length(from) < 1)
+        return {};
+    InternetAddress *address = internet_address_list_get_address(from, 0);
+    const char *name = internet_address_get_name(address);
+    std::string mailbox;
+    if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+        const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+        mailbox = addr ? addr : "";
+    }
+    return {name ? name : "", mailbox};
+}
+
+} // namespace orv::incoming::bounce

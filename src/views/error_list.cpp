@@ -1,0 +1,157 @@
+// The error list: a sorted line list as the viewer shows it; re-processing hands a line back to the
+// entry operations exactly as an operator's correction would.
+#include "views/error_list.h"
+
+#include "core/address.h"
+#include "core/files.h"
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "listdb/entry_operations.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace orv::views {
+
+namespace {
+bool lessNoCase(const std::string &a, const std::string &b) {
+    return core::lowerAscii(a) < core::lowerAscii(b);
+}
+
+std::vector<std::string> readLines(const std::string &file) {
+    std::vector<std::string> out;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        if (!l.empty())
+            out.push_back(l);
+    }
+    return out;
+}
+} // namespace
+
+ErrorList::ErrorList(listdb::EntryOperations &ops) : ops_(ops) {}
+
+ErrorList::~ErrorList() {
+    if (open_)
+        ops_.services().logs->setErrorsViewer({});
+}
+
+std::string ErrorList::file() const {
+    return core::fileInFolder(ops_.services().logs->databaseFolder(), "Errors.txt");
+}
+
+void ErrorList::add(const std::string &line) {
+    auto pos = std::lower_bound(lines.begin(), lines.end(), line, lessNoCase);
+    if (pos == lines.end() || !core::sameText(*pos, line))
+        lines.insert(pos, line);
+}
+
+void ErrorList::load() {
+    lines.clear();
+    for (const auto &l : readLines(file()))
+        add(l);
+}
+
+bool ErrorList::save() const {
+    std::ofstream out(file(), std::ios::binary | std::ios::trunc);
+    for (const auto &l : lines)
+        out << l << "\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+void ErrorList::open() {
+    load();
+    open_ = true;
+    ops_.services().logs->setErrorsViewer([this](const std::string &line) { add(line); });
+}
+
+bool ErrorList::close() {
+    if (open_)
+        ops_.services().logs->setErrorsViewer({});
+    open_ = false;
+    return save();
+}
+
+int ErrorList::clearEntries(std::vector<int> selected) {
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    int last = -1;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        if (*it >= 0 && *it < static_cast<int>(lines.size())) {
+            lines.erase(lines.begin() + *it);
+            last = std::max(last, *it);
+        }
+    if (last < 0 || lines.empty())
+        return -1;
+    // The last deleted line's position, counted among the lines left before it.
+    int position = last - static_cast<int>(std::count_if(selected.begin(), selected.end(),
+                                                         [&](int s) { return s >= 0 && s < last; }));
+    return std::min(position, static_cast<int>(lines.size()) - 1);
+}
+
+bool ErrorList::clearAll() {
+    if (ops_.services().op.messageBox(core::BoxKind::Confirmation, core::Buttons::YesNo,
+                                      "Are you sure you want to clear all entries in the current log?") ==
+        core::Answer::No)
+        return false;
+    lines.clear();
+    return true;
+}
+
+int ErrorList::ReprocessErroneousEntry(int position, bool ignoreAllRules) {
+    if (position < 0 || position >= static_cast<int>(lines.size()))
+        return lines.empty() ? -1 : std::min(position, static_cast<int>(lines.size()) - 1);
+    auto &s = ops_.services();
+    const std::string line = lines[static_cast<size_t>(position)];
+    auto words = core::SplitToList(line, " ", false, false);
+    auto word = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
+    auto removeLine = [&] {
+        auto it = std::find(lines.begin(), lines.end(), line);
+        if (it != lines.end())
+            lines.erase(it);
+    };
+
+    if (core::sameText(word(0), "MODIFY")) {
+        if (ops_.PromptToModifyAddress(word(1), word(2), true))
+            removeLine();
+    } else {
+        core::ReprocessInput preset;
+        preset.add = core::sameText(word(0), "ADD");
+        preset.email = word(1);
+        preset.group = word(2);
+        preset.ignoreAllRules = ignoreAllRules;
+        auto check = core::validemailaddress(preset.email, true, s.settings->Except);
+        preset.whyInvalid = check.valid ? "None" : core::GetEmailErrorCode(check.code);
+        for (;;) {
+            auto input = s.op.reprocessDialog(preset, s.settings->Cats);
+            if (!input)
+                return position;
+            std::string group = input->group;
+            // OK stays open while the group check refuses. No group leaves the choice to the
+            // request's own rules (the default group, or every group of a removal).
+            if (!core::trim(group).empty() && !ops_.groups().CheckGroup_Tcombo(group, true)) {
+                preset = *input;
+                continue;
+            }
+            removeLine();
+            ops_.insertentry({.Add = input->add,
+                              .Email = input->email,
+                              .CountStats = s.settings->LogManualEntries,
+                              .Acknowledge = s.settings->AckManualEntries,
+                              .IgnoreRules = input->ignoreAllRules,
+                              .Comments = "Reprocessing of erroneous entry",
+                              .Group = group});
+            break;
+        }
+    }
+    if (lines.empty())
+        return -1;
+    return std::min(position, static_cast<int>(lines.size()) - 1);
+}
+
+} // namespace orv::views

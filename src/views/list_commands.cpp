@@ -1,0 +1,229 @@
+// The special-search buttons and the row commands of the list view. Statements name their columns
+// from fixed lists; every value is bound.
+#include "views/list_commands.h"
+
+#include "views/list_view.h"
+
+#include "core/address.h"
+#include "core/dates.h"
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "listdb/database.h"
+#include "listdb/entry_operations.h"
+#include "listdb/filtered_entries.h"
+#include "listdb/schema.h"
+
+#include <stdexcept>
+
+namespace orv::views {
+
+using listdb::Selection;
+
+namespace {
+const char *kUpdateError = "An error was encountered updating your database: ";
+
+// Booleans as the grid's check boxes write them.
+std::optional<bool> boolValue(const std::string &text) {
+    std::string t = core::trim(text);
+    if (core::sameText(t, "true") || t == "1")
+        return true;
+    if (core::sameText(t, "false") || t == "0")
+        return false;
+    return std::nullopt;
+}
+} // namespace
+
+ListCommands::ListCommands(ListView &view, listdb::SelectionCommands &selection, listdb::EntryOperations &ops)
+    : view_(view), selection_(selection), ops_(ops) {
+    selection_.reapplyView = [this] { view_.rdballClick(); };
+}
+
+Selection ListCommands::allRows() const {
+    Selection rows;
+    listdb::forEachEntry(ops_.services().db->handle(), view_.currentFilter(), {"Index"},
+                         listdb::EntryOrder::Index, [&](listdb::Statement &st) {
+                             rows.push_back(st.getInt64(0));
+                             return true;
+                         });
+    return rows;
+}
+
+void ListCommands::btnSelClick(const Selection &rows) {
+    switch (view_.state.special) {
+    case SpecialNewEntries:
+        BatchProcess(listdb::BatchMarkViewed, rows);
+        break;
+    case SpecialNoSendingRights:
+        BatchProcess(listdb::BatchSendRightsOn, rows);
+        break;
+    case SpecialFrequentBounces:
+        selection_.mkDeleteClick(rows);
+        break;
+    case SpecialTagged:
+        BatchProcess(listdb::BatchTagOff, rows);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ListCommands::btnAllClick() {
+    const char *statement = nullptr;
+    switch (view_.state.special) {
+    case SpecialNewEntries:
+        statement = "UPDATE mailist SET NewUser = 0";
+        break;
+    case SpecialNoSendingRights:
+        statement = "UPDATE mailist SET SendRights = 1";
+        break;
+    case SpecialTagged:
+        statement = "UPDATE mailist SET Tagged = 0";
+        break;
+    case SpecialFrequentBounces:
+        btnSelClick(allRows());
+        return true;
+    default:
+        return false;
+    }
+    auto &s = ops_.services();
+    // The statement changes every entry, shown or not: for the shown ones that is the change the
+    // button names.
+    bool ok = true;
+    s.op.statusGauge(true, 0);
+    try {
+        listdb::exec(s.db->handle(), statement);
+        s.db->tblMLAfterPost();
+    } catch (const std::exception &e) {
+        ok = false;
+        s.op.statusGauge(false, 0);
+        s.op.inform(kUpdateError + std::string(e.what()));
+    }
+    s.op.statusGauge(false, 0);
+    view_.UpdateDisplay(true);
+    return ok;
+}
+
+void ListCommands::BatchProcess(int operation, const Selection &rows) {
+    selection_.BatchProcess(static_cast<listdb::BatchOperation>(operation), rows);
+}
+
+std::string ListCommands::CopySelRecToClipboard(const Selection &rows) {
+    std::vector<std::string> scratch;
+    selection_.BatchProcess(listdb::BatchCopy, rows, &scratch);
+    std::string text;
+    for (size_t i = 0; i < scratch.size(); ++i)
+        text += (i ? "\n" : "") + scratch[i];
+    return text;
+}
+
+bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, const std::string &value) {
+    auto &s = ops_.services();
+    auto field = listdb::findEntryField(fieldName);
+    if (!field || core::sameText(field->name, "Index"))
+        throw std::invalid_argument("Field cannot be edited: " + fieldName);
+    sqlite3 *db = s.db->handle();
+    listdb::Statement cur(db, "SELECT Item FROM mailist WHERE \"Index\" = ?1");
+    cur.bind(1, index);
+    if (!cur.step())
+        throw std::runtime_error("Cannot locate node");
+    const std::string oldItem = cur.getText(0);
+    cur.reset();
+
+    const std::string name = field->name;
+    listdb::Statement upd(db,
+                          "UPDATE mailist SET " + listdb::quoteIdent(name) + " = ?2 WHERE \"Index\" = ?1");
+    upd.bind(1, index);
+    if (name == "Item") {
+        std::string address = core::trim(value);
+        if (!core::validemailaddress(address, true, s.settings->Except).valid) {
+            s.op.inform("The e-mail address, " + address + ", does not appear to be valid.");
+            return false;
+        }
+        upd.bind(2, address);
+        upd.run();
+        s.db->tblMLAfterPost();
+        if (s.logs)
+            s.logs->AddToLog("Changed Email Address " + oldItem + " to " + address);
+        return true;
+    }
+    switch (field->kind) {
+    case listdb::FieldKind::Boolean: {
+        auto b = boolValue(value);
+        if (!b) {
+            s.op.beep();
+            return false;
+        }
+        upd.bind(2, *b);
+        break;
+    }
+    case listdb::FieldKind::Integer: {
+        std::string t = core::trim(value);
+        long long n = 0;
+        size_t used = 0;
+        try {
+            n = std::stoll(t, &used);
+        } catch (const std::exception &) {
+            used = 0;
+        }
+        if (t.empty() || used != t.size() || (name == "Bounces" && n < 0)) {
+            s.op.inform("'" + value + "' is not a valid integer value");
+            return false;
+        }
+        upd.bind(2, static_cast<std::int64_t>(n));
+        break;
+    }
+    case listdb::FieldKind::Date:
+    case listdb::FieldKind::DateTime: {
+        std::string t = core::trim(value);
+        if (t.empty()) {
+            upd.bind(2, nullptr);
+        } else if (!core::parseDateText(t)) {
+            s.op.inform("'" + value + "' is not a valid date");
+            return false;
+        } else {
+            upd.bind(2, t);
+        }
+        break;
+    }
+    case listdb::FieldKind::Text: {
+        std::string text = value;
+        if (name == "Category") {
+            text = core::trim(text);
+            if (!ops_.groups().CheckGroup(text, listdb::GroupFromOperator))
+                return false;
+        }
+        upd.bind(2, text);
+        break;
+    }
+    }
+    upd.run();
+    s.db->tblMLAfterPost();
+    return true;
+}
+
+bool ListCommands::toggleCheckCell(std::int64_t index, const std::string &fieldName) {
+    auto &s = ops_.services();
+    auto field = listdb::findEntryField(fieldName);
+    if (!field || field->kind != listdb::FieldKind::Boolean) {
+        s.op.beep();
+        return false;
+    }
+    try {
+        listdb::Statement t(s.db->handle(), "UPDATE mailist SET " + listdb::quoteIdent(field->name) +
+                                                " = NOT coalesce(" + listdb::quoteIdent(field->name) +
+                                                ", 0) WHERE \"Index\" = ?1");
+        t.bind(1, index);
+        t.run();
+        if (sqlite3_changes(s.db->handle()) == 0)
+            throw std::runtime_error("Cannot locate node");
+        s.db->tblMLAfterPost();
+        return true;
+    } catch (const std::exception &) {
+        s.op.beep();
+        return false;
+    }
+}
+
+} // namespace orv::views

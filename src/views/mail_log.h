@@ -1,0 +1,50 @@
+// The logs viewer's Send Log page over the mail log table: the records in date order, one record
+// viewed as the message preview shows it, deleting one record and clearing the table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+class Operator;
+}
+namespace orv::listdb {
+class Database;
+}
+
+namespace orv::views {
+
+struct MailLogRecord {
+    std::int64_t index = 0;
+    std::string date, subject, recipients;
+    std::int64_t recipientCount = 0;
+    std::string comments, body, attachments;
+    bool isHTML = false, customHTML = false;
+};
+
+// Every record, by Date ascending.
+std::vector<MailLogRecord> mailLogRecords(listdb::Database &db);
+std::optional<MailLogRecord> mailLogRecord(listdb::Database &db, std::int64_t index);
+
+// What "View Message" fills the preview with.
+struct MessagePreview {
+    std::string caption = "View Message";
+    std::string subject, date, recipients;
+    std::int64_t recipientCount = 0;
+    std::vector<std::string> attachments; // one a line
+    std::string body;
+    enum class BodyKind { Plain, RichText, CustomHTML } kind = BodyKind::Plain;
+};
+// nullopt (after a beep) when both the subject and the body are empty.
+std::optional<MessagePreview> viewMessage(const MailLogRecord &record, core::Operator &op);
+
+// "Clear Entry" on the Send Log page: the question, then the record deleted. False when declined or
+// when no such record.
+bool deleteMailLogEntry(listdb::Database &db, core::Operator &op, std::int64_t index);
+// "Clear All Entries" on the Send Log page: the question, then every record deleted; a failure
+// gives "Error clearing your log file".
+bool clearMailLog(listdb::Database &db, core::Operator &op);
+
+} // namespace orv::views

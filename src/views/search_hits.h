@@ -1,0 +1,44 @@
+// The hits of the last search, kept per program instance: a small table file of this installation's
+// settings folder, one per list database, attached to the list connection so the Search tab's filter
+// is plain SQL. Two programs sharing one database never see each other's hits.
+#pragma once
+
+#include "listdb/filter_expression.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orv::listdb {
+class Database;
+}
+
+namespace orv::views {
+
+class SearchHits {
+public:
+    // settingsFolder ends with "/"; the file is chosen by the database folder open at each use.
+    SearchHits(listdb::Database &db, std::string settingsFolder);
+    ~SearchHits();
+    SearchHits(const SearchHits &) = delete;
+    SearchHits &operator=(const SearchHits &) = delete;
+
+    // The hits file for a database folder.
+    static std::string fileFor(const std::string &settingsFolder, const std::string &databaseFolder);
+    // The attach name inside the list connection.
+    static constexpr const char *kSchema = "orvhits";
+
+    // Attaches (creating) the file of the database now open; throws listdb::SqlError.
+    void attach();
+    // "Index" IN the hits.
+    listdb::SqlFragment filter();
+    std::int64_t count();
+    // Forgets every hit.
+    void clear();
+
+private:
+    listdb::Database &db_;
+    std::string settingsFolder_;
+    std::string attachedFolder_;
+};
+
+} // namespace orv::views

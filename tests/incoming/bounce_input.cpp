@@ -1,0 +1,124 @@
+// Message files turned into bounce-reader input for the tests and the benchmark.
+#include "bounce_input.h"
+
+#include "incoming/bounce/bounce_text.h"
+
+#include <fstream>
+#include <gmime/gmime.h>
+#include <sstream>
+
+namespace orv::test {
+
+namespace {
+// The default failure phrases of the settings store.
+const char *const phrases[] = {"Delivery error",
+                               "Delivery fail",
+                               "Delivery has failed",
+                               "Delivery problem",
+                               "Delivery Report",
+                               "Delivery Status",
+                               "Error delivering",
+                               "Failed mail",
+                               "Failure delivery",
+                               "Failure notice",
+                               "Mail delivery failed",
+                               "Mail Error",
+                               "Mail failed",
+                               "Mail rejected",
+                               "Mail Retornado",
+                               "Mail status report",
+                               "Mail System Error",
+                               "Message not deliverable",
+                               "Message Returned",
+                               "No such user",
+                               "no user",
+                               "Nondeliverable mail",
+                               "Non-deliverable mail",
+                               "Non-delivery notification",
+                               "rejected by system",
+                               "Rejected Mail",
+                               "Return Receipt",
+                               "Returned Mail",
+                               "Unable to deliver",
+                               "Undeliverable",
+                               "Undelivered",
+                               "Unrecognized recipient",
+                               "Unzustellbar",
+                               "User unknown",
+                               "Zustellungsfehler"};
+
+void collectText(GMimeObject *object, std::vector<std::string> &lines, int depth) {
+    if (!object || depth > 20)
+        return;
+    if (GMIME_IS_MULTIPART(object)) {
+        for (int i = 0; i < g_mime_multipart_get_count(GMIME_MULTIPART(object)); ++i)
+            collectText(g_mime_multipart_get_part(GMIME_MULTIPART(object), i), lines, depth + 1);
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (!inner)
+            return;
+        char *headers = g_mime_object_get_headers(GMIME_OBJECT(inner), nullptr);
+        for (auto &line : incoming::bounce::splitTextLines(headers ? headers : ""))
+            lines.push_back(line);
+        g_free(headers);
+        collectText(g_mime_message_get_mime_part(inner), lines, depth + 1);
+    } else if (GMIME_IS_TEXT_PART(object)) {
+        char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
+        for (auto &line : incoming::bounce::splitTextLines(text ? text : ""))
+            lines.push_back(line);
+        g_free(text);
+    }
+}
+} // namespace
+
+ParsedBounce parseBounce(const std::string &bytes) {
+    static const bool ready = (g_mime_init(), true);
+    (void)ready;
+    ParsedBounce parsed;
+    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    parsed.message.reset(message, [](GMimeMessage *m) {
+        if (m)
+            g_object_unref(m);
+    });
+    auto &input = parsed.input;
+    input.message = message;
+    std::string subject;
+    if (message) {
+        const char *s = g_mime_message_get_subject(message);
+        subject = s ? s : "";
+        InternetAddressList *from = g_mime_message_get_from(message);
+        if (from && internet_address_list_length(from) > 0) {
+            InternetAddress *address = internet_address_list_get_address(from, 0);
+            if (INTERNET_ADDRESS_IS_MAILBOX(address))
+                input.sender = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+        }
+    }
+    input.lines.push_back(subject);
+    if (message)
+        collectText(g_mime_message_get_mime_part(message), input.lines, 0);
+    for (const char *phrase : phrases)
+        if (incoming::bounce::containsNoCase(subject, phrase))
+            input.phraseApplies = true;
+    for (const auto &line : input.lines)
+        for (auto &address : incoming::bounce::addressesIn(line))
+            input.collected.push_back(address);
+    return parsed;
+}
+
+std::string readFixture(const std::string &name) {
+    std::ifstream in(std::string(ORV_FIXTURES) + "/bounces/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+incoming::BounceContext fixtureContext() {
+    return {{"subscribe@lists.example.org", "unsubscribe@lists.example.org", "news@lists.example.org",
+             "news-bounces@lists.example.org"}};
+}
+
+} // namespace orv::test

@@ -1,0 +1,212 @@
+// The search: by field with and without "Match Case", empty texts, within results, the exclusive
+// refusal, the debug trace, and two program instances sharing one database without sharing hits.
+#include "listdb/entry_fixture.h"
+
+#include "listdb/filtered_entries.h"
+#include "views/list_view.h"
+#include "views/search.h"
+#include "views/search_hits.h"
+
+#include <set>
+
+using namespace orv;
+using namespace orv::test;
+using views::SearchKind;
+
+namespace {
+struct SearchTest : EntryFixture {
+    TempDir instance; // this program's settings folder
+    std::unique_ptr<views::SearchHits> hits;
+    std::unique_ptr<views::ListView> view;
+    std::unique_ptr<views::Search> search;
+    void SetUp() override {
+        EntryFixture::SetUp();
+        hits = std::make_unique<views::SearchHits>(db, instance.path());
+        view = std::make_unique<views::ListView>(db, settings, op);
+        view->hits = hits.get();
+        search = std::make_unique<views::Search>(db, logs, op, *hits, *view);
+        row("smith@example.com", "Smith", "Acme", "Paris");
+        row("jones@example.com", "SMITH Jones", "", "");
+        row("brown@sample.org", "Brown", "Acme Ltd", "");
+        row("white@example.com", "white", "", "Rome");
+    }
+    void TearDown() override {
+        search.reset();
+        view.reset();
+        hits.reset();
+        EntryFixture::TearDown();
+    }
+    void row(const std::string &item, const std::string &name, const std::string &company,
+             const std::string &city) {
+        listdb::Statement s(db.handle(),
+                            "INSERT INTO mailist (Item, Name, Company, City) VALUES (?1, ?2, ?3, ?4)");
+        s.bindAll(item, name, company.empty() ? std::optional<std::string>() : company, city);
+        s.run();
+    }
+    std::set<std::string> found() {
+        std::set<std::string> out;
+        listdb::forEachEntry(db.handle(), view->currentFilter(), {"Item"}, listdb::EntryOrder::Index,
+                             [&](listdb::Statement &st) {
+                                 out.insert(st.getText(0));
+                                 return true;
+                             });
+        return out;
+    }
+    bool run(const std::string &field, const std::string &text, bool matchCase, SearchKind kind) {
+        view->state.search = {field, text, matchCase};
+        return search->btnSearchClick(kind);
+    }
+};
+} // namespace
+
+TEST_F(SearchTest, NewSearchesByField) {
+    struct Case {
+        std::string field, text;
+        bool matchCase;
+        std::set<std::string> hits;
+    };
+    const Case cases[] = {
+        {"Full Name", "smith", false, {"smith@example.com", "jones@example.com"}},
+        {"Full Name", "smith", true, {}},
+        {"Full Name", "Smith", true, {"smith@example.com"}},
+        {"Company", "", false, {"jones@example.com", "white@example.com"}}, // NULL and '' both empty
+        {"E-mail",
+         "a",
+         false,
+         {"smith@example.com", "jones@example.com", "brown@sample.org", "white@example.com"}},
+        {"E-mail", "SAMPLE", false, {"brown@sample.org"}},
+        {"City", "o", false, {"white@example.com"}},
+        {"Company", "100%_", false, {}},    // no pattern characters: plain text
+        {"Full Name", "a\"b'c", false, {}}, // quotes are plain text too
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run(c.field, c.text, c.matchCase, SearchKind::New)) << c.field << " " << c.text;
+        EXPECT_EQ(found(), c.hits) << c.field << " '" << c.text << "'";
+        EXPECT_EQ(view->state.tab, views::TabSearch);
+        EXPECT_EQ(view->countCaption(),
+                  "  Found " + std::to_string(c.hits.size()) + " Records.  Total DB Records: 4");
+    }
+}
+
+TEST_F(SearchTest, WithinResultsOnlyNarrows) {
+    ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
+    EXPECT_EQ(found().size(), 3u);
+    ASSERT_TRUE(run("City", "", false, SearchKind::Within)); // empty city among the hits
+    EXPECT_EQ(found(), (std::set<std::string>{"jones@example.com"}));
+
+    ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
+    ASSERT_TRUE(run("Full Name", "SMITH", true, SearchKind::Within));
+    EXPECT_EQ(found(), (std::set<std::string>{"jones@example.com"}));
+    ASSERT_TRUE(run("Full Name", "smith", false, SearchKind::Within)); // never adds
+    EXPECT_EQ(found(), (std::set<std::string>{"jones@example.com"}));
+    EXPECT_TRUE(search->searchResultsAvailable);
+    // Enter always starts afresh.
+    ASSERT_TRUE(run("Full Name", "smith", false, SearchKind::New));
+    EXPECT_EQ(found().size(), 2u);
+}
+
+TEST_F(SearchTest, StatementsBindTheText) {
+    auto s = views::BuildSearchStatement("Full Name", "o\"neil", false, SearchKind::New);
+    EXPECT_EQ(s.sql.find("neil"), std::string::npos);
+    ASSERT_EQ(s.params.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(s.params[0]), "O\"NEIL");
+    EXPECT_EQ(views::BuildSearchStatement("Company", "", true, SearchKind::Within).params.size(), 0u);
+    EXPECT_THROW(views::BuildSearchStatement("Item; DROP TABLE mailist", "x", false, SearchKind::New),
+                 std::invalid_argument);
+}
+
+TEST_F(SearchTest, ExclusiveDatabaseRefusesAndNoFieldStops) {
+    ASSERT_TRUE(run("E-mail", "smith", false, SearchKind::New));
+    db.DBIsExclusive = true;
+    op.expect(
+        BoxKind::Information, Buttons::Ok,
+        "You cannot perform a search because database access is set to exclusive.  Disable this setting "
+        "under View|Options, Other, Advanced, and restart ORV in order to perform searches.",
+        Answer::Ok);
+    EXPECT_FALSE(run("E-mail", "a", false, SearchKind::New));
+    EXPECT_EQ(found(), (std::set<std::string>{"smith@example.com"})); // nothing changed
+    db.DBIsExclusive = false;
+    EXPECT_FALSE(run("", "a", false, SearchKind::New));
+}
+
+TEST_F(SearchTest, DebugTraceWhenDebugLoggingIsOn) {
+    logs.setAppPath(dir.path());
+    logs.setDebugLogging(true);
+    ASSERT_TRUE(run("E-mail", "smith", false, SearchKind::New));
+    auto lines = dir.lines("Debuglog.txt");
+    std::string all;
+    for (const auto &l : lines)
+        all += l + "\n";
+    for (const char *step : {"DEBUG: [btnSearchClick] Commence",
+                             "DEBUG: [btnSearchClick] SQL=", "DEBUG: [btnSearchClick] Performing Search",
+                             "DEBUG: [btnSearchClick] Unfiltered Count: 4",
+                             "DEBUG: [btnSearchClick] Filtered Count: 1", "DEBUG: [btnSearchClick] End"})
+        EXPECT_NE(all.find(step), std::string::npos) << step;
+    EXPECT_FALSE(op.statusVisible); // the gauge is hidden at the end
+}
+
+TEST_F(SearchTest, TwoInstancesKeepTheirOwnHits) {
+    // A second program on the same database folder: its own settings folder, its own connection.
+    TempDir otherHome;
+    core::Settings otherSettings{otherHome.path(), otherHome.path()};
+    listdb::Database otherDb;
+    otherDb.setFolder(dir.path());
+    otherDb.Opentables();
+    ScriptedOperator otherOp;
+    {
+        views::SearchHits otherHits(otherDb, otherHome.path());
+        views::ListView otherView(otherDb, otherSettings, otherOp);
+        otherView.hits = &otherHits;
+        core::Logs otherLogs;
+        views::Search otherSearch(otherDb, otherLogs, otherOp, otherHits, otherView);
+
+        ASSERT_TRUE(run("E-mail", "smith", false, SearchKind::New));
+        otherView.state.search = {"E-mail", "white", false};
+        ASSERT_TRUE(otherSearch.btnSearchClick(SearchKind::New));
+        EXPECT_EQ(found(), (std::set<std::string>{"smith@example.com"}));
+        EXPECT_EQ(otherView.recordCount(), 1);
+        ASSERT_TRUE(run("E-mail", "", false, SearchKind::New)); // clears ours only
+        EXPECT_EQ(otherView.recordCount(), 1);
+    }
+    // The stored flags of older files are left alone.
+    EXPECT_EQ(listdb::queryInt(db.handle(), "SELECT count(*) FROM mailist WHERE SearchHit = 1"), 0);
+}
+
+TEST_F(SearchTest, HitsSurviveARestartOfTheSameInstance) {
+    ASSERT_TRUE(run("Full Name", "smith", false, SearchKind::New));
+    std::string mode = view->modeToStore();
+    EXPECT_EQ(mode, "3SearchHit = TRUE");
+    search.reset();
+    view.reset();
+    hits.reset();
+    hits = std::make_unique<views::SearchHits>(db, instance.path());
+    view = std::make_unique<views::ListView>(db, settings, op);
+    view->hits = hits.get();
+    search = std::make_unique<views::Search>(db, logs, op, *hits, *view);
+    view->SetCurrentMode(mode);
+    view->tbcDatabaseChange(view->state.tab);
+    EXPECT_EQ(found().size(), 2u);
+}
+
+namespace {
+struct GaugeRecorder : ScriptedOperator {
+    std::vector<int> steps; // -1: hidden
+    void statusGauge(bool visible, int percent) override { steps.push_back(visible ? percent : -1); }
+};
+} // namespace
+
+TEST_F(SearchTest, GaugeInTwoHalves) {
+    GaugeRecorder gauge;
+    views::Search s(db, logs, gauge, *hits, *view);
+    view->state.search = {"E-mail", "example", false};
+    ASSERT_TRUE(s.btnSearchClick(SearchKind::New));
+    EXPECT_EQ(gauge.steps, (std::vector<int>{0, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, -1}));
+    EXPECT_EQ(found().size(), 3u);
+    // Every slice together covers every entry, also Index values far apart.
+    listdb::exec(db.handle(), "INSERT INTO mailist (\"Index\", Item) VALUES (1000000, 'far@example.com')");
+    ASSERT_TRUE(s.btnSearchClick(SearchKind::New));
+    EXPECT_EQ(found().size(), 4u);
+    view->state.search = {"E-mail", "far", false};
+    ASSERT_TRUE(s.btnSearchClick(SearchKind::Within));
+    EXPECT_EQ(found(), (std::set<std::string>{"far@example.com"}));
+}

@@ -1,6 +1,9 @@
 // Boxes, questions and progress on the terminal.
 #include "cli/cli_operator.h"
 
+#include <chrono>
+#include <thread>
+
 #include <cctype>
 #include <cstdio>
 #include <iostream>
@@ -136,6 +139,19 @@ void CliOperator::progressClosed() {
     if (progressTty_ && lastPercent_ >= 0)
         std::cerr << "\r\033[K" << std::flush;
     lastPercent_ = -1;
+}
+
+core::StaggerAnswer CliOperator::staggerDialog(int seconds) {
+    if (!progressTty_)
+        std::cerr << "Send Delay: the next e-mail will be sent in " << seconds << " seconds\n";
+    for (int left = seconds; left >= 0; --left) {
+        if (progressTty_)
+            std::cerr << "\r\033[KThe next e-mail will be sent in " << left << " seconds" << std::flush;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (progressTty_)
+        std::cerr << "\r\033[K" << std::flush;
+    return core::StaggerAnswer::Elapsed;
 }
 
 } // namespace orv::cli

@@ -35,6 +35,8 @@ public:
     void progressUpdated(const std::string &message, std::optional<int> percent) override;
     void progressClosed() override;
     bool pumpEvents() override { return false; }
+    // The "Send Delay" countdown on stderr (redrawn in place on a terminal).
+    core::StaggerAnswer staggerDialog(int seconds) override;
     void statusGauge(bool, int) override {}
     // --yes takes the initial group, --no cancels; a taken group that the checks refuse cancels the
     // dialog the next time (nobody can type another), so an answered run never loops.

@@ -1,6 +1,9 @@
 // Names of the operator port's enumerations, as the command line prints them.
 #include "core/operator.h"
 
+#include <chrono>
+#include <thread>
+
 namespace orv::core {
 
 const char *boxKindName(BoxKind kind) {
@@ -33,6 +36,16 @@ const char *answerName(Answer answer) {
         return "Ignore";
     }
     return "?";
+}
+
+StaggerAnswer Operator::staggerDialog(int seconds) {
+    for (int left = seconds; left >= 0; --left) {
+        progressUpdated("The next e-mail will be sent in " + std::to_string(left) + " seconds", std::nullopt);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (pumpEvents())
+            return StaggerAnswer::Cancel;
+    }
+    return StaggerAnswer::Elapsed;
 }
 
 } // namespace orv::core

@@ -29,6 +29,10 @@ struct ReprocessInput {
 
 // The "Sending Error" dialog's answer: the button pressed and its "Do not show further errors" box.
 enum class SendErrorButton { Ok, Abort, ShowRecipients };
+
+// How the "Send Delay" pause between two e-mails ended: its countdown ran out, "Skip this Delay"
+// (or Escape), "Skip All Delays", or Cancel.
+enum class StaggerAnswer { Elapsed, SkipThis, SkipAll, Cancel };
 struct SendErrorAnswer {
     SendErrorButton button = SendErrorButton::Ok;
     bool hideFurther = false;
@@ -137,6 +141,12 @@ public:
     // The Create/Open dialog of the database: the folder chosen, nullopt on Cancel (and where there is
     // no dialog, as on the command line). Each call shows the dialog once more.
     virtual std::optional<std::string> chooseDatabaseFolder() { return std::nullopt; }
+
+    // The "Send Delay" dialog ("You have set the option to stagger the sending of your messages"):
+    // shows seconds and counts down by one each second; when the count drops below 0 it ends as
+    // Elapsed, so the pause lasts seconds + 1. Without a dialog of its own a front end waits in the
+    // progress window, a Cancel press there answering Cancel.
+    virtual StaggerAnswer staggerDialog(int seconds);
 
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}

@@ -108,6 +108,20 @@ core::SendErrorAnswer ScriptedOperator::sendErrorDialog(const std::string &text,
     return s.sendErrorAnswer;
 }
 
+ScriptedOperator &ScriptedOperator::staggerAnswers(std::vector<core::StaggerAnswer> answers) {
+    staggerAnswers_.insert(staggerAnswers_.end(), answers.begin(), answers.end());
+    return *this;
+}
+
+core::StaggerAnswer ScriptedOperator::staggerDialog(int seconds) {
+    staggerPauses.push_back(seconds);
+    if (staggerAnswers_.empty())
+        return core::StaggerAnswer::Elapsed;
+    core::StaggerAnswer a = staggerAnswers_.front();
+    staggerAnswers_.pop_front();
+    return a;
+}
+
 ScriptedOperator &ScriptedOperator::cancelAtPump(int n) {
     cancelPumps_.push_back(n);
     return *this;

@@ -39,6 +39,10 @@ public:
     // Expects the "Sending Error" dialog with this text (or one starting with it when prefix).
     ScriptedOperator &expectSendError(const std::string &text, core::SendErrorAnswer answer,
                                       bool prefix = false);
+    // The next "Send Delay" pauses end with these answers, in order (then Elapsed); none waits.
+    ScriptedOperator &staggerAnswers(std::vector<core::StaggerAnswer> answers);
+    // The seconds of every pause shown.
+    std::vector<int> staggerPauses;
     // The Nth call of pumpEvents (1-based) reports a Cancel press.
     ScriptedOperator &cancelAtPump(int n);
 
@@ -91,6 +95,7 @@ public:
                                                                 bool showIgnoreRules) override;
     core::SendErrorAnswer sendErrorDialog(const std::string &text, bool canShowRecipients) override;
     void beep() override { ++beeps; }
+    core::StaggerAnswer staggerDialog(int seconds) override;
 
 private:
     struct Step {
@@ -108,6 +113,7 @@ private:
     std::deque<Step> script_;
     std::vector<RecordedBox> boxes_;
     std::vector<int> cancelPumps_;
+    std::deque<core::StaggerAnswer> staggerAnswers_;
 };
 
 } // namespace orv::test

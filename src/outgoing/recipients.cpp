@@ -1,0 +1,263 @@
+// Choosing the recipients of a sending and generating its send list.
+#include "outgoing/recipients.h"
+
+#include "core/address.h"
+#include "core/operator.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "listdb/database.h"
+#include "listdb/filter_expression.h"
+#include "listdb/filtered_entries.h"
+#include "listdb/services.h"
+#include "listdb/sql.h"
+
+#include <stdexcept>
+#include <variant>
+
+namespace orv::outgoing {
+
+namespace {
+constexpr int kRelayMethod = 4;
+// Rows copied into the send list between two looks at the progress window's Cancel.
+constexpr std::int64_t kChunk = 50000;
+
+void bindFilter(listdb::Statement &st, const listdb::SqlFragment &f) {
+    int pos = 0;
+    for (const auto &p : f.params)
+        std::visit([&](const auto &v) { st.bind(++pos, v); }, p);
+}
+} // namespace
+
+std::string countLine(std::int64_t count, int perEmail, bool accurate) {
+    std::int64_t emails = perEmail != 0 ? (count + perEmail - 1) / perEmail : 0;
+    return (accurate ? "Details: " : "Estimated: ") + std::to_string(count) +
+           (accurate ? " Unique Recipients,  " : " Recipients,  ") + std::to_string(perEmail) +
+           " Recip. per E-mail,  " + std::to_string(emails) + " E-mails";
+}
+
+Recipients::Recipients(listdb::Services &services, ListSelection selection)
+    : s_(services), selection_(std::move(selection)) {
+    if (s_.settings) {
+        RecipientsPerEmail = s_.settings->MessageRecipientCount;
+        if (!s_.settings->DefaultToAddress.empty() && method() != kRelayMethod)
+            lbxTo.push_back(s_.settings->DefaultToAddress);
+    }
+    // A sending started while a selection is shown defaults to that selection.
+    if (selectionAvailable())
+        mode_ = RecipientMode::CurrentSelection;
+}
+
+int Recipients::method() const {
+    return s_.settings ? s_.settings->EmailMethod : 0;
+}
+
+std::string Recipients::selectionCaption() const {
+    return selectionAvailable() ? selection_.modeText : "Send to entries in the Selected Groups";
+}
+
+void Recipients::setMode(RecipientMode mode) {
+    if (mode == RecipientMode::CurrentSelection && !selectionAvailable())
+        throw std::logic_error("The list view shows no selection");
+    mode_ = mode;
+    recount();
+}
+
+void Recipients::setManualLines(std::vector<std::string> lines) {
+    memCustom_ = std::move(lines);
+    if (mode_ == RecipientMode::Manual)
+        recount();
+}
+
+void Recipients::recount() {
+    std::int64_t n = 0;
+    if (mode_ == RecipientMode::Manual) {
+        n = static_cast<std::int64_t>(memCustom_.size());
+    } else if (s_.db) {
+        listdb::SqlFragment f;
+        if (mode_ == RecipientMode::CurrentSelection)
+            f = listdb::compileFilter(selection_.filter);
+        n = listdb::countEntries(s_.db->handle(), f);
+    }
+    ShowRecipientCount(n, false);
+    stale_ = true;
+}
+
+void Recipients::ShowRecipientCount(std::int64_t count, bool accurate) {
+    view_ = {};
+    view_.lblcount = countLine(count, RecipientsPerEmail, accurate);
+    (RecipientsPerEmail == 1 ? view_.edtTo : view_.edtBCC) = RecipientDescription();
+    if (method() == kRelayMethod)
+        return;
+    for (const auto &a : lbxCC)
+        view_.edtCC += (view_.edtCC.empty() ? "" : ", ") + a;
+    for (const auto &a : lbxTo)
+        view_.edtTo += (view_.edtTo.empty() ? "" : ", ") + a;
+}
+
+std::string Recipients::RecipientDescription() const {
+    switch (mode_) {
+    case RecipientMode::Manual:
+        return "Manually Entered Contacts";
+    case RecipientMode::All:
+        return "All Database Contacts";
+    case RecipientMode::CurrentSelection:
+        return selection_.modeText.empty() ? "All Database Contacts" : selection_.modeText;
+    }
+    return {};
+}
+
+std::string Recipients::recipientString() const {
+    if (mode_ == RecipientMode::Manual)
+        return {};
+    if (mode_ == RecipientMode::All)
+        return "0";
+    return std::to_string(selection_.tabIndex) + selection_.filter;
+}
+
+bool Recipients::addExtra(ExtraBox box, std::string &text) {
+    if (text.empty())
+        return false;
+    if (method() == kRelayMethod) {
+        s_.op.inform("Extra addresses cannot be added when using the SMTP Server delivery option.");
+        return false;
+    }
+    if (box == ExtraBox::To && s_.settings && s_.settings->MessageRecipientCount == 1) {
+        s_.op.inform("You have selected the option to send a separate e-mail to each user.  If you wish to "
+                     "add an extra address to all outgoing messages, use the CC field.");
+        return false;
+    }
+    (box == ExtraBox::To ? lbxTo : lbxCC).push_back(text);
+    text.clear();
+    return true;
+}
+
+bool Recipients::addExtraClicked(ExtraBox box, std::string &text) {
+    if (text.empty() && lbxTo.empty() && lbxCC.empty()) {
+        s_.op.inform("Please enter the e-mail address that you want to add.");
+        return false;
+    }
+    return addExtra(box, text);
+}
+
+void Recipients::removeExtra(ExtraBox box, std::size_t index) {
+    auto &list = box == ExtraBox::To ? lbxTo : lbxCC;
+    if (index < list.size())
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    else
+        s_.op.beep();
+}
+
+std::int64_t Recipients::sendListCount() const {
+    return listdb::queryInt(s_.db->handle(), "SELECT count(*) FROM sendlist").value_or(0);
+}
+
+bool Recipients::emptySendList() {
+    try {
+        listdb::exec(s_.db->handle(), "DELETE FROM sendlist");
+        return true;
+    } catch (const std::exception &e) {
+        s_.op.warn(std::string("Error encountered clearing your temporary table: ") + e.what());
+        return false;
+    }
+}
+
+bool Recipients::generate() {
+    bool ok = mode_ == RecipientMode::Manual ? ProcessManual() : generateFromEntries();
+    if (ok)
+        stale_ = false;
+    return ok;
+}
+
+// The walk over the entries is set-based: the passing entries are copied once, in the table's order
+// (address ignoring letter case, then Index), into a numbered scratch table; that table goes into the
+// send list in chunks whose INSERT OR IGNORE keeps the first of each address, as a record-by-record
+// walk would. Progress and Cancel are looked at between chunks.
+bool Recipients::generateFromEntries() {
+    sqlite3 *db = s_.db->handle();
+    core::ProgressGuard guard(s_.progress);
+    if (!emptySendList())
+        return false;
+    bool done = false;
+    try {
+        listdb::SqlFragment f;
+        if (mode_ == RecipientMode::CurrentSelection)
+            f = listdb::compileFilter(selection_.filter);
+        const std::string names =
+            UsesMergeFields ? "trim(\"Name\"), trim(\"Salutation\"), trim(\"Surname\"), trim(\"Company\")"
+                            : "'', '', '', ''";
+        listdb::exec(db, "DROP TABLE IF EXISTS temp.recipient_walk");
+        listdb::Statement copy(db, "CREATE TEMP TABLE recipient_walk AS SELECT trim(\"Item\") AS Item, " +
+                                       names + " FROM mailist" + (f.empty() ? "" : " WHERE " + f.sql) +
+                                       " ORDER BY +\"Item\" COLLATE NOCASE, \"Index\"");
+        bindFilter(copy, f);
+        copy.run();
+        const std::int64_t total =
+            listdb::queryInt(db, "SELECT count(*) FROM temp.recipient_walk").value_or(0);
+        listdb::Statement insert(db,
+                                 "INSERT OR IGNORE INTO sendlist (Item, Name, Salutation, Surname, Company, "
+                                 "Sent) SELECT * , 0 FROM temp.recipient_walk WHERE rowid > ?1 AND rowid "
+                                 "<= ?2 AND Item <> '' ORDER BY rowid");
+        bool cancelled = false;
+        for (std::int64_t at = 0; at < total; at += kChunk) {
+            s_.progress.showprogress(true, static_cast<int>(at), static_cast<int>(total),
+                                     "Generating Unique Recipient List", true, true);
+            if (s_.progress.CancelledInWindow()) {
+                cancelled = true;
+                break;
+            }
+            listdb::Transaction t(db);
+            insert.reset();
+            insert.bindAll(at, at + kChunk).run();
+            t.commit();
+        }
+        listdb::exec(db, "DROP TABLE IF EXISTS temp.recipient_walk");
+        if (!cancelled) {
+            ShowRecipientCount(sendListCount(), true);
+            done = true;
+        }
+    } catch (const std::exception &e) {
+        s_.op.warn(std::string("An error was encountered calculating your recipients: ") + e.what());
+    }
+    return done;
+}
+
+bool Recipients::ProcessManual() {
+    sqlite3 *db = s_.db->handle();
+    core::ProgressGuard guard(s_.progress);
+    memrejects_.clear();
+    if (!emptySendList())
+        return false;
+    try {
+        listdb::Statement add(
+            db, "INSERT OR IGNORE INTO sendlist (Item, Name, Salutation, Surname, Company, Sent) "
+                "VALUES (?1, ?2, '', '', '', 0)");
+        listdb::Transaction t(db);
+        const int total = static_cast<int>(memCustom_.size());
+        int position = 0;
+        for (const auto &line : memCustom_) {
+            ++position;
+            std::string address = core::trim(line), name;
+            core::SplitNameAndAddress(address, name);
+            s_.progress.showprogress(true, position, total, "Processing address, " + address, true, true);
+            if (s_.progress.CancelledInWindow())
+                return false; // the transaction rolls back: nothing half-made stays
+            if (ignoreInvalid && !core::validemailaddress(address, false, {}).valid) {
+                memrejects_.push_back(address);
+                continue;
+            }
+            if (address.empty()) // an empty line is no recipient, whatever the validity box says
+                continue;
+            add.reset();
+            add.bindAll(address, name).run();
+        }
+        t.commit();
+        ShowRecipientCount(sendListCount(), true);
+        return true;
+    } catch (const std::exception &e) {
+        s_.op.warn(std::string("An error was encountered calculating your recipients: ") + e.what());
+        return false;
+    }
+}
+
+} // namespace orv::outgoing

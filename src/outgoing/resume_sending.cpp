@@ -1,0 +1,96 @@
+// Resuming or abandoning an interrupted sending.
+#include "outgoing/resume_sending.h"
+
+#include "core/operator.h"
+#include "listdb/database.h"
+#include "listdb/send_list.h"
+#include "listdb/services.h"
+#include "listdb/sql.h"
+#include "outgoing/send_run.h"
+
+#include <filesystem>
+
+namespace orv::outgoing {
+
+namespace {
+// Counts of a send list file, read without opening it as the sending's list.
+std::pair<std::int64_t, std::int64_t> countsOf(const std::string &file) {
+    sqlite3 *db = nullptr;
+    std::pair<std::int64_t, std::int64_t> out{0, 0};
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        try {
+            out.first = listdb::queryInt(db, "SELECT count(*) FROM sendlist").value_or(0);
+            out.second = listdb::queryInt(db, "SELECT count(*) FROM sendlist WHERE Sent = 1").value_or(0);
+        } catch (const std::exception &) {
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+} // namespace
+
+std::optional<PendingResume> pendingResume(listdb::Services &services) {
+    auto rec = findInterruptedSending(services.db->folder());
+    if (!rec)
+        return std::nullopt;
+    auto [total, sent] = countsOf(rec->sendListFile);
+    return PendingResume{*rec, total, sent};
+}
+
+bool offerResume(listdb::Services &services, TdmMailSend &mail, bool ask) {
+    auto p = pendingResume(services);
+    if (!p)
+        return false;
+    if (ask && !services.op.confirm(resumeQuestion(p->total, p->sent)))
+        return false;
+    return ResumeSending(services, mail, p->record);
+}
+
+bool ResumeSending(listdb::Services &services, TdmMailSend &mail, const InterruptedSending &record) {
+    auto log = readMailLog(services, record.mailLogIndex);
+    if (!log) {
+        services.op.warn("The message of the interrupted sending is no longer in the mail log.");
+        return false;
+    }
+    MessageDraft draft;
+    draft.subject = log->subject;
+    draft.isHtml = log->isHtml;
+    draft.customHtmlLoaded = log->customHtml;
+    (log->customHtml ? draft.customHtml : draft.editorText) = log->body;
+    for (auto it = log->attachments.rbegin(); it != log->attachments.rend(); ++it) {
+        if (std::filesystem::exists(*it))
+            continue;
+        if (services.op.messageBox(core::BoxKind::Warning, core::Buttons::YesNo,
+                                   "The attached file, " + *it +
+                                       ", cannot be located.  Do you still want to send this message?") !=
+            core::Answer::Yes)
+            return false;
+    }
+    for (const auto &a : log->attachments)
+        if (std::filesystem::exists(a))
+            draft.attachments.push_back(a);
+    if (!listdb::CreateSendMailTable(*services.db, services.op, record.sendListFile))
+        return false;
+    Recipients recipients(services, {});
+    recipients.RecipientsPerEmail = record.recipientsPerEmail;
+    recipients.UsesMergeFields = record.usesMergeFields;
+    recipients.lbxTo = record.to;
+    recipients.lbxCC = record.cc;
+    SendRun run(services, mail, recipients, draft);
+    run.resuming = true;
+    bool ok = run.CommenceSending(-1, record.method);
+    if (ok && record.method != 4 && !run.cancelled())
+        services.op.inform("Your e-mails to " + std::to_string(recipients.sendListCount()) +
+                           " recipients have been sent.");
+    listdb::FreeSendMailTable(*services.db, ok && !run.cancelled());
+    return ok;
+}
+
+void abandonInterruptedSending(listdb::Services &services, const InterruptedSending &record) {
+    std::error_code ec;
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(record.sendListFile + suffix, ec);
+    clearInterruptedSending(services.db->folder());
+}
+
+} // namespace orv::outgoing

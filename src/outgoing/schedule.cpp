@@ -1,0 +1,448 @@
+// Schedule items: storing them, when the next batch is due, running a batch, the list's operations.
+#include "outgoing/schedule.h"
+
+#include "core/dates.h"
+#include "core/logs.h"
+#include "core/operator.h"
+#include "core/settings.h"
+#include "listdb/database.h"
+#include "listdb/send_list.h"
+#include "listdb/services.h"
+#include "listdb/sql.h"
+#include "outgoing/recipients.h"
+#include "outgoing/send_run.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orv::outgoing {
+
+namespace {
+const char *kColumns =
+    "\"Index\", BatchName, StartDate, NextSend, Frequency, SendCount, RecipientTotal, "
+    "RecipientSent, Subject, Body, HTML, Customized, Attachments, SendType, Status, SendTableFile";
+
+std::vector<std::string> splitLines(const std::string &text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!cur.empty())
+                out.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}
+
+ScheduleItem readItem(listdb::Statement &st) {
+    ScheduleItem i;
+    i.index = st.getInt64(0);
+    i.batchName = st.getText(1);
+    i.startDate = st.getText(2);
+    i.nextSend = st.getText(3);
+    i.frequency = static_cast<int>(st.getInt64(4));
+    i.sendCount = static_cast<int>(st.getInt64(5));
+    i.recipientTotal = st.getInt64(6);
+    i.recipientSent = st.getInt64(7);
+    i.subject = st.getText(8);
+    i.body = st.getText(9);
+    i.html = st.getInt64(10) != 0;
+    i.customized = st.getInt64(11) != 0;
+    i.attachments = splitLines(st.getText(12));
+    i.sendType = static_cast<int>(st.getInt64(13));
+    i.status = static_cast<int>(st.getInt64(14));
+    i.sendTableFile = st.getText(15);
+    return i;
+}
+
+std::string sendListPath(const listdb::Services &s, const ScheduleItem &i) {
+    return (fs::path(s.db->folder()) / i.sendTableFile).string();
+}
+} // namespace
+
+std::string statusName(int status) {
+    switch (status) {
+    case NotStarted:
+        return "Not Started";
+    case Processing:
+        return "Processing";
+    case Completed:
+        return "Completed";
+    case Cancelled:
+        return "Cancelled";
+    case Running:
+        return "Error Encountered";
+    case OnHold:
+        return "On Hold";
+    }
+    return std::to_string(status);
+}
+
+std::string markerText(int marker) {
+    return core::dateText(core::dateFromDayNumber(marker)) + " 00:00:00";
+}
+
+int markerOf(const std::string &nextSend) {
+    auto d = core::parseDateText(nextSend);
+    if (!d)
+        return 0;
+    long day = core::dayNumber(*d);
+    return day == MarkerCompleted || day == MarkerNextByHand || day == MarkerStartByHand
+               ? static_cast<int>(day)
+               : 0;
+}
+
+std::string timeText(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+std::optional<std::time_t> parseTime(const std::string &text) {
+    auto dt = core::parseDateTimeText(text);
+    if (!dt)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = dt->date.year - 1900;
+    tm.tm_mon = dt->date.month - 1;
+    tm.tm_mday = dt->date.day;
+    tm.tm_hour = dt->hour;
+    tm.tm_min = dt->minute;
+    tm.tm_sec = dt->second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+std::string frequencyText(int minutes) {
+    if (minutes == 0)
+        return "";
+    if (minutes % 1440 == 0)
+        return "Every " + std::to_string(minutes / 1440) + " days";
+    if (minutes % 60 != 0)
+        return "Every " + std::to_string(minutes) + " minutes";
+    return "Every " + std::to_string(minutes / 60) + " hours";
+}
+
+Schedules::Schedules(listdb::Services &services, TdmMailSend &mail) : s_(services), mail_(mail) {}
+
+std::vector<ScheduleItem> Schedules::items() const {
+    std::vector<ScheduleItem> out;
+    listdb::Statement st(s_.db->handle(),
+                         std::string("SELECT ") + kColumns + " FROM mailschd ORDER BY \"Index\"");
+    while (st.step())
+        out.push_back(readItem(st));
+    return out;
+}
+
+std::optional<ScheduleItem> Schedules::item(std::int64_t index) const {
+    listdb::Statement st(s_.db->handle(),
+                         std::string("SELECT ") + kColumns + " FROM mailschd WHERE \"Index\" = ?");
+    st.bindAll(index);
+    if (!st.step())
+        return std::nullopt;
+    return readItem(st);
+}
+
+void Schedules::store(const ScheduleItem &i) {
+    std::string attachments;
+    for (const auto &a : i.attachments)
+        attachments += (attachments.empty() ? "" : "\r\n") + a;
+    listdb::Statement st(
+        s_.db->handle(),
+        "INSERT OR REPLACE INTO mailschd (\"Index\", BatchName, StartDate, NextSend, Frequency, "
+        "SendCount, RecipientTotal, RecipientSent, Subject, Body, HTML, Customized, Attachments, "
+        "SendType, Status, SendTableFile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st.bind(1, i.index > 0 ? std::optional<std::int64_t>(i.index) : std::nullopt);
+    st.bind(2, i.batchName)
+        .bind(3, i.startDate)
+        .bind(4, i.nextSend)
+        .bind(5, i.frequency)
+        .bind(6, i.sendCount);
+    st.bind(7, i.recipientTotal)
+        .bind(8, i.recipientSent)
+        .bind(9, i.subject)
+        .bind(10, i.body)
+        .bind(11, i.html);
+    st.bind(12, i.customized)
+        .bind(13, attachments)
+        .bind(14, i.sendType)
+        .bind(15, i.status)
+        .bind(16, i.sendTableFile);
+    st.run();
+}
+
+bool Schedules::SaveScheduleSettings(ScheduleItem &i, const ScheduleChoice &c) {
+    if (i.status == Completed) {
+        s_.op.inform("This schedule item has already been completed.");
+        return false;
+    }
+    try {
+        i.batchName = c.name;
+        const std::time_t now = s_.clock->now();
+        i.nextSend = c.start == ScheduleChoice::Start::ByHand ? markerText(MarkerStartByHand)
+                     : c.start == ScheduleChoice::Start::At   ? timeText(c.at)
+                                                              : timeText(now);
+        i.sendCount = c.allAtOnce ? 0 : c.batchCount;
+        i.frequency = c.byHandBetween                         ? 0
+                      : c.unit == ScheduleChoice::Unit::Days  ? c.every * 1440
+                      : c.unit == ScheduleChoice::Unit::Hours ? c.every * 60
+                                                              : c.every;
+        if (c.sendType)
+            i.sendType = *c.sendType;
+        i.status = i.recipientSent != 0 ? Processing : NotStarted;
+        store(i);
+        if (i.index == 0)
+            i.index = sqlite3_last_insert_rowid(s_.db->handle());
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+ScheduleChoice Schedules::ShowScheduleSettings(const ScheduleItem &i) const {
+    ScheduleChoice c;
+    c.name = i.batchName;
+    auto at = parseTime(i.nextSend);
+    if (markerOf(i.nextSend) == MarkerStartByHand)
+        c.start = ScheduleChoice::Start::ByHand;
+    else if (!at || *at <= s_.clock->now())
+        c.start = ScheduleChoice::Start::Now;
+    else {
+        c.start = ScheduleChoice::Start::At;
+        c.at = *at;
+    }
+    c.allAtOnce = i.sendCount == 0;
+    if (i.sendCount != 0)
+        c.batchCount = i.sendCount;
+    c.byHandBetween = i.frequency == 0;
+    if (i.frequency % 1440 == 0 && i.frequency != 0) {
+        c.unit = ScheduleChoice::Unit::Days;
+        c.every = i.frequency / 1440;
+    } else if (i.frequency % 60 != 0) {
+        c.unit = ScheduleChoice::Unit::Minutes;
+        c.every = i.frequency;
+    } else if (i.frequency != 0) {
+        c.unit = ScheduleChoice::Unit::Hours;
+        c.every = i.frequency / 60;
+    }
+    c.sendType = i.sendType;
+    return c;
+}
+
+std::int64_t Schedules::CheckSchedSend(Recipients &recipients, MessageDraft &draft,
+                                       const ScheduleChoice &choice) {
+    if (choice.name.empty()) {
+        s_.op.inform("You have not specified a name for this delivery.");
+        return 0;
+    }
+    SendRun run(s_, mail_, recipients, draft);
+    if (!run.checks())
+        return 0;
+    if (run.SaveEmailToSendLog() == 0)
+        return 0;
+    try {
+        ScheduleItem i;
+        i.startDate = timeText(s_.clock->now());
+        i.recipientTotal = recipients.sendListCount();
+        i.subject = draft.subject;
+        i.sendTableFile = fs::path(s_.db->sendListFile()).filename().string();
+        i.body = run.body();
+        i.html = draft.isHtml;
+        i.customized = recipients.UsesMergeFields;
+        i.attachments = run.attachments();
+        i.sendType = s_.settings->EmailMethod;
+        if (!SaveScheduleSettings(i, choice))
+            throw std::runtime_error("Error saving schedule settings");
+        return i.index;
+    } catch (const std::exception &e) {
+        s_.op.warn(std::string("An error was encountered sending your scheduled messages: \r\n") + e.what());
+        return 0;
+    }
+}
+
+std::int64_t Schedules::NextScheduleDelay(std::optional<std::int64_t> *due, std::string *hint) const {
+    std::int64_t result = 0;
+    const std::time_t now = s_.clock->now();
+    for (const auto &i : items()) {
+        if (i.status == Completed || i.status == Cancelled || i.status == Running || i.status == OnHold)
+            continue;
+        auto at = parseTime(i.nextSend);
+        if (markerOf(i.nextSend) != 0 || !at || core::parseDateText(i.nextSend)->year < 1900)
+            continue;
+        if (hint)
+            *hint = "Next message scheduled to send at " + i.nextSend;
+        if (*at <= now) {
+            if (due)
+                *due = i.index;
+            return 250;
+        }
+        // Milliseconds; a far date stays a plain 64-bit number (a timer of the front end caps it).
+        std::int64_t ms = static_cast<std::int64_t>(std::difftime(*at, now) * 1000.0);
+        if (result == 0 || ms < result)
+            result = ms;
+    }
+    return result;
+}
+
+std::int64_t Schedules::runDue() {
+    // Each due item runs once per step, so an item that stays due (an error) cannot loop.
+    std::vector<std::int64_t> ran;
+    for (;;) {
+        std::optional<std::int64_t> due;
+        std::int64_t delay = NextScheduleDelay(&due);
+        if (delay != 250 || !due || std::find(ran.begin(), ran.end(), *due) != ran.end())
+            return delay == 250 ? NextScheduleDelay() : delay;
+        ran.push_back(*due);
+        SendScheduledMessage(*due);
+    }
+}
+
+bool Schedules::SendScheduledMessage(std::int64_t index) {
+    auto found = item(index);
+    if (!found)
+        return false;
+    ScheduleItem i = *found;
+    i.status = Running;
+    store(i);
+    const std::string file = sendListPath(s_, i);
+    if (!listdb::CreateSendMailTable(*s_.db, s_.op, file))
+        return false;
+    bool ok = false;
+    try {
+        Recipients recipients(s_, {});
+        if (recipients.sendListCount() == 0)
+            throw std::runtime_error("Send List is Empty");
+        MessageDraft draft;
+        draft.sendingScheduled = true;
+        draft.storedBody = i.body;
+        draft.isHtml = i.html;
+        draft.subject = i.subject;
+        draft.attachments = i.attachments;
+        recipients.UsesMergeFields = i.customized;
+        recipients.RecipientsPerEmail = i.customized ? 1 : s_.settings->MessageRecipientCount;
+        for (auto it = draft.attachments.rbegin(); it != draft.attachments.rend();) {
+            if (fs::exists(*it)) {
+                ++it;
+                continue;
+            }
+            if (s_.op.messageBox(core::BoxKind::Warning, core::Buttons::YesNo,
+                                 "The attached file, " + *it +
+                                     ", cannot be located.  Do you still want to send this message?") !=
+                core::Answer::Yes) {
+                listdb::FreeSendMailTable(*s_.db, false);
+                return false;
+            }
+            it = decltype(it)(draft.attachments.erase(std::next(it).base()));
+        }
+        SendRun run(s_, mail_, recipients, draft);
+        run.recordForResume = false;
+        // Every batch sends only to recipients not yet sent, "all" included (the remaining ones).
+        run.resuming = true;
+        bool ran = run.CommenceSending(i.sendCount > 0 ? i.sendCount : -1, i.sendType);
+        const std::int64_t unsent =
+            listdb::queryInt(s_.db->handle(), "SELECT count(*) FROM sendlist WHERE Sent = 0").value_or(0);
+        const std::int64_t sent =
+            listdb::queryInt(s_.db->handle(), "SELECT count(*) FROM sendlist WHERE Sent = 1").value_or(0);
+        if (run.cancelled()) {
+            i.status = Cancelled;
+            i.recipientSent = sent;
+        } else if (ran && unsent == 0) {
+            i.recipientSent = i.recipientTotal;
+            i.nextSend = markerText(MarkerCompleted);
+            i.status = Completed;
+        } else if (ran) {
+            i.nextSend = i.frequency != 0
+                             ? timeText(s_.clock->now() + static_cast<std::time_t>(i.frequency) * 60)
+                             : markerText(MarkerNextByHand);
+            i.recipientSent = sent;
+            i.status = Processing;
+        }
+        store(i);
+        ok = ran;
+    } catch (const std::exception &e) {
+        s_.op.warn(std::string("An error was encountered sending your scheduled messages: \r\n") + e.what());
+    }
+    listdb::FreeSendMailTable(*s_.db, false);
+    return ok;
+}
+
+bool Schedules::sendNow(std::int64_t index, bool all) {
+    auto i = item(index);
+    if (!i)
+        return false;
+    i->status = Processing;
+    i->nextSend = timeText(s_.clock->now());
+    if (all)
+        i->sendCount = 0;
+    store(*i);
+    return true;
+}
+
+bool Schedules::hold(std::int64_t index) {
+    auto i = item(index);
+    if (!i)
+        return false;
+    i->status = OnHold;
+    store(*i);
+    return true;
+}
+
+bool Schedules::resume(std::int64_t index) {
+    auto i = item(index);
+    if (!i || i->status == Completed)
+        return false;
+    i->status = i->recipientSent != 0 ? Processing : NotStarted;
+    store(*i);
+    return true;
+}
+
+bool Schedules::remove(std::int64_t index) {
+    auto i = item(index);
+    if (!i)
+        return false;
+    if (!i->sendTableFile.empty()) {
+        const std::string path = sendListPath(s_, *i);
+        for (const std::string &f : {path, fs::path(path).replace_extension(".idx").string()}) {
+            std::error_code ec;
+            if (fs::exists(f) && !fs::remove(f, ec))
+                s_.op.warn("An error was encountered deleting the file, " + f + ".");
+        }
+    }
+    try {
+        listdb::Statement st(s_.db->handle(), "DELETE FROM mailschd WHERE \"Index\" = ?");
+        st.bindAll(index).run();
+    } catch (const std::exception &) {
+        s_.op.warn("The entry could not be deleted.");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Schedules::recipients(std::int64_t index) const {
+    std::vector<std::string> out;
+    auto i = item(index);
+    if (!i || i->sendTableFile.empty())
+        return out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(sendListPath(s_, *i).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        try {
+            listdb::Statement st(db, "SELECT Item, Name, Sent FROM sendlist ORDER BY Item");
+            while (st.step())
+                out.push_back(st.getText(0) + "|" + st.getText(1) + "|" + (st.getInt64(2) ? "1" : "0"));
+        } catch (const std::exception &) {
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+} // namespace orv::outgoing

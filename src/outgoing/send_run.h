@@ -1,0 +1,100 @@
+// One sending to the list: the checks of "Send Message!", the mail-log record, the walk over the send
+// list cut into e-mails of RecipientsPerEmail recipients, the stagger pause, cancel, the closing
+// summary; the test message; resuming a sending that was interrupted.
+#pragma once
+
+#include "outgoing/message_body.h"
+#include "outgoing/recipients.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::listdb {
+struct Services;
+}
+
+namespace orv::outgoing {
+
+class TdmMailSend;
+
+// The mail-log record of a sending.
+struct MailLogRecord {
+    std::int64_t index = 0;
+    std::string date; // "YYYY-MM-DD"
+    std::string recipients, recipientString;
+    std::int64_t recipientCount = 0;
+    std::string subject, body;
+    bool isHtml = false, customHtml = false;
+    std::vector<std::string> attachments;
+};
+
+class SendRun {
+public:
+    SendRun(listdb::Services &services, TdmMailSend &mail, Recipients &recipients, MessageDraft &draft);
+
+    // "Send Message!": the checks in order, the mail-log record, the sending and its summary. True when
+    // the sending ran (also when cancelled part-way); false when a check stopped it or it failed.
+    bool btnSendClick();
+    // The checks of "Send Message!" and "Scheduled Send..." in order, the send list generated when
+    // stale; false when one stopped the sending (nothing is logged then).
+    bool checks();
+    // The body and the files actually sent, as the checks prepared them.
+    const std::string &body() const { return body_; }
+    const std::vector<std::string> &attachments() const { return attachments_; }
+    // The test message to one address (SMTP and relay) with the test values; changes no list or log.
+    bool SendTest(const std::string &address);
+    // Sends to the send list: MaxCount recipients not yet sent, or all with -1.
+    bool CommenceSending(int MaxCount, int Method);
+
+    // The SMTP-settings dialog the format check may open (empty: refused).
+    std::function<bool()> smtpSettingsDialog;
+    // Resuming: the records already marked sent are skipped.
+    bool resuming = false;
+    // Whether this sending keeps the record that lets an interrupted sending be resumed (a scheduled
+    // batch has its own bookkeeping).
+    bool recordForResume = true;
+    // Whether the send list is deleted when the sending ends (false once it is kept for a resume).
+    bool DeleteSendTable = true;
+
+    int SentCount = 0;
+    bool cancelled() const { return cancelled_; }
+    // The closing summary shown (empty when none was shown).
+    const std::string &summary() const { return summary_; }
+    std::int64_t mailLogIndex() const { return mailLogIndex_; }
+
+    // The mail-log record written for this sending; 0 on failure (reported).
+    std::int64_t SaveEmailToSendLog();
+
+private:
+    struct Row {
+        std::int64_t rowid;
+        std::string item, name, salutation, surname, company;
+    };
+    bool prepareMessage();
+    void SendMailToDB(int MaxCount, int Method);
+    void SendBatch(std::vector<Row> &pending, int Method);
+    void StaggerPause();
+    bool SendMail(const MergeValues &values, const std::vector<std::string> &to,
+                  const std::vector<std::string> &bcc, int Method, bool Test);
+    void closingSummary(int Method);
+
+    listdb::Services &s_;
+    TdmMailSend &mail_;
+    Recipients &recipients_;
+    MessageDraft &draft_;
+    std::string body_;
+    std::vector<std::string> usedImages_, attachments_;
+    std::int64_t mailLogIndex_ = 0;
+    bool SkipAllDelays = false, FirstEmail = true, cancelled_ = false, connectFailed_ = false;
+    std::string summary_, date_;
+};
+
+// The mail-log record of that index (nullopt when there is none).
+std::optional<MailLogRecord> readMailLog(listdb::Services &services, std::int64_t index);
+// Every record, newest last.
+std::vector<MailLogRecord> listMailLog(listdb::Services &services);
+
+} // namespace orv::outgoing

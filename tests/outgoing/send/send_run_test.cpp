@@ -1,0 +1,247 @@
+// The send run against a real SMTP server: the cut into e-mails (envelope recipients checked), the
+// stagger pauses, one e-mail per recipient, cancel in both modes, the summary, merge fields, resuming.
+#include "outgoing/interrupted_sending.h"
+#include "outgoing/send_run.h"
+#include "send_fixture.h"
+
+using namespace orv;
+using namespace orv::test;
+using core::Answer;
+using core::BoxKind;
+using core::Buttons;
+using core::StaggerAnswer;
+using Strings = std::vector<std::string>;
+
+namespace {
+struct Sending {
+    SendHome &h;
+    outgoing::Recipients recipients;
+    outgoing::MessageDraft draft;
+    outgoing::SendRun run;
+    explicit Sending(SendHome &home)
+        : h(home), recipients(home.ctx, {}), run(home.ctx, home.mail, recipients, draft) {
+        draft.subject = "Monthly news";
+        draft.editorText = "Hello everyone,\nthe news.\n";
+    }
+};
+
+Strings envelope(const ReceivedMail &m) {
+    return m.rcptTo;
+}
+
+const char *kCancel = "Are you sure you want to cancel processing?";
+} // namespace
+
+TEST(SendRun, SevenRecipientsAtThreePerEmailWithStaggerPauses) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.entries(7);
+    h.settings.MessageRecipientCount = 3;
+    h.settings.StaggerDelay = 5;
+    h.settings.DefaultToAddress = "office@example.org";
+    h.settings.SendLog = true;
+    Sending r(h);
+    h.op.expect(
+        BoxKind::Information, Buttons::Ok,
+        "Your e-mails to 7 recipients have been sent via your ISP's SMTP server.\r\n\r\nA log file has been "
+        "saved to " +
+            h.settings.SettingsFolder("SendLog.txt", true) + ".",
+        Answer::Ok);
+    ASSERT_TRUE(r.run.btnSendClick());
+    ASSERT_TRUE(sink.waitForMessages(3));
+    auto mails = sink.messages();
+    ASSERT_EQ(mails.size(), 3u);
+    EXPECT_EQ(envelope(mails[0]),
+              (Strings{"office@example.org", "r01@example.com", "r02@example.com", "r03@example.com"}));
+    EXPECT_EQ(envelope(mails[1]),
+              (Strings{"office@example.org", "r04@example.com", "r05@example.com", "r06@example.com"}));
+    EXPECT_EQ(envelope(mails[2]), (Strings{"office@example.org", "r07@example.com"}));
+    EXPECT_EQ(mails[0].bytes.find("r01@example.com"), std::string::npos) << "BCC must not show";
+    // No pause before the first e-mail; each later one waits StaggerDelay.
+    EXPECT_EQ(h.op.staggerPauses, (std::vector<int>{5, 5}));
+    EXPECT_EQ(h.sentMarks().size(), 7u);
+    // The mail log holds the sending; a finished sending leaves no resume record.
+    auto log = outgoing::readMailLog(h.ctx, r.run.mailLogIndex());
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->recipients, "All Database Contacts");
+    EXPECT_EQ(log->recipientCount, 7);
+    EXPECT_EQ(log->subject, "Monthly news");
+    EXPECT_FALSE(outgoing::findInterruptedSending(h.dbFolder()));
+    EXPECT_TRUE(r.run.DeleteSendTable);
+    EXPECT_EQ(h.home.lines("Config/SendLog.txt").front(), "Commencing Batch Send to 7 recipients");
+    h.op.verifyDone();
+}
+
+TEST(SendRun, OnePerEmailDropsExtraToAndSkipAllDelaysEndsThePauses) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.entries(4);
+    h.settings.MessageRecipientCount = 1;
+    h.settings.StaggerDelay = 3;
+    h.settings.DefaultToAddress = "office@example.org";
+    Sending r(h);
+    std::string cc = "boss@example.org";
+    ASSERT_TRUE(r.recipients.addExtra(outgoing::ExtraBox::CC, cc));
+    h.op.staggerAnswers({StaggerAnswer::SkipAll});
+    h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 4 recipients have been sent", Answer::Ok,
+                true);
+    ASSERT_TRUE(r.run.btnSendClick());
+    ASSERT_TRUE(sink.waitForMessages(4));
+    auto mails = sink.messages();
+    for (int i = 0; i < 4; ++i) {
+        const std::string to = "r0" + std::to_string(i + 1) + "@example.com";
+        EXPECT_EQ(envelope(mails[i]), (Strings{to, "boss@example.org"}));
+        EXPECT_NE(mails[i].bytes.find("To: " + to), std::string::npos);
+    }
+    EXPECT_EQ(h.op.staggerPauses, (std::vector<int>{3}));
+    h.op.verifyDone();
+}
+
+TEST(SendRun, CancelKeepsWhatWasHandedOverAndResumeSendsTheRest) {
+    struct Case {
+        int perEmail;
+        int cancelAt; // recipient on screen when Cancel is pressed
+        std::vector<Strings> firstRun;
+        size_t marked;
+    } cases[] = {
+        // Several per e-mail: the e-mail with the recipients collected so far, k included, still goes.
+        {3,
+         5,
+         {{"r01@example.com", "r02@example.com", "r03@example.com"}, {"r04@example.com", "r05@example.com"}},
+         5},
+        // One per e-mail: recipient k gets nothing and is not marked.
+        {1, 3, {{"r01@example.com"}, {"r02@example.com"}}, 2},
+    };
+    for (const auto &c : cases) {
+        SmtpSink sink;
+        SendHome h;
+        h.useSink(sink);
+        h.entries(7);
+        h.settings.MessageRecipientCount = c.perEmail;
+        Sending r(h);
+        ASSERT_TRUE(r.recipients.generate());
+        h.op.cancelAtPump(h.op.pumps + c.cancelAt);
+        h.op.expect(BoxKind::Confirmation, Buttons::YesNo, kCancel, Answer::Yes);
+        h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 7 recipients", Answer::Ok, true);
+        ASSERT_TRUE(r.run.btnSendClick());
+        EXPECT_TRUE(r.run.cancelled());
+        ASSERT_TRUE(sink.waitForMessages(c.firstRun.size()));
+        auto mails = sink.messages();
+        ASSERT_EQ(mails.size(), c.firstRun.size());
+        for (size_t i = 0; i < mails.size(); ++i)
+            EXPECT_EQ(envelope(mails[i]), c.firstRun[i]) << c.perEmail;
+        EXPECT_EQ(h.sentMarks().size(), c.marked);
+        // The send list and the record stay for a resume.
+        EXPECT_FALSE(r.run.DeleteSendTable);
+        auto rec = outgoing::findInterruptedSending(h.dbFolder());
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->mailLogIndex, r.run.mailLogIndex());
+        EXPECT_EQ(rec->recipientsPerEmail, c.perEmail);
+
+        // Resuming sends only to the recipients not yet marked.
+        outgoing::SendRun resume(h.ctx, h.mail, r.recipients, r.draft);
+        resume.resuming = true;
+        ASSERT_TRUE(resume.CommenceSending(-1, 3));
+        Strings all;
+        for (const auto &m : sink.messages())
+            all.insert(all.end(), m.rcptTo.begin(), m.rcptTo.end());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, (Strings{"r01@example.com", "r02@example.com", "r03@example.com", "r04@example.com",
+                                "r05@example.com", "r06@example.com", "r07@example.com"}));
+        EXPECT_EQ(h.sentMarks().size(), 7u);
+        EXPECT_FALSE(outgoing::findInterruptedSending(h.dbFolder()));
+        h.op.verifyDone();
+    }
+}
+
+TEST(SendRun, ManualListWithRejectsGivesTheRejectsFileAndSummary) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    Sending r(h);
+    r.recipients.setMode(outgoing::RecipientMode::Manual);
+    r.recipients.setManualLines({"a@example.com", "bad line", "b@example.com", "worse@"});
+    const std::string rejects = h.settings.SettingsFolder("Rejects.txt", false);
+    h.op.expect(
+        BoxKind::Information, Buttons::Ok,
+        "Your e-mails to 2 recipients have been sent via your ISP's SMTP server.\r\n\r\n2 of the specified "
+        "addresses were rejected as invalid.  The list of invalid files has been saved to " +
+            rejects + ".",
+        Answer::Ok);
+    ASSERT_TRUE(r.run.btnSendClick());
+    EXPECT_EQ(h.home.lines("Config/Rejects.txt"), (Strings{"bad line", "worse@"}));
+    auto log = outgoing::readMailLog(h.ctx, r.run.mailLogIndex());
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->recipients, "Manually Entered Contacts");
+    EXPECT_EQ(log->recipientString, "");
+    h.op.verifyDone();
+}
+
+TEST(SendRun, MergeFieldsForceOneEmailPerRecipientWithItsValues) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.entry("ann@example.com", "Ann Lee", "Ann");
+    h.entry("bob@example.com", "", "");
+    h.settings.DefaultFirstName = "Sir/Madam";
+    Sending r(h);
+    r.draft.editorText = "Dear %FIRST_NAME%, this is for %EMAIL%.";
+    r.recipients.recount();
+    h.op.expect(BoxKind::Confirmation, Buttons::YesNo,
+                "You are currently using the option of sending messages", Answer::Yes, true);
+    h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 2 recipients", Answer::Ok, true);
+    ASSERT_TRUE(r.run.btnSendClick());
+    ASSERT_TRUE(sink.waitForMessages(2));
+    auto mails = sink.messages();
+    EXPECT_EQ(envelope(mails[0]), Strings{"ann@example.com"});
+    EXPECT_NE(mails[0].bytes.find("Dear Ann, this is for ann@example.com."), std::string::npos);
+    EXPECT_NE(mails[1].bytes.find("Dear Sir/Madam, this is for bob@example.com."), std::string::npos);
+    EXPECT_EQ(h.settings.MessageRecipientCount, 250) << "the setting itself is unchanged";
+    h.op.verifyDone();
+}
+
+TEST(SendRun, ChecksStopTheSendingBeforeAnythingIsLogged) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.entries(2);
+    Sending r(h);
+    r.draft.subject = "";
+    h.op.expect(
+        BoxKind::Confirmation, Buttons::YesNo,
+        "You have not entered a subject or a message for this e-mail.  Are you sure you want to continue?",
+        Answer::No);
+    EXPECT_FALSE(r.run.btnSendClick());
+    EXPECT_TRUE(outgoing::listMailLog(h.ctx).empty());
+
+    // A server that cannot be reached: reported, nothing claimed as sent.
+    h.settings.SMTPPort = 1;
+    r.draft.subject = "S";
+    h.op.expect(BoxKind::Information, Buttons::Ok,
+                "An error was encountered connecting to your SMTP Server: \r\n\r\n", Answer::Ok, true);
+    EXPECT_FALSE(r.run.btnSendClick());
+    EXPECT_TRUE(r.run.summary().empty());
+    EXPECT_TRUE(h.sentMarks().empty());
+    h.op.verifyDone();
+}
+
+TEST(SendRun, TestMessageGoesToTheTypedAddressWithTestValues) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.entries(3);
+    Sending r(h);
+    r.draft.subject = "For %FULL_NAME%";
+    r.recipients.RecipientsPerEmail = 1;
+    h.op.expect(BoxKind::Information, Buttons::Ok, "Sending of your test message has completed!", Answer::Ok);
+    ASSERT_TRUE(r.run.SendTest("tester@example.net"));
+    ASSERT_TRUE(sink.waitForMessages(1));
+    auto m = sink.messages()[0];
+    EXPECT_EQ(m.rcptTo, Strings{"tester@example.net"});
+    EXPECT_NE(m.bytes.find("Subject: For Test_Full_Name"), std::string::npos);
+    EXPECT_TRUE(outgoing::listMailLog(h.ctx).empty());
+    EXPECT_TRUE(h.sentMarks().empty());
+    h.op.verifyDone();
+}

@@ -9,7 +9,7 @@ scripts/ensure_packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 # The sources stay as the root .clang-format lays them out: any difference fails the run.
 find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort | xargs clang-format-14 --dry-run --Werror
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=ON >/dev/null
-cmake --build build/test
+cmake --build build/test -j2
 scripts/fuzz.sh || fuzz_failed=1
 ctest --test-dir build/test --output-on-failure -j2
 [ -z "${fuzz_failed:-}" ]

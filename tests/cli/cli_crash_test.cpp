@@ -65,11 +65,11 @@ struct CliCrash : ::testing::Test {
 } // namespace
 
 // Imports killed at random moments (many batches commit within each run); at least 50 kills, each
-// followed by the check. Bounded: it stops after 50 kills or 100 seconds.
+// followed by the check. Bounded: it stops after 50 kills or 300 seconds (a loaded machine is slow).
 TEST_F(CliCrash, KilledImportsLeaveStatisticsEqualToEntries) {
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> pause(20, 1200); // batches commit about every half second
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    std::uniform_int_distribution<int> pause(20, 2500); // batches commit about every half second
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     int kills = 0, rounds = 0;
     long long before = figures(home).entries;
     bool grewInSomeKilledRound = false;

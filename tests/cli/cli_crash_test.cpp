@@ -64,28 +64,38 @@ struct CliCrash : ::testing::Test {
 };
 } // namespace
 
-// Imports killed at random moments (many batches commit within each run); at least 50 kills, each
-// followed by the check. Bounded: it stops after 50 kills or 300 seconds (a loaded machine is slow).
+// Imports killed at random moments while they write (each run commits several batches); at least
+// 50 kills, each followed by the check. The kill falls anywhere within the time an uninterrupted run
+// took last, so a fast machine kills as often as a slow one. Bounded: 50 kills or 300 seconds.
 TEST_F(CliCrash, KilledImportsLeaveStatisticsEqualToEntries) {
+    constexpr int kLines = 50000; // batches commit every 20,000 lines or half a second
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> pause(20, 2500); // batches commit about every half second
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     int kills = 0, rounds = 0;
+    long long runMs = 0;
     long long before = figures(home).entries;
     bool grewInSomeKilledRound = false;
     while (kills < 50 && std::chrono::steady_clock::now() < deadline) {
         const std::string file = home.file("import.txt");
-        writeAddresses(file, rounds++, 20000);
+        writeAddresses(file, rounds++, kLines);
+        const auto started = std::chrono::steady_clock::now();
         pid_t pid = startOrvantis(home.path(), {"--yes", "import", file, "--group", "news"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
-        ::kill(pid, SIGKILL);
+        if (runMs > 0) { // the first run goes uninterrupted and sets the time
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<long long>(20, runMs)(rng)));
+            ::kill(pid, SIGKILL);
+        }
         int code = waitOrvantis(pid);
+        if (code != -SIGKILL)
+            runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                          started)
+                        .count();
         Figures f = figures(home);
         ASSERT_EQ(f.daySubscribes, f.entries) << "round " << rounds << " exit " << code;
         ASSERT_EQ(f.groupSubscribes, f.entries) << "round " << rounds << " exit " << code;
         if (code == -SIGKILL) {
             ++kills;
-            if (f.entries > before && (f.entries - 1) % 20000 != 0)
+            if (f.entries > before)
                 grewInSomeKilledRound = true;
         }
         before = f.entries;

@@ -53,9 +53,9 @@ std::vector<std::string> importLines(long first, int count) {
     return lines;
 }
 
-void BM_InsertEntryOnMillionList(benchmark::State &state) {
-    MillionList &m = millionList();
-    ListSession s(m.home.path, m.folder);
+// Imports runs of new addresses through the import's loop (the group check, insertentry, batches).
+void importRuns(benchmark::State &state, const std::string &home, const std::string &folder) {
+    ListSession s(home, folder);
     views::Importer importer(*s.ops, s.progress);
     views::ImportOptions o;
     o.reason = views::Importer::reasonFor("members.txt");
@@ -72,6 +72,11 @@ void BM_InsertEntryOnMillionList(benchmark::State &state) {
             state.SkipWithError("lines not processed");
     }
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
+}
+
+void BM_InsertEntryOnMillionList(benchmark::State &state) {
+    MillionList &m = millionList();
+    importRuns(state, m.home.path, m.folder);
 }
 BENCHMARK(BM_InsertEntryOnMillionList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
@@ -140,23 +145,7 @@ BENCHMARK(BM_RawLoopOnEmptyList)->Unit(benchmark::kMillisecond)->Iterations(10)-
 
 void BM_InsertEntryOnEmptyList(benchmark::State &state) {
     static EmptyList list("import_empty_bench");
-    ListSession s(list.home.path, list.folder);
-    views::Importer importer(*s.ops, s.progress);
-    views::ImportOptions o;
-    o.reason = views::Importer::reasonFor("members.txt");
-    o.defaultGroup = "group3";
-    o.showSummary = false;
-    long next = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto lines = importLines(next, kLinesPerRun);
-        next += kLinesPerRun;
-        state.ResumeTiming();
-        auto r = importer.Importfile(lines, o);
-        if (r.processed != kLinesPerRun)
-            state.SkipWithError("lines not processed");
-    }
-    state.SetItemsProcessed(state.iterations() * kLinesPerRun);
+    importRuns(state, list.home.path, list.folder);
 }
 BENCHMARK(BM_InsertEntryOnEmptyList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 

@@ -2,6 +2,7 @@
 // free comparisons (ASCII letters only), setting booleans and choices.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ bool hasControlChars(const std::string &text);
 // The text with each line break (CR LF, LF or CR) replaced by a blank, so that a record written
 // into a line-based file stays one line.
 std::string oneLine(const std::string &text);
+// Appends one character as UTF-8; NUL, a surrogate or a value beyond Unicode becomes U+FFFD, so the
+// text stays valid UTF-8 whatever was decoded.
+void appendUtf8(std::string &out, std::uint32_t cp);
 
 // The delimited-line splitter: pieces between separators, each trimmed; with stripQuotes one leading
 // and then one trailing double quote go; empty pieces only with keepEmpty. A separator at the very

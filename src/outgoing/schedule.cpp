@@ -9,6 +9,7 @@
 #include "listdb/send_list.h"
 #include "listdb/services.h"
 #include "listdb/sql.h"
+#include "outgoing/attachment_list_text.h"
 #include "outgoing/recipients.h"
 #include "outgoing/send_run.h"
 
@@ -24,23 +25,6 @@ const char *kColumns =
     "\"Index\", BatchName, StartDate, NextSend, Frequency, SendCount, RecipientTotal, "
     "RecipientSent, Subject, Body, HTML, Customized, Attachments, SendType, Status, SendTableFile";
 
-std::vector<std::string> splitLines(const std::string &text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == '\n') {
-            if (!cur.empty())
-                out.push_back(cur);
-            cur.clear();
-        } else if (c != '\r') {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        out.push_back(cur);
-    return out;
-}
-
 ScheduleItem readItem(listdb::Statement &st) {
     ScheduleItem i;
     i.index = st.getInt64(0);
@@ -55,7 +39,7 @@ ScheduleItem readItem(listdb::Statement &st) {
     i.body = st.getText(9);
     i.html = st.getInt64(10) != 0;
     i.customized = st.getInt64(11) != 0;
-    i.attachments = splitLines(st.getText(12));
+    i.attachments = attachmentListOf(st.getText(12));
     i.sendType = static_cast<int>(st.getInt64(13));
     i.status = static_cast<int>(st.getInt64(14));
     i.sendTableFile = st.getText(15);
@@ -153,9 +137,7 @@ std::optional<ScheduleItem> Schedules::item(std::int64_t index) const {
 }
 
 void Schedules::store(const ScheduleItem &i) {
-    std::string attachments;
-    for (const auto &a : i.attachments)
-        attachments += (attachments.empty() ? "" : "\r\n") + a;
+    const std::string attachments = attachmentListText(i.attachments);
     listdb::Statement st(
         s_.db->handle(),
         "INSERT OR REPLACE INTO mailschd (\"Index\", BatchName, StartDate, NextSend, Frequency, "

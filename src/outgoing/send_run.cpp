@@ -11,6 +11,7 @@
 #include "listdb/database.h"
 #include "listdb/services.h"
 #include "listdb/sql.h"
+#include "outgoing/attachment_list_text.h"
 #include "outgoing/interrupted_sending.h"
 #include "outgoing/mail/mail_send.h"
 
@@ -23,29 +24,6 @@ namespace {
 // Send-list rows read at a time: the walk keeps memory flat whatever the list's length.
 constexpr int kPage = 1000;
 
-std::string joinLines(const std::vector<std::string> &lines) {
-    std::string out;
-    for (const auto &l : lines)
-        out += (out.empty() ? "" : "\r\n") + l;
-    return out;
-}
-std::vector<std::string> splitLines(const std::string &text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == '\n') {
-            if (!cur.empty())
-                out.push_back(cur);
-            cur.clear();
-        } else if (c != '\r') {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        out.push_back(cur);
-    return out;
-}
-
 MailLogRecord readRecord(listdb::Statement &st) {
     MailLogRecord r;
     r.index = st.getInt64(0);
@@ -57,7 +35,7 @@ MailLogRecord readRecord(listdb::Statement &st) {
     r.body = st.getText(6);
     r.isHtml = st.getInt64(7) != 0;
     r.customHtml = st.getInt64(8) != 0;
-    r.attachments = splitLines(st.getText(9));
+    r.attachments = attachmentListOf(st.getText(9));
     return r;
 }
 const char *kLogColumns = "SELECT \"Index\", \"Date\", Recipients, RecipientString, RecipientCount, Subject, "
@@ -76,7 +54,7 @@ std::int64_t SendRun::SaveEmailToSendLog() {
         st.bindAll(core::dateText(core::today(*s_.clock)), recipients_.RecipientDescription(),
                    recipients_.recipientString(), recipients_.sendListCount(), draft_.subject,
                    draft_.customHtmlLoaded ? draft_.customHtml : draft_.editorText, draft_.isHtml,
-                   draft_.customHtmlLoaded, joinLines(attachments_));
+                   draft_.customHtmlLoaded, attachmentListText(attachments_));
         st.run();
         mailLogIndex_ = sqlite3_last_insert_rowid(s_.db->handle());
         return mailLogIndex_;

@@ -2,30 +2,14 @@
 // no address is lost to an encoding (a BOM glued to the first address, a file read as one line).
 #include "views/import_text.h"
 
+#include "core/text.h"
+
 #include <cstdint>
 #include <sys/stat.h>
 
 namespace orv::views {
 
 namespace {
-void appendUtf8(std::string &out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::optional<std::string> fromUtf16(const std::string &bytes, bool bigEndian) {
     if (bytes.size() % 2)
         return std::nullopt;
@@ -48,7 +32,7 @@ std::optional<std::string> fromUtf16(const std::string &bytes, bool bigEndian) {
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
             return std::nullopt;
         }
-        appendUtf8(out, u);
+        core::appendUtf8(out, u);
     }
     return out;
 }
@@ -70,7 +54,7 @@ bool validUtf8(const std::string &s) {
 std::string fromLatin1(const std::string &s) {
     std::string out;
     for (unsigned char c : s)
-        appendUtf8(out, c);
+        core::appendUtf8(out, c);
     return out;
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/dates.h"
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
+#include "support/test_text_db.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,31 +10,6 @@
 #include <sstream>
 
 using namespace orv::test;
-
-namespace {
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
-
-void sql(const std::string &file, const std::string &statement) {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char *err = nullptr;
-    int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err);
-    std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
-
-std::string daysAgo(long n) {
-    return orv::core::dateText(orv::core::dateFromDayNumber(orv::core::todayDayNumber() - n));
-}
-} // namespace
 
 TEST(CliStats, DailyRowsTabSeparatedWithTheDaysWindow) {
     TempDir home;

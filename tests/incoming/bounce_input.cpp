@@ -1,6 +1,7 @@
 // Message files turned into bounce-reader input for the tests and the benchmark.
 #include "bounce_input.h"
 
+#include "core/settings.h"
 #include "incoming/bounce/bounce_text.h"
 
 #include <fstream>
@@ -10,42 +11,11 @@
 namespace orv::test {
 
 namespace {
-// The default failure phrases of the settings store.
-const char *const phrases[] = {"Delivery error",
-                               "Delivery fail",
-                               "Delivery has failed",
-                               "Delivery problem",
-                               "Delivery Report",
-                               "Delivery Status",
-                               "Error delivering",
-                               "Failed mail",
-                               "Failure delivery",
-                               "Failure notice",
-                               "Mail delivery failed",
-                               "Mail Error",
-                               "Mail failed",
-                               "Mail rejected",
-                               "Mail Retornado",
-                               "Mail status report",
-                               "Mail System Error",
-                               "Message not deliverable",
-                               "Message Returned",
-                               "No such user",
-                               "no user",
-                               "Nondeliverable mail",
-                               "Non-deliverable mail",
-                               "Non-delivery notification",
-                               "rejected by system",
-                               "Rejected Mail",
-                               "Return Receipt",
-                               "Returned Mail",
-                               "Unable to deliver",
-                               "Undeliverable",
-                               "Undelivered",
-                               "Unrecognized recipient",
-                               "Unzustellbar",
-                               "User unknown",
-                               "Zustellungsfehler"};
+// The default failure phrases, as the settings store holds them before any file is read.
+const std::vector<std::string> &defaultPhrases() {
+    static const std::vector<std::string> phrases = core::Settings("", "").Failed;
+    return phrases;
+}
 
 void collectText(GMimeObject *object, std::vector<std::string> &lines, int depth) {
     if (!object || depth > 20)
@@ -100,7 +70,7 @@ ParsedBounce parseBounce(const std::string &bytes) {
     input.lines.push_back(subject);
     if (message)
         collectText(g_mime_message_get_mime_part(message), input.lines, 0);
-    for (const char *phrase : phrases)
+    for (const auto &phrase : defaultPhrases())
         if (incoming::bounce::containsNoCase(subject, phrase))
             input.phraseApplies = true;
     for (const auto &line : input.lines)

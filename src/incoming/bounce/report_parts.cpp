@@ -1,6 +1,7 @@
 // Finding the report, the notice text and the returned headers in a parsed message (GMime).
 #include "incoming/bounce/report_parts.h"
 
+#include "core/text.h"
 #include "incoming/bounce/bounce_text.h"
 
 #include <gmime/gmime.h>
@@ -117,26 +118,6 @@ struct Walk {
     }
 };
 
-void appendUtf8(std::string &out, unsigned long cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // "&...;" at html[at]; the characters consumed, 0 when it is not a reference we know.
 size_t entity(std::string_view html, size_t at, std::string &out) {
     size_t end = html.find(';', at);
@@ -156,7 +137,8 @@ size_t entity(std::string_view html, size_t at, std::string &out) {
         if (digits.empty() ||
             digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
             return 0;
-        appendUtf8(out, std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10));
+        unsigned long cp = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+        core::appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(cp));
         return end - at + 1;
     }
     return 0;

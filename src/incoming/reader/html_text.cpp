@@ -1,6 +1,8 @@
 // HTML reduced to plain text for the classifier: what a reader of the mail would see, line by line.
 #include "incoming/reader/message_reader.h"
 
+#include "core/text.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -15,26 +17,6 @@ bool startsNoCase(std::string_view text, size_t at, std::string_view word) {
         if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
             return false;
     return true;
-}
-
-void appendUtf8(std::string &out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // A character reference at html[at] ('&'); returns the characters consumed, 0 when it is none.
@@ -52,7 +34,7 @@ size_t decodeReference(std::string_view html, size_t at, std::string &out) {
         unsigned long cp = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
         if (*stop)
             return 0;
-        appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(cp));
+        core::appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(cp));
         return end - at + 1;
     }
     static const struct {
@@ -61,7 +43,7 @@ size_t decodeReference(std::string_view html, size_t at, std::string &out) {
     } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
     for (const auto &n : kNamed)
         if (name == n.name) {
-            appendUtf8(out, n.cp);
+            core::appendUtf8(out, n.cp);
             return end - at + 1;
         }
     return 0;

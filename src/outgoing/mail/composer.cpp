@@ -211,16 +211,16 @@ std::optional<Mailbox> parseMailbox(const std::string &text) {
         if (c == ' ' || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' || c == '\\')
             return std::nullopt;
     // GMime repairs what it can; the address must stand in the text exactly as it was read.
-    std::string spec = text;
+    std::string written = text;
     size_t lt = text.rfind('<');
     if (lt != std::string::npos) {
         size_t gt = text.find('>', lt);
         if (gt == std::string::npos || text.find_first_not_of(" \t", gt + 1) != std::string::npos)
             return std::nullopt;
-        spec = text.substr(lt + 1, gt - lt - 1);
+        written = text.substr(lt + 1, gt - lt - 1);
     }
-    size_t b = spec.find_first_not_of(" \t"), e = spec.find_last_not_of(" \t");
-    if (b == std::string::npos || spec.substr(b, e - b + 1) != a)
+    size_t b = written.find_first_not_of(" \t"), e = written.find_last_not_of(" \t");
+    if (b == std::string::npos || written.substr(b, e - b + 1) != a)
         return std::nullopt;
     const char *name = internet_address_get_name(ia);
     return Mailbox{name ? name : "", a};

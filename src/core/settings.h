@@ -43,18 +43,6 @@ struct CommandCaptions {
     bool ContactsCommandVisible = true;
 };
 
-// DBInfo.ddt of a database folder (section "Information").
-struct DBInfo {
-    int Records = 0;
-    std::string DatabaseName = "Default Database";
-    int Groups = 0; // written only
-};
-
-// Reads folder + "DBInfo.ddt"; a missing file or key gives the defaults.
-DBInfo ReadDBInfo(const std::string &databaseFolder);
-// Writes folder + "DBInfo.ddt"; false on failure.
-bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info);
-
 // Section [Database] of Settings.ini as the database opener reads it before anything else.
 struct DatabaseSection {
     std::string DBPath;

@@ -2,12 +2,12 @@
 // own (database, back-up, exit, help); commands whose windows come later say so.
 #include "listdb/maintenance.h"
 #include "listdb/open_database.h"
-#include "listdb/whole_list.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/views/tdlg_export.h"
 #include "ui/views/tdlg_import.h"
 #include "views/backup_file.h"
+#include "views/whole_list_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -256,7 +256,7 @@ void Tfrmmain::wholeListCommand(const QString &name) {
     if (!app_.db.DatabaseOpen || !app_.entries)
         return;
     bracketed([&] {
-        listdb::WholeListCommands commands(*app_.entries, app_.progress);
+        views::WholeListCommands commands(*app_.entries, app_.progress);
         commands.SaveDatabase = [this] { app_.saveDatabase(); };
         if (name == "ResetBounceCountforallEntries1Click")
             commands.ResetBounceCountforallEntries1Click();

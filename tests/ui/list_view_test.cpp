@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
@@ -351,6 +352,46 @@ TEST_F(ListViewTest, HeaderClicksSortAndCheckBoxCellsToggle) {
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(column("bob@example.org", "Tagged"), "1");
     EXPECT_EQ(grid().model()->data(grid().model()->index(row, tagged)).toString(), "True");
+}
+
+TEST_F(ListViewTest, SearchPanelRunsNewSearchesAndSearchesWithinResultsAndEnterStartsAfresh) {
+    sql("UPDATE mailist SET Company = 'Acme' WHERE Item IN ('bob@example.org', 'cat@example.org')");
+    sql("UPDATE mailist SET Name = 'SMITH Bob' WHERE Item = 'bob@example.org'");
+    struct Case {
+        const char *field, *text;
+        bool matchCase;
+        enum { Button, Within, Enter } how;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"Full Name", "smith", false, Case::Button, {"ann@example.org", "bob@example.org"}},
+        {"Full Name", "smith", true, Case::Button, {}},
+        {"Full Name", "Smith", true, Case::Button, {"ann@example.org"}},
+        {"Company", "", false, Case::Button, {"ann@example.org", "dan@example.org", "eve@example.org"}},
+        {"E-mail", "N@", false, Case::Within, {"ann@example.org", "dan@example.org"}},
+        // Enter always starts a new search, also after a search within the results.
+        {"E-mail", "t@", false, Case::Enter, {"cat@example.org"}},
+        {"Company", "acme", true, Case::Within, {}},
+    };
+    list->tbcDatabase->setCurrentIndex(3);
+    ui::TpnlSearch &panel = *list->pnlSearch;
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.cmbSearchField->currentText(), "E-mail");
+    EXPECT_FALSE(panel.btnSearchResults->isVisible());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
+        panel.cmbSearchField->setCurrentText(c.field);
+        panel.edtSearchtext->setText(c.text);
+        panel.chkMatchCase->setChecked(c.matchCase);
+        if (c.how == Case::Enter)
+            QTest::keyClick(panel.edtSearchtext, Qt::Key_Return);
+        else
+            (c.how == Case::Within ? panel.btnSearchResults : panel.btnSearch)->click();
+        EXPECT_EQ(shown(), c.rows);
+        EXPECT_EQ(caption(), "  Found " + std::to_string(c.rows.size()) + " Records.  Total DB Records: 5");
+        EXPECT_TRUE(panel.btnSearchResults->isVisible());
+    }
+    op.verifyDone();
 }
 
 TEST_F(ListViewTest, StartUpRestoresTheLastViewAndTheGridLayout) {

@@ -90,6 +90,7 @@ private:
     void ImportMailingListEntries1Click();
     void ExportMailingListEntries1Click();
     void mkPrintClick();
+    void mkDisplayStatsClick();
     void runExportDialog(bool print);
     // Edit, Other: reset every bounce count, delete every entry, merge all groups.
     void wholeListCommand(const QString &name);

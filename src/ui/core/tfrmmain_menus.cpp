@@ -9,6 +9,7 @@
 #include "ui/views/list_view_panel.h"
 #include "ui/views/tdlg_export.h"
 #include "ui/views/tdlg_import.h"
+#include "ui/views/tdlg_stats.h"
 #include "ui/views/tdx_grid.h"
 #include "views/backup_file.h"
 #include "views/grid_sorting.h"
@@ -118,6 +119,8 @@ void Tfrmmain::buildMenus() {
                     ExportMailingListEntries1Click();
                 else if (name == "mkPrintClick")
                     mkPrintClick();
+                else if (name == "mkDisplayStatsClick")
+                    mkDisplayStatsClick();
                 else if (name == "ResetBounceCountforallEntries1Click" || name == "DeleteAllEntries1Click" ||
                          name == "MergeAllCategories1Click")
                     wholeListCommand(name);
@@ -303,6 +306,15 @@ void Tfrmmain::ExportMailingListEntries1Click() {
 void Tfrmmain::mkPrintClick() {
     if (app_.db.DatabaseOpen)
         runExportDialog(true);
+}
+
+void Tfrmmain::mkDisplayStatsClick() {
+    if (!app_.db.DatabaseOpen)
+        return;
+    bracketed([this] {
+        TdlgStats dialog(app_, this);
+        dialog.exec();
+    });
 }
 
 void Tfrmmain::runExportDialog(bool print) {

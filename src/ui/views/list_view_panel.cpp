@@ -53,6 +53,8 @@ ListViewPanel::ListViewPanel(app::Application &app, QWidget *parent)
     view.UpdateInfoDisplay = [this](int tab) {
         if (tab == views::TabInformation)
             pnlInfo->UpdateInfoDisplay();
+        else
+            app_.stats.weekly().UpdateWeeklyStatsDisplay();
     };
 
     auto *layout = new QVBoxLayout(this);

@@ -91,6 +91,7 @@ private:
     void ExportMailingListEntries1Click();
     void mkPrintClick();
     void mkDisplayStatsClick();
+    void DisplayErrors1Click();
     void runExportDialog(bool print);
     // Edit, Other: reset every bounce count, delete every entry, merge all groups.
     void wholeListCommand(const QString &name);

@@ -7,6 +7,7 @@
 #include "ui/core/tfrmmain.h"
 #include "ui/views/grid_files.h"
 #include "ui/views/list_view_panel.h"
+#include "ui/views/tdlg_errors.h"
 #include "ui/views/tdlg_export.h"
 #include "ui/views/tdlg_import.h"
 #include "ui/views/tdlg_stats.h"
@@ -121,6 +122,8 @@ void Tfrmmain::buildMenus() {
                     mkPrintClick();
                 else if (name == "mkDisplayStatsClick")
                     mkDisplayStatsClick();
+                else if (name == "DisplayErrors1Click")
+                    DisplayErrors1Click();
                 else if (name == "ResetBounceCountforallEntries1Click" || name == "DeleteAllEntries1Click" ||
                          name == "MergeAllCategories1Click")
                     wholeListCommand(name);
@@ -315,6 +318,17 @@ void Tfrmmain::mkDisplayStatsClick() {
         TdlgStats dialog(app_, this);
         dialog.exec();
     });
+}
+
+void Tfrmmain::DisplayErrors1Click() {
+    if (!app_.db.DatabaseOpen || !app_.entries)
+        return;
+    bracketed([this] {
+        Tdlgerrors dialog(app_, this);
+        dialog.exec();
+    });
+    // Reprocessing may have changed the list.
+    listView->view.rdballClick();
 }
 
 void Tfrmmain::runExportDialog(bool print) {

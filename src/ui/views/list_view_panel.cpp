@@ -268,6 +268,8 @@ void ListViewPanel::displayChanged() {
 }
 
 void ListViewPanel::rebindGrid() {
+    if (bindDeferred_)
+        return;
     RecordModel *model = dxDBGrid1->records();
     if (!app_.db.DatabaseOpen || view.state.tab == views::TabInformation) {
         model->unbind();
@@ -347,7 +349,10 @@ void ListViewPanel::FormShow() {
         return;
     }
     databaseChanged();
+    // The stored mode is shown by the change of tab that follows: the grid is bound once.
+    bindDeferred_ = true;
     view.SetCurrentMode(app_.settings.CurrentMode);
+    bindDeferred_ = false;
     view.tbcDatabaseChange(view.state.tab);
     view.StartUpComplete = true;
 }

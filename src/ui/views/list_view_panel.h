@@ -100,6 +100,7 @@ private:
 
     app::Application &app_;
     int headerColumn_ = -1; // the column whose header was right-clicked
+    bool bindDeferred_ = false;
 };
 
 } // namespace orv::ui

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "core/dates.h"
 #include "listdb/sql.h"
+#include "modal_driver.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
 #include "ui/core/tfrmmain.h"
@@ -13,6 +14,7 @@
 #include "ui/views/list_view_panel.h"
 #include "ui/views/record_model.h"
 #include "ui/views/search_panel.h"
+#include "ui/views/tdlg_export.h"
 #include "ui/views/tdx_grid.h"
 #include "views/import.h"
 
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -392,6 +395,48 @@ TEST_F(ListViewTest, SearchPanelRunsNewSearchesAndSearchesWithinResultsAndEnterS
         EXPECT_TRUE(panel.btnSearchResults->isVisible());
     }
     op.verifyDone();
+}
+
+TEST_F(ListViewTest, ExportMenuSavesTheShownGridAsAWebPageAndRefusesOnTheInformationTab) {
+    const std::string page = home.file("shown.html");
+    auto exportAs = [&](bool expectFileDialog) {
+        whenModal([&](QWidget *w) {
+            auto *option = qobject_cast<ui::TdlgExportOption *>(w);
+            ASSERT_NE(option, nullptr);
+            option->rdbHTML->setChecked(true);
+            if (expectFileDialog)
+                whenModal(
+                    [&](QWidget *w2) {
+                        auto *files = qobject_cast<QFileDialog *>(w2);
+                        ASSERT_NE(files, nullptr);
+                        files->selectFile(QString::fromStdString(page));
+                        QMetaObject::invokeMethod(files, "accept");
+                    },
+                    option);
+            option->btnOK->click();
+            if (!expectFileDialog)
+                option->reject(); // the refusal keeps the dialog open
+        });
+        frmmain->findChild<QAction *>("ExportMailingListEntries1Click")->trigger();
+    };
+    op.expect(BoxKind::Information, Buttons::Ok,
+              "This export option is not available while you are in DB Information mode.", Answer::Ok, true);
+    exportAs(false);
+    op.verifyDone();
+    EXPECT_FALSE(home.exists("shown.html"));
+
+    list->tbcDatabase->setCurrentIndex(2);
+    list->cbxGroups->findItems("gold", Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+    frmmain->DoIdle();
+    grid().setColumnHidden(grid().records()->columnOf("Category"), true);
+    exportAs(true);
+    op.verifyDone();
+    const std::string html = home.read("shown.html");
+    EXPECT_NE(html.find("ann@example.org"), std::string::npos);
+    EXPECT_NE(html.find("cat@example.org"), std::string::npos);
+    EXPECT_EQ(html.find("bob@example.org"), std::string::npos); // not in the view
+    EXPECT_NE(html.find("E-mail"), std::string::npos);
+    EXPECT_EQ(html.find(">Group<"), std::string::npos); // a hidden column is left out
 }
 
 TEST_F(ListViewTest, StartUpRestoresTheLastViewAndTheGridLayout) {

@@ -83,15 +83,15 @@ listdb::Selection TdxDBGrid::selectedEntries() const {
     for (const QItemSelectionRange &r : selectionModel()->selection())
         ranges.emplace_back(r.top(), r.bottom());
     std::sort(ranges.begin(), ranges.end());
-    listdb::Selection unique;
+    listdb::Selection rows;
     int lastRow = -1;
     for (auto [top, bottom] : ranges) {
         for (int row = std::max(top, lastRow + 1); row <= bottom; ++row)
             if (auto index = records()->indexAt(row))
-                unique.push_back(*index);
+                rows.push_back(*index);
         lastRow = std::max(lastRow, bottom);
     }
-    return unique;
+    return rows;
 }
 
 int TdxDBGrid::selectedRowCount() const {

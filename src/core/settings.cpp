@@ -136,7 +136,8 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "MailStore.Password",
                             "SMTPSecurity",
                             "SMTPCAFile",
-                            "SendmailCommand"};
+                            "SendmailCommand",
+                            "TrustedAuthServId"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};

@@ -190,6 +190,9 @@ public:
     bool MustBelongToGroup = true;
     bool CheckUser = false;
     bool SigOnForward = false;
+    // With CheckUser: the authserv-id of the operator's receiving server, whose Authentication-Results
+    // header must vouch for a posting's From address; empty = the From address is taken as it stands.
+    std::string TrustedAuthServId;
 
     // --- sending ------------------------------------------------------------------------------
     int EmailMethod = -1;

@@ -137,7 +137,8 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "SMTPSecurity",
                             "SMTPCAFile",
                             "SendmailCommand",
-                            "TrustedAuthServId"};
+                            "TrustedAuthServId",
+                            "AddressBookFile"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};

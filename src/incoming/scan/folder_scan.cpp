@@ -42,8 +42,10 @@ void FolderScan::afterProcess(const std::string &folder, const std::string &id,
     }
 }
 
-CurrentMessage FolderScan::currentOf(const std::string &bytes, std::string &key) {
+CurrentMessage FolderScan::currentOf(const std::string &bytes, std::string &key, bool senderDialog) {
     ListMessage read = readMessage(bytes, s_.settings.SenderAddressMethod);
+    if (senderDialog && !retrieval_.resolve(read))
+        cancelled_ = true; // "Cancel Processing": this message still gets its turn
     key = s_.journal ? ScanJournal::keyOf(read, bytes) : std::string();
     CurrentMessage m = currentMessageOf(std::move(read), s_.settings);
     if (m.edtdate.empty())
@@ -102,6 +104,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
     ScanCounts counts;
     s_.logs.debug("ProcessOLE", "Commence");
     cancelled_ = false;
+    retrieval_.reset();
 
     const std::string path = scanListChanges ? set.MailingListFolder : set.UserSendingFolder;
     std::string folder, lastName;
@@ -162,7 +165,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
             continue;
         }
         std::string key;
-        CurrentMessage m = currentOf(*bytes, key);
+        CurrentMessage m = currentOf(*bytes, key, true);
         const int forwardedBefore = counts.forwarded;
         if (handle(m, key, scanListChanges, scanUserEmails, counts)) {
             afterProcess(folder, item.id, moveFolder);

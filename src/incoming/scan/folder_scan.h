@@ -6,6 +6,7 @@
 #include "incoming/classify/classifier.h"
 #include "incoming/postings/posting_forwarder.h"
 #include "incoming/scan/scan_journal.h"
+#include "incoming/scan/sender_retrieval.h"
 #include "incoming/store/mail_store.h"
 
 #include <functional>
@@ -56,7 +57,7 @@ struct ScanServices {
 
 class FolderScan {
 public:
-    explicit FolderScan(ScanServices services) : s_(std::move(services)) {}
+    explicit FolderScan(ScanServices services) : s_(std::move(services)), retrieval_(s_.settings, s_.op) {}
 
     // One pass with its duties: classifying list messages (of MailingListFolder), forwarding member
     // postings (of UserSendingFolder when the pass does not classify). Failures of the store other
@@ -72,6 +73,9 @@ public:
     // The scan window's "x": stops the pass at its next cancel check.
     void SpeedButton1Click() { cancelled_ = true; }
 
+    // The consecutive sender-address failures of this pass.
+    int senderFailures() const { return retrieval_.failures(); }
+
 private:
     bool findFolder(const std::string &path, std::string &folder, std::string &lastName);
     void afterProcess(const std::string &folder, const std::string &id, const std::string &moveFolder);
@@ -79,10 +83,12 @@ private:
     bool handle(CurrentMessage &m, const std::string &key, bool scanListChanges, bool scanUserEmails,
                 ScanCounts &counts);
     bool forwardPosting(CurrentMessage &m, const std::string &key, ScanCounts &counts);
-    // The current message of the bytes, prefilled and shown; key is its journal key.
-    CurrentMessage currentOf(const std::string &bytes, std::string &key);
+    // The current message of the bytes, prefilled and shown; key is its journal key. With
+    // senderDialog, a sender its method cannot find raises the sender-retrieval error.
+    CurrentMessage currentOf(const std::string &bytes, std::string &key, bool senderDialog);
 
     ScanServices s_;
+    SenderRetrieval retrieval_;
     bool cancelled_ = false;
 };
 

@@ -57,7 +57,7 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             }
             s_.store.markRead(kInbox, item.id); // reading without peeking marks the message read
             std::string key;
-            CurrentMessage m = currentOf(*bytes, key);
+            CurrentMessage m = currentOf(*bytes, key, false);
             try {
                 if (handle(m, key, scanListChanges, scanUserEmails, counts) && !markReadOnly)
                     s_.store.deleteItem(kInbox, item.id); // no move here: handled messages go

@@ -136,7 +136,9 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "MailStore.Password",
                             "SMTPSecurity",
                             "SMTPCAFile",
-                            "SendmailCommand"};
+                            "SendmailCommand",
+                            "TrustedAuthServId",
+                            "AddressBookFile"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};

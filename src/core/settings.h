@@ -178,6 +178,12 @@ public:
     bool MustBelongToGroup = true;
     bool CheckUser = false;
     bool SigOnForward = false;
+    // With CheckUser: the authserv-id of the operator's receiving server, whose Authentication-Results
+    // header must vouch for a posting's From address; empty = the From address is taken as it stands.
+    std::string TrustedAuthServId;
+    // The address book the contacts route reads with ContactRetrieveMethod 1 (a .vcf file); empty =
+    // AddressBook.vcf in the settings folder.
+    std::string AddressBookFile;
 
     // --- sending ------------------------------------------------------------------------------
     int EmailMethod = -1;

@@ -1,6 +1,7 @@
 // `orvantis maillog list | show ID | resend ID`: the record of every sending, and sending a logged
 // message again as a new sending.
 #include "cli/commands.h"
+#include "cli/send_options.h"
 #include "core/settings_keys.h"
 #include "listdb/send_list.h"
 #include "outgoing/mail/mail_send.h"
@@ -94,6 +95,8 @@ int maillogRun(CommandContext &ctx, const std::vector<std::string> &raw) {
             draft.attachments.push_back(a);
     if (ctx.app.settings.EmailMethod < 0)
         ctx.app.settings.EmailMethod = 3;
+    if (auto exit = offerBeforeNewSending(ctx))
+        return *exit;
     if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
         return ExitFailed;
     outgoing::Recipients recipients(s, selectionOf(r->recipientString, r->recipients));

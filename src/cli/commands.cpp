@@ -51,6 +51,8 @@ const std::vector<Command> &allCommands() {
              scanRun, scanUsage},
             {"scan-exceptions", "delete entries whose address holds an exception text", Needs::ListWrite,
              scanExceptionsRun, scanExceptionsUsage},
+            {"schedule", "send a message later or in batches; the schedule list; run-due for cron",
+             Needs::ListWrite, scheduleRun, scheduleUsage},
             {"send", "send a message to the list (or resume an interrupted sending)", Needs::ListWrite,
              sendRun, sendUsage},
             {"send-test", "send one e-mail through the configured transport", Needs::Settings, sendTestRun,

@@ -134,6 +134,7 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "MailStore.Security",
                             "MailStore.User",
                             "MailStore.Password",
+                            "MailStore.CAFile",
                             "SMTPSecurity",
                             "SMTPCAFile",
                             "SendmailCommand"};

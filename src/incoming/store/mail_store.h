@@ -55,7 +55,7 @@ public:
     virtual bool deleteItem(const std::string &folder, const std::string &id) = 0;
 };
 
-// The store of the [MailStore] settings. Throws MailStoreError for a kind not available here.
+// The store of the [MailStore] settings. An IMAP store connects at its first use.
 std::unique_ptr<MailStore> openMailStore(const core::Settings &settings);
 
 } // namespace orv::incoming

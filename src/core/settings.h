@@ -32,7 +32,8 @@ struct MailStoreSettings {
     std::string Host; // IMAP server
     int Port = 993;   // IMAP port
     MailStoreSecurity Security = MailStoreSecurity::Tls;
-    std::string User; // IMAP login
+    std::string User;   // IMAP login
+    std::string CAFile; // extra trusted certificates for a private IMAP server
 };
 
 // Texts of the commands whose captions follow the mail software choices; the desktop reads them.

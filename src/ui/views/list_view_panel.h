@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/application.h"
-#include "listdb/batch_operations.h"
+#include "views/selection_commands.h"
 #include "views/list_commands.h"
 #include "views/list_view.h"
 #include "views/search.h"

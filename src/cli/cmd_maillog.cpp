@@ -1,6 +1,7 @@
 // `orvantis maillog list | show ID | resend ID`: the record of every sending, and sending a logged
 // message again as a new sending.
 #include "cli/commands.h"
+#include "cli/send_options.h"
 #include "core/settings_keys.h"
 #include "outgoing/mail/mail_send.h"
 #include "outgoing/resend_log_message.h"
@@ -55,6 +56,8 @@ int maillogRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     // resend: a new sending of the logged message to the recipients its mode names today.
     if (ctx.app.settings.EmailMethod < 0)
         ctx.app.settings.EmailMethod = 3;
+    if (auto exit = offerBeforeNewSending(ctx))
+        return *exit;
     auto out = outgoing::ResendLogMessage(s, ctx.app.mailSend(), id,
                                           [](outgoing::MessageDraft &, outgoing::Recipients &recipients) {
                                               std::cerr << recipients.countView().lblcount << "\n";

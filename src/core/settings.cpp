@@ -134,9 +134,12 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "MailStore.Security",
                             "MailStore.User",
                             "MailStore.Password",
+                            "MailStore.CAFile",
                             "SMTPSecurity",
                             "SMTPCAFile",
-                            "SendmailCommand"};
+                            "SendmailCommand",
+                            "TrustedAuthServId",
+                            "AddressBookFile"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};

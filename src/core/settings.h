@@ -32,7 +32,8 @@ struct MailStoreSettings {
     std::string Host; // IMAP server
     int Port = 993;   // IMAP port
     MailStoreSecurity Security = MailStoreSecurity::Tls;
-    std::string User; // IMAP login
+    std::string User;   // IMAP login
+    std::string CAFile; // extra trusted certificates for a private IMAP server
 };
 
 // Texts of the commands whose captions follow the mail software choices; the desktop reads them.
@@ -178,6 +179,12 @@ public:
     bool MustBelongToGroup = true;
     bool CheckUser = false;
     bool SigOnForward = false;
+    // With CheckUser: the authserv-id of the operator's receiving server, whose Authentication-Results
+    // header must vouch for a posting's From address; empty = the From address is taken as it stands.
+    std::string TrustedAuthServId;
+    // The address book the contacts route reads with ContactRetrieveMethod 1 (a .vcf file); empty =
+    // AddressBook.vcf in the settings folder.
+    std::string AddressBookFile;
 
     // --- sending ------------------------------------------------------------------------------
     int EmailMethod = -1;

@@ -101,6 +101,7 @@ ResendOutcome ResendLogMessage(listdb::Services &s, TdmMailSend &mail, std::int6
             return out;
         }
         SendRun run(s, mail, recipients, restored->draft);
+        sendList.deleteOnClose = false; // a sending that breaks off with an error keeps it for a resume
         const bool ok = run.btnSendClick();
         sendList.deleteOnClose = run.DeleteSendTable;
         out.status = ok ? ResendOutcome::Sent : ResendOutcome::Failed;

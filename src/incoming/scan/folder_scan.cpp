@@ -88,6 +88,13 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
         n = static_cast<size_t>(set.ChokeDownload);
     s_.logs.debug("ProcessOLE", "Items in Folder: " + std::to_string(n));
 
+    // The log files stay open for the pass; a request's change-log lines are written just before its
+    // changes are committed, so the log never misses a committed request.
+    struct LogRun {
+        core::Logs &logs;
+        explicit LogRun(core::Logs &l) : logs(l) { logs.beginRun(); }
+        ~LogRun() { logs.endRun(); }
+    } logRun(s_.logs);
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {
         if (i % 20 == 0 && s_.op.pumpEvents())
@@ -119,9 +126,10 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
         bool recovered = false;
         if (s_.journal)
             r = s_.journal->carryOut(
-                key, [&] { return s_.classifier.processEntry(m); }, recovered);
+                key, [&] { return s_.classifier.processEntry(m); }, recovered, [&] { s_.logs.flushRun(); });
         else
             r = s_.classifier.processEntry(m);
+        s_.logs.flushRun();
         if (recovered)
             s_.logs.debug("ProcessOLE", "Already processed: " + key);
         ++counts.outcomes[outcomeName(r.outcome)];

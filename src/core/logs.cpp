@@ -12,11 +12,11 @@
 
 namespace orv::core {
 
-namespace {
-std::string stamped(const std::string &message) {
-    return getdatetimestring() + "  -  " + oneLine(message);
+std::string Logs::stamped(const std::string &message) const {
+    return getdatetimestring(*clock_) + "  -  " + oneLine(message);
 }
 
+namespace {
 // One write call, so that an append is never split by another program's; errors are ignored (a log
 // that cannot be written never fails the requests).
 void writeAll(int fd, const std::string &text) {

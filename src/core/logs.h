@@ -3,6 +3,8 @@
 // addresses (Removed.txt, Bounced.txt). Writers never fail the operation that logs.
 #pragma once
 
+#include "core/clock.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ public:
     void setDatabaseFolder(const std::string &folder) { dbFolder_ = folder; }
     void setDebugLogging(bool on) { debug_ = on; }
     void setMaintainLog(bool on) { maintain_ = on; }
+    // The clock whose time stamps the lines (the application's; the machine's until set).
+    void setClock(const Clock &clock) { clock_ = &clock; }
     bool debugLogging() const { return debug_; }
     const std::string &databaseFolder() const { return dbFolder_; }
 
@@ -47,12 +51,24 @@ public:
     void flushRun();
     void endRun();
     bool inRun() const { return running_; }
+    // A run for the life of the object.
+    class RunScope {
+    public:
+        explicit RunScope(Logs &logs) : logs_(logs) { logs_.beginRun(); }
+        ~RunScope() { logs_.endRun(); }
+        RunScope(const RunScope &) = delete;
+        RunScope &operator=(const RunScope &) = delete;
+
+    private:
+        Logs &logs_;
+    };
     Logs() = default;
     Logs(const Logs &) = delete;
     Logs &operator=(const Logs &) = delete;
     ~Logs();
 
 private:
+    std::string stamped(const std::string &message) const;
     // One line to the file: through the descriptor held for the run, else opened for the line.
     void appendLine(const std::string &file, const std::string &line);
     // The run's descriptor of the file (opened or reopened when needed); -1 when it cannot be opened.
@@ -62,7 +78,9 @@ private:
         std::string path;
         int fd = -1;
     };
+
     std::string appPath_, dbFolder_;
+    const Clock *clock_ = &systemClock();
     bool running_ = false;
     std::vector<HeldFile> held_;
     std::string runFile_, runLines_;

@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/settings.h"
+#include "incoming/postings/posting_attachments.h"
 #include "incoming/store/folder_paths.h"
 
 namespace orv::incoming {
@@ -41,11 +42,70 @@ void FolderScan::afterProcess(const std::string &folder, const std::string &id,
     }
 }
 
-ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
+CurrentMessage FolderScan::currentOf(const std::string &bytes, std::string &key, bool senderDialog) {
+    ListMessage read = readMessage(bytes, s_.settings.SenderAddressMethod);
+    if (senderDialog && !retrieval_.resolve(read))
+        cancelled_ = true; // "Cancel Processing": this message still gets its turn
+    key = s_.journal ? ScanJournal::keyOf(read, bytes) : std::string();
+    CurrentMessage m = currentMessageOf(std::move(read), s_.settings);
+    if (m.edtdate.empty())
+        m.edtdate = core::getdatetimestring(s_.clock);
+    s_.logs.debug("ProcessOLE", "Sender is: " + m.edtemail);
+    if (s_.current)
+        s_.current(m);
+    return m;
+}
+
+bool FolderScan::forwardPosting(CurrentMessage &m, const std::string &key, ScanCounts &counts) {
+    if (s_.journal && s_.journal->forwarded(key)) {
+        s_.logs.debug("ProcessOLE", "Already forwarded: " + key);
+        ++counts.forwarded;
+        return true;
+    }
+    bool sent = false;
+    try {
+        PostingAttachments attachments(m.message.get()); // removed when the forwarding ends
+        sent = s_.forwarder->forwardmailmessage(m, attachments.paths());
+    } catch (const std::runtime_error &e) {
+        s_.logs.debug("ProcessOLE", std::string("Attachments not saved: ") + e.what());
+    }
+    if (!sent) {
+        ++counts.notForwarded;
+        return false;
+    }
+    if (s_.journal)
+        s_.journal->recordForwarded(key);
+    ++counts.forwarded;
+    s_.logs.debug("ProcessOLE", "Message Forwarded");
+    return true;
+}
+
+bool FolderScan::handle(CurrentMessage &m, const std::string &key, bool scanListChanges, bool scanUserEmails,
+                        ScanCounts &counts) {
+    if (scanUserEmails && s_.forwarder && !s_.forwarder->forwardingDisabled() && s_.forwarder->IsUserEmail(m))
+        return forwardPosting(m, key, counts); // a posting whose forwarding failed is not classified
+    if (!scanListChanges)
+        return false;
+    Classification r;
+    bool recovered = false;
+    if (s_.journal)
+        r = s_.journal->carryOut(
+            key, [&] { return s_.classifier.processEntry(m); }, recovered, [&] { s_.logs.flushRun(); });
+    else
+        r = s_.classifier.processEntry(m);
+    s_.logs.flushRun(); // the pass keeps its log files open (a run): the request's lines go out now
+    if (recovered)
+        s_.logs.debug("ProcessOLE", "Already processed: " + key);
+    ++counts.outcomes[outcomeName(r.outcome)];
+    return r.handled;
+}
+
+ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
     core::Settings &set = s_.settings;
     ScanCounts counts;
     s_.logs.debug("ProcessOLE", "Commence");
     cancelled_ = false;
+    retrieval_.reset();
 
     const std::string path = scanListChanges ? set.MailingListFolder : set.UserSendingFolder;
     std::string folder, lastName;
@@ -90,11 +150,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
 
     // The log files stay open for the pass; a request's change-log lines are written just before its
     // changes are committed, so the log never misses a committed request.
-    struct LogRun {
-        core::Logs &logs;
-        explicit LogRun(core::Logs &l) : logs(l) { logs.beginRun(); }
-        ~LogRun() { logs.endRun(); }
-    } logRun(s_.logs);
+    core::Logs::RunScope logRun(s_.logs);
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {
         if (i % 20 == 0 && s_.op.pumpEvents())
@@ -112,30 +168,13 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
             ++counts.skipped; // taken away by another mail program meanwhile
             continue;
         }
-        ListMessage read = readMessage(*bytes, set.SenderAddressMethod);
-        const std::string key = s_.journal ? ScanJournal::keyOf(read, *bytes) : std::string();
-        CurrentMessage m = currentMessageOf(std::move(read), set);
-        if (m.edtdate.empty())
-            m.edtdate = core::getdatetimestring(s_.clock);
-        s_.logs.debug("ProcessOLE", "Sender is: " + m.edtemail);
-        if (s_.current)
-            s_.current(m);
-        if (!scanListChanges)
-            continue;
-        Classification r;
-        bool recovered = false;
-        if (s_.journal)
-            r = s_.journal->carryOut(
-                key, [&] { return s_.classifier.processEntry(m); }, recovered, [&] { s_.logs.flushRun(); });
-        else
-            r = s_.classifier.processEntry(m);
-        s_.logs.flushRun();
-        if (recovered)
-            s_.logs.debug("ProcessOLE", "Already processed: " + key);
-        ++counts.outcomes[outcomeName(r.outcome)];
-        if (r.handled) {
+        std::string key;
+        CurrentMessage m = currentOf(*bytes, key, true);
+        const int forwardedBefore = counts.forwarded;
+        if (handle(m, key, scanListChanges, scanUserEmails, counts)) {
             afterProcess(folder, item.id, moveFolder);
-            s_.logs.debug("ProcessOLE", "Entry Processed");
+            if (counts.forwarded == forwardedBefore)
+                s_.logs.debug("ProcessOLE", "Entry Processed");
         }
     }
     counts.completed = !cancelled_;

@@ -127,13 +127,16 @@ void BM_ReadAndClassify(benchmark::State &state) {
     incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
     const auto &msgs = messages();
     for (auto _ : state) {
-        // One scan pass: the database is saved at its end.
+        // One scan pass: the change log held open and written before the database is saved.
+        list.logs.beginRun();
         listdb::Transaction pass(list.db.handle());
         for (const auto &bytes : msgs) {
             auto m = incoming::currentMessageOf(incoming::readMessage(bytes, 5), s);
             benchmark::DoNotOptimize(classifier.processEntry(m));
         }
+        list.logs.flushRun();
         pass.commit();
+        list.logs.endRun();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(msgs.size()));
 }

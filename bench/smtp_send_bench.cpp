@@ -1,7 +1,8 @@
 // 10,000 one-recipient e-mails over one SMTP connection to a local aiosmtpd sink through SendEmail
 // (method 3: composer and libcurl, the way a sending runs), and the same composed messages over a
-// second connection through the minimal raw-socket client below, the limit of this machine and sink. Prints
-// both rates and their ratio (the goal: method 3 at 80% of the limit or better).
+// second connection through the minimal raw-socket client below, the limit of this machine and sink, and a
+// third time through the SMTP client alone. Prints the rates and the ratios (the goal: method 3 at 80% of
+// the limit or better).
 #include "bench_support.h"
 #include "core/logs.h"
 #include "core/progress.h"
@@ -141,37 +142,56 @@ int main() {
                                                        outgoing::MailKind::Other))
                 .bytes);
 
-    // Both connections stay open; the two clients take turns by blocks of 500 e-mails, so a change
-    // in the machine's load (other work shares its cores) falls on both alike.
+    // The connections stay open; the clients take turns by blocks of 500 e-mails, each round in
+    // another order, so a change in the machine's load (other work shares its cores) falls on all.
+    // Beside method 3 and the raw client, the SMTP client alone with the messages composed
+    // beforehand tells the transport's share from the composer's.
     if (!mail.SMTPConnect())
         return std::fprintf(stderr, "connect: %s\n", mail.lastError().c_str()), 1;
     RawClient raw(sink.port());
-    std::chrono::steady_clock::duration method3Time{}, rawTime{};
+    outgoing::SmtpConfig config;
+    config.host = "127.0.0.1";
+    config.port = sink.port();
+    outgoing::SmtpClient curlAlone(config);
+    if (!curlAlone.connect().ok)
+        return std::fprintf(stderr, "connect failed\n"), 1;
+    std::chrono::steady_clock::duration time[3]{};
     const int block = 500;
-    for (int first = 0; first < kMessages; first += block) {
-        // Method 3 as a sending runs it: the connection held by the caller, SendEmail per e-mail.
-        auto start = std::chrono::steady_clock::now();
-        for (int i = first; i < first + block; ++i)
-            if (!mail.SendEmail(false, {"r" + std::to_string(i) + "@example.com"}, {}, {},
-                                "Newsletter " + std::to_string(i), body, "", false, {}, false,
-                                outgoing::MethodSMTP, false))
-                return std::fprintf(stderr, "send %d: %s\n", i, mail.lastError().c_str()), 1;
-        method3Time += std::chrono::steady_clock::now() - start;
-        start = std::chrono::steady_clock::now();
-        for (int i = first; i < first + block; ++i)
-            raw.send("owner@example.org", "r" + std::to_string(i) + "@example.com", composed[i]);
-        rawTime += std::chrono::steady_clock::now() - start;
+    for (int first = 0, round = 0; first < kMessages; first += block, ++round) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int client = (turn + round) % 3;
+            auto start = std::chrono::steady_clock::now();
+            for (int i = first; i < first + block; ++i) {
+                const std::string to = "r" + std::to_string(i) + "@example.com";
+                if (client == 0) {
+                    // Method 3 as a sending runs it: the connection held by the caller, SendEmail per e-mail.
+                    if (!mail.SendEmail(false, {to}, {}, {}, "Newsletter " + std::to_string(i), body, "",
+                                        false, {}, false, outgoing::MethodSMTP, false))
+                        return std::fprintf(stderr, "send %d: %s\n", i, mail.lastError().c_str()), 1;
+                } else if (client == 1) {
+                    if (!curlAlone.send("owner@example.org", {to}, composed[i]).ok)
+                        return std::fprintf(stderr, "send %d failed\n", i), 1;
+                } else {
+                    raw.send("owner@example.org", to, composed[i]);
+                }
+            }
+            time[client] += std::chrono::steady_clock::now() - start;
+        }
     }
     long connections = mail.smtpClient()->connectionsOpened();
     mail.SMTPDisconnect();
-    double method3 = seconds(method3Time), rawSeconds = seconds(rawTime);
-    if (!sink.waitForMessages(2 * kMessages, 60000))
+    curlAlone.disconnect();
+    double method3 = seconds(time[0]), curlSeconds = seconds(time[1]), rawSeconds = seconds(time[2]);
+    if (!sink.waitForMessages(3 * kMessages, 60000))
         return std::fprintf(stderr, "the sink received %zu messages\n", sink.messageCount()), 1;
 
     std::printf("messages: %d each way, %zu bytes per message\n", kMessages, composed[0].size());
     std::printf("SendEmail method 3: %.2f s, %.0f msgs/s, %ld connection(s)\n", method3, kMessages / method3,
                 connections);
+    std::printf("SMTP client alone:  %.2f s, %.0f msgs/s (messages composed beforehand)\n", curlSeconds,
+                kMessages / curlSeconds);
     std::printf("raw-socket client:  %.2f s, %.0f msgs/s\n", rawSeconds, kMessages / rawSeconds);
     std::printf("method 3 / limit:   %.0f%%\n", 100.0 * rawSeconds / method3);
+    std::printf("client alone / limit: %.0f%%\n", 100.0 * rawSeconds / curlSeconds);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv::core {
@@ -15,10 +16,26 @@ std::string Logs::stamped(const std::string &message) const {
     return getdatetimestring(*clock_) + "  -  " + oneLine(message);
 }
 
+namespace {
+// One write call, so that an append is never split by another program's; errors are ignored (a log
+// that cannot be written never fails the requests).
+void writeAll(int fd, const std::string &text) {
+    size_t done = 0;
+    while (fd >= 0 && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+}
+} // namespace
+
 void Logs::AddToDebugLog(const std::string &message) {
     if (!debug_ || appPath_.empty())
         return;
-    AppendLine(appPath_ + "Debuglog.txt", stamped(message));
+    appendLine(appPath_ + "Debuglog.txt", stamped(message));
 }
 
 void Logs::AddToLog(const std::string &message) {
@@ -30,7 +47,32 @@ void Logs::AddToLog(const std::string &message) {
         runLines_ += '\n';
         return;
     }
-    AppendLine(dbFolder_ + "log.txt", stamped(message));
+    appendLine(dbFolder_ + "log.txt", stamped(message));
+}
+
+void Logs::appendLine(const std::string &file, const std::string &line) {
+    if (!running_) {
+        AppendLine(file, line);
+        return;
+    }
+    writeAll(runFd(file), line + '\n');
+}
+
+int Logs::runFd(const std::string &file) {
+    HeldFile *h = nullptr;
+    for (HeldFile &f : held_)
+        if (f.path == file)
+            h = &f;
+    if (!h)
+        h = &held_.emplace_back(HeldFile{file, -1});
+    struct stat st {};
+    if (h->fd >= 0 && (::fstat(h->fd, &st) != 0 || st.st_nlink == 0)) {
+        ::close(h->fd); // deleted meanwhile: the lines go to a new file, as outside a run
+        h->fd = -1;
+    }
+    if (h->fd < 0)
+        h->fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    return h->fd;
 }
 
 void Logs::beginRun() {
@@ -42,26 +84,16 @@ void Logs::beginRun() {
 void Logs::flushRun() {
     if (!running_ || runLines_.empty())
         return;
-    if (runFd_ < 0)
-        runFd_ = ::open(runFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    // One write per batch: an append of one write call is never split by another program's.
-    size_t done = 0;
-    while (runFd_ >= 0 && done < runLines_.size()) {
-        ssize_t n = ::write(runFd_, runLines_.data() + done, runLines_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // a log that cannot be written never fails the requests
-        done += static_cast<size_t>(n);
-    }
+    writeAll(runFd(runFile_), runLines_);
     runLines_.clear();
 }
 
 void Logs::endRun() {
     flushRun();
-    if (runFd_ >= 0)
-        ::close(runFd_);
-    runFd_ = -1;
+    for (HeldFile &f : held_)
+        if (f.fd >= 0)
+            ::close(f.fd);
+    held_.clear();
     running_ = false;
     runFile_.clear();
 }
@@ -85,12 +117,12 @@ void Logs::AddToErrorsList(ErrorKind kind, const std::string &address, const std
     if (viewer_)
         viewer_(line);
     else if (!dbFolder_.empty())
-        AppendLine(dbFolder_ + "Errors.txt", oneLine(line));
+        appendLine(dbFolder_ + "Errors.txt", oneLine(line));
 }
 
 void Logs::AddToRecordFile(const std::string &address, bool bounced) {
     if (!dbFolder_.empty())
-        AppendLine(dbFolder_ + (bounced ? "Bounced.txt" : "Removed.txt"), oneLine(address));
+        appendLine(dbFolder_ + (bounced ? "Bounced.txt" : "Removed.txt"), oneLine(address));
 }
 
 } // namespace orv::core

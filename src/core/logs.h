@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orv::core {
 
@@ -41,12 +42,26 @@ public:
 
     static std::string errorsListLine(ErrorKind kind, const std::string &address, const std::string &detail);
 
-    // A run of many requests (an import) keeps log.txt open and collects its lines, written with
-    // flushRun (once per batch, before the batch commits, so the log never misses a committed
-    // request) in one append, so lines of two programs never interleave. endRun flushes and closes.
+    // A run of many requests (an import, a scan pass) keeps log.txt open and collects its lines,
+    // written with flushRun (once per batch, before the batch commits, so the log never misses a
+    // committed request) in one append, so lines of two programs never interleave. The other files
+    // stay open for the run as well but get each line at once, as outside a run. endRun flushes and
+    // closes. A file deleted meanwhile (the log cleared) is created again.
     void beginRun();
     void flushRun();
     void endRun();
+    bool inRun() const { return running_; }
+    // A run for the life of the object.
+    class RunScope {
+    public:
+        explicit RunScope(Logs &logs) : logs_(logs) { logs_.beginRun(); }
+        ~RunScope() { logs_.endRun(); }
+        RunScope(const RunScope &) = delete;
+        RunScope &operator=(const RunScope &) = delete;
+
+    private:
+        Logs &logs_;
+    };
     Logs() = default;
     Logs(const Logs &) = delete;
     Logs &operator=(const Logs &) = delete;
@@ -54,11 +69,20 @@ public:
 
 private:
     std::string stamped(const std::string &message) const;
+    // One line to the file: through the descriptor held for the run, else opened for the line.
+    void appendLine(const std::string &file, const std::string &line);
+    // The run's descriptor of the file (opened or reopened when needed); -1 when it cannot be opened.
+    int runFd(const std::string &file);
+
+    struct HeldFile {
+        std::string path;
+        int fd = -1;
+    };
 
     std::string appPath_, dbFolder_;
     const Clock *clock_ = &systemClock();
     bool running_ = false;
-    int runFd_ = -1;
+    std::vector<HeldFile> held_;
     std::string runFile_, runLines_;
     bool debug_ = false, maintain_ = false;
     std::function<void(const std::string &)> viewer_;

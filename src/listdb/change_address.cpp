@@ -2,6 +2,7 @@
 // once (an old and new address that differ only in letter case change each entry a single time).
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
+#include "listdb/entry_statements.h"
 
 #include "core/logs.h"
 #include "core/operator.h"
@@ -29,12 +30,12 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
         // The entries are chosen before any is changed, so a change of letter case alone cannot
         // find the same entry again.
         std::vector<std::int64_t> indexes;
-        Statement q(
-            s_.db->handle(),
-            "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT ?2");
+        Statement &q = sql().findAllByItem;
+        q.reset();
         q.bindAll(Old, kMaxChanges);
         while (q.step())
             indexes.push_back(q.getInt64(0));
+        q.reset();
         if (indexes.empty()) {
             if (Interactive)
                 s_.op.inform("The address, " + Old + ", could not be found!");
@@ -42,7 +43,7 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
             s_.logs->AddToErrorsList(core::ErrorKind::Modify, Old, New);
             return false;
         }
-        Statement u(s_.db->handle(), "UPDATE mailist SET Item = ?2 WHERE \"Index\" = ?1");
+        Statement &u = sql().changeItem;
         for (std::int64_t index : indexes) {
             u.reset();
             u.bindAll(index, New);

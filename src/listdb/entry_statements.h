@@ -39,10 +39,14 @@ struct EntryStatements {
           bounceInfo(db, "SELECT \"Index\", Bounces, LastBounce FROM mailist WHERE Item = ?1 COLLATE NOCASE "
                          "ORDER BY \"Index\" LIMIT 1"),
           countBounce(db, "UPDATE mailist SET LastBounce = ?2, Bounces = ?3 WHERE \"Index\" = ?1"),
-          entryOf(db, "SELECT Category, SendRights FROM mailist WHERE \"Index\" = ?1") {}
+          entryOf(db, "SELECT Category, SendRights FROM mailist WHERE \"Index\" = ?1"),
+          findAllByItem(
+              db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT ?2"),
+          changeItem(db, "UPDATE mailist SET Item = ?2 WHERE \"Index\" = ?1") {}
 
     sqlite3 *handle;
-    Statement findByItem, findByItemGroup, insert, updateOld, remove, bounceInfo, countBounce, entryOf;
+    Statement findByItem, findByItemGroup, insert, updateOld, remove, bounceInfo, countBounce, entryOf,
+        findAllByItem, changeItem;
 };
 
 } // namespace orv::listdb

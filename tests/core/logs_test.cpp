@@ -78,3 +78,42 @@ TEST(Logs, RecordFilesAndSilentFailures) {
     logs.AddToLog("goes nowhere"); // must not throw or create the folder
     EXPECT_FALSE(dir.exists("missing"));
 }
+
+TEST(Logs, ARunHoldsTheFilesOpenAndWritesTheChangeLogAtEachFlush) {
+    test::TempDir dir;
+    core::Logs logs;
+    logs.setAppPath(dir.path());
+    logs.setDatabaseFolder(dir.path());
+    logs.setMaintainLog(true);
+    logs.setDebugLogging(true);
+    logs.beginRun();
+    logs.AddToLog("ADD a@b.com default");
+    logs.AddToErrorsList(core::ErrorKind::Add, "bad@", "");
+    logs.AddToRecordFile("gone@b.com", false);
+    // The change log waits for the flush before the commit; the others get their line at once, so a
+    // crash loses none of them.
+    EXPECT_FALSE(dir.exists("log.txt"));
+    EXPECT_EQ(dir.lines("Errors.txt"), std::vector<std::string>{"ADD bad@"});
+    EXPECT_EQ(dir.lines("Removed.txt"), std::vector<std::string>{"gone@b.com"});
+    ASSERT_EQ(dir.lines("Debuglog.txt").size(), 1u);
+    logs.flushRun();
+    ASSERT_EQ(dir.lines("log.txt").size(), 1u);
+
+    // Files deleted while the run holds them (the log cleared meanwhile) are made again.
+    std::remove(dir.file("log.txt").c_str());
+    std::remove(dir.file("Errors.txt").c_str());
+    logs.AddToLog("REMOVE a@b.com default");
+    logs.AddToErrorsList(core::ErrorKind::Remove, "x@", "");
+    logs.flushRun();
+    ASSERT_EQ(dir.lines("log.txt").size(), 1u);
+    EXPECT_EQ(dir.lines("log.txt")[0].substr(24), "REMOVE a@b.com default");
+    EXPECT_EQ(dir.lines("Errors.txt"), std::vector<std::string>{"REMOVE x@"});
+
+    // endRun writes what is left; afterwards each line is written at once again.
+    logs.AddToLog("ADD c@d.com default");
+    logs.endRun();
+    EXPECT_EQ(dir.lines("log.txt").size(), 2u);
+    logs.AddToLog("ADD e@f.com default");
+    EXPECT_EQ(dir.lines("log.txt").size(), 3u);
+    EXPECT_EQ(dir.lines("Debuglog.txt").size(), 4u) << "every LOGGING line, in and out of the run";
+}

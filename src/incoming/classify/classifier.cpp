@@ -16,7 +16,7 @@ namespace orv::incoming {
 
 namespace {
 bool contains(const std::string &text, const std::string &part) {
-    return !part.empty() && core::upperAscii(text).find(core::upperAscii(part)) != std::string::npos;
+    return !part.empty() && core::findNoCase(text, part) != std::string::npos;
 }
 
 bool inList(const std::string &word, const std::vector<std::string> &list) {

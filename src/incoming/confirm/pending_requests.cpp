@@ -51,10 +51,15 @@ PendingRequests::PendingRequests(sqlite3 *db, const std::string &folder) : db_(d
                  "City TEXT, State TEXT, Zip TEXT, Country TEXT, Created INTEGER NOT NULL)");
 }
 
+PendingRequests::~PendingRequests() = default;
+
 void PendingRequests::add(const PendingRequest &r) {
-    listdb::Statement s(db_, std::string("INSERT INTO mailconf.mailconf (") + kColumns +
-                                 ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-                                 "?15, ?16, ?17)");
+    if (!insert_)
+        insert_ = std::make_unique<listdb::Statement>(
+            db_, std::string("INSERT INTO mailconf.mailconf (") + kColumns +
+                     ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+    listdb::Statement &s = *insert_;
+    s.reset();
     const core::TORVAddress &f = r.fields;
     s.bindAll(r.token, static_cast<int>(r.kind), r.email, r.newEmail, r.fullName, r.group, r.comments,
               r.dateText, f.firstName, f.surname, f.company, f.address, f.city, f.state, f.zip, f.country,

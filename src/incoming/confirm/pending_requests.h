@@ -5,10 +5,15 @@
 #include "core/address.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 typedef struct sqlite3 sqlite3;
+
+namespace orv::listdb {
+class Statement;
+}
 
 namespace orv::incoming {
 
@@ -32,6 +37,7 @@ public:
     // Attaches folder + "mailconf.DAT" to the connection (creating it when missing); the connection
     // must not be inside a transaction. Throws listdb::SqlError.
     PendingRequests(sqlite3 *db, const std::string &folder);
+    ~PendingRequests();
 
     void add(const PendingRequest &request);
     // The request of the token (letter case ignored), removed from the table: a token works once.
@@ -41,6 +47,7 @@ public:
 
 private:
     sqlite3 *db_;
+    std::unique_ptr<listdb::Statement> insert_; // made at the first add, reused after
 };
 
 } // namespace orv::incoming

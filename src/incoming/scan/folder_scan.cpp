@@ -90,9 +90,10 @@ bool FolderScan::handle(CurrentMessage &m, const std::string &key, bool scanList
     bool recovered = false;
     if (s_.journal)
         r = s_.journal->carryOut(
-            key, [&] { return s_.classifier.processEntry(m); }, recovered);
+            key, [&] { return s_.classifier.processEntry(m); }, recovered, [&] { s_.logs.flushRun(); });
     else
         r = s_.classifier.processEntry(m);
+    s_.logs.flushRun(); // the pass keeps its log files open (a run): the request's lines go out now
     if (recovered)
         s_.logs.debug("ProcessOLE", "Already processed: " + key);
     ++counts.outcomes[outcomeName(r.outcome)];
@@ -147,6 +148,9 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         n = static_cast<size_t>(set.ChokeDownload);
     s_.logs.debug("ProcessOLE", "Items in Folder: " + std::to_string(n));
 
+    // The log files stay open for the pass; a request's change-log lines are written just before its
+    // changes are committed, so the log never misses a committed request.
+    core::Logs::RunScope logRun(s_.logs);
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {
         if (i % 20 == 0 && s_.op.pumpEvents())

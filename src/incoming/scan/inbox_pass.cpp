@@ -37,6 +37,7 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             s_.op.warn(std::string("Mail Store Retrieval Error: ") + e.what());
             return counts;
         }
+        core::Logs::RunScope logRun(s_.logs); // log files open for the pass, as in the folder pass
         int number = 0;
         for (const StoreItem &item : found) {
             if (s_.progress) {

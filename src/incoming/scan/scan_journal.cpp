@@ -39,7 +39,7 @@ std::string ScanJournal::keyOf(const ListMessage &m, std::string_view bytes) {
 }
 
 Classification ScanJournal::carryOut(const std::string &key, const std::function<Classification()> &classify,
-                                     bool &recovered) {
+                                     bool &recovered, const std::function<void()> &beforeCommit) {
     recovered = false;
     {
         listdb::Statement q(db_, "SELECT Outcome FROM mailscan.mailscan WHERE MessageKey = ?1");
@@ -60,6 +60,8 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
         s.bindAll(key, static_cast<int>(r.outcome), now_);
         s.run();
     }
+    if (beforeCommit)
+        beforeCommit();
     t.commit();
     return r;
 }

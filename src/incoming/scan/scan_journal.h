@@ -24,9 +24,10 @@ public:
 
     // Runs the classification unless the key is known; a handled message is recorded in the same
     // transaction as the changes its request made, so they land together or not at all. A known
-    // message answers handled with its recorded outcome and recovered set.
+    // message answers handled with its recorded outcome and recovered set. beforeCommit runs just
+    // before the changes are committed (the scan writes the change log's lines there).
     Classification carryOut(const std::string &key, const std::function<Classification()> &classify,
-                            bool &recovered);
+                            bool &recovered, const std::function<void()> &beforeCommit = {});
 
     // Forwarded postings: whether the message was forwarded already, and the record of one just
     // forwarded (made before its after-process action, so a crash in between never forwards twice).

@@ -350,13 +350,13 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
     g_mime_format_options_set_newline_format(format, options.crlf ? GMIME_NEWLINE_FORMAT_DOS
                                                                   : GMIME_NEWLINE_FORMAT_UNIX);
     // Room for the whole message up front: growing a 15 MB text by doubling copies it again and again.
-    size_t estimate = 64 * 1024 + m.body.size() * 3 / 2 + m.plainText.size() * 3 / 2;
+    size_t estimate = 4 * 1024 + m.body.size() * 3 / 2 + m.plainText.size() * 3 / 2;
     for (const auto &path : files) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0)
             estimate += static_cast<size_t>(st.st_size) / 3 * 4 * 78 / 76 + 1024;
     }
-    GByteArray *array = g_byte_array_sized_new(static_cast<guint>(64 * 1024 + m.body.size() * 3 / 2));
+    GByteArray *array = g_byte_array_sized_new(static_cast<guint>(4 * 1024 + m.body.size() * 3 / 2));
     Ref<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(array));
     g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), TRUE);
     ssize_t written = g_mime_object_write_to_stream(top, format, stream.get());

@@ -54,6 +54,10 @@ struct SmtpClient::Impl {
     }
     static size_t discard(char *, size_t size, size_t n, void *) { return size * n; }
     static int trace(CURL *, curl_infotype type, char *data, size_t size, void *self) {
+        // Only the commands and replies matter: the message's own bytes and curl's notes are not
+        // copied.
+        if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
+            return 0;
         auto *d = static_cast<Impl *>(self);
         std::string line(data, size);
         if (type == CURLINFO_HEADER_OUT) {

@@ -24,11 +24,14 @@ void Logs::AddToDebugLog(const std::string &message) {
 }
 
 void Logs::AddToLog(const std::string &message) {
-    AddToDebugLog("LOGGING: " + message);
+    if (debug_)
+        AddToDebugLog("LOGGING: " + message);
     if (!maintain_ || dbFolder_.empty())
         return;
-    if (running_ && runFile_ == dbFolder_ + "log.txt") {
-        runLines_ += stamped(message);
+    if (running_ && runFolder_ == dbFolder_) {
+        runLines_ += getdatetimestring();
+        runLines_ += "  -  ";
+        runLines_ += oneLine(message);
         runLines_ += '\n';
         return;
     }
@@ -38,6 +41,7 @@ void Logs::AddToLog(const std::string &message) {
 void Logs::beginRun() {
     endRun();
     running_ = true;
+    runFolder_ = dbFolder_;
     runFile_ = dbFolder_ + "log.txt";
 }
 
@@ -65,6 +69,7 @@ void Logs::endRun() {
         ::close(runFd_);
     runFd_ = -1;
     running_ = false;
+    runFolder_.clear();
     runFile_.clear();
 }
 

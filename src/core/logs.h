@@ -52,7 +52,7 @@ private:
     std::string appPath_, dbFolder_;
     bool running_ = false;
     int runFd_ = -1;
-    std::string runFile_, runLines_;
+    std::string runFolder_, runFile_, runLines_;
     bool debug_ = false, maintain_ = false;
     std::function<void(const std::string &)> viewer_;
 };

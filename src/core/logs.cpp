@@ -27,7 +27,7 @@ void Logs::AddToLog(const std::string &message) {
     if (!maintain_ || dbFolder_.empty())
         return;
     if (running_ && runFolder_ == dbFolder_) {
-        runLines_ += getdatetimestring();
+        runLines_ += getdatetimestring(*clock_);
         runLines_ += "  -  ";
         runLines_ += oneLine(message);
         runLines_ += '\n';

@@ -1,12 +1,15 @@
 // Requests through the import path: insertentry on a list that already holds 1,000,000 entries
-// (goal: 20,000 requests/s or better), and a 1,000,000-line file imported into an empty list
-// (goal: well under a minute). Each request writes its entry, statistics and log line.
+// (goal: 20,000 requests/s or better) and on one that starts empty, each beside the raw loop that is
+// its limit (goal: 70% of it), and a 1,000,000-line file imported into an empty list (goal: well
+// under a minute). Each request writes its entry, statistics and log line.
 #include "entry_bench_support.h"
 
 #include "views/import.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 
 using namespace orv;
@@ -15,28 +18,29 @@ using namespace orv::bench;
 namespace {
 
 constexpr int kEntries = 1'000'000;
-constexpr int kLinesPerRun = 10'000;
+// Lines per run: as many as the raw loop commits at once and the import writes in a batch at most.
+constexpr int kLinesPerRun = 20'000;
 
 std::string member(long n) {
     return "member" + std::to_string(n) + "@example.com";
 }
 
-// A list of 1,000,000 entries in 20 groups, in scattered address order, made once per process.
+// A list of 1,000,000 entries in 20 groups, in scattered address order, made once per process, and a
+// copy of it for the raw loop, so that neither run finds its pages dropped from its cache by the
+// other's writes.
 struct MillionList {
     TempFolder home{"import_bench"};
     std::string folder = home.path + "DB/";
+    std::string rawFolder = home.path + "RawDB/";
     MillionList() {
         createDatabase(folder);
         fillEntries(folder, kEntries, [](int i) {
             return std::pair{member((i * 7919LL) % kEntries), "group" + std::to_string(i % 20)};
         });
+        copyDatabase(folder, rawFolder);
+        ::sync();
     }
 };
-
-MillionList &millionList() {
-    static MillionList m;
-    return m;
-}
 
 // Lines of new addresses, a few existing ones and a few refused ones among them, as real files have.
 std::vector<std::string> importLines(long first, int count) {
@@ -53,101 +57,118 @@ std::vector<std::string> importLines(long first, int count) {
     return lines;
 }
 
-// Imports runs of new addresses through the import's loop (the group check, insertentry, batches).
-void importRuns(benchmark::State &state, const std::string &home, const std::string &folder) {
+// The limit the import is measured against: a raw loop of prepared statements doing the same
+// lookup and insert on the same entries table (schema, indexes, journal, sync level and page cache
+// of the program's connection), committed every 20,000 rows: no statistics, no log, no checks.
+class RawLoop {
+public:
+    explicit RawLoop(const std::string &folder)
+        : db_(withProgramSettings(listdb::openFileConnection(folder + "mailist.DAT", false))),
+          find_(db_.get(), kFind), ins_(db_.get(), kInsert) {}
+
+    void run(const std::vector<std::string> &lines) {
+        int inBatch = 0;
+        listdb::exec(db_, "BEGIN IMMEDIATE");
+        for (const auto &line : lines) {
+            find_.bind(1, line);
+            bool found = find_.step();
+            find_.reset();
+            if (!found) {
+                ins_.bindAll(line, "group3");
+                ins_.run();
+                ins_.reset();
+            }
+            if (++inBatch == kRawBatch) {
+                listdb::exec(db_, "COMMIT; BEGIN IMMEDIATE");
+                inBatch = 0;
+            }
+        }
+        listdb::exec(db_, "COMMIT");
+    }
+
+private:
+    static constexpr int kRawBatch = 20'000;
+    static constexpr const char *kFind =
+        "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT 1";
+    static constexpr const char *kInsert =
+        "INSERT INTO mailist (Item, Category, Bounces, SendRights, Status, NewUser, SearchHit, Tagged, "
+        "PlainText, InsertDate) VALUES (?1, ?2, 0, 1, -1, 1, 0, 0, 0, '2024-05-01 10:00:00')";
+    static sqlite3 *withProgramSettings(sqlite3 *db) {
+        listdb::exec(db, std::string("PRAGMA journal_mode=") + listdb::kJournalMode);
+        listdb::exec(db, std::string("PRAGMA synchronous=") + listdb::kSynchronous);
+        listdb::exec(db, "PRAGMA cache_size=-" + std::to_string(listdb::kEntriesCacheKiB));
+        return db;
+    }
+    listdb::Connection db_;
+    listdb::Statement find_, ins_;
+};
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Runs of kLinesPerRun lines through the import's loop (the group check, insertentry, batches) on one
+// list and through the raw loop on another of the same content, taking turns run by run so that
+// changes of the machine's load fall on both. The time of the import is the benchmark's; the
+// counters give the raw loop's rate and the import's share of it.
+void importAgainstRaw(benchmark::State &state, const std::string &home, const std::string &folder,
+                      const std::string &rawFolder) {
+    using Clock = std::chrono::steady_clock;
     ListSession s(home, folder);
     views::Importer importer(*s.ops, s.progress);
     views::ImportOptions o;
     o.reason = views::Importer::reasonFor("members.txt");
     o.defaultGroup = "group3";
     o.showSummary = false;
-    long next = 0;
+    RawLoop raw(rawFolder);
+    static long next = 0;
+    double importSeconds = 0, rawSeconds = 0, importCpu = 0, rawCpu = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         auto lines = importLines(next, kLinesPerRun);
+        auto rawLines = importLines(next + 500'000'000, kLinesPerRun);
         next += kLinesPerRun;
-        state.ResumeTiming();
+        auto t0 = Clock::now();
+        const double c0 = cpuSeconds();
         auto r = importer.Importfile(lines, o);
+        auto t1 = Clock::now();
+        const double c1 = cpuSeconds();
+        raw.run(rawLines);
+        auto t2 = Clock::now();
+        const double c2 = cpuSeconds();
+        importCpu += c1 - c0;
+        rawCpu += c2 - c1;
         if (r.processed != kLinesPerRun)
             state.SkipWithError("lines not processed");
+        const double importRun = std::chrono::duration<double>(t1 - t0).count();
+        importSeconds += importRun;
+        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(importRun);
     }
-    state.SetItemsProcessed(state.iterations() * kLinesPerRun);
+    const double lines = static_cast<double>(state.iterations()) * kLinesPerRun;
+    state.counters["import_per_s"] = lines / importSeconds;
+    state.counters["raw_per_s"] = lines / rawSeconds;
+    state.counters["share_of_raw"] = rawSeconds / importSeconds;
+    // The same in processor time: what is left of the difference is waiting (disk syncs, the machine).
+    state.counters["cpu_share_of_raw"] = rawCpu / importCpu;
 }
 
-void BM_InsertEntryOnMillionList(benchmark::State &state) {
-    MillionList &m = millionList();
-    importRuns(state, m.home.path, m.folder);
+void BM_ImportAgainstRawOnMillionList(benchmark::State &state) {
+    static MillionList m;
+    importAgainstRaw(state, m.home.path, m.folder, m.rawFolder);
 }
-BENCHMARK(BM_InsertEntryOnMillionList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_ImportAgainstRawOnMillionList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
-// The limit the import is measured against: a raw loop of prepared statements doing the same
-// lookup and insert on the same entries table (schema, indexes, page cache of the program's
-// connection), committed every 20,000 rows: no statistics, no log, no checks. Run on the list
-// of 1,000,000 entries and on a list that starts empty, beside the import on each.
-void rawLoop(benchmark::State &state, const std::string &folder, long &next) {
-    sqlite3 *db = listdb::openFileConnection(folder + "mailist.DAT", false);
-    listdb::exec(db, std::string("PRAGMA journal_mode=") + listdb::kJournalMode);
-    listdb::exec(db, "PRAGMA cache_size=-" + std::to_string(listdb::kEntriesCacheKiB));
-    {
-        listdb::Statement find(db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE "
-                                   "ORDER BY \"Index\" LIMIT 1");
-        listdb::Statement ins(db,
-                              "INSERT INTO mailist (Item, Category, Bounces, SendRights, Status, NewUser, "
-                              "SearchHit, Tagged, PlainText, InsertDate) "
-                              "VALUES (?1, ?2, 0, 1, -1, 1, 0, 0, 0, '2024-05-01 10:00:00')");
-        for (auto _ : state) {
-            state.PauseTiming();
-            auto lines = importLines(next, kLinesPerRun);
-            next += kLinesPerRun;
-            state.ResumeTiming();
-            int inBatch = 0;
-            listdb::exec(db, "BEGIN IMMEDIATE");
-            for (const auto &line : lines) {
-                find.bind(1, line);
-                bool found = find.step();
-                find.reset();
-                if (!found) {
-                    ins.bindAll(line, "group3");
-                    ins.run();
-                    ins.reset();
-                }
-                if (++inBatch == 20000) {
-                    listdb::exec(db, "COMMIT; BEGIN IMMEDIATE");
-                    inBatch = 0;
-                }
-            }
-            listdb::exec(db, "COMMIT");
-        }
-    }
-    listdb::closeConnection(db);
-    state.SetItemsProcessed(state.iterations() * kLinesPerRun);
+// Two lists that start empty: the import fills one, the raw loop the other.
+void BM_ImportAgainstRawOnEmptyList(benchmark::State &state) {
+    static TempFolder home("import_empty_bench");
+    const std::string folder = home.path + "DB/", rawFolder = home.path + "RawDB/";
+    createDatabase(folder);
+    createDatabase(rawFolder);
+    importAgainstRaw(state, home.path, folder, rawFolder);
 }
-
-void BM_RawLoopOnMillionList(benchmark::State &state) {
-    static long next = 50'000'000;
-    rawLoop(state, millionList().folder, next);
-}
-BENCHMARK(BM_RawLoopOnMillionList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-// A list that starts empty: each benchmark fills its own from nothing.
-struct EmptyList {
-    TempFolder home;
-    std::string folder = home.path + "DB/";
-    explicit EmptyList(const char *name) : home(name) { createDatabase(folder); }
-};
-
-void BM_RawLoopOnEmptyList(benchmark::State &state) {
-    static EmptyList list("raw_empty_bench");
-    static long next = 0;
-    rawLoop(state, list.folder, next);
-}
-BENCHMARK(BM_RawLoopOnEmptyList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-void BM_InsertEntryOnEmptyList(benchmark::State &state) {
-    static EmptyList list("import_empty_bench");
-    importRuns(state, list.home.path, list.folder);
-}
-BENCHMARK(BM_InsertEntryOnEmptyList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_ImportAgainstRawOnEmptyList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 // A file of 1,000,000 addresses written once; each run imports it into a fresh empty list through
 // the import dialog's OK (reading the file, the group check, the loop, the closing save).

@@ -32,9 +32,24 @@ Date civilFromDays(long z) {
 
 const long kEpochOffset = daysFromCivil(1899, 12, 30);
 
+// The local time of the clock's second; the last one is kept, as a long run asks for the same
+// second many times (every request's date and log line).
+bool localAt(std::time_t t, std::tm &out) {
+    thread_local std::time_t lastTime = -1;
+    thread_local std::tm lastLocal{};
+    if (t != lastTime || t == -1) {
+        if (localtime_r(&t, &lastLocal) == nullptr) {
+            lastTime = -1;
+            return false;
+        }
+        lastTime = t;
+    }
+    out = lastLocal;
+    return true;
+}
+
 bool localNow(const Clock &clock, std::tm &out) {
-    std::time_t t = clock.now();
-    return localtime_r(&t, &out) != nullptr;
+    return localAt(clock.now(), out);
 }
 } // namespace
 
@@ -72,6 +87,8 @@ std::string dateText(const Date &d) {
 }
 
 std::optional<Date> parseDateText(const std::string &text) {
+    if (text.empty()) // most requests carry no date: no scan
+        return std::nullopt;
     int y, m, d;
     char tail;
     const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail);
@@ -114,13 +131,21 @@ double nowDaySerial(const Clock &clock) {
 }
 
 std::string getdatetimestring(const Clock &clock) {
+    // Kept for the second, like localNow's time: every request of a long run stamps its lines.
+    thread_local std::time_t lastTime = -1;
+    thread_local std::string lastText;
+    const std::time_t t = clock.now();
+    if (t == lastTime && t != -1)
+        return lastText;
     std::tm tm{};
-    if (!localNow(clock, tm))
+    if (!localAt(t, tm))
         return "";
     char buf[64];
     if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0)
         return "";
-    return buf;
+    lastTime = t;
+    lastText = buf;
+    return lastText;
 }
 
 } // namespace orv::core

@@ -39,11 +39,14 @@ void Logs::AddToDebugLog(const std::string &message) {
 }
 
 void Logs::AddToLog(const std::string &message) {
-    AddToDebugLog("LOGGING: " + message);
+    if (debug_)
+        AddToDebugLog("LOGGING: " + message);
     if (!maintain_ || dbFolder_.empty())
         return;
-    if (running_ && runFile_ == dbFolder_ + "log.txt") {
-        runLines_ += stamped(message);
+    if (running_ && runFolder_ == dbFolder_) {
+        runLines_ += getdatetimestring(*clock_);
+        runLines_ += "  -  ";
+        runLines_ += oneLine(message);
         runLines_ += '\n';
         return;
     }
@@ -78,6 +81,7 @@ int Logs::runFd(const std::string &file) {
 void Logs::beginRun() {
     endRun();
     running_ = true;
+    runFolder_ = dbFolder_;
     runFile_ = dbFolder_ + "log.txt";
 }
 
@@ -95,6 +99,7 @@ void Logs::endRun() {
             ::close(f.fd);
     held_.clear();
     running_ = false;
+    runFolder_.clear();
     runFile_.clear();
 }
 

@@ -83,7 +83,7 @@ private:
     const Clock *clock_ = &systemClock();
     bool running_ = false;
     std::vector<HeldFile> held_;
-    std::string runFile_, runLines_;
+    std::string runFolder_, runFile_, runLines_;
     bool debug_ = false, maintain_ = false;
     std::function<void(const std::string &)> viewer_;
 };

@@ -9,6 +9,7 @@
 #include "core/secrets.h"
 #include "core/settings_files.h"
 #include "core/settings_keys.h"
+#include "core/shared_list.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -297,10 +298,13 @@ bool Settings::Loadentries(Operator &op) {
             unreadable_.push_back(name); // the loading goes on with what the list held
             return;
         }
-        if (r == FileRead::Missing)
+        if (r == FileRead::Missing) {
+            listsAsRead_.erase(name);
             return;
+        }
         if (sorted)
             sortListItems(lines);
+        listsAsRead_[name] = lines;
         into = std::move(lines);
     };
     readList("SubAck.txt", SubAck, false);
@@ -432,16 +436,45 @@ bool Settings::saveListFiles() {
         {"Failed.txt", &Settings::Failed, true},
         {"Confirm.txt", &Settings::Confirm, false},
     };
+    // Several programs may use the same settings (a cron job, the desktop): under a lock on the
+    // folder, each list is read again and only this program's changes are applied to it, so what
+    // another program added since (a blocked address, an exception) stays.
+    FolderLock lock(settingsFolder_);
+    bool ok = true;
     for (const auto &f : files) {
         if (std::find(unreadable_.begin(), unreadable_.end(), f.name) != unreadable_.end())
             continue; // never replace a file whose contents were not loaded
+        const std::string path = settingsFolder_ + f.name;
         std::vector<std::string> lines = this->*f.list;
         if (f.sorted)
             sortListItems(lines);
-        if (!writeLineList(settingsFolder_ + f.name, lines))
-            return false; // the remaining list files are skipped
+        std::vector<std::string> current;
+        const FileRead now = readLineList(path, current);
+        if (now == FileRead::Failed) {
+            ok = false; // kept as it is: what it holds cannot be merged
+            continue;
+        }
+        auto asRead = listsAsRead_.find(f.name);
+        if (now == FileRead::Ok && asRead != listsAsRead_.end()) {
+            if (asRead->second == lines)
+                continue; // not changed here: the file stays as it is, whoever wrote it last
+            if (f.sorted) {
+                lines = mergeSharedList(asRead->second, lines, current);
+                this->*f.list = lines;
+            }
+            // A text (an acknowledgement, a signature) changed here replaces the file's.
+        } else if (now == FileRead::Ok && f.sorted) {
+            // Never read by this program: what it holds is added to the file's items.
+            lines = mergeSharedList({}, lines, current);
+            this->*f.list = lines;
+        }
+        if (!writeLineList(path, lines)) {
+            ok = false;
+            continue;
+        }
+        listsAsRead_[f.name] = lines;
     }
-    return true;
+    return ok;
 }
 
 bool Settings::saveSettingsIni() {

@@ -5,6 +5,7 @@
 #include "core/notification.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +254,9 @@ private:
     std::string appPath_, settingsFolder_;
     mutable std::shared_ptr<SecretStore> secrets_;
     std::vector<std::string> unreadable_; // list files that exist but could not be read: never overwritten
+    // Each list file as this program last read or wrote it, so that a save applies only this
+    // program's changes to what another program wrote meanwhile.
+    std::map<std::string, std::vector<std::string>> listsAsRead_;
 };
 
 } // namespace orv::core

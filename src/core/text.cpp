@@ -105,6 +105,8 @@ bool hasControlChars(const std::string &text) {
 }
 
 std::string oneLine(const std::string &text) {
+    if (text.find_first_of("\r\n") == std::string::npos)
+        return text;
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

@@ -5,8 +5,10 @@
 #include "listdb/db_folder.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace orv::listdb {
 
@@ -15,20 +17,6 @@ int retryHandler(void *, int count) {
     if (count >= kLockRetries)
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(kLockWaitMs));
-    return 1;
-}
-
-// The wait of a request on the list connection: another program's batch ends well within it, so
-// a writer waits for its turn instead of failing. Short steps keep the turn-taking quick. While a
-// table is being opened, the connection uses the lock retries instead (a table that stays locked
-// is "in use by another user").
-int requestWaitHandler(void *arg, int count) {
-    const bool opening = arg && *static_cast<const bool *>(arg);
-    if (opening)
-        return retryHandler(nullptr, count);
-    if (count * kRequestWaitStepMs >= kRequestWaitMs)
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kRequestWaitStepMs));
     return 1;
 }
 
@@ -119,12 +107,81 @@ void Database::connect(const std::string &mainFile) {
     // Savepoints (a statistics count inside a batch) keep their page copies in memory, not in a
     // temporary file written page by page.
     sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
-    sqlite3_busy_handler(db_, requestWaitHandler, &opening_);
+    sqlite3_exec(db_, (std::string("PRAGMA main.synchronous=") + kSynchronous).c_str(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_busy_handler(db_, busyHandler, this);
+    // A transaction that ends has got its turn: this program no longer waits.
+    sqlite3_commit_hook(
+        db_,
+        [](void *self) {
+            static_cast<Database *>(self)->markWaiting(false);
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        db_, [](void *self) { static_cast<Database *>(self)->markWaiting(false); }, this);
+}
+
+// The wait of a request on the list connection: another program's batch ends well within it, so
+// a writer waits for its turn instead of failing, and marks the wait file meanwhile so that the
+// batch ends soon. Short steps keep the turn-taking quick. While a table is being opened, the
+// connection uses the lock retries instead (a table that stays locked is "in use by another user").
+int Database::busyHandler(void *self, int count) {
+    auto *db = static_cast<Database *>(self);
+    if (db->opening_)
+        return retryHandler(nullptr, count);
+    if (count * kRequestWaitStepMs >= kRequestWaitMs) {
+        db->markWaiting(false);
+        return 0;
+    }
+    if (count == 0)
+        db->markWaiting(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRequestWaitStepMs));
+    return 1;
+}
+
+int Database::waitFile() {
+    if (waitFd_ < 0 && !folder_.empty())
+        waitFd_ = ::open((folder_ + kWaitFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return waitFd_;
+}
+
+// Open file description locks: they belong to this descriptor only, so they neither meet SQLite's
+// own locks nor vanish when another descriptor of the process closes.
+void Database::markWaiting(bool on) {
+    if (on == waitMarked_)
+        return;
+    int fd = waitFile();
+    if (fd < 0)
+        return;
+    struct flock lock {};
+    lock.l_type = on ? F_RDLCK : F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        waitMarked_ = on;
+}
+
+bool Database::otherWriterWaiting() {
+    int fd = waitFile();
+    if (fd < 0)
+        return true;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+        return true;
+    return lock.l_type != F_UNLCK;
 }
 
 Database::~Database() {
     Closetables();
     sqlite3_close_v2(db_);
+    if (waitFd_ >= 0)
+        ::close(waitFd_);
 }
 
 void Database::attach(const std::string &schema, const std::string &path, bool create) {
@@ -139,6 +196,10 @@ void Database::detach(const std::string &schema) {
 
 void Database::setFolder(const std::string &folder) {
     Closetables();
+    markWaiting(false);
+    if (waitFd_ >= 0)
+        ::close(waitFd_);
+    waitFd_ = -1;
     folder_ = withSlash(folder);
     // The main database of the connection is a real file of the folder, so that a transaction over
     // several table files commits through a super-journal: all of its tables or none, even when the
@@ -199,6 +260,7 @@ void Database::openTable(TableId t) {
                     throw SqlError(code, sqlite3_errmsg(db_));
             }
         }
+        exec(db_, "PRAGMA " + schema + ".synchronous=" + kSynchronous);
         if (t == TableId::Entries) // see kEntriesCacheKiB
             exec(db_, "PRAGMA " + schema + ".cache_size=-" + std::to_string(kEntriesCacheKiB));
         if (DBIsExclusive) // take the file's lock now and keep it while the table is open

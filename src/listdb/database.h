@@ -44,6 +44,7 @@ inline constexpr int kBatchYieldMs = 3;
 // The journal of every table file: the rollback journal, so that commits over several tables are
 // atomic (see Database::setFolder).
 inline constexpr const char *kJournalMode = "DELETE";
+inline constexpr const char *kSynchronous = "NORMAL";
 // The page cache of the entries table: every request looks an address up in its indexes, which on a
 // list of a million entries outgrow SQLite's default 2 MB cache and make each insert read pages
 // back from the disk. The cache is taken as pages are read, so a small list uses little of it; its
@@ -51,6 +52,8 @@ inline constexpr const char *kJournalMode = "DELETE";
 inline constexpr int kEntriesCacheKiB = 16 * 1024;
 // The connection's main database file in the database folder (holds no table).
 inline constexpr const char *kCommitFile = ".orvantis-commit";
+// The file of the database folder whose lock tells a long run that another program waits to write.
+inline constexpr const char *kWaitFile = ".orvantis-wait";
 // Installs the retry policy on a connection (also used for the side connections of creation/repair).
 void setLockRetries(sqlite3 *db);
 
@@ -143,6 +146,11 @@ public:
     // The entries table's record count, from SQL.
     std::int64_t countEntries() const;
 
+    // Whether another program waits to write to the tables: a writer holds a shared lock on the
+    // folder's wait file while its wait lasts, so that a long run ends its batch and lets it in
+    // instead of filling the batch. A wait file that cannot be opened counts as a waiting writer.
+    bool otherWriterWaiting();
+
     // --- send list (one at a time, attached as "sendlist") -------------------------------------
     bool sendListOpen() const { return !sendListFile_.empty(); }
     const std::string &sendListFile() const { return sendListFile_; }
@@ -170,11 +178,17 @@ public:
 
 private:
     void connect(const std::string &mainFile);
+    static int busyHandler(void *self, int count);
+    // Takes or drops this program's mark on the wait file (see otherWriterWaiting).
+    void markWaiting(bool on);
+    int waitFile();
     void attach(const std::string &schema, const std::string &path, bool create);
     void detach(const std::string &schema);
 
     sqlite3 *db_ = nullptr;
     bool opening_ = false; // a table is being opened: lock retries instead of the request wait
+    int waitFd_ = -1;      // the folder's wait file, opened when first needed
+    bool waitMarked_ = false;
     std::string folder_;
     std::map<TableId, bool> open_;
     std::string sendListFile_;

@@ -54,9 +54,9 @@ EntryStatements &EntryOperations::sql() {
 std::optional<std::int64_t> EntryOperations::findEntry(const std::string &address, const std::string *group) {
     Statement &q = group ? sql().findByItemGroup : sql().findByItem;
     q.reset();
-    q.bind(1, address);
+    q.bindNoCopy(1, address); // reset below, before the texts go
     if (group)
-        q.bind(2, *group);
+        q.bindNoCopy(2, *group);
     std::optional<std::int64_t> found;
     if (q.step())
         found = q.getInt64(0);
@@ -222,10 +222,20 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                 return result::kBlocked;
             }
         }
-        Statement &ins = sql().insert;
+        const bool plain = FullName.empty() && f.firstName.empty() && f.surname.empty() &&
+                           f.company.empty() && f.address.empty() && f.city.empty() && f.state.empty() &&
+                           f.zip.empty() && f.country.empty();
+        Statement &ins = plain ? sql().insertPlain : sql().insert;
         ins.reset();
-        ins.bindAll(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend, f.surname,
-                    f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
+        if (plain) // the texts outlive the statement's run, which ends in reset
+            ins.bindNoCopy(1, address)
+                .bindNoCopy(2, group)
+                .bindNoCopy(3, Comments)
+                .bind(4, !set.DefaultNoUserSend)
+                .bindNoCopy(5, insertDate);
+        else
+            ins.bindAll(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend, f.surname,
+                        f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
         ins.run();
         ins.reset();
         s_.db->tblMLAfterPost();

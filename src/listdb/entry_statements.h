@@ -24,6 +24,12 @@ struct EntryStatements {
                      "SearchHit, Tagged, PlainText, InsertDate) "
                      "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL, -1, 1, 0, 0, "
                      "0, ?14)"),
+          // The same row when the request brings no name or fields (an import of addresses).
+          insertPlain(
+              db, "INSERT INTO mailist (Item, Category, Bounces, Comments, Name, Salutation, SendRights, "
+                  "Surname, Company, Address, City, State, ZIP, Country, LastBounce, Status, NewUser, "
+                  "SearchHit, Tagged, PlainText, InsertDate) "
+                  "VALUES (?1, ?2, 0, ?3, '', '', ?4, '', '', '', '', '', '', '', NULL, -1, 1, 0, 0, 0, ?5)"),
           updateOld(db, "UPDATE mailist SET Comments = ?2, "
                         "Name = CASE WHEN ?3 <> '' THEN ?3 ELSE Name END, "
                         "Salutation = CASE WHEN ?4 <> '' THEN ?4 ELSE Salutation END, "
@@ -45,8 +51,8 @@ struct EntryStatements {
           changeItem(db, "UPDATE mailist SET Item = ?2 WHERE \"Index\" = ?1") {}
 
     sqlite3 *handle;
-    Statement findByItem, findByItemGroup, insert, updateOld, remove, bounceInfo, countBounce, entryOf,
-        findAllByItem, changeItem;
+    Statement findByItem, findByItemGroup, insert, insertPlain, updateOld, remove, bounceInfo, countBounce,
+        entryOf, findAllByItem, changeItem;
 };
 
 } // namespace orv::listdb

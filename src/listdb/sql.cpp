@@ -61,6 +61,10 @@ Statement &Statement::bind(int pos, std::string_view v) {
     check(db_, sqlite3_bind_text64(stmt_, pos, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
+Statement &Statement::bindNoCopy(int pos, std::string_view v) {
+    check(db_, sqlite3_bind_text64(stmt_, pos, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8));
+    return *this;
+}
 Statement &Statement::bind(int pos, std::nullptr_t) {
     check(db_, sqlite3_bind_null(stmt_, pos));
     return *this;

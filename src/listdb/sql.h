@@ -50,6 +50,9 @@ public:
     Statement &bind(int pos, const char *v) { return bind(pos, std::string_view(v)); }
     Statement &bind(int pos, std::nullptr_t);
     Statement &bindBlob(int pos, const void *data, int size);
+    // Binds text without copying it: it must stay as it is until the statement is reset (for the
+    // statements a long run repeats per request).
+    Statement &bindNoCopy(int pos, std::string_view v);
     template <class T> Statement &bind(int pos, const std::optional<T> &v) {
         return v ? bind(pos, *v) : bind(pos, nullptr);
     }

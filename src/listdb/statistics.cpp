@@ -60,13 +60,13 @@ struct StatStatements {
                         "VALUES (?, ?, ?, ?, ?)") {}
     Statement &bumpGroup() {
         if (!bumpGroup_)
-            bumpGroup_.emplace(handle, "UPDATE mailsubs SET Count = coalesce(Count, 0) + 1 "
+            bumpGroup_.emplace(handle, "UPDATE mailsubs SET Count = coalesce(Count, 0) + ? "
                                        "WHERE Date = ? AND Category = ? COLLATE NOCASE");
         return *bumpGroup_;
     }
     Statement &insertGroup() {
         if (!insertGroup_)
-            insertGroup_.emplace(handle, "INSERT INTO mailsubs (Date, Category, Count) VALUES (?, ?, 1)");
+            insertGroup_.emplace(handle, "INSERT INTO mailsubs (Date, Category, Count) VALUES (?, ?, ?)");
         return *insertGroup_;
     }
 
@@ -95,7 +95,10 @@ void Statistics::AddStatRecord(StatCode Code, const std::string &DateText, const
     try {
         const long today = todayDay();
         const long day = statDayFor(DateText, today);
-        record(Code, day, today, Group);
+        if (batching_)
+            gather(Code, day, today, Group);
+        else
+            record(Code, day, today, Group);
         // The figure follows its definition (today and the six days before), so an event dated
         // further back is counted on its day but not shown as recent.
         if (day >= today - 6)
@@ -108,14 +111,66 @@ void Statistics::AddStatRecord(StatCode Code, const std::string &DateText, const
     }
 }
 
-void Statistics::record(int code, long day, long today, const std::string &group) {
-    const std::string date = core::dateText(core::dateFromDayNumber(day));
-    const bool isToday = day == today;
-    const int subs = code == StatSubscribe, unsubs = code == StatUnsubscribe, bounces = code == StatBounce;
+namespace {
+// SQLite's NOCASE folds ASCII letters only.
+std::string asciiLower(std::string s) {
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+} // namespace
 
+void Statistics::record(int code, long day, long today, const std::string &group) {
+    GroupCounts groups;
+    if (code == StatSubscribe && !group.empty())
+        groups[std::string()] = {group, 1};
+    writeCounts(day, code == StatSubscribe, code == StatUnsubscribe, code == StatBounce,
+                day == today ? std::optional<std::int64_t>(db_.EntryCount) : std::nullopt, groups);
+}
+
+void Statistics::gather(int code, long day, long today, const std::string &group) {
+    DayCounts &c = batch_[day];
+    c.subs += code == StatSubscribe;
+    c.unsubs += code == StatUnsubscribe;
+    c.bounces += code == StatBounce;
+    if (day == today)
+        c.total = db_.EntryCount;
+    if (code == StatSubscribe && !group.empty()) {
+        GroupCount &g = c.groups[asciiLower(group)];
+        if (g.count++ == 0)
+            g.group = group;
+    }
+}
+
+void Statistics::beginBatch() {
+    batch_.clear();
+    batching_ = true;
+}
+
+void Statistics::writeBatch() {
+    batching_ = false;
+    for (const auto &[day, c] : batch_) {
+        try {
+            writeCounts(day, c.subs, c.unsubs, c.bounces, c.total, c.groups);
+        } catch (const std::exception &e) {
+            if (logs_)
+                logs_->debug("AddStatRecord", std::string("error: ") + e.what());
+        }
+    }
+    batch_.clear();
+}
+
+void Statistics::dropBatch() {
+    batch_.clear();
+    batching_ = false;
+}
+
+void Statistics::writeCounts(long day, int subs, int unsubs, int bounces, std::optional<std::int64_t> total,
+                             const GroupCounts &groups) {
+    const std::string date = core::dateText(core::dateFromDayNumber(day));
     sqlite3 *h = db_.handle();
     StatStatements &st = sql();
-    const std::int64_t total = isToday ? db_.EntryCount : -1;
     auto run = [](Statement &s) {
         try {
             s.run();
@@ -126,33 +181,31 @@ void Statistics::record(int code, long day, long today, const std::string &group
         s.reset();
     };
     // The count is written in a transaction of its own, or in a savepoint inside a caller's transaction
-    // (an import batch), so a failure of the daily row undoes this count only.
+    // (a request's, an import batch's), so a failure of the daily row undoes this count only.
     Transaction tx(h);
-    {
-        st.updateDay.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, isToday ? 1 : 0);
-        st.updateDay.bind(5, total).bind(6, date);
-        run(st.updateDay);
-        if (sqlite3_changes(h) == 0) {
-            st.insertDay.bind(1, date).bind(2, subs).bind(3, unsubs).bind(4, bounces).bind(5, total);
-            run(st.insertDay);
-        }
-        if (code == StatSubscribe && !group.empty()) {
-            // The subscribe happened: a group row that cannot be written leaves the day's count.
-            try {
-                Transaction groupTx(h);
-                Statement &bump = st.bumpGroup();
-                bump.bind(1, date).bind(2, group);
-                run(bump);
-                if (sqlite3_changes(h) == 0) {
-                    Statement &insert = st.insertGroup();
-                    insert.bind(1, date).bind(2, group);
-                    run(insert);
-                }
-                groupTx.commit();
-            } catch (const std::exception &e) {
-                if (logs_)
-                    logs_->debug("AddStatRecord", std::string("group count error: ") + e.what());
+    st.updateDay.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, total ? 1 : 0);
+    st.updateDay.bind(5, total.value_or(-1)).bind(6, date);
+    run(st.updateDay);
+    if (sqlite3_changes(h) == 0) {
+        st.insertDay.bind(1, date).bind(2, subs).bind(3, unsubs).bind(4, bounces).bind(5, total.value_or(-1));
+        run(st.insertDay);
+    }
+    for (const auto &[key, g] : groups) {
+        // The subscribes happened: a group row that cannot be written leaves the day's count.
+        try {
+            Transaction groupTx(h);
+            Statement &bump = st.bumpGroup();
+            bump.bind(1, g.count).bind(2, date).bind(3, g.group);
+            run(bump);
+            if (sqlite3_changes(h) == 0) {
+                Statement &insert = st.insertGroup();
+                insert.bind(1, date).bind(2, g.group).bind(3, g.count);
+                run(insert);
             }
+            groupTx.commit();
+        } catch (const std::exception &e) {
+            if (logs_)
+                logs_->debug("AddStatRecord", std::string("group count error: ") + e.what());
         }
     }
     tx.commit();

@@ -2,7 +2,9 @@
 // last-seven-days figures kept in memory for the information page, and a reader of the daily rows.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +89,15 @@ public:
     // that day's row of the group. Any failure is swallowed: statistics never stop a request.
     void AddStatRecord(StatCode Code, const std::string &DateText = "", const std::string &Group = "");
 
+    // A long run's batch (an import): from beginBatch on, the counts are gathered in memory and
+    // written by writeBatch inside the batch's transaction just before it commits, one row update
+    // per day and group instead of one per request; the rows come out as if written one by one, and
+    // commit with the batch's entries. dropBatch forgets them when the batch is rolled back. Both
+    // end the gathering.
+    void beginBatch();
+    void writeBatch();
+    void dropBatch();
+
     WeeklyStats &weekly() { return weekly_; }
     const WeeklyStats &weekly() const { return weekly_; }
 
@@ -100,7 +111,28 @@ public:
 
 private:
     void record(int code, long day, long today, const std::string &group);
+    void gather(int code, long day, long today, const std::string &group);
+    // Writes the counts of one day (and of its groups) in a savepoint: a failure undoes this count
+    // only; a group row that fails leaves the day's count.
+    struct GroupCount {
+        std::string group;
+        int count = 0;
+    };
+    using GroupCounts = std::map<std::string, GroupCount>; // by the group's ASCII lower case
+    // total: today's entry count (no total on another day).
+    void writeCounts(long day, int subs, int unsubs, int bounces, std::optional<std::int64_t> total,
+                     const GroupCounts &groups);
     StatStatements &sql();
+
+    // The counts gathered in a batch: per day, and per day and group (groups compare without case,
+    // as the table's rows are matched; the first spelling is written).
+    struct DayCounts {
+        int subs = 0, unsubs = 0, bounces = 0;
+        std::optional<std::int64_t> total; // today's total as last counted
+        GroupCounts groups;
+    };
+    bool batching_ = false;
+    std::map<long, DayCounts> batch_;
 
     Database &db_;
     core::Logs *logs_;

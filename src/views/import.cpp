@@ -7,6 +7,7 @@
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
 #include "listdb/sql.h"
+#include "listdb/statistics.h"
 
 #include "core/logs.h"
 #include "core/operator.h"
@@ -32,38 +33,52 @@ std::string withoutCr(const std::string &line) {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
-// Requests are written in batches of one transaction each, so that a long import pays one disk sync
-// per batch instead of one per request. A batch ends after `size` lines or `span` of time, whichever
-// comes first, before any question of the loop, on Cancel and at the end. Every request is whole
-// within its batch (entry and statistics commit together, in every table file); a crash loses at most
-// the open batch, whose log lines are written already and which a repeated import adds again.
+// Requests are written in batches of one transaction each, so that a long import pays one commit
+// (the disk syncs of every table file written) per batch instead of one per request. A batch ends
+// after `size` lines, or after `span` of time once another program waits to write (so that it waits
+// one short batch at most), before any question of the loop, on Cancel and at the end. Every
+// request is whole within its batch (entry and statistics commit together, in every table file); a
+// crash loses at most the open batch, whose log lines are written already and which a repeated
+// import adds again.
 class Batches {
 public:
-    Batches(sqlite3 *db, core::Logs *logs, int size, std::chrono::milliseconds span)
-        : db_(db), logs_(logs), size_(size > 0 ? size : 1), span_(span) {
+    Batches(listdb::Database &db, core::Logs *logs, listdb::Statistics *stats, int size,
+            std::chrono::milliseconds span)
+        : db_(db), logs_(logs), stats_(stats), size_(size > 0 ? size : 1), span_(span) {
         if (logs_)
             logs_->beginRun(); // log.txt stays open for the run, written once per batch
     }
     ~Batches() {
+        if (tx_ && stats_) // rolled back with the open batch
+            stats_->dropBatch();
         if (logs_)
             logs_->endRun();
     }
     void beforeLine() {
         if (!tx_) {
-            tx_.emplace(db_);
+            tx_.emplace(db_.handle());
+            if (stats_)
+                stats_->beginBatch();
             started_ = Clock::now();
             lines_ = 0;
         }
     }
     void afterLine() {
-        if (++lines_ >= size_ || Clock::now() - started_ >= span_) {
+        ++lines_;
+        const bool full = lines_ >= size_;
+        // Whether a writer waits is asked every few lines once the batch is long enough.
+        if (full ||
+            (lines_ % kWaitCheckLines == 0 && Clock::now() - started_ >= span_ && db_.otherWriterWaiting())) {
             commit();
-            // Another program waiting to write takes its turn here, so it waits one batch at most.
-            std::this_thread::sleep_for(std::chrono::milliseconds(listdb::kBatchYieldMs));
+            // Another program waiting to write takes its turn here.
+            if (db_.otherWriterWaiting())
+                std::this_thread::sleep_for(std::chrono::milliseconds(listdb::kBatchYieldMs));
         }
     }
     void commit() {
         if (tx_) {
+            if (stats_)
+                stats_->writeBatch(); // the batch's counts, in its transaction
             if (logs_)
                 logs_->flushRun(); // before the commit: the log never misses a committed request
             tx_->commit();
@@ -73,8 +88,10 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    sqlite3 *db_;
+    static constexpr int kWaitCheckLines = 32;
+    listdb::Database &db_;
     core::Logs *logs_;
+    listdb::Statistics *stats_;
     int size_;
     std::chrono::milliseconds span_;
     int lines_ = 0;
@@ -114,7 +131,7 @@ bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
     auto &s = ops_.services();
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(s.db->handle(), s.logs, batchSize, batchTime);
+        Batches batches(*s.db, s.logs, s.stats, batchSize, batchTime);
         std::string raw;
         for (size_t i = 0; lines.next(raw); ++i) {
             if (i < first)

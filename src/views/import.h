@@ -55,7 +55,8 @@ public:
     std::function<bool()> pumpNow;
     // Flushes the database when the import dialog closes.
     std::function<void()> SaveDatabase;
-    // A batch of requests is written in one transaction: at most batchSize lines and batchTime long.
+    // A batch of requests is written in one transaction: at most batchSize lines, and batchTime long
+    // when another program waits to write.
     int batchSize = 20000;
     std::chrono::milliseconds batchTime{500};
 

@@ -104,3 +104,37 @@ TEST(CliConcurrency, TwoProgramsWritingAtOnceLoseNothing) {
         EXPECT_NE(std::find(groups.begin(), groups.end(), g), groups.end()) << g;
     EXPECT_FALSE(home.exists("DB/Errors.txt")) << home.read("DB/Errors.txt");
 }
+
+// The list files of the settings folder are written whole by every program that saves its settings:
+// removals adding to the blocked list (Never.txt) in two programs at once, and `config set` rewriting
+// the lists beside them, keep every program's additions and the file's own items.
+TEST(CliConcurrency, ListFilesKeepWhatAnotherProgramAdded) {
+    TempDir home;
+    ASSERT_EQ(runOrvantis(home.path(), {"config", "set", "AddUnsubscribers", "true"}).exitCode, 0);
+    home.write("Config/Except.txt", "spam\n");
+    const int rounds = 12;
+    writeAddresses(home.file("pre.txt"), "p", 2 * rounds);
+    ASSERT_EQ(runOrvantis(home.path(), {"--yes", "import", home.file("pre.txt"), "--group", "news"}).exitCode,
+              0);
+    const auto blockedBefore = home.lines("Config/Never.txt"); // the default items
+    for (int i = 0; i < rounds; ++i) {
+        std::vector<pid_t> running;
+        running.push_back(
+            startOrvantis(home.path(), {"remove", "p" + std::to_string(2 * i) + "@example.com"}));
+        running.push_back(
+            startOrvantis(home.path(), {"remove", "p" + std::to_string(2 * i + 1) + "@example.com"}));
+        running.push_back(
+            startOrvantis(home.path(), {"config", "set", "AutoScanDelayedTime", std::to_string(10 + i)}));
+        for (pid_t pid : running)
+            EXPECT_EQ(waitOrvantis(pid), 0);
+    }
+    auto never = home.lines("Config/Never.txt");
+    EXPECT_EQ(never.size(), blockedBefore.size() + 2 * rounds);
+    for (const auto &item : blockedBefore)
+        EXPECT_NE(std::find(never.begin(), never.end(), item), never.end()) << item;
+    for (int i = 0; i < 2 * rounds; ++i)
+        EXPECT_NE(std::find(never.begin(), never.end(), "p" + std::to_string(i) + "@example.com"),
+                  never.end())
+            << i;
+    EXPECT_EQ(home.lines("Config/Except.txt"), std::vector<std::string>{"spam"});
+}

@@ -2,7 +2,6 @@
 // own (database, back-up, exit, help); commands whose windows come later say so.
 #include "listdb/maintenance.h"
 #include "listdb/open_database.h"
-#include "listdb/whole_list.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/views/grid_files.h"
@@ -14,6 +13,7 @@
 #include "ui/views/tdx_grid.h"
 #include "views/backup_file.h"
 #include "views/grid_sorting.h"
+#include "views/whole_list_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -344,7 +344,7 @@ void Tfrmmain::wholeListCommand(const QString &name) {
     if (!app_.db.DatabaseOpen || !app_.entries)
         return;
     bracketed([&] {
-        listdb::WholeListCommands commands(*app_.entries, app_.progress);
+        views::WholeListCommands commands(*app_.entries, app_.progress);
         commands.SaveDatabase = [this] { app_.saveDatabase(); };
         if (name == "ResetBounceCountforallEntries1Click")
             commands.ResetBounceCountforallEntries1Click();

@@ -375,7 +375,7 @@ void ListViewPanel::databaseChanged() {
     commands.reset();
     selection.reset();
     if (app_.entries) {
-        selection = std::make_unique<listdb::SelectionCommands>(*app_.entries, app_.progress);
+        selection = std::make_unique<views::SelectionCommands>(*app_.entries, app_.progress);
         commands = std::make_unique<views::ListCommands>(view, *selection, *app_.entries);
     }
     if (!app_.db.DatabaseOpen) {

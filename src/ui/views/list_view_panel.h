@@ -59,7 +59,7 @@ public:
     views::SearchHits hits;
     views::ListView view;
     views::Search search;
-    std::unique_ptr<listdb::SelectionCommands> selection;
+    std::unique_ptr<views::SelectionCommands> selection;
     std::unique_ptr<views::ListCommands> commands;
 
     QTabBar *tbcDatabase = nullptr;

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -437,6 +438,30 @@ TEST_F(ListViewTest, ExportMenuSavesTheShownGridAsAWebPageAndRefusesOnTheInforma
     EXPECT_EQ(html.find("bob@example.org"), std::string::npos); // not in the view
     EXPECT_NE(html.find("E-mail"), std::string::npos);
     EXPECT_EQ(html.find(">Group<"), std::string::npos); // a hidden column is left out
+}
+
+TEST_F(ListViewTest, HeaderMenuAndColumnSelectorShowAndHideColumns) {
+    list->tbcDatabase->setCurrentIndex(1);
+    const int group = grid().records()->columnOf("Category");
+    ASSERT_FALSE(grid().isColumnHidden(group));
+    emit grid().headerMenuRequested(group, QPoint(10, 10));
+    list->mnuHeader->findChild<QAction *>("hmRemoveColumn")->trigger();
+    list->mnuHeader->close();
+    EXPECT_TRUE(grid().isColumnHidden(group));
+
+    frmmain->findChild<QAction *>("mkColumnSelector")->trigger();
+    ASSERT_TRUE(grid().columnSelectorOpen());
+    QListWidget *columns = grid().columnSelector()->lbxColumns;
+    ASSERT_EQ(columns->count(), 18);
+    EXPECT_EQ(columns->item(group)->checkState(), Qt::Unchecked);
+    columns->item(group)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(grid().isColumnHidden(group));
+    const int company = grid().records()->columnOf("Company");
+    columns->item(company)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(grid().isColumnHidden(company));
+    frmmain->findChild<QAction *>("mkColumnSelector")->trigger(); // a second time closes it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(grid().columnSelectorOpen());
 }
 
 TEST_F(ListViewTest, StartUpRestoresTheLastViewAndTheGridLayout) {

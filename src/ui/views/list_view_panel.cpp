@@ -346,6 +346,7 @@ void ListViewPanel::FormShow() {
     fillGroups();
     if (!app_.db.DatabaseOpen) {
         showPanels();
+        view.StartUpComplete = true; // a database opened later is shown on its own tab change
         return;
     }
     databaseChanged();
@@ -358,7 +359,8 @@ void ListViewPanel::FormShow() {
 }
 
 void ListViewPanel::FormClose() {
-    if (view.StartUpComplete)
+    // Without a database the stored mode of the last one is kept.
+    if (view.StartUpComplete && app_.db.DatabaseOpen)
         app_.settings.CurrentMode = view.modeToStore();
     app_.settings.AllowEditing = view.state.allowEditing;
     dxDBGrid1->readColumns(view.state.columns);

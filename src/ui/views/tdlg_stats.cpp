@@ -95,7 +95,7 @@ TdlgStats::TdlgStats(app::Application &app, QWidget *parent) : QDialog(parent), 
     btnPrint = new QPushButton("Print...", this);
     btnPrint->setObjectName("btnPrint");
     btnPrint->setToolTip("Prints the current graph or data");
-    auto *btnHelp = new QPushButton("Help", this);
+    QPushButton *btnHelp = helpButton(this, 11);
     btnClose = new QPushButton("Close", this);
     btnClose->setObjectName("btnClose");
     for (QPushButton *b : {btnExport, btnPrint, btnHelp, btnClose})
@@ -104,7 +104,6 @@ TdlgStats::TdlgStats(app::Application &app, QWidget *parent) : QDialog(parent), 
     layout->addLayout(buttons);
     connect(btnExport, &QPushButton::clicked, this, &TdlgStats::btnExportClick);
     connect(btnPrint, &QPushButton::clicked, this, &TdlgStats::btnPrintClick);
-    connect(btnHelp, &QPushButton::clicked, this, [] { showHelp(11); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(pages, &QTabWidget::currentChanged, this, &TdlgStats::pageChanged);
     connect(chkShowBounces, &QCheckBox::toggled, this, [this] { drawActivity(); });

@@ -44,18 +44,6 @@ struct CommandCaptions {
     bool ContactsCommandVisible = true;
 };
 
-// DBInfo.ddt of a database folder (section "Information").
-struct DBInfo {
-    int Records = 0;
-    std::string DatabaseName = "Default Database";
-    int Groups = 0; // written only
-};
-
-// Reads folder + "DBInfo.ddt"; a missing file or key gives the defaults.
-DBInfo ReadDBInfo(const std::string &databaseFolder);
-// Writes folder + "DBInfo.ddt"; false on failure.
-bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info);
-
 // Section [Database] of Settings.ini as the database opener reads it before anything else.
 struct DatabaseSection {
     std::string DBPath;
@@ -191,6 +179,12 @@ public:
     bool MustBelongToGroup = true;
     bool CheckUser = false;
     bool SigOnForward = false;
+    // With CheckUser: the authserv-id of the operator's receiving server, whose Authentication-Results
+    // header must vouch for a posting's From address; empty = the From address is taken as it stands.
+    std::string TrustedAuthServId;
+    // The address book the contacts route reads with ContactRetrieveMethod 1 (a .vcf file); empty =
+    // AddressBook.vcf in the settings folder.
+    std::string AddressBookFile;
 
     // --- sending ------------------------------------------------------------------------------
     int EmailMethod = -1;

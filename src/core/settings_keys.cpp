@@ -240,6 +240,8 @@ std::vector<SettingKey> buildTable() {
         B(S, MustBelongToGroup, 0),
         B(S, CheckUser, 0),
         B(S, SigOnForward, 0),
+        T(S, TrustedAuthServId),
+        T(S, AddressBookFile),
         // Sending.
         I(S, EmailMethod, -1, 4),
         I(S, AltSendMethod, -1, 4),

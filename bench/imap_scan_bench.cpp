@@ -30,7 +30,7 @@ std::string message(int i) {
 void BM_ImapScanPass(benchmark::State &state) {
     const int count = static_cast<int>(state.range(0));
     test::Dovecot imap;
-    imap.deliver("Done", message(-1));
+    imap.deliver("Done", message(count + 1));
     for (int i = 0; i < count; ++i)
         imap.deliver("Lists", message(i));
     bench::TempFolder temp("imap_scan_bench");
@@ -67,7 +67,12 @@ void BM_ImapScanPass(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ImapScanPass)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImapScanPass)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

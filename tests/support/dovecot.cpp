@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -175,6 +176,8 @@ bool Dovecot::start(const DovecotOptions &) {
         ::setpgid(0, 0); // a process group of its own, so freeze() reaches every process of it
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0))
             ::_exit(126);
+        // The server ends with the test process, even one that crashed (set after setuid, which clears it).
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         std::string conffile = dir_.file("dovecot.conf");
         ::execl(kDovecot, "dovecot", "-F", "-c", conffile.c_str(), static_cast<char *>(nullptr));
         ::_exit(127);

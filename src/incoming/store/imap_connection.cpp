@@ -5,6 +5,7 @@
 #include "incoming/store/imap_connection.h"
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -54,6 +55,81 @@ public:
 private:
     int seconds_;
     std::shared_ptr<bool> fired_;
+};
+
+// vmime writes a command in pieces (and TLS makes each piece a record): with Nagle's algorithm and
+// the server's delayed ACK every command then waits some 40 ms. This socket, around vmime's own,
+// gathers what is written and sends it at once when an answer is awaited.
+class GatheringSocket : public vmime::net::socket {
+public:
+    explicit GatheringSocket(vmime::shared_ptr<vmime::net::socket> inner) : inner_(std::move(inner)) {}
+    void connect(const vmime::string &address, const vmime::port_t port) override {
+        inner_->connect(address, port);
+    }
+    void disconnect() override {
+        pending_.clear(); // a goodbye is not worth a wait
+        inner_->disconnect();
+    }
+    bool isConnected() const override { return inner_->isConnected(); }
+    bool waitForRead(const int msecs) override {
+        flush();
+        return inner_->waitForRead(msecs);
+    }
+    bool waitForWrite(const int msecs) override { return inner_->waitForWrite(msecs); }
+    void receive(vmime::string &buffer) override {
+        flush();
+        inner_->receive(buffer);
+    }
+    size_t receiveRaw(vmime::byte_t *buffer, const size_t count) override {
+        flush();
+        return inner_->receiveRaw(buffer, count);
+    }
+    void send(const vmime::string &buffer) override { gather(buffer.data(), buffer.size()); }
+    void send(const char *str) override { gather(str, std::strlen(str)); }
+    void sendRaw(const vmime::byte_t *buffer, const size_t count) override {
+        gather(reinterpret_cast<const char *>(buffer), count);
+    }
+    size_t sendRawNonBlocking(const vmime::byte_t *buffer, const size_t count) override {
+        gather(reinterpret_cast<const char *>(buffer), count);
+        return count;
+    }
+    size_t getBlockSize() const override { return inner_->getBlockSize(); }
+    unsigned int getStatus() const override { return inner_->getStatus(); }
+    const vmime::string getPeerName() const override { return inner_->getPeerName(); }
+    const vmime::string getPeerAddress() const override { return inner_->getPeerAddress(); }
+    vmime::shared_ptr<vmime::net::timeoutHandler> getTimeoutHandler() override {
+        return inner_->getTimeoutHandler();
+    }
+    void setTracer(vmime::shared_ptr<vmime::net::tracer> tracer) override { inner_->setTracer(tracer); }
+    vmime::shared_ptr<vmime::net::tracer> getTracer() override { return inner_->getTracer(); }
+
+private:
+    void gather(const char *data, size_t count) {
+        pending_.append(data, count);
+        if (pending_.size() >= 65536)
+            flush();
+    }
+    void flush() {
+        if (pending_.empty())
+            return;
+        std::string out;
+        out.swap(pending_);
+        inner_->sendRaw(reinterpret_cast<const vmime::byte_t *>(out.data()), out.size());
+    }
+    vmime::shared_ptr<vmime::net::socket> inner_;
+    std::string pending_;
+};
+
+class GatheringSockets : public vmime::net::socketFactory {
+public:
+    vmime::shared_ptr<vmime::net::socket> create() override {
+        return vmime::make_shared<GatheringSocket>(
+            vmime::platform::getHandler()->getSocketFactory()->create());
+    }
+    vmime::shared_ptr<vmime::net::socket> create(vmime::shared_ptr<vmime::net::timeoutHandler> th) override {
+        return vmime::make_shared<GatheringSocket>(
+            vmime::platform::getHandler()->getSocketFactory()->create(th));
+    }
 };
 
 const char *kSystemAuthorities = "/etc/ssl/certs/ca-certificates.crt";
@@ -151,6 +227,7 @@ void ImapConnection::connect() {
     store.setProperty("connection.tls", account_.security == ImapSecurity::StartTls);
     store.setProperty("connection.tls.required", account_.security == ImapSecurity::StartTls);
     store.setCertificateVerifier(verifier);
+    store.setSocketFactory(vmime::make_shared<GatheringSockets>());
     store.setTimeoutHandlerFactory(
         vmime::make_shared<SilenceLimits>(account_.timeoutSeconds, impl_->timedOut));
 

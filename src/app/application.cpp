@@ -3,6 +3,7 @@
 
 #include "core/app_paths.h"
 #include "core/dates.h"
+#include "outgoing/resume_sending.h"
 
 namespace orv::app {
 
@@ -11,6 +12,7 @@ Application::Application(core::Operator &o, std::string h, const core::Clock &c)
       stats(db, &logs), services{o, progress, &settings, &logs, &db, &stats},
       acknowledgements(settings, logs, [this]() -> outgoing::TdmMailSend & { return mailSend(); }) {
     logs.setAppPath(home);
+    logs.setClock(clock);
     settings.logs = &logs;
     stats.setClock(clock);
     services.clock = &clock;
@@ -50,6 +52,24 @@ bool Application::sendNote(const incoming::OutgoingNote &note) {
 }
 
 Application::~Application() = default;
+
+outgoing::Schedules &Application::schedules() {
+    if (!schedules_)
+        schedules_ = std::make_unique<outgoing::Schedules>(services, mailSend());
+    return *schedules_;
+}
+
+Application::Interrupted Application::offerInterruptedSending() {
+    if (!db.DatabaseOpen)
+        return Interrupted::None;
+    auto pending = outgoing::pendingResume(services);
+    if (!pending)
+        return Interrupted::None;
+    if (!op.confirm(outgoing::resumeQuestion(pending->total, pending->sent)))
+        return Interrupted::Declined;
+    return outgoing::ResumeSending(services, mailSend(), pending->record) ? Interrupted::Resumed
+                                                                          : Interrupted::ResumeFailed;
+}
 
 bool Application::loadSettings() {
     settings.LoadDatabaseSection();

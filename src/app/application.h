@@ -15,6 +15,7 @@
 #include "listdb/recent_databases.h"
 #include "listdb/statistics.h"
 #include "outgoing/mail/mail_send.h"
+#include "outgoing/schedule.h"
 
 #include <memory>
 #include <string>
@@ -80,12 +81,22 @@ public:
     incoming::NoteSender noteSender() {
         return [this](const incoming::OutgoingNote &n) { return sendNote(n); };
     }
+    // The schedule items of the open list (made on first need, over mailSend).
+    outgoing::Schedules &schedules();
+
+    enum class Interrupted { None, Resumed, ResumeFailed, Declined };
+    // The offer made at start-up and before a new sending: "A sending to N recipients was interrupted
+    // after M.  Resume it now?"; Yes sends to the recipients not yet marked. None when no sending is
+    // waiting (or no list is open). A declined sending stays kept for a later offer.
+    Interrupted offerInterruptedSending();
+
     // Services the later subsystems add (mail store, transports, scan, send run, schedules) are
     // members here, built in the constructor and opened by the open routine that needs them.
 
 private:
     std::vector<std::string> neverAtOpen_;
     std::unique_ptr<outgoing::TdmMailSend> mailSend_;
+    std::unique_ptr<outgoing::Schedules> schedules_;
 };
 
 } // namespace orv::app

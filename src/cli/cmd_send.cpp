@@ -1,130 +1,50 @@
 // `orvantis send ...`: one sending to the list with its checks, questions, mail-log record and summary;
 // `send --resume` finishes an interrupted one.
 #include "cli/commands.h"
-#include "core/settings.h"
-#include "core/settings_keys.h"
+#include "cli/send_options.h"
 #include "listdb/send_list.h"
 #include "outgoing/mail/mail_send.h"
 #include "outgoing/resume_sending.h"
 #include "outgoing/send_run.h"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace orv::cli {
 
-namespace {
-std::string readText(const std::string &file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw UsageError("cannot read " + file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> readLines(const std::string &file) {
-    std::istringstream in(readText(file));
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        lines.push_back(l);
-    }
-    return lines;
-}
-
-int number(const Args &args, const std::string &name, int fallback) {
-    auto v = args.value(name);
-    if (!v)
-        return fallback;
-    auto n = core::parseInteger(*v);
-    if (!n || *n < 0)
-        throw UsageError(name + " takes a number of 0 or more");
-    return static_cast<int>(*n);
-}
-} // namespace
-
 int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
-    Args args(raw,
-              {"--subject", "--body-file", "--html-file", "--rtf-file", "--filter", "--recipients", "--to",
-               "--cc", "--attach", "--image", "--per-email", "--method", "--stagger", "--test"},
-              {"--all", "--ignore-invalid", "--resume"});
+    std::set<std::string> options = kSendValueOptions;
+    options.insert("--test");
+    std::set<std::string> flags = kSendFlags;
+    flags.insert("--resume");
+    Args args(raw, options, flags);
     args.requirePositional(0, 0);
     const bool resume = args.flag("--resume");
-    int bodies = 0;
-    for (const char *o : {"--body-file", "--html-file", "--rtf-file"})
-        bodies += args.value(o) ? 1 : 0;
-    int modes = (args.flag("--all") ? 1 : 0) + (args.value("--filter") ? 1 : 0) +
-                (args.value("--recipients") ? 1 : 0);
-    if (!resume && (!args.value("--subject") || bodies != 1))
-        throw UsageError("--subject and one of --body-file, --html-file, --rtf-file are required");
-    if (modes > 1)
-        throw UsageError("choose one of --all, --filter, --recipients");
-    if (args.flag("--ignore-invalid") && !args.value("--recipients"))
-        throw UsageError("--ignore-invalid goes with --recipients");
-
-    outgoing::MessageDraft draft;
-    if (!resume) {
-        draft.subject = *args.value("--subject");
-        if (auto f = args.value("--body-file")) {
-            draft.editorText = draft.editorPlain = readText(*f);
-        } else if (auto f = args.value("--html-file")) {
-            draft.isHtml = draft.customHtmlLoaded = true;
-            draft.customHtml = readText(*f);
-        } else if (auto f = args.value("--rtf-file")) {
-            draft.isHtml = true;
-            draft.editorText = readText(*f);
-        }
-        draft.attachments = args.values("--attach");
-        draft.imageSource = args.values("--image");
-    }
-    std::vector<std::string> manual;
-    if (auto f = args.value("--recipients"))
-        manual = readLines(*f);
+    checkSendArgs(args, resume);
+    outgoing::MessageDraft draft = resume ? outgoing::MessageDraft{} : readDraft(args);
+    const std::vector<std::string> manual = readManualList(args);
 
     if (!ctx.open())
         return ExitFailed;
-    core::Settings &settings = ctx.app.settings;
-    settings.EmailMethod = number(args, "--method", settings.EmailMethod < 0 ? 3 : settings.EmailMethod);
-    settings.StaggerDelay = number(args, "--stagger", settings.StaggerDelay);
-    if (args.value("--per-email"))
-        settings.MessageRecipientCount = number(args, "--per-email", 250);
+    applySendSettings(args, ctx.app.settings);
     listdb::Services &s = ctx.app.services;
     outgoing::TdmMailSend &mail = ctx.app.mailSend();
 
-    if (auto pending = outgoing::pendingResume(s)) {
-        if (resume || ctx.op.confirm(outgoing::resumeQuestion(pending->total, pending->sent))) {
-            bool ok = outgoing::ResumeSending(s, mail, pending->record);
-            return ctx.close() && ok ? ExitOk : ExitFailed;
+    if (resume) {
+        auto pending = outgoing::pendingResume(s);
+        if (!pending) {
+            std::cerr << "There is no interrupted sending to resume.\n";
+            return ExitFailed;
         }
-        // Only one sending is kept for a resume; a new one gives the old one up.
-        outgoing::abandonInterruptedSending(s, pending->record);
-        std::cerr << "The interrupted sending was given up.\n";
-    } else if (resume) {
-        std::cerr << "There is no interrupted sending to resume.\n";
-        return ExitFailed;
+        bool ok = outgoing::ResumeSending(s, mail, pending->record);
+        return ctx.close() && ok ? ExitOk : ExitFailed;
     }
+    if (auto exit = offerBeforeNewSending(ctx))
+        return *exit;
 
     if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
         return ExitFailed;
-    outgoing::ListSelection selection;
-    if (auto f = args.value("--filter"))
-        selection = {3, *f, "Contacts from Current Search"};
-    outgoing::Recipients recipients(s, selection);
-    if (args.value("--recipients")) {
-        recipients.ignoreInvalid = args.flag("--ignore-invalid");
-        recipients.setMode(outgoing::RecipientMode::Manual);
-        recipients.setManualLines(manual);
-    } else if (args.flag("--all")) {
-        recipients.setMode(outgoing::RecipientMode::All);
-    }
-    for (auto a : args.values("--to"))
-        recipients.addExtra(outgoing::ExtraBox::To, a);
-    for (auto a : args.values("--cc"))
-        recipients.addExtra(outgoing::ExtraBox::CC, a);
-    recipients.recount();
+    outgoing::Recipients recipients(s, selectionOf(args));
+    chooseRecipients(args, manual, recipients);
     std::cerr << recipients.countView().lblcount << "\n";
 
     outgoing::SendRun run(s, mail, recipients, draft);

@@ -41,6 +41,11 @@ enum class SendErrorButton { Ok, Abort, ShowRecipients };
 // How the "Send Delay" pause between two e-mails ended: its countdown ran out, "Skip this Delay"
 // (or Escape), "Skip All Delays", or Cancel.
 enum class StaggerAnswer { Elapsed, SkipThis, SkipAll, Cancel };
+// One row of the recipients viewer: "E-mail", "Full Name", "Message Sent".
+struct RecipientRow {
+    std::string email, name;
+    bool sent = false;
+};
 struct SendErrorAnswer {
     SendErrorButton button = SendErrorButton::Ok;
     bool hideFurther = false;
@@ -170,6 +175,16 @@ public:
             return {SenderMethodButton::DoNotChange, true};
         }
     }
+
+    // The recipients viewer ("Messages Recipients", "List of recipients of the current message:") on
+    // the rows of a send list. Returns the text file chosen with "Save Unsent List to File..." (the
+    // front end has asked about overwriting it), nullopt when the viewer was closed. Without a viewer
+    // of its own a front end shows nothing.
+    virtual std::optional<std::string> recipientsViewer(const std::vector<RecipientRow> &rows) {
+        (void)rows;
+        return std::nullopt;
+    }
+
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}
 

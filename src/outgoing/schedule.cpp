@@ -11,10 +11,15 @@
 #include "listdb/sql.h"
 #include "outgoing/attachment_list_text.h"
 #include "outgoing/recipients.h"
+#include "outgoing/recipients_viewer.h"
 #include "outgoing/send_run.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -46,6 +51,29 @@ ScheduleItem readItem(listdb::Statement &st) {
     return i;
 }
 
+// The lock of the batch runner: flock on a file of its own ("Schedule.lock"; SQLite's own locks are
+// POSIX locks, which closing another descriptor of a table file would drop).
+class BatchLock {
+public:
+    explicit BatchLock(const std::string &folder) {
+        fd_ = ::open((fs::path(folder) / "Schedule.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~BatchLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    BatchLock(const BatchLock &) = delete;
+    BatchLock &operator=(const BatchLock &) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 std::string sendListPath(const listdb::Services &s, const ScheduleItem &i) {
     return (fs::path(s.db->folder()) / i.sendTableFile).string();
 }
@@ -66,7 +94,7 @@ std::string statusName(int status) {
     case OnHold:
         return "On Hold";
     }
-    return std::to_string(status);
+    return "Unknown";
 }
 
 std::string markerText(int marker) {
@@ -114,6 +142,11 @@ std::string frequencyText(int minutes) {
     if (minutes % 60 != 0)
         return "Every " + std::to_string(minutes) + " minutes";
     return "Every " + std::to_string(minutes / 60) + " hours";
+}
+
+std::string sendingMethodName(int method) {
+    static const char *const names[] = {"Sendmail", "Drafts (plain text)", "Drafts", "SMTP", "SMTP Server"};
+    return method >= 0 && method <= 4 ? names[method] : "Unknown";
 }
 
 Schedules::Schedules(listdb::Services &services, TdmMailSend &mail) : s_(services), mail_(mail) {}
@@ -275,14 +308,22 @@ std::int64_t Schedules::NextScheduleDelay(std::optional<std::int64_t> *due, std:
     return result;
 }
 
-std::int64_t Schedules::runDue() {
+std::int64_t Schedules::runDue(std::vector<std::int64_t> *ranOut, bool *busy) {
+    BatchLock lock(s_.db->folder());
+    if (busy)
+        *busy = !lock.held();
+    if (!lock.held())
+        return NextScheduleDelay();
     // Each due item runs once per step, so an item that stays due (an error) cannot loop.
     std::vector<std::int64_t> ran;
     for (;;) {
         std::optional<std::int64_t> due;
         std::int64_t delay = NextScheduleDelay(&due);
-        if (delay != 250 || !due || std::find(ran.begin(), ran.end(), *due) != ran.end())
-            return delay == 250 ? NextScheduleDelay() : delay;
+        if (delay != 250 || !due || std::find(ran.begin(), ran.end(), *due) != ran.end()) {
+            if (ranOut)
+                *ranOut = ran;
+            return delay;
+        }
         ran.push_back(*due);
         SendScheduledMessage(*due);
     }
@@ -369,6 +410,15 @@ bool Schedules::sendNow(std::int64_t index, bool all) {
     return true;
 }
 
+bool Schedules::sendNowAndRun(std::int64_t index, bool all, bool *busy) {
+    if (!sendNow(index, all))
+        return false;
+    BatchLock lock(s_.db->folder());
+    if (busy)
+        *busy = !lock.held();
+    return lock.held() && SendScheduledMessage(index);
+}
+
 bool Schedules::hold(std::int64_t index) {
     auto i = item(index);
     if (!i)
@@ -409,22 +459,11 @@ bool Schedules::remove(std::int64_t index) {
     return true;
 }
 
-std::vector<std::string> Schedules::recipients(std::int64_t index) const {
-    std::vector<std::string> out;
+std::vector<core::RecipientRow> Schedules::recipients(std::int64_t index) const {
     auto i = item(index);
     if (!i || i->sendTableFile.empty())
-        return out;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(sendListPath(s_, *i).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        try {
-            listdb::Statement st(db, "SELECT Item, Name, Sent FROM sendlist ORDER BY Item");
-            while (st.step())
-                out.push_back(st.getText(0) + "|" + st.getText(1) + "|" + (st.getInt64(2) ? "1" : "0"));
-        } catch (const std::exception &) {
-        }
-    }
-    sqlite3_close(db);
-    return out;
+        return {};
+    return sendListFileRows(sendListPath(s_, *i));
 }
 
 } // namespace orv::outgoing

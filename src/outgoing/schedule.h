@@ -3,6 +3,8 @@
 // and the operations of the schedule list.
 #pragma once
 
+#include "core/operator.h"
+
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -91,20 +93,26 @@ public:
                                    std::string *hint = nullptr) const;
 
     // The timer's step: runs every batch that is due now; returns the delay until the next one (0 none).
-    std::int64_t runDue();
+    // ran receives the items it ran. One program at a time runs batches (a lock file beside the
+    // schedule table): a second caller runs nothing and gets busy set (a cron job that overlaps the
+    // desktop's timer, or a batch that outlasts the cron interval, never sends a batch twice).
+    std::int64_t runDue(std::vector<std::int64_t> *ran = nullptr, bool *busy = nullptr);
     // One batch of the item (its status set to 9 while it runs); false when it could not run.
     bool SendScheduledMessage(std::int64_t index);
 
     // The schedule list's operations. sendNow with all sends to every remaining recipient.
     bool sendNow(std::int64_t index, bool all);
+    // sendNow, then the batch at once (under the lock of runDue; busy set when another program holds
+    // it, the item then staying due). True when the batch ran.
+    bool sendNowAndRun(std::int64_t index, bool all, bool *busy = nullptr);
     bool hold(std::int64_t index);
     // A held or cancelled item back in the queue, its next sending as it was.
     bool resume(std::int64_t index);
     // Deletes the item and its send list ("An error was encountered deleting the file, ..." when a file
     // cannot be removed; the item goes anyway).
     bool remove(std::int64_t index);
-    // "address|name|sent" rows of the item's send list.
-    std::vector<std::string> recipients(std::int64_t index) const;
+    // The rows of the item's send list (empty when it has none or it cannot be read).
+    std::vector<core::RecipientRow> recipients(std::int64_t index) const;
 
 private:
     listdb::Services &s_;
@@ -113,5 +121,8 @@ private:
 
 // "Every 2 hours", "Every 90 minutes", "Every 3 days", "" for 0.
 std::string frequencyText(int minutes);
+// The schedule list's name of a sending method: "Sendmail" (0), "Drafts (plain text)" (1), "Drafts"
+// (2), "SMTP" (3), "SMTP Server" (4), else "Unknown".
+std::string sendingMethodName(int method);
 
 } // namespace orv::outgoing

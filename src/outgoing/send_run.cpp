@@ -14,6 +14,7 @@
 #include "outgoing/attachment_list_text.h"
 #include "outgoing/interrupted_sending.h"
 #include "outgoing/mail/mail_send.h"
+#include "outgoing/recipients_viewer.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -168,7 +169,7 @@ void SendRun::closingSummary(int Method) {
 bool SendRun::CommenceSending(int MaxCount, int Method) {
     const core::Settings &settings = *s_.settings;
     if (settings.Check4InternetConnection && (Method == MethodSMTP || Method == MethodServer) &&
-        !IsConnectedToInternet() &&
+        !IsConnectedToInternet(hostLookup) &&
         s_.op.messageBox(
             core::BoxKind::Information, core::Buttons::OkCancelIgnore,
             "You do not appear to be connected to the Internet.  Please connect to the Internet and "
@@ -177,6 +178,12 @@ bool SendRun::CommenceSending(int MaxCount, int Method) {
     if (body_.empty() && attachments_.empty() && !prepareMessage())
         return false;
     mail_.HideSendErrors = false;
+    // "Show Recipients" of the sending-error dialog shows this sending's list while it runs.
+    mail_.ShowRecipients = [this] { ShowRecipients(s_.op, sendListRows(s_.db->handle())); };
+    struct Unset {
+        TdmMailSend &m;
+        ~Unset() { m.ShowRecipients = nullptr; }
+    } unset{mail_};
     mail_.WriteSendLog("Commencing Send", true);
     cancelled_ = false;
     connectFailed_ = false;

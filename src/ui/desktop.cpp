@@ -50,8 +50,27 @@ void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
     listdb::dmMLCreate(app.db, app.services);
     if (app.db.DatabaseOpen)
         app.logs.setDatabaseFolder(app.db.folder());
+    // The schedule timer's two questions: when the next batch is due, and running what is due.
+    frmmain.scheduledSendDelta = [&app]() -> long long {
+        try {
+            return app.db.DatabaseOpen ? app.schedules().NextScheduleDelay() : 0;
+        } catch (const std::exception &) {
+            return 0;
+        }
+    };
+    frmmain.runScheduledSend = [&app, &frmmain] {
+        try {
+            if (app.db.DatabaseOpen)
+                app.schedules().runDue();
+        } catch (const std::exception &e) {
+            app.op.warn(std::string("An error was encountered sending your scheduled messages: \r\n") +
+                        e.what());
+        }
+        frmmain.CommenceTimer();
+    };
     frmmain.show();
     frmmain.FormShow();
+    app.offerInterruptedSending();
 }
 
 } // namespace orv::ui

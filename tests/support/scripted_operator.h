@@ -95,6 +95,14 @@ public:
                                                                 bool showIgnoreRules) override;
     core::SendErrorAnswer sendErrorDialog(const std::string &text, bool canShowRecipients) override;
     void beep() override { ++beeps; }
+    // Every recipients viewer shown, with its rows; each answers viewerSaveTo (the file chosen with
+    // "Save Unsent List to File...", nullopt: closed).
+    std::vector<std::vector<core::RecipientRow>> viewersShown;
+    std::optional<std::string> viewerSaveTo;
+    std::optional<std::string> recipientsViewer(const std::vector<core::RecipientRow> &rows) override {
+        viewersShown.push_back(rows);
+        return viewerSaveTo;
+    }
     core::StaggerAnswer staggerDialog(int seconds) override;
 
 private:

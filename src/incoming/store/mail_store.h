@@ -62,7 +62,7 @@ public:
     }
 };
 
-// The store of the [MailStore] settings. Throws MailStoreError for a kind not available here.
+// The store of the [MailStore] settings. An IMAP store connects at its first use.
 std::unique_ptr<MailStore> openMailStore(const core::Settings &settings);
 
 } // namespace orv::incoming

@@ -1,8 +1,10 @@
-// The message composer over GMime: layouts (plain, HTML, HTML with attachments as mixed holding an
-// alternative), UTF-8 parts with a transfer encoding that keeps lines short, and header hygiene.
+// The message composer over GMime: layouts (plain, HTML, HTML with its pictures as related, HTML with
+// attachments as mixed holding an alternative), UTF-8 parts with a transfer encoding that keeps lines short,
+// and header hygiene.
 #include "outgoing/mail/composer.h"
 
 #include "outgoing/mail/base64_file.h"
+#include "outgoing/mail/inline_images.h"
 
 #include <gmime/gmime.h>
 
@@ -284,30 +286,60 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
     if (m.kind == MailKind::Acknowledgement)
         g_mime_object_set_header(top, "Auto-Submitted", "auto-replied", nullptr);
 
-    // A base64 text no attachment can produce (its characters never include "-").
-    std::string placeholderPrefix = m.attachments.empty() ? "" : "ORV-ATTACHMENT-" + uniqueToken() + "-";
-    std::vector<std::string> placeholders;
+    // Attached pictures the HTML shows go inline beside it; the rest stay attachments.
+    InlineSplit split;
+    if (m.isHtml && !m.attachments.empty())
+        split = splitInlineImages(m.body, m.attachments, uniqueToken() + "@" + domain);
+    else
+        split.attachments = m.attachments;
+    const std::string &html = m.isHtml && !split.inlineFiles.empty() ? split.html : m.body;
+    // Every file's part in the order it is written: the inline pictures, then the attachments.
+    std::vector<std::string> files = split.inlineFiles;
+    files.insert(files.end(), split.attachments.begin(), split.attachments.end());
 
-    // Layout: one text part; or mixed holding the text (an alternative of plain then HTML for an
-    // HTML message) and the attachments after it.
+    // A base64 text no attachment can produce (its characters never include "-").
+    std::string placeholderPrefix = files.empty() ? "" : "ORV-ATTACHMENT-" + uniqueToken() + "-";
+    std::vector<std::string> placeholders;
+    auto filePart = [&](const std::string &path) {
+        placeholders.push_back(placeholderPrefix + std::to_string(placeholders.size()) + "X");
+        return Ref<GMimePart>(attachmentPart(path, placeholders.back()));
+    };
+
+    // Layout: one text part; an HTML part with pictures is related holding the HTML then the
+    // pictures; with attachments, mixed holding the text (an alternative of plain then the HTML or its
+    // related) and the attachments after it.
+    Ref<GMimeObject> textObject;
+    if (m.isHtml && !split.inlineFiles.empty()) {
+        Ref<GMimeMultipart> related(g_mime_multipart_new_with_subtype("related"));
+        g_mime_object_set_content_type_parameter(GMIME_OBJECT(related.get()), "type", "text/html");
+        Ref<GMimePart> htmlPart(textPart("html", html));
+        g_mime_multipart_add(related.get(), GMIME_OBJECT(htmlPart.get()));
+        for (std::size_t i = 0; i < split.inlineFiles.size(); ++i) {
+            Ref<GMimePart> picture = filePart(split.inlineFiles[i]);
+            g_mime_object_set_content_id(GMIME_OBJECT(picture.get()), split.contentIds[i].c_str());
+            g_mime_object_set_disposition(GMIME_OBJECT(picture.get()), GMIME_DISPOSITION_INLINE);
+            g_mime_multipart_add(related.get(), GMIME_OBJECT(picture.get()));
+        }
+        textObject.reset(GMIME_OBJECT(related.release()));
+    } else {
+        textObject.reset(GMIME_OBJECT(textPart(m.isHtml ? "html" : "plain", m.body)));
+    }
     Ref<GMimeObject> body;
-    if (m.attachments.empty()) {
-        body.reset(GMIME_OBJECT(textPart(m.isHtml ? "html" : "plain", m.body)));
+    if (split.attachments.empty()) {
+        body = std::move(textObject);
     } else {
         Ref<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         if (m.isHtml) {
             Ref<GMimeMultipart> alt(g_mime_multipart_new_with_subtype("alternative"));
-            Ref<GMimePart> plain(textPart("plain", m.plainText)), html(textPart("html", m.body));
+            Ref<GMimePart> plain(textPart("plain", m.plainText));
             g_mime_multipart_add(alt.get(), GMIME_OBJECT(plain.get()));
-            g_mime_multipart_add(alt.get(), GMIME_OBJECT(html.get()));
+            g_mime_multipart_add(alt.get(), textObject.get());
             g_mime_multipart_add(mixed.get(), GMIME_OBJECT(alt.get()));
         } else {
-            Ref<GMimePart> plain(textPart("plain", m.body));
-            g_mime_multipart_add(mixed.get(), GMIME_OBJECT(plain.get()));
+            g_mime_multipart_add(mixed.get(), textObject.get());
         }
-        for (const auto &path : m.attachments) {
-            placeholders.push_back(placeholderPrefix + std::to_string(placeholders.size()) + "X");
-            Ref<GMimePart> a(attachmentPart(path, placeholders.back()));
+        for (const auto &path : split.attachments) {
+            Ref<GMimePart> a = filePart(path);
             g_mime_multipart_add(mixed.get(), GMIME_OBJECT(a.get()));
         }
         body.reset(GMIME_OBJECT(mixed.release()));
@@ -319,7 +351,7 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
                                                                   : GMIME_NEWLINE_FORMAT_UNIX);
     // Room for the whole message up front: growing a 15 MB text by doubling copies it again and again.
     size_t estimate = 64 * 1024 + m.body.size() * 3 / 2 + m.plainText.size() * 3 / 2;
-    for (const auto &path : m.attachments) {
+    for (const auto &path : files) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0)
             estimate += static_cast<size_t>(st.st_size) / 3 * 4 * 78 / 76 + 1024;
@@ -342,7 +374,7 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         if (at == std::string_view::npos)
             throw ComposeError("The e-mail could not be written (attachment " + std::to_string(i + 1) + ")");
         out.bytes.append(text.substr(pos, at - pos));
-        appendBase64File(out.bytes, m.attachments[i], newline);
+        appendBase64File(out.bytes, files[i], newline);
         pos = at + placeholders[i].size() + newline.size();
     }
     out.bytes.append(text.substr(pos));

@@ -308,3 +308,63 @@ TEST(Composer, AMissingAttachmentRefusesTheEmail) {
     m.attachments = {dir.path()}; // a folder is not a file
     EXPECT_THROW(composeMessage(m), ComposeError);
 }
+
+TEST(Composer, PicturesTheHtmlShowsGoInlineByContentId) {
+    TempDir dir;
+    dir.write("report.pdf", "%PDF-1.4 not really");
+    dir.write("photo.png", std::string("\x89PNG\r\n\x1a\n\0\1\2\3", 12));
+    dir.write("logo.gif", "GIF89a-logo");
+    struct Case {
+        const char *html;
+        std::vector<std::string> files;
+        const char *layout;
+        std::vector<std::string> inlined; // the pictures shown, in the order of their parts
+    } cases[] = {
+        // The tag the message body's picture markers make.
+        {"<p>Hi</p><img src=\"photo.png\" border=\"0\">",
+         {"photo.png"},
+         "multipart/related(text/html,image/png)",
+         {"photo.png"}},
+        // With an attachment: the pictures stay beside the HTML, the PDF is the only attachment.
+        {"<IMG border=0 SRC='logo.gif'><img src=\"photo.png\"><img src=\"photo.png\">",
+         {"report.pdf", "photo.png", "logo.gif"},
+         "multipart/mixed(multipart/alternative(text/plain,multipart/related(text/html,image/gif,image/png)),"
+         "application/pdf)",
+         {"logo.gif", "photo.png"}},
+        // A picture the HTML does not show, or a PDF named as a source, stays an attachment.
+        {"<p>No pictures</p><img src=\"report.pdf\"><a href=\"photo.png\">photo</a>",
+         {"report.pdf", "photo.png"},
+         "multipart/mixed(multipart/alternative(text/plain,text/html),application/pdf,image/png)",
+         {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.html);
+        OutgoingMessage m = basic();
+        m.isHtml = true;
+        m.body = k.html;
+        m.plainText = "Hi (plain)";
+        for (const auto &f : k.files)
+            m.attachments.push_back(dir.file(f));
+        ParsedMail p(composeMessage(m).bytes);
+        EXPECT_EQ(p.layout(), k.layout);
+        std::string html;
+        std::vector<GMimeObject *> pictures;
+        for (GMimeObject *leaf : p.leaves()) {
+            const char *cid = g_mime_object_get_content_id(leaf);
+            GMimeContentType *type = g_mime_object_get_content_type(leaf);
+            if (g_mime_content_type_is_type(type, "text", "html"))
+                html = ParsedMail::text(leaf);
+            else if (cid)
+                pictures.push_back(leaf);
+        }
+        ASSERT_EQ(pictures.size(), k.inlined.size());
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const std::string cid = g_mime_object_get_content_id(pictures[i]);
+            EXPECT_EQ(ParsedMail::content(pictures[i]), dir.read(k.inlined[i]));
+            EXPECT_STREQ(g_mime_object_get_disposition(pictures[i]), "inline");
+            EXPECT_NE(html.find("cid:" + cid), std::string::npos) << html;
+        }
+        for (const auto &f : k.inlined)
+            EXPECT_EQ(html.find(f), std::string::npos) << "every source of " << f << " points at its part";
+    }
+}

@@ -6,7 +6,10 @@
 #include "outgoing/send_run.h"
 #include "send_fixture.h"
 
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -161,7 +164,78 @@ TEST(Schedule, FrequencyAndStatusTexts) {
     for (const auto &c : cases)
         EXPECT_EQ(outgoing::frequencyText(c.minutes), c.text);
     EXPECT_EQ(outgoing::statusName(9), "Error Encountered");
+    EXPECT_EQ(outgoing::statusName(3), "Unknown");
+    EXPECT_EQ(outgoing::sendingMethodName(3), "SMTP");
+    EXPECT_EQ(outgoing::sendingMethodName(4), "SMTP Server");
+    EXPECT_EQ(outgoing::sendingMethodName(7), "Unknown");
     EXPECT_EQ(outgoing::markerText(17), "1900-01-16 00:00:00");
     EXPECT_EQ(outgoing::markerOf("1900-01-18 00:00:00"), 19);
     EXPECT_EQ(outgoing::markerOf("2026-01-18 10:00:00"), 0);
+}
+
+TEST(Schedule, CancelledBatchWaitsForSendNow) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.settings.MessageRecipientCount = 1;
+    Scheduled s(h, 6);
+    ScheduleChoice c;
+    c.name = "Cancel me";
+    c.batchCount = 4;
+    c.every = 30;
+    c.unit = ScheduleChoice::Unit::Minutes;
+    const std::int64_t id = s.create(c);
+    ASSERT_GT(id, 0);
+    // Cancel pressed while the third recipient is on screen: two were handed over.
+    h.op.cancelAtPump(h.op.pumps + 3);
+    h.op.expect(core::BoxKind::Confirmation, core::Buttons::YesNo,
+                "Are you sure you want to cancel processing?", core::Answer::Yes);
+    s.schedules.runDue();
+    auto item = s.schedules.item(id);
+    EXPECT_EQ(item->status, outgoing::Cancelled);
+    EXPECT_EQ(outgoing::statusName(item->status), "Cancelled");
+    EXPECT_EQ(item->recipientSent, 2);
+    EXPECT_EQ(sink.messageCount(), 2u);
+    s.later(60);
+    EXPECT_EQ(s.schedules.NextScheduleDelay(), 0) << "a cancelled item is not started again by the timer";
+    ASSERT_TRUE(s.schedules.sendNowAndRun(id, true));
+    EXPECT_EQ(s.schedules.item(id)->status, outgoing::Completed);
+    EXPECT_EQ(distinctRecipients(sink), 6u);
+    EXPECT_EQ(sink.messageCount(), 6u) << "nobody twice";
+    h.op.verifyDone();
+}
+
+TEST(Schedule, OneRunnerAtATime) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    Scheduled s(h, 3);
+    ScheduleChoice c;
+    c.name = "Locked";
+    c.allAtOnce = true;
+    const std::int64_t id = s.create(c);
+    ASSERT_GT(id, 0);
+    {
+        // Another program (a cron run, the desktop's timer) is sending batches.
+        int fd = ::open((h.dbFolder() + "Schedule.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        std::vector<std::int64_t> ran;
+        bool busy = false;
+        EXPECT_EQ(s.schedules.runDue(&ran, &busy), 250);
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(ran.empty());
+        bool sendBusy = false;
+        EXPECT_FALSE(s.schedules.sendNowAndRun(id, false, &sendBusy));
+        EXPECT_TRUE(sendBusy);
+        ::close(fd);
+    }
+    EXPECT_EQ(sink.messageCount(), 0u);
+    EXPECT_EQ(s.schedules.item(id)->status, outgoing::Processing) << "still due for the next run";
+    std::vector<std::int64_t> ran;
+    bool busy = true;
+    EXPECT_EQ(s.schedules.runDue(&ran, &busy), 0);
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(ran, std::vector<std::int64_t>{id});
+    EXPECT_EQ(distinctRecipients(sink), 3u);
 }

@@ -1,8 +1,10 @@
 // The send run against a real SMTP server: the cut into e-mails (envelope recipients checked), the
 // stagger pauses, one e-mail per recipient, cancel in both modes, the summary, merge fields, resuming.
 #include "outgoing/interrupted_sending.h"
+#include "outgoing/recipients_viewer.h"
 #include "outgoing/send_run.h"
 #include "send_fixture.h"
+#include "support/mime_reader.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -243,5 +245,149 @@ TEST(SendRun, TestMessageGoesToTheTypedAddressWithTestValues) {
     EXPECT_NE(m.bytes.find("Subject: For Test_Full_Name"), std::string::npos);
     EXPECT_TRUE(outgoing::listMailLog(h.ctx).empty());
     EXPECT_TRUE(h.sentMarks().empty());
+    h.op.verifyDone();
+}
+
+TEST(SendRun, WithoutANetworkTheOperatorIsAskedBeforeSmtpSendings) {
+    const std::string question = "You do not appear to be connected to the Internet.  Please connect to the "
+                                 "Internet and then click OK to proceed.";
+    const outgoing::HostLookup offline{[] { return std::optional<std::string>("desk"); },
+                                       [](const std::string &) { return Strings{"127.0.0.1"}; }};
+    const outgoing::HostLookup online{[] { return std::optional<std::string>("desk"); },
+                                      [](const std::string &) { return Strings{"192.168.1.20"}; }};
+    struct Case {
+        const char *what;
+        bool check;
+        const outgoing::HostLookup &lookup;
+        std::optional<Answer> answer; // the question's answer; none: not asked
+        bool sent;
+    } cases[] = {
+        {"Cancel stops the sending", true, offline, Answer::Cancel, false},
+        {"OK goes on without testing again", true, offline, Answer::Ok, true},
+        {"Ignore goes on", true, offline, Answer::Ignore, true},
+        {"a network is there", true, online, std::nullopt, true},
+        {"the test is off", false, offline, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpSink sink;
+        SendHome h;
+        h.useSink(sink);
+        h.entries(2);
+        h.settings.MessageRecipientCount = 1;
+        h.settings.Check4InternetConnection = c.check;
+        Sending r(h);
+        r.run.hostLookup = c.lookup;
+        if (c.answer)
+            h.op.expect(BoxKind::Information, Buttons::OkCancelIgnore, question, *c.answer);
+        if (c.sent)
+            h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 2 recipients", Answer::Ok, true);
+        EXPECT_EQ(r.run.btnSendClick(), c.sent);
+        if (c.sent)
+            EXPECT_TRUE(sink.waitForMessages(2));
+        else
+            EXPECT_EQ(sink.connections(), 0) << "nothing is sent after Cancel";
+        h.op.verifyDone();
+    }
+}
+
+TEST(SendRun, ShowRecipientsOfTheErrorDialogSavesTheUnsentList) {
+    SinkOptions o;
+    o.refuse = {"r02@example.com"};
+    SmtpSink sink(o);
+    SendHome h;
+    h.useSink(sink);
+    h.entries(3);
+    h.entry("r04@example.com");
+    h.settings.MessageRecipientCount = 2;
+    Sending r(h);
+    h.op.viewerSaveTo = h.home.file("unsent.txt");
+    const std::string error = "Sending of message with SMTP failed with the error: \r\n\r\n"
+                              "The server refused the recipients: r02@example.com";
+    h.op.expectSendError(error, {core::SendErrorButton::ShowRecipients});
+    h.op.expectSendError(error, {});
+    h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 4 recipients have been sent", Answer::Ok,
+                true);
+    ASSERT_TRUE(r.run.btnSendClick());
+    // The viewer showed the running sending's list while its first e-mail was out.
+    ASSERT_EQ(h.op.viewersShown.size(), 1u);
+    const auto &rows = h.op.viewersShown[0];
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].email, "r01@example.com");
+    EXPECT_FALSE(rows[3].sent);
+    // Names are copied into a send list only for merge fields: bare addresses here.
+    EXPECT_EQ(h.home.lines("unsent.txt"),
+              (Strings{"r01@example.com", "r02@example.com", "r03@example.com", "r04@example.com"}));
+    h.op.verifyDone();
+}
+
+TEST(SendRun, SaveUnsentListWritesOnlyTheUnsentAndReportsAFailure) {
+    ScriptedOperator op;
+    TempDir dir;
+    const std::vector<core::RecipientRow> rows = {{"a@example.com", "Ann", true},
+                                                  {"b@example.com", "", false},
+                                                  {"", "", false},
+                                                  {"c@example.com", "Cy", false}};
+    ASSERT_TRUE(outgoing::SaveUnsentList(op, rows, dir.file("u.txt")));
+    EXPECT_EQ(dir.read("u.txt"), "b@example.com\n\nCy <c@example.com>\n");
+    op.expect(BoxKind::Warning, Buttons::Ok, "An error was encountered exporting your list: ", Answer::Ok,
+              true);
+    EXPECT_FALSE(outgoing::SaveUnsentList(op, rows, dir.file("missing/u.txt")));
+    op.verifyDone();
+}
+
+TEST(SendRun, APictureOfTheMessageArrivesInlineNotAsAnAttachment) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.entries(2);
+    h.home.write("logo.png", std::string("\x89PNG\r\n\x1a\n-logo-", 14));
+    h.home.write("terms.pdf", "%PDF-1.4 terms");
+    Sending r(h);
+    r.draft.isHtml = true;
+    r.draft.editorText = "{\\rtf1\\ansi Our news %IMAGE1% and more.\\par}";
+    r.draft.imageSource = {h.home.file("logo.png")};
+    r.draft.attachments = {h.home.file("terms.pdf")};
+    h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 2 recipients have been sent", Answer::Ok,
+                true);
+    ASSERT_TRUE(r.run.btnSendClick());
+    ASSERT_TRUE(sink.waitForMessages(1));
+    ParsedMail mail(sink.messages()[0].bytes);
+    EXPECT_EQ(mail.layout(), "multipart/mixed(multipart/alternative(text/plain,multipart/related(text/html,"
+                             "image/png)),application/pdf)");
+    auto leaves = mail.leaves();
+    ASSERT_EQ(leaves.size(), 4u);
+    const std::string html = ParsedMail::text(leaves[1]);
+    const char *cid = g_mime_object_get_content_id(leaves[2]);
+    ASSERT_TRUE(cid);
+    EXPECT_NE(html.find(std::string("<img src=\"cid:") + cid + "\""), std::string::npos) << html;
+    EXPECT_EQ(ParsedMail::content(leaves[2]), h.home.read("logo.png"));
+    // The mail log keeps the message as composed, the picture among its files for a later resend.
+    auto log = outgoing::readMailLog(h.ctx, r.run.mailLogIndex());
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->attachments, (Strings{h.home.file("terms.pdf"), h.home.file("logo.png")}));
+    h.op.verifyDone();
+}
+
+TEST(SendRun, TheRelayMethodAsksForOnePerEmailAndSendsNothing) {
+    SmtpSink sink;
+    SendHome h;
+    h.useSink(sink);
+    h.entries(3);
+    h.settings.EmailMethod = 4;
+    h.settings.MessageRecipientCount = 3;
+    Sending r(h);
+    h.op.expect(BoxKind::Information, Buttons::YesNo,
+                "Using the ORV SMTP Server requires the server to send out messages individually (i.e. one "
+                "e-mail per recipient).  Do you want to permanently change your send option to single "
+                "recipients?",
+                Answer::Yes);
+    h.op.expect(BoxKind::Information, Buttons::Ok, "Error registering SMTP Server!", Answer::Ok);
+    r.run.btnSendClick();
+    EXPECT_EQ(h.settings.MessageRecipientCount, 1);
+    EXPECT_EQ(r.recipients.RecipientsPerEmail, 1);
+    EXPECT_EQ(r.run.summary(), "") << "no summary with the relay method";
+    EXPECT_TRUE(h.sentMarks().empty());
+    EXPECT_EQ(sink.connections(), 0);
     h.op.verifyDone();
 }

@@ -1,0 +1,28 @@
+// The recipients viewer of a send list (the running sending's or a schedule item's): its rows, and
+// "Save Unsent List to File..." writing the recipients not yet sent.
+#pragma once
+
+#include "core/operator.h"
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace orv::outgoing {
+
+// The rows of the send list open as "sendlist" on db, in sending order.
+std::vector<core::RecipientRow> sendListRows(sqlite3 *db);
+// The rows of a send-list file, read without opening it as a sending's list (empty when it cannot
+// be read).
+std::vector<core::RecipientRow> sendListFileRows(const std::string &file);
+
+// One line per recipient not yet sent: "Name <address>", the bare address without a name, an empty
+// line for an empty address. A failure shows "An error was encountered exporting your list: " + the
+// error and returns false.
+bool SaveUnsentList(core::Operator &op, const std::vector<core::RecipientRow> &rows, const std::string &file);
+
+// The viewer on rows; the unsent list saved when the operator asked for it.
+void ShowRecipients(core::Operator &op, const std::vector<core::RecipientRow> &rows);
+
+} // namespace orv::outgoing

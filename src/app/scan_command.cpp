@@ -55,6 +55,21 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
         services.journal = &parts_->journal;
         services.forwarder = &parts_->forwarder;
         services.progress = &app_.progress;
+        // Acknowledgements of a batch's requests go once the batch is committed.
+        services.batchEnded = [this](bool committed) {
+            if (committed)
+                app_.acknowledgements.sendHeld();
+            else
+                app_.acknowledgements.dropHeld();
+        };
+        app_.acknowledgements.hold(true);
+        struct Release {
+            incoming::Acknowledgements &a;
+            ~Release() {
+                a.sendHeld(); // what was asked for outside a batch (the default-inbox pass)
+                a.hold(false);
+            }
+        } release{app_.acknowledgements};
         incoming::FolderScan pass(services);
         running_ = &pass;
         struct Done {

@@ -42,6 +42,21 @@ void Acknowledgements::SendAcknowledgement(const std::string &address, const std
         logs_.debug("SendAcknowledgement", "not sent to the mail-system address " + address);
         return;
     }
+    if (holding_) {
+        held_.push_back({address, result, subscribe});
+        return;
+    }
+    send(address, result, subscribe);
+}
+
+void Acknowledgements::sendHeld() {
+    std::vector<Held> due;
+    due.swap(held_);
+    for (const Held &h : due)
+        send(h.address, h.result, h.subscribe);
+}
+
+void Acknowledgements::send(const std::string &address, const std::string &result, bool subscribe) {
     try {
         const std::string &subject = subscribe ? settings_.AckSubject : settings_.UnAckSubject;
         std::string body = AcknowledgementBody(subscribe ? settings_.SubAck : settings_.UnSubAck, result);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orv::core {
 class Settings;
@@ -33,10 +34,24 @@ public:
         return [this](const std::string &a, const std::string &r, bool s) { SendAcknowledgement(a, r, s); };
     }
 
+    // Holding: acknowledgements asked for meanwhile wait until the work that asked for them is
+    // committed (sendHeld) or rolled back (dropHeld), so a request redone after a crash is never
+    // acknowledged twice.
+    void hold(bool on) { holding_ = on; }
+    void sendHeld();
+    void dropHeld() { held_.clear(); }
+
 private:
+    struct Held {
+        std::string address, result;
+        bool subscribe;
+    };
+    void send(const std::string &address, const std::string &result, bool subscribe);
     core::Settings &settings_;
     core::Logs &logs_;
     std::function<outgoing::TdmMailSend &()> mailSend_;
+    bool holding_ = false;
+    std::vector<Held> held_;
 };
 
 // The body of an acknowledgement: the template's lines joined by line breaks, every "%RESULT%" (exact

@@ -164,3 +164,23 @@ TEST_F(AckFixture, OverSmtpItGoesWithTheNullSender) {
     EXPECT_EQ(p.addresses(GMIME_ADDRESS_TYPE_FROM), std::vector<std::string>{" <owner@example.org>"});
     EXPECT_EQ(sink.connections(), 1);
 }
+
+// While held (a scan's batch not yet committed), acknowledgements wait: sent once the batch stands,
+// dropped when it is rolled back, so a request redone after a crash is acknowledged once.
+TEST_F(AckFixture, HeldUntilCommittedDroppedOnRollBack) {
+    acks.hold(true);
+    acks.SendAcknowledgement("ann@example.com", "added", true);
+    EXPECT_TRUE(sent().empty());
+    acks.dropHeld();
+    acks.sendHeld();
+    EXPECT_TRUE(sent().empty());
+    acks.SendAcknowledgement("bob@example.com", "added", true);
+    acks.sendHeld();
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_NE(sent()[0].find("bob@example.com"), std::string::npos);
+    acks.sendHeld();
+    EXPECT_EQ(sent().size(), 1u);
+    acks.hold(false);
+    acks.SendAcknowledgement("cy@example.com", "added", true);
+    EXPECT_EQ(sent().size(), 2u);
+}

@@ -204,9 +204,10 @@ TEST_F(FolderScanTest, AMessageActedOnButNotAfterProcessedOnlyGetsItsAction) {
     EXPECT_EQ(c.outcomes["subscribe"], 2);
     EXPECT_EQ(count("Lists"), 0u);
     EXPECT_EQ(items(), (std::vector<std::string>{"second@example.com", "first@example.com"}));
-    // Each pass classified one message: the second only the one never classified before.
+    // The first pass carried out both requests (one batch) before it died moving the first message;
+    // the second only gives them their actions.
     EXPECT_GT(before, 0);
-    EXPECT_EQ(entryLines() - before, before);
+    EXPECT_EQ(entryLines(), before);
     bool recovered = false;
     for (const auto &l : fileLines("Debuglog.txt"))
         recovered = recovered || l.find("Already processed: id:two@example.com") != std::string::npos;

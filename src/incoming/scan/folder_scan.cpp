@@ -9,7 +9,15 @@
 #include "incoming/postings/posting_attachments.h"
 #include "incoming/store/folder_paths.h"
 
+#include <chrono>
+
 namespace orv::incoming {
+
+namespace {
+// A batch of the journal ends after this many handled messages or this long.
+constexpr size_t kBatchMessages = 2000;
+constexpr auto kBatchTime = std::chrono::milliseconds(1000);
+} // namespace
 
 bool listFolderChosen(const core::Settings &settings) {
     return settings.RetrieveMethod == 1 ||
@@ -151,6 +159,40 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
     // The log files stay open for the pass; a request's change-log lines are written just before its
     // changes are committed, so the log never misses a committed request.
     core::Logs::RunScope logRun(s_.logs);
+
+    // With the journal, messages are handled in batches committed together; their after-process
+    // actions follow the commit, so a message is never moved before its request stands.
+    struct Handled {
+        std::string id;
+        bool forwarded;
+    };
+    std::vector<Handled> handled;
+    auto batchStart = std::chrono::steady_clock::now();
+    auto flush = [&] {
+        if (s_.journal && s_.journal->inBatch()) {
+            s_.journal->commit();
+            if (s_.batchEnded)
+                s_.batchEnded(true);
+        }
+        for (const Handled &h : handled) {
+            afterProcess(folder, h.id, moveFolder);
+            if (!h.forwarded)
+                s_.logs.debug("ProcessOLE", "Entry Processed");
+        }
+        handled.clear();
+        batchStart = std::chrono::steady_clock::now();
+    };
+    struct RollBack {
+        ScanServices &s;
+        ~RollBack() {
+            if (s.journal && s.journal->inBatch()) { // an error ended the pass inside a batch
+                s.journal->rollback();
+                if (s.batchEnded)
+                    s.batchEnded(false);
+            }
+        }
+    } rollBack{s_};
+
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {
         if (i % 20 == 0 && s_.op.pumpEvents())
@@ -171,12 +213,16 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         std::string key;
         CurrentMessage m = currentOf(*bytes, key, true);
         const int forwardedBefore = counts.forwarded;
-        if (handle(m, key, scanListChanges, scanUserEmails, counts)) {
-            afterProcess(folder, item.id, moveFolder);
-            if (counts.forwarded == forwardedBefore)
-                s_.logs.debug("ProcessOLE", "Entry Processed");
-        }
+        if (s_.journal)
+            s_.journal->begin();
+        if (handle(m, key, scanListChanges, scanUserEmails, counts))
+            handled.push_back({item.id, counts.forwarded != forwardedBefore});
+        // A forwarded posting is recorded at once: its mail has gone.
+        if (!s_.journal || counts.forwarded != forwardedBefore || handled.size() >= kBatchMessages ||
+            std::chrono::steady_clock::now() - batchStart >= kBatchTime)
+            flush();
     }
+    flush();
     counts.completed = !cancelled_;
     counts.cancelled = cancelled_;
     s_.logs.debug("ProcessOLE", "End");

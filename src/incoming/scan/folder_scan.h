@@ -53,6 +53,9 @@ struct ScanServices {
     PostingForwarder *forwarder = nullptr;
     // The progress window of the default-inbox pass; null: none shown.
     core::Progress *progress = nullptr;
+    // The end of a batch of the journal: its changes committed (true) or rolled back (false). Mail
+    // that the requests of the batch asked for is held until then, so it goes only once they stand.
+    std::function<void(bool committed)> batchEnded{};
 };
 
 class FolderScan {

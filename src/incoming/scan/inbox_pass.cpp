@@ -60,7 +60,10 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             std::string key;
             CurrentMessage m = currentOf(*bytes, key, false);
             try {
-                if (handle(m, key, scanListChanges, scanUserEmails, counts) && !markReadOnly)
+                const bool done = handle(m, key, scanListChanges, scanUserEmails, counts);
+                if (s_.batchEnded)
+                    s_.batchEnded(true); // each message's request is committed on its own here
+                if (done && !markReadOnly)
                     s_.store.deleteItem(kInbox, item.id); // no move here: handled messages go
             } catch (const std::exception &e) {
                 s_.logs.debug("ProcessOLE", std::string("Error processing: ") + e.what());

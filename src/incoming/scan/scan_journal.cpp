@@ -66,6 +66,18 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
     return r;
 }
 
+void ScanJournal::begin() {
+    if (!batch_)
+        batch_ = std::make_unique<listdb::Transaction>(db_);
+}
+
+void ScanJournal::commit() {
+    if (batch_) {
+        batch_->commit();
+        batch_.reset();
+    }
+}
+
 bool ScanJournal::forwarded(const std::string &key) {
     listdb::Statement q(db_, "SELECT 1 FROM mailscan.mailscan WHERE MessageKey = ?1 AND Outcome = ?2");
     q.bindAll("fwd:" + key, kForwarded);

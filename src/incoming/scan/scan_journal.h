@@ -4,9 +4,11 @@
 #pragma once
 
 #include "incoming/classify/classifier.h"
+#include "listdb/sql.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,8 +36,17 @@ public:
     bool forwarded(const std::string &key);
     void recordForwarded(const std::string &key);
 
+    // A batch: the requests of several messages and their records committed together (one disk sync
+    // for many messages); their after-process actions follow the commit. Rolled back when the
+    // journal goes without commit.
+    void begin();
+    void commit();
+    void rollback() { batch_.reset(); }
+    bool inBatch() const { return batch_ != nullptr; }
+
 private:
     sqlite3 *db_;
+    std::unique_ptr<listdb::Transaction> batch_;
     std::int64_t now_;
 };
 

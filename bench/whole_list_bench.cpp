@@ -2,7 +2,7 @@
 // every bounce count and the exception clean-up. Each run works on a fresh copy of one list.
 #include "entry_bench_support.h"
 
-#include "listdb/whole_list.h"
+#include "views/whole_list_commands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +48,7 @@ void runCommand(benchmark::State &state, Command which) {
         copyDatabase(list.pristine, folder);
         auto s = std::make_unique<ListSession>(list.home.path, folder);
         s->settings.Except = {"__", "hotmial"};
-        listdb::WholeListCommands cmd(*s->ops, s->progress);
+        views::WholeListCommands cmd(*s->ops, s->progress);
         cmd.SaveDatabase = [&] { s->db.flush(); };
         state.ResumeTiming();
         bool ok = true;

@@ -12,6 +12,7 @@ Application::Application(core::Operator &o, std::string h, const core::Clock &c)
       stats(db, &logs), services{o, progress, &settings, &logs, &db, &stats},
       acknowledgements(settings, logs, [this]() -> outgoing::TdmMailSend & { return mailSend(); }) {
     logs.setAppPath(home);
+    logs.setClock(clock);
     settings.logs = &logs;
     stats.setClock(clock);
     services.clock = &clock;

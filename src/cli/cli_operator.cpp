@@ -92,6 +92,11 @@ Answer CliOperator::messageBox(BoxKind kind, Buttons buttons, const std::string 
     }
 }
 
+core::SenderMethodAnswer CliOperator::senderMethodDialog(const std::string &text) {
+    std::cerr << "WARNING: " << text << "\n";
+    return {core::SenderMethodButton::DoNotChange, true};
+}
+
 std::optional<std::string> CliOperator::inputBox(const std::string &caption, const std::string &prompt,
                                                  const std::string &initial) {
     if (mode_ == AnswerMode::Yes)

@@ -43,6 +43,10 @@ public:
     std::optional<std::string> chooseGroup(const std::string &heading, const std::string &initial,
                                            const std::vector<std::string> &groups, bool allowBlank) override;
 
+    // Headless, a scan never changes its sender method: the text is shown, the answer is "Do not
+    // Change" with the box left as it was.
+    core::SenderMethodAnswer senderMethodDialog(const std::string &text) override;
+
     AnswerMode mode() const { return mode_; }
 
 private:

@@ -38,14 +38,14 @@ int batchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!ctx.open())
         return ExitFailed;
     ViewSession s(ctx);
-    listdb::Selection rows;
+    views::Selection rows;
     listdb::forEachEntry(ctx.app.db.handle(), filter, {"Index"}, listdb::EntryOrder::Index,
                          [&](listdb::Statement &st) {
                              rows.push_back(st.getInt64(0));
                              return true;
                          });
     const int operation = n[0] - '0';
-    if (operation == listdb::BatchCopy) {
+    if (operation == views::BatchCopy) {
         std::string text = s.commands->CopySelRecToClipboard(rows);
         if (!text.empty())
             std::cout << text << "\n";

@@ -3,11 +3,9 @@
 #include "cli/commands.h"
 #include "cli/send_options.h"
 #include "core/settings_keys.h"
-#include "listdb/send_list.h"
 #include "outgoing/mail/mail_send.h"
-#include "outgoing/send_run.h"
+#include "outgoing/resend_log_message.h"
 
-#include <filesystem>
 #include <iostream>
 
 namespace orv::cli {
@@ -18,17 +16,6 @@ std::int64_t idOf(const Args &args) {
     if (!n || *n <= 0)
         throw UsageError("ID is the number `maillog list` shows");
     return *n;
-}
-
-// The recipient choice a logged record names: its list-view mode (tab digit and filter expression).
-outgoing::ListSelection selectionOf(const std::string &recipientString, const std::string &description) {
-    outgoing::ListSelection s;
-    if (recipientString.empty())
-        return s;
-    s.tabIndex = recipientString[0] - '0';
-    s.filter = recipientString.substr(1);
-    s.modeText = description;
-    return s;
 }
 } // namespace
 
@@ -67,49 +54,33 @@ int maillogRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         return ExitOk;
     }
     // resend: a new sending of the logged message to the recipients its mode names today.
-    if (r->subject.empty() && r->body.empty()) {
-        std::cerr << "The record holds no message.\n";
-        return ExitFailed;
-    }
-    if (r->recipientString.empty()) {
-        std::cerr
-            << "The record's recipients were entered by hand and are not kept; use `send --recipients`.\n";
-        return ExitFailed;
-    }
-    outgoing::MessageDraft draft;
-    draft.subject = r->subject;
-    draft.isHtml = r->isHtml;
-    draft.customHtmlLoaded = r->customHtml;
-    (r->customHtml ? draft.customHtml : draft.editorText) = r->body;
-    if (!r->isHtml)
-        draft.editorPlain = r->body;
-    for (auto it = r->attachments.rbegin(); it != r->attachments.rend(); ++it) {
-        if (std::filesystem::exists(*it))
-            continue;
-        if (!ctx.op.confirm("The attached file, " + *it +
-                            ", cannot be located.  Do you still want to send this message?"))
-            return ExitFailed;
-    }
-    for (const auto &a : r->attachments)
-        if (std::filesystem::exists(a))
-            draft.attachments.push_back(a);
     if (ctx.app.settings.EmailMethod < 0)
         ctx.app.settings.EmailMethod = 3;
     if (auto exit = offerBeforeNewSending(ctx))
         return *exit;
-    if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
-        return ExitFailed;
-    outgoing::Recipients recipients(s, selectionOf(r->recipientString, r->recipients));
-    if (r->recipientString == "0" || r->recipientString[0] < '2')
-        recipients.setMode(outgoing::RecipientMode::All);
-    recipients.recount();
-    std::cerr << recipients.countView().lblcount << "\n";
-    outgoing::SendRun run(s, ctx.app.mailSend(), recipients, draft);
-    bool ok = run.btnSendClick();
-    listdb::FreeSendMailTable(ctx.app.db, run.DeleteSendTable);
-    if (ok)
-        std::cout << "Sent to " << run.SentCount << " recipients\n";
-    return ctx.close() && ok ? ExitOk : ExitFailed;
+    auto out = outgoing::ResendLogMessage(s, ctx.app.mailSend(), id,
+                                          [](outgoing::MessageDraft &, outgoing::Recipients &recipients) {
+                                              std::cerr << recipients.countView().lblcount << "\n";
+                                              return true;
+                                          });
+    switch (out.status) {
+    case outgoing::ResendOutcome::Sent:
+        std::cout << "Sent to " << out.sentCount << " recipients" << (out.cancelled ? " (cancelled)" : "")
+                  << "\n";
+        return ctx.close() ? ExitOk : ExitFailed;
+    case outgoing::ResendOutcome::NothingToSend:
+        std::cerr << "The record holds no message.\n";
+        break;
+    case outgoing::ResendOutcome::ManualRecipients:
+        std::cerr
+            << "The record's recipients were entered by hand and are not kept; use `send --recipients`.\n";
+        break;
+    case outgoing::ResendOutcome::Ended:
+    case outgoing::ResendOutcome::Failed:
+        break;
+    }
+    ctx.close();
+    return ExitFailed;
 }
 
 std::string maillogUsage() {

@@ -1,5 +1,5 @@
-// `orvantis removed list` and `orvantis bounced list`: the addresses removed by unsubscribe requests
-// (Removed.txt) and for frequent bounces (Bounced.txt).
+// `orvantis removed list | reprocess` and `orvantis bounced list | reprocess`: the addresses removed
+// by unsubscribe requests (Removed.txt) and for frequent bounces (Bounced.txt), and removing them again.
 #include "cli/commands.h"
 
 #include "views/log_files.h"
@@ -9,38 +9,56 @@
 namespace orv::cli {
 
 namespace {
-int listFile(CommandContext &ctx, const std::vector<std::string> &raw, int choice) {
+int removalFile(CommandContext &ctx, const std::vector<std::string> &raw, int choice) {
     Args args(raw, {});
     args.requirePositional(1, 1);
-    if (args.positional()[0] != "list")
-        throw UsageError("unknown action " + args.positional()[0]);
+    const std::string action = args.positional()[0];
+    if (action != "list" && action != "reprocess")
+        throw UsageError("unknown action " + action);
     if (!ctx.open())
         return ExitFailed;
     views::RemovalLists lists(ctx.app.db.folder(), ctx.op);
     if (!lists.cmbRemovalsChange(choice))
         return ExitFailed;
-    for (const auto &l : lists.lines)
-        std::cout << l << "\n";
-    return ExitOk;
+    if (action == "list") {
+        for (const auto &l : lists.lines)
+            std::cout << l << "\n";
+        return ExitOk;
+    }
+    views::Importer importer(*ctx.app.entries, ctx.progress());
+    auto result = lists.reprocess(importer);
+    if (!result)
+        return ExitFailed;
+    std::cout << result->processed << " addresses reprocessed" << (result->cancelled ? " (cancelled)" : "")
+              << "\n";
+    if (result->failed > 0)
+        std::cerr << result->failed << " of them failed (see `orvantis errors list`)\n";
+    return ctx.close() && !result->stopped && result->failed == 0 ? ExitOk : ExitFailed;
 }
 
+std::string usage(const char *command, const char *file, const char *why) {
+    return std::string("Usage: orvantis ") + command + " list\n       orvantis " + command +
+           " reprocess\n\n"
+           "list prints " +
+           file + " of the database folder: the addresses removed " + why +
+           ", one a line.\n"
+           "reprocess removes every one of them from the list again, as an import of removals would (no\n"
+           "acknowledgements, the reason \"Reprocessing of removed addresses\"), after the question\n"
+           "(--yes / --no).\n";
+}
 } // namespace
 
 int removedRun(CommandContext &ctx, const std::vector<std::string> &a) {
-    return listFile(ctx, a, views::RemovedByUnsubscribe);
+    return removalFile(ctx, a, views::RemovedByUnsubscribe);
 }
 int bouncedRun(CommandContext &ctx, const std::vector<std::string> &a) {
-    return listFile(ctx, a, views::RemovedForBounces);
+    return removalFile(ctx, a, views::RemovedForBounces);
 }
 std::string removedUsage() {
-    return "Usage: orvantis removed list\n\nPrints Removed.txt of the database folder: the addresses removed "
-           "by "
-           "unsubscribe\nrequests, one a line.\n";
+    return usage("removed", "Removed.txt", "by unsubscribe requests");
 }
 std::string bouncedUsage() {
-    return "Usage: orvantis bounced list\n\nPrints Bounced.txt of the database folder: the addresses removed "
-           "for "
-           "frequent\nbounces, one a line.\n";
+    return usage("bounced", "Bounced.txt", "for frequent bounces");
 }
 
 } // namespace orv::cli

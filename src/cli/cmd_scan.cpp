@@ -1,96 +1,68 @@
-// `orvantis scan [--list-only]`: one scan of the list folder of the mail store, headless; prints the
-// number of messages per outcome.
+// `orvantis scan [--list-only | --postings-only]`: one scan of the mail store, headless, through the
+// scan command the desktop runs; prints the number of messages per outcome.
+#include "app/scan_command.h"
 #include "cli/commands.h"
 #include "incoming/classify/classifier.h"
-#include "incoming/confirm/confirmations.h"
-#include "incoming/scan/folder_scan.h"
-#include "listdb/sql.h"
 
-#include <cstdint>
 #include <iostream>
-#include <optional>
 
 namespace orv::cli {
 
 namespace {
 const char *kUsage =
-    "Usage: orvantis scan [--list-only]\n\n"
-    "Scans the list folder of the mail store (MailingListFolder, a \"//\" path as `orvantis folders`\n"
-    "prints it) as the desktop's scan does: newest message first, each one read and handled as a\n"
-    "list message (see `orvantis classify`), then moved to MoveFolder, marked read or deleted as\n"
-    "AfterProcess says; messages nobody handled stay. ChokeDownload limits the messages read.\n\n"
+    "Usage: orvantis scan [--list-only | --postings-only]\n\n"
+    "Scans the mail store as the desktop's scan does. The list pass reads MailingListFolder (a \"//\"\n"
+    "path as `orvantis folders` prints it), newest message first: each message is handled as a list\n"
+    "message (see `orvantis classify`), then moved to MoveFolder, marked read or deleted as AfterProcess\n"
+    "says; messages nobody handled stay. With UserSending on, member postings are forwarded to the\n"
+    "list: the postings pass reads UserSendingFolder (both duties run in one pass when it is the list\n"
+    "folder); a posting is a message whose subject names a group in brackets (\"[sales] ...\"), or any\n"
+    "message with ForwardAll. ForwardToWhom (subject, email, sender, all) finds the group; CheckUser\n"
+    "with MustBelongToGroup checks the sender's sending rights (with TrustedAuthServId, only a From\n"
+    "address that the receiving server's Authentication-Results vouch for counts); the posting goes\n"
+    "through AltSendMethod, MessageRecipientCount hidden recipients a message (1: one message per\n"
+    "member), each also to DefaultToAddress when set. A forwarded posting gets the after-process\n"
+    "action; a refused one stays. ChokeDownload limits the messages read.\n\n"
+    "With RetrieveMethod 1 only the store's inbox is read, oldest first: reading marks a message read,\n"
+    "with AfterProcess MarkRead only unread messages are read, otherwise handled messages are deleted.\n\n"
     "Prints one line per outcome: the outcome, a tab, the number of messages. Outcomes: auto-reply,\n"
     "delivery-warning, web-form, bounce, change, subscribe, unsubscribe, confirm-requested,\n"
-    "confirmed, not-handled, forwarded, not-forwarded, skipped (taken away by another mail program\n"
-    "during the scan).\n\n"
-    "  --list-only   only the list pass (member postings are not forwarded by this version in any case)\n\n"
-    "Exit status: 0 when the pass ran, 1 when the store or a folder could not be used (the message\n"
+    "confirmed, not-handled, forwarded, not-forwarded (refused or failed postings), skipped (taken\n"
+    "away by another mail program during the scan).\n\n"
+    "  --list-only       only the list pass, classifying every message (no posting is forwarded)\n"
+    "  --postings-only   only the postings pass (list messages are left alone)\n\n"
+    "Exit status: 0 when the passes ran, 1 when the store or a folder could not be used (the message\n"
     "on standard error).\n";
 } // namespace
 
 int scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
-    Args args(raw, {}, {"--list-only"});
+    Args args(raw, {}, {"--list-only", "--postings-only"});
     args.requirePositional(0, 0);
+    const bool listOnly = args.flag("--list-only"), postingsOnly = args.flag("--postings-only");
+    if (listOnly && postingsOnly) {
+        std::cerr << "orvantis scan: --list-only and --postings-only exclude each other\n";
+        return ExitUsage;
+    }
     if (!ctx.open())
         return ExitFailed;
     app::Application &a = ctx.app;
-    core::Settings &set = a.settings;
-    a.logs.debug("GetOutlookClick", "Commence");
-    if (!incoming::listFolderChosen(set)) {
-        std::cerr
-            << "You have not specified the mailing list folder that you wish to scan under View|Options, "
-               "Scanning.\n";
+    if (postingsOnly && !a.settings.UserSending) {
+        std::cerr << "orvantis scan: member postings are not forwarded (UserSending is off)\n";
         return ExitFailed;
     }
-    if (set.RetrieveMethod == 1) {
-        std::cerr << "orvantis scan: the default-inbox mode (RetrieveMethod 1) is not available in this "
-                     "version; set RetrieveMethod to 0\n";
+    app::ScanCommand scan(a);
+    app::ScanResult r = scan.btngetoutlookClick(listOnly       ? app::ScanPasses::ListOnly
+                                                : postingsOnly ? app::ScanPasses::PostingsOnly
+                                                               : app::ScanPasses::Settings);
+    if (!r.started)
         return ExitFailed;
-    }
-    if (set.UserSending && !args.flag("--list-only"))
-        std::cerr << "orvantis scan: member postings are not forwarded by this version; only the list pass "
-                     "runs\n";
-
-    std::optional<incoming::PendingRequests> pending;
-    try {
-        pending.emplace(a.db.handle(), a.db.folder());
-    } catch (const std::exception &e) {
-        std::cerr << "orvantis scan: the table of pending confirmations cannot be opened: " << e.what()
-                  << "\n";
-        return ExitFailed;
-    }
-    const core::Clock &clock = a.clock;
-    incoming::Confirmations confirmations(set, a.logs, *pending, incoming::NoteSender{},
-                                          [&clock] { return static_cast<std::int64_t>(clock.now()); });
-    incoming::Classifier classifier({set, a.logs, *a.entries, a.stats, &confirmations, {}});
-
-    a.logs.debug("GetOutlookClick", "ProcessFolder");
-    incoming::ScanCounts counts;
-    int exit = ExitOk;
-    try {
-        auto store = incoming::openMailStore(set);
-        incoming::ScanJournal journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(clock.now()));
-        incoming::ScanServices services{set, a.logs, ctx.op, clock, *store, classifier};
-        services.journal = &journal;
-        incoming::FolderScan pass(services);
-        counts = pass.OpenBtnClick(true);
-        if (!counts.completed && !counts.cancelled)
-            exit = ExitFailed;
-    } catch (const incoming::MailStoreError &e) {
-        std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
-        exit = ExitFailed;
-    } catch (const listdb::SqlError &e) {
-        std::cerr << "orvantis scan: the scan journal cannot be used: " << e.what() << "\n";
-        exit = ExitFailed;
-    }
-    a.logs.debug("GetOutlookClick", "newformpreparation(false)");
     for (int o = 0; o <= static_cast<int>(incoming::Outcome::NotHandled); ++o) {
         const char *name = incoming::outcomeName(static_cast<incoming::Outcome>(o));
-        std::cout << name << '\t' << counts.outcomes[name] << '\n';
+        std::cout << name << '\t' << r.counts.outcomes[name] << '\n';
     }
-    std::cout << "forwarded\t0\nnot-forwarded\t0\nskipped\t" << counts.skipped << '\n';
-    a.logs.debug("GetOutlookClick", "End");
-    return ctx.close() ? exit : ExitFailed;
+    std::cout << "forwarded\t" << r.counts.forwarded << "\nnot-forwarded\t" << r.counts.notForwarded
+              << "\nskipped\t" << r.counts.skipped << '\n';
+    return ctx.close() && !r.failed ? ExitOk : ExitFailed;
 }
 
 std::string scanUsage() {

@@ -2,7 +2,7 @@
 // `scan-exceptions`, with their questions answered by --yes / --no.
 #include "cli/commands.h"
 
-#include "listdb/whole_list.h"
+#include "views/whole_list_commands.h"
 
 #include <iostream>
 
@@ -16,7 +16,7 @@ int runWhole(CommandContext &ctx, const std::vector<std::string> &raw, Which whi
     args.requirePositional(0, 0);
     if (!ctx.open())
         return ExitFailed;
-    listdb::WholeListCommands cmd(*ctx.app.entries, ctx.progress());
+    views::WholeListCommands cmd(*ctx.app.entries, ctx.progress());
     bool saveFailed = false;
     cmd.SaveDatabase = [&] {
         try {

@@ -16,7 +16,7 @@ ViewSession::ViewSession(CommandContext &ctx)
     view.offerCacheAdvice = false; // no grid here
     view.now = [&clock = ctx.app.clock] { return core::nowDaySerial(clock); };
     if (ctx.app.entries) {
-        selection = std::make_unique<listdb::SelectionCommands>(*ctx.app.entries, ctx.progress());
+        selection = std::make_unique<views::SelectionCommands>(*ctx.app.entries, ctx.progress());
         commands = std::make_unique<views::ListCommands>(view, *selection, *ctx.app.entries);
     }
 }

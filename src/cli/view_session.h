@@ -3,12 +3,12 @@
 #pragma once
 
 #include "cli/command.h"
-#include "listdb/batch_operations.h"
 #include "views/list_commands.h"
 #include "views/list_view.h"
 #include "views/record_source.h"
 #include "views/search.h"
 #include "views/search_hits.h"
+#include "views/selection_commands.h"
 
 #include <memory>
 #include <optional>
@@ -24,7 +24,7 @@ public:
     views::SearchHits hits;
     views::ListView view;
     views::Search search;
-    std::unique_ptr<listdb::SelectionCommands> selection;
+    std::unique_ptr<views::SelectionCommands> selection;
     std::unique_ptr<views::ListCommands> commands;
 };
 

@@ -11,11 +11,9 @@
 
 namespace orv::core {
 
-namespace {
-std::string stamped(const std::string &message) {
-    return getdatetimestring() + "  -  " + oneLine(message);
+std::string Logs::stamped(const std::string &message) const {
+    return getdatetimestring(*clock_) + "  -  " + oneLine(message);
 }
-} // namespace
 
 void Logs::AddToDebugLog(const std::string &message) {
     if (!debug_ || appPath_.empty())

@@ -3,6 +3,8 @@
 // addresses (Removed.txt, Bounced.txt). Writers never fail the operation that logs.
 #pragma once
 
+#include "core/clock.h"
+
 #include <functional>
 #include <string>
 
@@ -17,6 +19,8 @@ public:
     void setDatabaseFolder(const std::string &folder) { dbFolder_ = folder; }
     void setDebugLogging(bool on) { debug_ = on; }
     void setMaintainLog(bool on) { maintain_ = on; }
+    // The clock whose time stamps the lines (the application's; the machine's until set).
+    void setClock(const Clock &clock) { clock_ = &clock; }
     bool debugLogging() const { return debug_; }
     const std::string &databaseFolder() const { return dbFolder_; }
 
@@ -49,7 +53,10 @@ public:
     ~Logs();
 
 private:
+    std::string stamped(const std::string &message) const;
+
     std::string appPath_, dbFolder_;
+    const Clock *clock_ = &systemClock();
     bool running_ = false;
     int runFd_ = -1;
     std::string runFile_, runLines_;

@@ -27,6 +27,14 @@ struct ReprocessInput {
     std::string whyInvalid; // "None", or the text of the address's error code (read-only)
 };
 
+// The "Error retrieving Sender Address" dialog's answer: the button and the state of its box "Always
+// display error when cannot retrieve a sender address".
+enum class SenderMethodButton { ChangeMethod, DoNotChange, CancelProcessing };
+struct SenderMethodAnswer {
+    SenderMethodButton button = SenderMethodButton::DoNotChange;
+    bool alwaysShow = true;
+};
+
 // The "Sending Error" dialog's answer: the button pressed and its "Do not show further errors" box.
 enum class SendErrorButton { Ok, Abort, ShowRecipients };
 
@@ -152,6 +160,21 @@ public:
     // Elapsed, so the pause lasts seconds + 1. Without a dialog of its own a front end waits in the
     // progress window, a Cancel press there answering Cancel.
     virtual StaggerAnswer staggerDialog(int seconds);
+
+    // The "Error retrieving Sender Address" dialog: the text, the buttons "Change Method" (default),
+    // "Do not Change" (also Escape) and "Cancel Processing", and the box "Always display error when
+    // cannot retrieve a sender address" (ticked when shown). Without a dialog of its own a front end
+    // asks a Yes/No/Cancel question: Yes changes, No does not, Cancel cancels processing.
+    virtual SenderMethodAnswer senderMethodDialog(const std::string &text) {
+        switch (messageBox(BoxKind::Warning, Buttons::YesNoCancel, text)) {
+        case Answer::Yes:
+            return {SenderMethodButton::ChangeMethod, true};
+        case Answer::Cancel:
+            return {SenderMethodButton::CancelProcessing, true};
+        default:
+            return {SenderMethodButton::DoNotChange, true};
+        }
+    }
 
     // The recipients viewer ("Messages Recipients", "List of recipients of the current message:") on
     // the rows of a send list. Returns the text file chosen with "Save Unsent List to File..." (the

@@ -134,9 +134,12 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "MailStore.Security",
                             "MailStore.User",
                             "MailStore.Password",
+                            "MailStore.CAFile",
                             "SMTPSecurity",
                             "SMTPCAFile",
-                            "SendmailCommand"};
+                            "SendmailCommand",
+                            "TrustedAuthServId",
+                            "AddressBookFile"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};
@@ -485,31 +488,6 @@ bool Settings::WriteDBPath() {
         return false;
     ini.set("Database", "DBPath", DBPath);
     return ini.save(settingsFolder_ + kIni);
-}
-
-DBInfo ReadDBInfo(const std::string &databaseFolder) {
-    DBInfo info;
-    IniFile ini;
-    if (ini.load(fileInFolder(databaseFolder, "DBInfo.ddt")) != FileRead::Ok)
-        return info;
-    if (auto v = ini.get("Information", "Records"); v && parseInteger(*v))
-        info.Records = static_cast<int>(*parseInteger(*v));
-    if (auto v = ini.get("Information", "DatabaseName"))
-        info.DatabaseName = *v;
-    if (auto v = ini.get("Information", "Groups"); v && parseInteger(*v))
-        info.Groups = static_cast<int>(*parseInteger(*v));
-    return info;
-}
-
-bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info) {
-    IniFile ini;
-    const std::string path = fileInFolder(databaseFolder, "DBInfo.ddt");
-    if (ini.load(path) == FileRead::Failed)
-        return false;
-    ini.set("Information", "Records", std::to_string(info.Records));
-    ini.set("Information", "DatabaseName", info.DatabaseName);
-    ini.set("Information", "Groups", std::to_string(info.Groups));
-    return ini.save(path);
 }
 
 // ---- Setters and the blocked list ---------------------------------------------------------------

@@ -32,7 +32,8 @@ struct MailStoreSettings {
     std::string Host; // IMAP server
     int Port = 993;   // IMAP port
     MailStoreSecurity Security = MailStoreSecurity::Tls;
-    std::string User; // IMAP login
+    std::string User;   // IMAP login
+    std::string CAFile; // extra trusted certificates for a private IMAP server
 };
 
 // Texts of the commands whose captions follow the mail software choices; the desktop reads them.
@@ -42,18 +43,6 @@ struct CommandCaptions {
     std::string ContactsCommand = "Add Addresses from Address Book...";
     bool ContactsCommandVisible = true;
 };
-
-// DBInfo.ddt of a database folder (section "Information").
-struct DBInfo {
-    int Records = 0;
-    std::string DatabaseName = "Default Database";
-    int Groups = 0; // written only
-};
-
-// Reads folder + "DBInfo.ddt"; a missing file or key gives the defaults.
-DBInfo ReadDBInfo(const std::string &databaseFolder);
-// Writes folder + "DBInfo.ddt"; false on failure.
-bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info);
 
 // Section [Database] of Settings.ini as the database opener reads it before anything else.
 struct DatabaseSection {
@@ -190,6 +179,12 @@ public:
     bool MustBelongToGroup = true;
     bool CheckUser = false;
     bool SigOnForward = false;
+    // With CheckUser: the authserv-id of the operator's receiving server, whose Authentication-Results
+    // header must vouch for a posting's From address; empty = the From address is taken as it stands.
+    std::string TrustedAuthServId;
+    // The address book the contacts route reads with ContactRetrieveMethod 1 (a .vcf file); empty =
+    // AddressBook.vcf in the settings folder.
+    std::string AddressBookFile;
 
     // --- sending ------------------------------------------------------------------------------
     int EmailMethod = -1;

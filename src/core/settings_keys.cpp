@@ -240,6 +240,8 @@ std::vector<SettingKey> buildTable() {
         B(S, MustBelongToGroup, 0),
         B(S, CheckUser, 0),
         B(S, SigOnForward, 0),
+        T(S, TrustedAuthServId),
+        T(S, AddressBookFile),
         // Sending.
         I(S, EmailMethod, -1, 4),
         I(S, AltSendMethod, -1, 4),
@@ -398,6 +400,11 @@ std::vector<SettingKey> buildTable() {
          },
          [](Settings &s, const std::optional<std::string> &v) { s.MailStore.User = v.value_or(""); }},
         SECRET(MS, "Password", MailStorePassword),
+        {MS, "CAFile", KeyType::Text, 0, "", 0, 0, [](const Settings &s) { return s.MailStore.CAFile; },
+         [](Settings &s, const std::string &v) {
+             return hasLineBreak(v) ? false : (s.MailStore.CAFile = v, true);
+         },
+         [](Settings &s, const std::optional<std::string> &v) { s.MailStore.CAFile = v.value_or(""); }},
     };
     return t;
 }

@@ -1,7 +1,9 @@
-// Resolution of the stored database folder and the "holds a database" test.
+// Resolution of the stored database folder, the "holds a database" test and DBInfo.ddt.
 #include "listdb/db_folder.h"
 
 #include "core/app_paths.h"
+#include "core/settings_files.h"
+#include "core/settings_keys.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -53,6 +55,31 @@ std::string findTableFile(const std::string &folder, const std::string &name) {
 
 bool databaseexistsindirectory(const std::string &folder) {
     return !folder.empty() && !findTableFile(folder, "mailist.DAT").empty();
+}
+
+DBInfo ReadDBInfo(const std::string &databaseFolder) {
+    DBInfo info;
+    core::IniFile ini;
+    if (ini.load(core::fileInFolder(databaseFolder, "DBInfo.ddt")) != core::FileRead::Ok)
+        return info;
+    if (auto v = ini.get("Information", "Records"); v && core::parseInteger(*v))
+        info.Records = static_cast<int>(*core::parseInteger(*v));
+    if (auto v = ini.get("Information", "DatabaseName"))
+        info.DatabaseName = *v;
+    if (auto v = ini.get("Information", "Groups"); v && core::parseInteger(*v))
+        info.Groups = static_cast<int>(*core::parseInteger(*v));
+    return info;
+}
+
+bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info) {
+    core::IniFile ini;
+    const std::string path = core::fileInFolder(databaseFolder, "DBInfo.ddt");
+    if (ini.load(path) == core::FileRead::Failed)
+        return false;
+    ini.set("Information", "Records", std::to_string(info.Records));
+    ini.set("Information", "DatabaseName", info.DatabaseName);
+    ini.set("Information", "Groups", std::to_string(info.Groups));
+    return ini.save(path);
 }
 
 } // namespace orv::listdb

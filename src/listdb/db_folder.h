@@ -1,5 +1,6 @@
-// Where a database lives: the stored folder text resolved to a folder, and whether a folder holds
-// a database. File names in a database folder compare without regard to letter case.
+// Where a database lives: the stored folder text resolved to a folder, whether a folder holds a
+// database, and its information file. File names in a database folder compare without regard to
+// letter case.
 #pragma once
 
 #include "core/files.h"
@@ -25,5 +26,17 @@ std::string findTableFile(const std::string &folder, const std::string &name);
 bool databaseexistsindirectory(const std::string &folder);
 
 using core::withSlash;
+
+// DBInfo.ddt of a database folder (section "Information").
+struct DBInfo {
+    int Records = 0;
+    std::string DatabaseName = "Default Database";
+    int Groups = 0; // written only
+};
+
+// Reads folder + "DBInfo.ddt"; a missing file or key gives the defaults.
+DBInfo ReadDBInfo(const std::string &databaseFolder);
+// Writes folder + "DBInfo.ddt"; false on failure.
+bool WriteDBInfo(const std::string &databaseFolder, const DBInfo &info);
 
 } // namespace orv::listdb

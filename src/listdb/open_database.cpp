@@ -10,6 +10,7 @@
 #include "core/shared_list.h"
 #include "core/text.h"
 #include "listdb/create_tables.h"
+#include "listdb/db_folder.h"
 #include "listdb/maintenance.h"
 #include "listdb/repair.h"
 #include "listdb/upgrade.h"
@@ -62,7 +63,7 @@ void openWithRepair(Database &db, Services &ctx, TableId t) {
 
 // The end of a successful opening: the side files, the group list, the recent list, the state.
 void finishOpen(Database &db, Services &ctx, const std::string &folder, const std::string &stored) {
-    core::DBInfo info = core::ReadDBInfo(folder);
+    listdb::DBInfo info = listdb::ReadDBInfo(folder);
     db.EntryCount = info.Records;
     db.DatabaseName = info.DatabaseName.empty() ? "Default Database" : info.DatabaseName;
     std::string cats = findFileIgnoringCase(folder, "Cats.txt");
@@ -299,11 +300,11 @@ void SaveDatabase(Database &db, Services &ctx) {
     if (!core::writeLineList(cats, ctx.settings->Cats))
         throw std::runtime_error("Cannot write " + cats);
     db.GroupsAtOpen = ctx.settings->Cats;
-    core::DBInfo info;
+    listdb::DBInfo info;
     info.Records = static_cast<int>(db.EntryCount);
     info.DatabaseName = db.DatabaseName;
     info.Groups = static_cast<int>(ctx.settings->Cats.size());
-    if (!core::WriteDBInfo(folder, info))
+    if (!listdb::WriteDBInfo(folder, info))
         throw std::runtime_error("Cannot write " + folder + "DBInfo.ddt");
     db.flush();
 }

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "listdb/database.h"
+#include "listdb/db_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +26,7 @@ bool equalIgnoringCase(const std::string &a, const std::string &b) {
 std::string GetDBName(const std::string &folder) {
     if (core::findFileIgnoringCase(folder, "DBInfo.ddt").empty())
         return "";
-    return core::ReadDBInfo(folder).DatabaseName;
+    return listdb::ReadDBInfo(folder).DatabaseName;
 }
 
 RecentDatabases::RecentDatabases(ContainsDatabase containsDatabase, NameOf nameOf)

@@ -169,7 +169,7 @@ void SendRun::closingSummary(int Method) {
 bool SendRun::CommenceSending(int MaxCount, int Method) {
     const core::Settings &settings = *s_.settings;
     if (settings.Check4InternetConnection && (Method == MethodSMTP || Method == MethodServer) &&
-        !IsConnectedToInternet() &&
+        !IsConnectedToInternet(hostLookup) &&
         s_.op.messageBox(
             core::BoxKind::Information, core::Buttons::OkCancelIgnore,
             "You do not appear to be connected to the Internet.  Please connect to the Internet and "

@@ -3,6 +3,7 @@
 // summary; the test message; resuming a sending that was interrupted.
 #pragma once
 
+#include "outgoing/mail/mail_send.h"
 #include "outgoing/message_body.h"
 #include "outgoing/recipients.h"
 
@@ -49,6 +50,8 @@ public:
     // Sends to the send list: MaxCount recipients not yet sent, or all with -1.
     bool CommenceSending(int MaxCount, int Method);
 
+    // How the connection test before SMTP and relay sendings resolves the machine's name.
+    HostLookup hostLookup = systemHostLookup();
     // The SMTP-settings dialog the format check may open (empty: refused).
     std::function<bool()> smtpSettingsDialog;
     // Resuming: the records already marked sent are skipped.

@@ -70,6 +70,8 @@ public:
     // The import dialog's OK: false when the dialog stays open (group refused or missing).
     bool btnOKClick(ImportRequest &request, ImportResult *result = nullptr);
 
+    listdb::EntryOperations &entryOperations() { return ops_; }
+
     // "Import of entries from file \"name.csv\"".
     static std::string reasonFor(const std::string &file);
 

@@ -19,7 +19,7 @@
 
 namespace orv::views {
 
-using listdb::Selection;
+using views::Selection;
 
 namespace {
 const char *kUpdateError = "An error was encountered updating your database: ";
@@ -35,7 +35,7 @@ std::optional<bool> boolValue(const std::string &text) {
 }
 } // namespace
 
-ListCommands::ListCommands(ListView &view, listdb::SelectionCommands &selection, listdb::EntryOperations &ops)
+ListCommands::ListCommands(ListView &view, views::SelectionCommands &selection, listdb::EntryOperations &ops)
     : view_(view), selection_(selection), ops_(ops) {
     selection_.reapplyView = [this] { view_.rdballClick(); };
 }
@@ -53,16 +53,16 @@ Selection ListCommands::allRows() const {
 void ListCommands::btnSelClick(const Selection &rows) {
     switch (view_.state.special) {
     case SpecialNewEntries:
-        BatchProcess(listdb::BatchMarkViewed, rows);
+        BatchProcess(views::BatchMarkViewed, rows);
         break;
     case SpecialNoSendingRights:
-        BatchProcess(listdb::BatchSendRightsOn, rows);
+        BatchProcess(views::BatchSendRightsOn, rows);
         break;
     case SpecialFrequentBounces:
         selection_.mkDeleteClick(rows);
         break;
     case SpecialTagged:
-        BatchProcess(listdb::BatchTagOff, rows);
+        BatchProcess(views::BatchTagOff, rows);
         break;
     default:
         break;
@@ -106,12 +106,12 @@ bool ListCommands::btnAllClick() {
 }
 
 void ListCommands::BatchProcess(int operation, const Selection &rows) {
-    selection_.BatchProcess(static_cast<listdb::BatchOperation>(operation), rows);
+    selection_.BatchProcess(static_cast<views::BatchOperation>(operation), rows);
 }
 
 std::string ListCommands::CopySelRecToClipboard(const Selection &rows) {
     std::vector<std::string> scratch;
-    selection_.BatchProcess(listdb::BatchCopy, rows, &scratch);
+    selection_.BatchProcess(views::BatchCopy, rows, &scratch);
     std::string text;
     for (size_t i = 0; i < scratch.size(); ++i)
         text += (i ? "\n" : "") + scratch[i];

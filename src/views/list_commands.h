@@ -2,7 +2,7 @@
 // view, copying the selection as address lines, and editing a cell through the entry rules.
 #pragma once
 
-#include "listdb/batch_operations.h"
+#include "views/selection_commands.h"
 
 #include <cstdint>
 #include <string>
@@ -18,20 +18,20 @@ class ListView;
 class ListCommands {
 public:
     // Wires the selection commands to re-apply this view after every change.
-    ListCommands(ListView &view, listdb::SelectionCommands &selection, listdb::EntryOperations &ops);
+    ListCommands(ListView &view, views::SelectionCommands &selection, listdb::EntryOperations &ops);
 
     // Every row the view shows, in Index order (the grid's "select all").
-    listdb::Selection allRows() const;
+    views::Selection allRows() const;
 
     // btnSel: the chosen special search's action on the selected rows.
-    void btnSelClick(const listdb::Selection &rows);
+    void btnSelClick(const views::Selection &rows);
     // btnAll: one statement over every entry (Frequent Bounces: every shown row, deleted after the
     // question). False after the error message or when nothing ran.
     bool btnAllClick();
     // BatchProcess over the selection, the view re-applied afterwards.
-    void BatchProcess(int operation, const listdb::Selection &rows);
+    void BatchProcess(int operation, const views::Selection &rows);
     // The selection as the clipboard receives it: "name <address>" or the address, one a line.
-    std::string CopySelRecToClipboard(const listdb::Selection &rows);
+    std::string CopySelRecToClipboard(const views::Selection &rows);
 
     // In-line editing of one cell. The address goes through the address check of a change of
     // address, the group through the group check, numbers, dates and check boxes are checked for
@@ -43,7 +43,7 @@ public:
 
 private:
     ListView &view_;
-    listdb::SelectionCommands &selection_;
+    views::SelectionCommands &selection_;
     listdb::EntryOperations &ops_;
 };
 

@@ -78,16 +78,15 @@ bool RemovalLists::hide() {
     return true;
 }
 
-bool RemovalLists::reprocess(Importer &importer) {
+std::optional<ImportResult> RemovalLists::reprocess(Importer &importer) {
     if (!op_.confirm("Do you want to remove all displayed addresses from your database again?"))
-        return false;
+        return std::nullopt;
     ImportOptions o;
     o.add = false;
     o.acknowledge = false;
     o.showSummary = false;
     o.reason = "Reprocessing of removed addresses";
-    importer.Importfile(lines, o);
-    return true;
+    return importer.Importfile(lines, o);
 }
 
 ProcessLog::ProcessLog(std::string databaseFolder, core::Settings &settings, core::Operator &op)

@@ -2,6 +2,8 @@
 // switching, saving and re-processing, and the process log (log.txt) shown, saved and cleared.
 #pragma once
 
+#include "views/import.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,9 +12,6 @@ namespace orv::core {
 class Operator;
 class Settings;
 } // namespace orv::core
-namespace orv::views {
-class Importer;
-}
 
 namespace orv::views {
 
@@ -34,8 +33,8 @@ public:
     // Leaving the page: the shown list to its file. False after the error message.
     bool hide();
     // "Reprocess Removal": after the question, every shown address is removed again through the
-    // import's line loop. False when declined.
-    bool reprocess(Importer &importer);
+    // import's line loop (no acknowledgement, no summary). nullopt when declined.
+    std::optional<ImportResult> reprocess(Importer &importer);
 
     std::string path(int choice) const;
 

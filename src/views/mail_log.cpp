@@ -4,6 +4,7 @@
 #include "core/operator.h"
 #include "core/text.h"
 #include "listdb/database.h"
+#include "listdb/services.h"
 #include "listdb/sql.h"
 
 namespace orv::views {
@@ -65,6 +66,15 @@ std::optional<MessagePreview> viewMessage(const MailLogRecord &record, core::Ope
              : record.isHTML   ? MessagePreview::BodyKind::RichText
                                : MessagePreview::BodyKind::Plain;
     return p;
+}
+
+outgoing::ResendOutcome resendMessage(listdb::Services &services, outgoing::TdmMailSend &mail,
+                                      std::int64_t index, const outgoing::ResendReview &review) {
+    if (index <= 0) { // an empty log: no current record
+        services.op.beep();
+        return {};
+    }
+    return outgoing::ResendLogMessage(services, mail, index, review);
 }
 
 bool deleteMailLogEntry(listdb::Database &db, core::Operator &op, std::int64_t index) {

@@ -1,6 +1,8 @@
 // The logs viewer's Send Log page over the mail log table: the records in date order, one record
-// viewed as the message preview shows it, deleting one record and clearing the table.
+// viewed as the message preview shows it, resending one, deleting one record and clearing the table.
 #pragma once
+
+#include "outgoing/resend_log_message.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +14,8 @@ class Operator;
 }
 namespace orv::listdb {
 class Database;
-}
+struct Services;
+} // namespace orv::listdb
 
 namespace orv::views {
 
@@ -39,6 +42,12 @@ struct MessagePreview {
 };
 // nullopt (after a beep) when both the subject and the body are empty.
 std::optional<MessagePreview> viewMessage(const MailLogRecord &record, core::Operator &op);
+
+// "Resend Message", and OK in the "View Message" preview: the record sent again as a new sending by
+// the send core's ResendLogMessage (a missing attachment asked about; review is the send dialog).
+// No current record (index 0) or one without subject and body: a beep.
+outgoing::ResendOutcome resendMessage(listdb::Services &services, outgoing::TdmMailSend &mail,
+                                      std::int64_t index, const outgoing::ResendReview &review = {});
 
 // "Clear Entry" on the Send Log page: the question, then the record deleted. False when declined or
 // when no such record.

@@ -1,5 +1,6 @@
-// The search: instr() in place of the engine's OCCURS, upper() on both sides without "Match Case"
-// (SQLite's upper() folds A to Z only, as the search must), an empty text finding empty fields.
+// The search: instr() in place of the engine's OCCURS with "Match Case", LIKE without it (SQLite's LIKE
+// folds A to Z only, as the search must, and compares in place where upper() would copy every value
+// first: less than half the time on a large list), an empty text finding empty fields.
 #include "views/search.h"
 
 #include "views/list_view.h"
@@ -36,6 +37,17 @@ std::string paramsText(const std::vector<listdb::SqlParam> &params) {
             out += std::to_string(*i);
     }
     return out;
+}
+
+// A LIKE pattern matching values that contain the text, its pattern characters taken as they are.
+std::string containing(const std::string &text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
 }
 
 // The gauge is hidden on every way out.
@@ -76,8 +88,8 @@ SearchStatement BuildSearchStatement(const std::string &fieldCaption, const std:
         match = "instr(" + column + ", ?1) > 0";
         params.push_back(text);
     } else {
-        match = "instr(upper(" + column + "), ?1) > 0";
-        params.push_back(core::upperAscii(text));
+        match = column + " LIKE ?1 ESCAPE '\\'";
+        params.push_back(containing(text));
     }
     if (kind == SearchKind::New)
         // NOT INDEXED: a scan in Index order appends to the hits; a walk of the Item index (which SQLite

@@ -12,8 +12,8 @@ SearchHits::SearchHits(listdb::Database &db, std::string settingsFolder)
     : db_(db), settingsFolder_(std::move(settingsFolder)) {}
 
 SearchHits::~SearchHits() {
-    if (!attachedFolder_.empty() && db_.handle())
-        sqlite3_exec(db_.handle(), "DETACH DATABASE orvhits", nullptr, nullptr, nullptr);
+    if (db_.handle())
+        detach();
 }
 
 std::string SearchHits::fileFor(const std::string &settingsFolder, const std::string &databaseFolder) {
@@ -31,17 +31,40 @@ void SearchHits::attach() {
     const std::string &folder = db_.folder();
     if (!attachedFolder_.empty() && attachedFolder_ == folder)
         return;
-    sqlite3 *db = db_.handle();
-    if (!attachedFolder_.empty()) {
-        sqlite3_exec(db, "DETACH DATABASE orvhits", nullptr, nullptr, nullptr);
-        attachedFolder_.clear();
+    detach();
+    try {
+        open(folder);
+    } catch (const listdb::SqlError &) {
+        remake(folder);
     }
+}
+
+void SearchHits::detach() {
+    if (attachedFolder_.empty())
+        return;
+    sqlite3_exec(db_.handle(), "DETACH DATABASE orvhits", nullptr, nullptr, nullptr);
+    attachedFolder_.clear();
+}
+
+// A file a crash or a stray write left damaged holds nothing worth keeping: made anew, empty.
+void SearchHits::remake(const std::string &folder) {
+    detach();
+    const std::string file = fileFor(settingsFolder_, folder);
+    for (const char *suffix : {"", "-journal"})
+        std::remove((file + suffix).c_str());
+    open(folder);
+}
+
+void SearchHits::open(const std::string &folder) {
+    sqlite3 *db = db_.handle();
     listdb::Statement at(db, "ATTACH DATABASE ?1 AS orvhits");
     at.bind(1, fileFor(settingsFolder_, folder));
     at.run();
     attachedFolder_ = folder;
-    // Hits are cheap to find again: no sync to disk on every search.
+    // Hits are cheap to find again: no sync to disk on every search, and the rollback journal kept in
+    // memory (a new search over 1,000,000 old hits no longer copies them to a journal file first).
     listdb::exec(db, "PRAGMA orvhits.synchronous=OFF");
+    listdb::exec(db, "PRAGMA orvhits.journal_mode=MEMORY");
     listdb::exec(db, "CREATE TABLE IF NOT EXISTS orvhits.hits(\"Index\" INTEGER PRIMARY KEY)");
     listdb::exec(db, "CREATE TABLE IF NOT EXISTS orvhits.about(DBFolder TEXT)");
     listdb::Statement about(db, "INSERT INTO orvhits.about(DBFolder) SELECT ?1 WHERE NOT EXISTS "
@@ -62,7 +85,12 @@ std::int64_t SearchHits::count() {
 
 void SearchHits::clear() {
     attach();
-    listdb::exec(db_.handle(), "DELETE FROM orvhits.hits");
+    try {
+        listdb::exec(db_.handle(), "DELETE FROM orvhits.hits");
+    } catch (const listdb::SqlError &) {
+        const std::string folder = attachedFolder_; // detaching forgets it
+        remake(folder);
+    }
 }
 
 } // namespace orv::views

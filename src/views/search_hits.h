@@ -27,15 +27,20 @@ public:
     // The attach name inside the list connection.
     static constexpr const char *kSchema = "orvhits";
 
-    // Attaches (creating) the file of the database now open; throws listdb::SqlError.
+    // Attaches (creating) the file of the database now open; a damaged file is made anew, empty.
+    // Throws listdb::SqlError.
     void attach();
     // "Index" IN the hits.
     listdb::SqlFragment filter();
     std::int64_t count();
-    // Forgets every hit.
+    // Forgets every hit (a damaged file is made anew).
     void clear();
 
 private:
+    void open(const std::string &folder);
+    void detach();
+    void remake(const std::string &folder);
+
     listdb::Database &db_;
     std::string settingsFolder_;
     std::string attachedFolder_;

@@ -96,6 +96,15 @@ std::vector<Series> groupSeries(listdb::Database &db, const std::vector<std::str
     return out;
 }
 
+std::vector<GroupActivityRow> groupActivity(listdb::Database &db) {
+    listdb::Statement q(db.handle(), "SELECT Date, Category, Count FROM mailsubs "
+                                     "ORDER BY Category COLLATE NOCASE, Date, \"Index\"");
+    std::vector<GroupActivityRow> out;
+    while (q.step())
+        out.push_back({q.getText(0), q.getText(1), q.getInt64(2)});
+    return out;
+}
+
 std::vector<Slice> membershipSlices(listdb::Database &db, const std::vector<std::string> &groupList) {
     // One pass over the table instead of one count per group.
     std::map<std::string, std::int64_t> counts;

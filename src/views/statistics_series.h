@@ -57,6 +57,13 @@ std::vector<Series> groupSeries(listdb::Database &db, const std::vector<std::str
                                 const std::string &chosen, core::Operator &op, const std::string &from = "",
                                 const std::string &to = "");
 
+// The "Group Activity" grid: every per-group row, by group (letter case ignored), then by date.
+struct GroupActivityRow {
+    std::string date, group;
+    long long subscribes = 0;
+};
+std::vector<GroupActivityRow> groupActivity(listdb::Database &db);
+
 struct Slice {
     std::string group;
     std::int64_t entries = 0;

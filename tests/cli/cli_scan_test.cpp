@@ -2,6 +2,7 @@
 // the failures (no list folder chosen, a folder that cannot be found).
 #include "support/cli_process.h"
 #include "support/cli_runner.h"
+#include "support/smtp_sink.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
@@ -105,4 +106,57 @@ TEST_F(CliScan, KilledScansActOnEveryMessageExactlyOnce) {
     CliResult left = run({"scan"});
     EXPECT_NE(left.out.find("not-handled\t0\n"), std::string::npos) << left.out;
     EXPECT_NE(left.out.find("subscribe\t0\n"), std::string::npos) << left.out;
+}
+
+// Member postings through the command line: the postings pass of UserSendingFolder forwards to the
+// group's members over SMTP, --list-only leaves postings alone, --postings-only leaves list mail alone.
+TEST_F(CliScan, PostingsAreForwardedByTheirOwnPass) {
+    SmtpSink sink;
+    for (const char *d : {".Posts", ".Posts/cur", ".Posts/new", ".Posts/tmp"})
+        ::mkdir(mail.file(d).c_str(), 0700);
+    for (auto kv : std::vector<std::pair<std::string, std::string>>{{"MailingListFolder", "Mail//Lists"},
+                                                                    {"UserSendingFolder", "Mail//Posts"},
+                                                                    {"UserSending", "true"},
+                                                                    {"MessageRecipientCount", "2"},
+                                                                    {"DefaultToAddress", "list@example.org"},
+                                                                    {"SMTPEmail", "owner@example.org"},
+                                                                    {"SMTPHost", "127.0.0.1"},
+                                                                    {"SMTPPort", std::to_string(sink.port())},
+                                                                    {"AltSendMethod", "3"}})
+        ASSERT_EQ(run({"config", "set", kv.first, kv.second}).exitCode, 0) << kv.first;
+    for (const char *a : {"n1@example.net", "n2@example.net", "n3@example.net"})
+        ASSERT_EQ(run({"--yes", "add", a, "--group", "news"}).exitCode, 0);
+    mail.write(".Posts/new/1700000001.M1P1.host", "From: ann@example.com\r\nTo: list@example.org\r\nSubject: "
+                                                  "[news] meeting\r\n\r\nsee you\r\n");
+    mail.write(".Posts/new/1700000002.M1P1.host", "From: ann@example.com\r\nTo: list@example.org\r\nSubject: "
+                                                  "[staff] nobody there\r\n\r\nsee you\r\n");
+    deliver(3, "bob@example.com", "subscribe");
+
+    CliResult r = run({"scan", "--list-only"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("subscribe\t1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(sink.messageCount(), 0u);
+
+    deliver(4, "cy@example.com", "subscribe");
+    r = run({"scan", "--postings-only"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("subscribe\t0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("forwarded\t1\nnot-forwarded\t1\n"), std::string::npos) << r.out;
+    ASSERT_TRUE(sink.waitForMessages(2));
+    std::vector<std::vector<std::string>> env;
+    for (const auto &m : sink.messages())
+        env.push_back(m.rcptTo);
+    EXPECT_EQ(env,
+              (std::vector<std::vector<std::string>>{{"list@example.org", "n1@example.net", "n2@example.net"},
+                                                     {"list@example.org", "n3@example.net"}}));
+    EXPECT_FALSE(mail.exists(".Posts/new/1700000001.M1P1.host"));
+    EXPECT_TRUE(mail.exists(".Posts/new/1700000002.M1P1.host")); // refused: stays
+    EXPECT_TRUE(mail.exists(".Lists/new/1700000004.M1P1.host"));
+
+    // Both passes by the settings: the list message is handled, the refused posting refused again.
+    r = run({"scan"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("subscribe\t1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("forwarded\t0\nnot-forwarded\t1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"scan", "--list-only", "--postings-only"}).exitCode, 2);
 }

@@ -236,3 +236,28 @@ TEST_F(CliViews, ErrorsLogAndRemovals) {
     EXPECT_EQ(run({"bounced", "list"}).out, "b1@example.com\nb2@example.com\n");
     EXPECT_EQ(run({"bounced", "show"}).exitCode, 2);
 }
+
+TEST_F(CliViews, RemovalFilesReprocessedAfterTheQuestion) {
+    // Two addresses removed for bounces came back on the list (one in another letter case).
+    home.write("DB/Bounced.txt", "BOB@example.com\ndi@example.com\n");
+    home.write("DB/Removed.txt", "cy@sample.org\n");
+    auto declined = run({"--no", "bounced", "reprocess"});
+    EXPECT_EQ(declined.exitCode, 1);
+    EXPECT_NE(declined.err.find("Do you want to remove all displayed addresses from your database again?"),
+              std::string::npos)
+        << declined.err;
+    EXPECT_EQ(lines(run({"view", "all"}).out).size(), 5u);
+
+    auto r = run({"--yes", "bounced", "reprocess"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "2 addresses reprocessed\n");
+    auto left = run({"view", "all"}).out;
+    EXPECT_EQ(left.find("bob@example.com"), std::string::npos) << left;
+    EXPECT_EQ(left.find("di@example.com"), std::string::npos) << left;
+    EXPECT_EQ(lines(left).size(), 3u);
+    // The record file is kept as it was; the other one is untouched.
+    EXPECT_EQ(home.read("DB/Bounced.txt"), "BOB@example.com\ndi@example.com\n");
+    ASSERT_EQ(run({"--yes", "removed", "reprocess"}).exitCode, 0);
+    EXPECT_EQ(lines(run({"view", "all"}).out).size(), 2u);
+    EXPECT_EQ(run({"removed", "reprocess", "1"}).exitCode, 2);
+}

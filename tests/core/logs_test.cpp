@@ -1,11 +1,17 @@
-// Log files: switches, line formats, the errors-viewer hook, record files.
+// Log files: switches, line formats stamped by the application's clock, the errors-viewer hook,
+// record files.
+#include "core/clock.h"
 #include "core/logs.h"
 #include "support/temp_dir.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
-#include <regex>
 
 using namespace orv;
+
+// Time stamps are local time: the tests read them in UTC.
+static const int kUtc = (setenv("TZ", "UTC", 1), tzset(), 0);
 
 TEST(Logs, NothingWrittenWhenBothSwitchesAreOff) {
     test::TempDir dir;
@@ -20,22 +26,24 @@ TEST(Logs, NothingWrittenWhenBothSwitchesAreOff) {
 
 TEST(Logs, ChangeLogAndDebugLogFormats) {
     test::TempDir dir;
+    core::FixedClock clock(1772355907); // 2026-03-01 09:05:07 UTC
     core::Logs logs;
+    logs.setClock(clock);
     logs.setAppPath(dir.path());
     logs.setDatabaseFolder(dir.path());
     logs.setMaintainLog(true);
     logs.setDebugLogging(true);
     logs.AddToLog("Changed Email Address a@b.com to c@d.com");
     logs.debug("CommenceTimer", "End");
-    const std::regex stamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}  -  )");
-    auto log = dir.lines("log.txt");
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_TRUE(std::regex_search(log[0], stamp));
-    EXPECT_EQ(log[0].substr(24), "Changed Email Address a@b.com to c@d.com");
-    auto dbg = dir.lines("Debuglog.txt");
-    ASSERT_EQ(dbg.size(), 2u);
-    EXPECT_EQ(dbg[0].substr(24), "LOGGING: Changed Email Address a@b.com to c@d.com");
-    EXPECT_EQ(dbg[1].substr(24), "DEBUG: [CommenceTimer] End");
+    clock.set(1772355907 + 3600);
+    logs.debug("Later", "step");
+    EXPECT_EQ(dir.lines("log.txt"),
+              std::vector<std::string>{"2026-03-01 09:05:07  -  Changed Email Address a@b.com to c@d.com"});
+    EXPECT_EQ(
+        dir.lines("Debuglog.txt"),
+        (std::vector<std::string>{"2026-03-01 09:05:07  -  LOGGING: Changed Email Address a@b.com to c@d.com",
+                                  "2026-03-01 09:05:07  -  DEBUG: [CommenceTimer] End",
+                                  "2026-03-01 10:05:07  -  DEBUG: [Later] step"}));
 }
 
 TEST(Logs, ErrorsListLinesAndViewerHook) {

@@ -2,8 +2,7 @@
 // the old-installation fallback, the web-site reminder and the loading failure.
 #include "core/settings.h"
 #include "core/settings_keys.h"
-#include "support/scripted_operator.h"
-#include "support/temp_dir.h"
+#include "support/settings_home.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -13,45 +12,54 @@ using core::AfterProcessAction;
 using core::ForwardTarget;
 
 namespace {
-// A home with its Config folder; settings built on it.
-struct Home {
-    test::TempDir dir;
-    test::ScriptedOperator op;
-    std::unique_ptr<core::Settings> settings;
-    Home() {
-        std::filesystem::create_directories(dir.path() + "Config");
-        settings = std::make_unique<core::Settings>(dir.path(), dir.path() + "Config/");
-        settings->now = [] { return 46000.5; };
-    }
-    void ini(const std::string &text) { dir.write("Config/Settings.ini", text); }
+// A home whose settings store is made at once (a test may preset it before loading).
+struct Home : test::SettingsHome {
+    std::unique_ptr<core::Settings> settings = make(46000.5);
     core::Settings &load() {
         EXPECT_TRUE(settings->Loadentries(op));
         return *settings;
     }
 };
+// The design lists of a store, by file.
+std::vector<std::pair<const char *, std::vector<std::string>>> lists(const core::Settings &s) {
+    return {{"SubAck", s.SubAck},     {"UnSubAck", s.UnSubAck},   {"Except", s.Except},
+            {"Remstr", s.Remstr},     {"Modifystr", s.Modifystr}, {"Addstr", s.Addstr},
+            {"WebForms", s.WebForms}, {"Signature", s.Signature}, {"FwdSignature", s.FwdSignature},
+            {"Never", s.Never},       {"Failed", s.Failed},       {"Confirm", s.Confirm}};
+}
 } // namespace
 
-TEST(SettingsLoad, DefaultsWithoutSettingsFile) {
+// Without Settings.ini every key and list keeps its default and the set-up wizard runs; the
+// defaults written by the first save read back as the same values (a default written in a form its
+// reading rule does not take back would change at the second start).
+TEST(SettingsLoad, DefaultsWithoutSettingsFileSurviveTheFirstSave) {
+    const core::Settings &defaults = core::defaultSettings();
+    auto sameAsDefaults = [&](const core::Settings &s, const char *when) {
+        SCOPED_TRACE(when);
+        for (const auto &k : core::settingKeys()) {
+            if (std::string(k.name) == "LastSiteVisit") // recorded at every start
+                continue;
+            EXPECT_EQ(k.get(s), k.get(defaults)) << k.section << "." << k.name;
+        }
+        auto want = lists(defaults);
+        auto got = lists(s);
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(got[i].second, want[i].second) << want[i].first;
+        EXPECT_EQ(s.Cats, std::vector<std::string>{"default"});
+    };
     Home h;
     int wizard = 0;
     h.settings->SetUpWizard.add([&] { ++wizard; });
-    auto &s = h.load();
-    EXPECT_EQ(s.BounceMax, 10);
-    EXPECT_EQ(s.BounceMaxSpin(), 10);
-    EXPECT_TRUE(s.MultipleCategorySupport);
-    EXPECT_TRUE(s.ExceptEnabled);
-    EXPECT_EQ(s.WrongCategory, 2);
-    EXPECT_EQ(s.AfterProcess, AfterProcessAction::Delete);
-    EXPECT_EQ(s.WebFormSubject, "Web Form Submission");
-    EXPECT_EQ(s.ForwardToWhom, ForwardTarget::Subject);
-    EXPECT_EQ(s.defaultcategory, "Default");
-    EXPECT_EQ(s.AlternativeCategory, "Default");
-    EXPECT_EQ(s.EmailSoftware, -1);
+    sameAsDefaults(h.load(), "first start");
     EXPECT_EQ(wizard, 1);
-    EXPECT_EQ(s.Cats, std::vector<std::string>{"default"});
-    EXPECT_EQ(s.Failed.size(), 35u);
-    EXPECT_EQ(s.WebForms.size(), 12u);
-    EXPECT_EQ(s.SubAck[4], "If this action was incorrect, please reply to this ");
+    ASSERT_TRUE(h.settings->SaveEntries(h.op));
+
+    auto second = h.make(46000.5);
+    second->SetUpWizard.add([&] { ++wizard; });
+    ASSERT_TRUE(second->Loadentries(h.op));
+    second->LoadDatabaseSection();
+    sameAsDefaults(*second, "after the first save");
+    EXPECT_EQ(wizard, 2); // again, as long as no mail software is chosen
     EXPECT_TRUE(h.op.boxes().empty());
 }
 

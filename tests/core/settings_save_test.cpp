@@ -4,8 +4,7 @@
 #include "core/secrets.h"
 #include "core/settings.h"
 #include "core/settings_keys.h"
-#include "support/scripted_operator.h"
-#include "support/temp_dir.h"
+#include "support/settings_home.h"
 
 #include <climits>
 #include <filesystem>
@@ -15,17 +14,7 @@ using namespace orv;
 using core::KeyType;
 
 namespace {
-struct Home {
-    test::TempDir dir;
-    test::ScriptedOperator op;
-    Home() { std::filesystem::create_directories(dir.path() + "Config"); }
-    std::unique_ptr<core::Settings> make() {
-        auto s = std::make_unique<core::Settings>(dir.path(), dir.path() + "Config/");
-        s->now = [] { return 46000.0; };
-        return s;
-    }
-    std::string ini() { return dir.read("Config/Settings.ini"); }
-};
+using Home = test::SettingsHome;
 
 bool sameWord(const std::string &a, const std::string &b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -239,18 +228,4 @@ TEST(SettingsStore, UnsubscribersGoToTheBlockedListInLowerCaseOnce) {
     s->AddToUnsubscribersList("B@X.ORG");
     s->AddToUnsubscribersList("b@x.org");
     EXPECT_EQ(s->Never, (std::vector<std::string>{"a@x.org", "b@x.org", "zed@x.org"}));
-}
-
-TEST(SettingsStore, DatabaseInformationFile) {
-    Home h;
-    core::DBInfo none = core::ReadDBInfo(h.dir.path());
-    EXPECT_EQ(none.Records, 0);
-    EXPECT_EQ(none.DatabaseName, "Default Database");
-    ASSERT_TRUE(core::WriteDBInfo(h.dir.path(), {1234, "Club news", 3}));
-    EXPECT_EQ(h.dir.read("DBInfo.ddt"), "[Information]\nRecords=1234\nDatabaseName=Club news\nGroups=3\n");
-    core::DBInfo back = core::ReadDBInfo(h.dir.path());
-    EXPECT_EQ(back.Records, 1234);
-    EXPECT_EQ(back.DatabaseName, "Club news");
-    h.dir.write("DBInfo.ddt", "[Information]\r\nRecords=many\r\n");
-    EXPECT_EQ(core::ReadDBInfo(h.dir.path()).Records, 0);
 }

@@ -3,8 +3,7 @@
 #include "core/logs.h"
 #include "core/secrets.h"
 #include "core/settings.h"
-#include "support/scripted_operator.h"
-#include "support/temp_dir.h"
+#include "support/settings_home.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,15 +14,7 @@ using namespace orv;
 namespace fs = std::filesystem;
 
 namespace {
-struct Home {
-    test::TempDir dir;
-    test::ScriptedOperator op;
-    Home() { fs::create_directories(dir.path() + "Config"); }
-    std::unique_ptr<core::Settings> make() {
-        auto s = std::make_unique<core::Settings>(dir.path(), dir.path() + "Config/");
-        s->now = [] { return 46000.0; };
-        return s;
-    }
+struct Home : test::SettingsHome {
     // Every file under the home except the secrets file that holds the text.
     std::vector<std::string> filesHolding(const std::string &text) {
         std::vector<std::string> found;

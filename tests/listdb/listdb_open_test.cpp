@@ -60,6 +60,20 @@ TEST(ListdbFolder, DatabaseExistsIgnoringLetterCase) {
     EXPECT_TRUE(listdb::databaseexistsindirectory(d.path().substr(0, d.path().size() - 1)));
 }
 
+TEST(ListdbFolder, DatabaseInformationFile) {
+    TempDir d;
+    listdb::DBInfo none = listdb::ReadDBInfo(d.path());
+    EXPECT_EQ(none.Records, 0);
+    EXPECT_EQ(none.DatabaseName, "Default Database");
+    ASSERT_TRUE(listdb::WriteDBInfo(d.path(), {1234, "Club news", 3}));
+    EXPECT_EQ(d.read("DBInfo.ddt"), "[Information]\nRecords=1234\nDatabaseName=Club news\nGroups=3\n");
+    listdb::DBInfo back = listdb::ReadDBInfo(d.path());
+    EXPECT_EQ(back.Records, 1234);
+    EXPECT_EQ(back.DatabaseName, "Club news");
+    d.write("DBInfo.ddt", "[Information]\r\nRecords=many\r\n");
+    EXPECT_EQ(listdb::ReadDBInfo(d.path()).Records, 0);
+}
+
 TEST(ListdbOpen, FreshHomeCreatesAllTablesInTheDbSubfolder) {
     DbHome h;
     h.op.expect(BoxKind::Information, Buttons::YesNo, createQuestion(h.dbFolder()), Answer::Yes);
@@ -188,7 +202,7 @@ TEST(ListdbOpen, SaveWritesSideFilesThatTheNextOpenReads) {
     listdb::SaveDatabase(h.db, h.ctx);
     EXPECT_EQ(totals, 1);
     EXPECT_EQ(h.home.lines("DB/Cats.txt"), (std::vector<std::string>{"default", "news", "Sales"}));
-    auto info = core::ReadDBInfo(h.dbFolder());
+    auto info = listdb::ReadDBInfo(h.dbFolder());
     EXPECT_EQ(info.Records, 42);
     EXPECT_EQ(info.DatabaseName, "Club list");
     EXPECT_EQ(info.Groups, 3);
@@ -213,7 +227,7 @@ TEST(ListdbOpen, SaveWritesSideFilesThatTheNextOpenReads) {
     listdb::SaveDatabase(again, h.ctx);
     EXPECT_FALSE(fs::exists(h.dbFolder() + "DBInfo.ddt"));
     EXPECT_FALSE(fs::exists(h.dbFolder() + "Cats.txt"));
-    EXPECT_EQ(core::ReadDBInfo(h.dbFolder()).DatabaseName, "Renamed");
+    EXPECT_EQ(listdb::ReadDBInfo(h.dbFolder()).DatabaseName, "Renamed");
 }
 
 TEST(ListdbOpen, TableHeldExclusivelyElsewhereGivesTheMessage) {

@@ -3,12 +3,12 @@
 #include "listdb/entry_fixture.h"
 
 #include "core/progress.h"
-#include "listdb/batch_operations.h"
 #include "listdb/filtered_entries.h"
 #include "views/grid_layout.h"
 #include "views/grid_sorting.h"
 #include "views/list_commands.h"
 #include "views/list_view.h"
+#include "views/selection_commands.h"
 #include "views/view_menus.h"
 
 using namespace orv;
@@ -16,12 +16,12 @@ using namespace orv::test;
 
 namespace {
 struct ListCommandsTest : EntryFixture {
-    std::unique_ptr<listdb::SelectionCommands> selection;
+    std::unique_ptr<views::SelectionCommands> selection;
     std::unique_ptr<views::ListView> view;
     std::unique_ptr<views::ListCommands> commands;
     void SetUp() override {
         EntryFixture::SetUp();
-        selection = std::make_unique<listdb::SelectionCommands>(*ops, progress);
+        selection = std::make_unique<views::SelectionCommands>(*ops, progress);
         view = std::make_unique<views::ListView>(db, settings, op);
         commands = std::make_unique<views::ListCommands>(*view, *selection, *ops);
         seed("a@example.com", "news");
@@ -46,7 +46,7 @@ TEST_F(ListCommandsTest, BatchGoesOnAfterAFailingRowAndReappliesTheView) {
     view->tbcDatabaseChange(views::TabOther);
     ASSERT_EQ(view->recordCount(), 2);
     op.expect(BoxKind::Plain, Buttons::Ok, "Error Encountered Resetting Bounce Count", Answer::Ok);
-    commands->BatchProcess(listdb::BatchResetBounces,
+    commands->BatchProcess(views::BatchResetBounces,
                            {idx("a@example.com"), idx("b@example.com"), idx("c@example.com")});
     EXPECT_EQ(field("c@example.com", "Bounces"), "0");
     EXPECT_EQ(field("b@example.com", "Bounces"), "9");
@@ -54,8 +54,8 @@ TEST_F(ListCommandsTest, BatchGoesOnAfterAFailingRowAndReappliesTheView) {
     EXPECT_EQ(view->countCaption(), "  Found 1 Records.  Total DB Records: 3");
 
     // A row that is gone ends the batch.
-    EXPECT_THROW(commands->BatchProcess(listdb::BatchTagOn, {idx("a@example.com"), 999}), std::runtime_error);
-    commands->BatchProcess(listdb::BatchTagOn, {});
+    EXPECT_THROW(commands->BatchProcess(views::BatchTagOn, {idx("a@example.com"), 999}), std::runtime_error);
+    commands->BatchProcess(views::BatchTagOn, {});
     EXPECT_EQ(op.beeps, 1);
 }
 

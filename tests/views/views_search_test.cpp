@@ -88,6 +88,33 @@ TEST_F(SearchTest, NewSearchesByField) {
     }
 }
 
+// The text's LIKE and escape characters match themselves only; letters beyond A to Z keep their case.
+TEST_F(SearchTest, PatternCharactersAndLettersBeyondAsciiAsTyped) {
+    row("pct@example.net", "A 50% Deal", "", "");
+    row("under@example.net", "snake_case", "", "");
+    row("back@example.net", "C:\\Path", "", "");
+    row("umlaut@example.net", "Zo\u00eb \u00c4rger", "", "");
+    struct Case {
+        std::string text;
+        bool matchCase;
+        std::set<std::string> hits;
+    } cases[] = {
+        {"0% d", false, {"pct@example.net"}},
+        {"%", false, {"pct@example.net"}},
+        {"%", true, {"pct@example.net"}},
+        {"_", false, {"under@example.net"}},
+        {"E_C", false, {"under@example.net"}},
+        {"\\p", false, {"back@example.net"}},
+        {"\\", false, {"back@example.net"}},
+        {"\u00e4rger", false, {}},
+        {"\u00c4RGER", false, {"umlaut@example.net"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run("Full Name", c.text, c.matchCase, SearchKind::New)) << c.text;
+        EXPECT_EQ(found(), c.hits) << "'" << c.text << "'";
+    }
+}
+
 TEST_F(SearchTest, WithinResultsOnlyNarrows) {
     ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
     EXPECT_EQ(found().size(), 3u);
@@ -109,7 +136,7 @@ TEST_F(SearchTest, StatementsBindTheText) {
     auto s = views::BuildSearchStatement("Full Name", "o\"neil", false, SearchKind::New);
     EXPECT_EQ(s.sql.find("neil"), std::string::npos);
     ASSERT_EQ(s.params.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(s.params[0]), "O\"NEIL");
+    EXPECT_NE(std::get<std::string>(s.params[0]).find("o\"neil"), std::string::npos);
     EXPECT_EQ(views::BuildSearchStatement("Company", "", true, SearchKind::Within).params.size(), 0u);
     EXPECT_THROW(views::BuildSearchStatement("Item; DROP TABLE mailist", "x", false, SearchKind::New),
                  std::invalid_argument);
@@ -194,6 +221,22 @@ struct GaugeRecorder : ScriptedOperator {
     void statusGauge(bool visible, int percent) override { steps.push_back(visible ? percent : -1); }
 };
 } // namespace
+
+TEST_F(SearchTest, DamagedHitsFileIsMadeAnew) {
+    ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
+    const std::string file = views::SearchHits::fileFor(instance.path(), db.folder());
+    search.reset();
+    view.reset();
+    hits.reset();
+    instance.write(file.substr(instance.path().size()), std::string(8192, 'x'));
+    hits = std::make_unique<views::SearchHits>(db, instance.path());
+    view = std::make_unique<views::ListView>(db, settings, op);
+    view->hits = hits.get();
+    search = std::make_unique<views::Search>(db, logs, op, *hits, *view);
+    ASSERT_TRUE(run("E-mail", "sample", false, SearchKind::New));
+    EXPECT_EQ(found(), (std::set<std::string>{"brown@sample.org"}));
+    EXPECT_TRUE(op.boxes().empty());
+}
 
 TEST_F(SearchTest, GaugeInTwoHalves) {
     GaugeRecorder gauge;

@@ -259,4 +259,12 @@ ListMessage readMessage(std::string_view bytes, int senderAddressMethod) {
     return r;
 }
 
+bool readSender(ListMessage &m, int senderAddressMethod) {
+    Mailbox sender;
+    m.senderFound = m.message && findSender(m.message.get(), senderAddressMethod, sender);
+    m.edtsender = m.senderFound ? sender.address : std::string();
+    m.edtsendername = m.senderFound ? core::CleanDisplayName(sender.name) : std::string();
+    return m.senderFound;
+}
+
 } // namespace orv::incoming

@@ -33,6 +33,10 @@ void initMime();
 // 3 Reply-To else From, 4 Sender else From, 0 only a From display name that holds an address.
 ListMessage readMessage(std::string_view bytes, int senderAddressMethod);
 
+// Finds the sender again by another SenderAddressMethod (the scan's method switch): sets edtsender,
+// edtsendername and senderFound; false (fields cleared) when the method finds none.
+bool readSender(ListMessage &m, int senderAddressMethod);
+
 // Body lines of a text: split at CR LF, LF or CR; a final line break adds no empty line.
 std::vector<std::string> splitLines(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/settings.h"
+#include "incoming/postings/posting_attachments.h"
 #include "incoming/store/folder_paths.h"
 
 namespace orv::incoming {
@@ -41,11 +42,69 @@ void FolderScan::afterProcess(const std::string &folder, const std::string &id,
     }
 }
 
-ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
+CurrentMessage FolderScan::currentOf(const std::string &bytes, std::string &key, bool senderDialog) {
+    ListMessage read = readMessage(bytes, s_.settings.SenderAddressMethod);
+    if (senderDialog && !retrieval_.resolve(read))
+        cancelled_ = true; // "Cancel Processing": this message still gets its turn
+    key = s_.journal ? ScanJournal::keyOf(read, bytes) : std::string();
+    CurrentMessage m = currentMessageOf(std::move(read), s_.settings);
+    if (m.edtdate.empty())
+        m.edtdate = core::getdatetimestring(s_.clock);
+    s_.logs.debug("ProcessOLE", "Sender is: " + m.edtemail);
+    if (s_.current)
+        s_.current(m);
+    return m;
+}
+
+bool FolderScan::forwardPosting(CurrentMessage &m, const std::string &key, ScanCounts &counts) {
+    if (s_.journal && s_.journal->forwarded(key)) {
+        s_.logs.debug("ProcessOLE", "Already forwarded: " + key);
+        ++counts.forwarded;
+        return true;
+    }
+    bool sent = false;
+    try {
+        PostingAttachments attachments(m.message.get()); // removed when the forwarding ends
+        sent = s_.forwarder->forwardmailmessage(m, attachments.paths());
+    } catch (const std::runtime_error &e) {
+        s_.logs.debug("ProcessOLE", std::string("Attachments not saved: ") + e.what());
+    }
+    if (!sent) {
+        ++counts.notForwarded;
+        return false;
+    }
+    if (s_.journal)
+        s_.journal->recordForwarded(key);
+    ++counts.forwarded;
+    s_.logs.debug("ProcessOLE", "Message Forwarded");
+    return true;
+}
+
+bool FolderScan::handle(CurrentMessage &m, const std::string &key, bool scanListChanges, bool scanUserEmails,
+                        ScanCounts &counts) {
+    if (scanUserEmails && s_.forwarder && !s_.forwarder->forwardingDisabled() && s_.forwarder->IsUserEmail(m))
+        return forwardPosting(m, key, counts); // a posting whose forwarding failed is not classified
+    if (!scanListChanges)
+        return false;
+    Classification r;
+    bool recovered = false;
+    if (s_.journal)
+        r = s_.journal->carryOut(
+            key, [&] { return s_.classifier.processEntry(m); }, recovered);
+    else
+        r = s_.classifier.processEntry(m);
+    if (recovered)
+        s_.logs.debug("ProcessOLE", "Already processed: " + key);
+    ++counts.outcomes[outcomeName(r.outcome)];
+    return r.handled;
+}
+
+ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
     core::Settings &set = s_.settings;
     ScanCounts counts;
     s_.logs.debug("ProcessOLE", "Commence");
     cancelled_ = false;
+    retrieval_.reset();
 
     const std::string path = scanListChanges ? set.MailingListFolder : set.UserSendingFolder;
     std::string folder, lastName;
@@ -105,29 +164,13 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges) {
             ++counts.skipped; // taken away by another mail program meanwhile
             continue;
         }
-        ListMessage read = readMessage(*bytes, set.SenderAddressMethod);
-        const std::string key = s_.journal ? ScanJournal::keyOf(read, *bytes) : std::string();
-        CurrentMessage m = currentMessageOf(std::move(read), set);
-        if (m.edtdate.empty())
-            m.edtdate = core::getdatetimestring(s_.clock);
-        s_.logs.debug("ProcessOLE", "Sender is: " + m.edtemail);
-        if (s_.current)
-            s_.current(m);
-        if (!scanListChanges)
-            continue;
-        Classification r;
-        bool recovered = false;
-        if (s_.journal)
-            r = s_.journal->carryOut(
-                key, [&] { return s_.classifier.processEntry(m); }, recovered);
-        else
-            r = s_.classifier.processEntry(m);
-        if (recovered)
-            s_.logs.debug("ProcessOLE", "Already processed: " + key);
-        ++counts.outcomes[outcomeName(r.outcome)];
-        if (r.handled) {
+        std::string key;
+        CurrentMessage m = currentOf(*bytes, key, true);
+        const int forwardedBefore = counts.forwarded;
+        if (handle(m, key, scanListChanges, scanUserEmails, counts)) {
             afterProcess(folder, item.id, moveFolder);
-            s_.logs.debug("ProcessOLE", "Entry Processed");
+            if (counts.forwarded == forwardedBefore)
+                s_.logs.debug("ProcessOLE", "Entry Processed");
         }
     }
     counts.completed = !cancelled_;

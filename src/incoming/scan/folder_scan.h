@@ -4,7 +4,9 @@
 #pragma once
 
 #include "incoming/classify/classifier.h"
+#include "incoming/postings/posting_forwarder.h"
 #include "incoming/scan/scan_journal.h"
+#include "incoming/scan/sender_retrieval.h"
 #include "incoming/store/mail_store.h"
 
 #include <functional>
@@ -17,6 +19,7 @@ class Settings;
 class Logs;
 class Operator;
 class Clock;
+class Progress;
 } // namespace orv::core
 
 namespace orv::incoming {
@@ -25,6 +28,7 @@ namespace orv::incoming {
 // the messages skipped because another program took them away while the pass ran.
 struct ScanCounts {
     std::map<std::string, int> outcomes;
+    int forwarded = 0, notForwarded = 0; // member postings
     int skipped = 0;
     bool completed = false; // false: the pass ended early (a missing folder, Cancel)
     bool cancelled = false; // ended by Cancel
@@ -45,24 +49,46 @@ struct ScanServices {
     std::function<void(const CurrentMessage &)> current{};
     // Messages acted on but not yet after-processed are known again; null: no journal.
     ScanJournal *journal = nullptr;
+    // The forwarder of member postings; null: a pass never forwards.
+    PostingForwarder *forwarder = nullptr;
+    // The progress window of the default-inbox pass; null: none shown.
+    core::Progress *progress = nullptr;
 };
 
 class FolderScan {
 public:
-    explicit FolderScan(ScanServices services) : s_(std::move(services)) {}
+    explicit FolderScan(ScanServices services) : s_(std::move(services)), retrieval_(s_.settings, s_.op) {}
 
-    // One pass (the list duty; member postings come with their forwarder). Failures of the store
-    // other than a missing folder or message throw MailStoreError.
-    ScanCounts OpenBtnClick(bool scanListChanges);
+    // One pass with its duties: classifying list messages (of MailingListFolder), forwarding member
+    // postings (of UserSendingFolder when the pass does not classify). Failures of the store other
+    // than a missing folder or message throw MailStoreError.
+    ScanCounts OpenBtnClick(bool scanListChanges, bool scanUserEmails = false);
+
+    // The default-inbox pass (RetrieveMethod 1): the store's inbox oldest first, only unread messages
+    // with AfterProcess MarkRead; reading marks a message read; a message forwarded or handled is
+    // deleted (the inbox is never moved out of), or with MarkRead left read. A failure to list the
+    // inbox ends the pass. Never throws for the store: its failures are shown and end the pass.
+    ScanCounts SMAPIRetrieve(bool scanListChanges, bool scanUserEmails);
 
     // The scan window's "x": stops the pass at its next cancel check.
     void SpeedButton1Click() { cancelled_ = true; }
 
+    // The consecutive sender-address failures of this pass.
+    int senderFailures() const { return retrieval_.failures(); }
+
 private:
     bool findFolder(const std::string &path, std::string &folder, std::string &lastName);
     void afterProcess(const std::string &folder, const std::string &id, const std::string &moveFolder);
+    // The posting branch or the classifier for one message; true when it was forwarded or handled.
+    bool handle(CurrentMessage &m, const std::string &key, bool scanListChanges, bool scanUserEmails,
+                ScanCounts &counts);
+    bool forwardPosting(CurrentMessage &m, const std::string &key, ScanCounts &counts);
+    // The current message of the bytes, prefilled and shown; key is its journal key. With
+    // senderDialog, a sender its method cannot find raises the sender-retrieval error.
+    CurrentMessage currentOf(const std::string &bytes, std::string &key, bool senderDialog);
 
     ScanServices s_;
+    SenderRetrieval retrieval_;
     bool cancelled_ = false;
 };
 

@@ -10,7 +10,9 @@ namespace orv::incoming {
 
 namespace {
 constexpr std::int64_t kKeepSeconds = 30 * 24 * 3600;
-}
+// The Outcome column of a forwarded posting (the classifier's outcomes count from 0).
+constexpr int kForwarded = -1;
+} // namespace
 
 ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now) : db_(db), now_(now) {
     listdb::Statement known(db_, "SELECT 1 FROM pragma_database_list WHERE name = 'mailscan'");
@@ -60,6 +62,19 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
     }
     t.commit();
     return r;
+}
+
+bool ScanJournal::forwarded(const std::string &key) {
+    listdb::Statement q(db_, "SELECT 1 FROM mailscan.mailscan WHERE MessageKey = ?1 AND Outcome = ?2");
+    q.bindAll("fwd:" + key, kForwarded);
+    return q.step();
+}
+
+void ScanJournal::recordForwarded(const std::string &key) {
+    listdb::Statement s(db_, "INSERT OR REPLACE INTO mailscan.mailscan (MessageKey, Outcome, Acted) "
+                             "VALUES (?1, ?2, ?3)");
+    s.bindAll("fwd:" + key, kForwarded, now_);
+    s.run();
 }
 
 } // namespace orv::incoming

@@ -28,6 +28,11 @@ public:
     Classification carryOut(const std::string &key, const std::function<Classification()> &classify,
                             bool &recovered);
 
+    // Forwarded postings: whether the message was forwarded already, and the record of one just
+    // forwarded (made before its after-process action, so a crash in between never forwards twice).
+    bool forwarded(const std::string &key);
+    void recordForwarded(const std::string &key);
+
 private:
     sqlite3 *db_;
     std::int64_t now_;

@@ -53,9 +53,16 @@ public:
     virtual bool moveItem(const std::string &folder, const std::string &id, const std::string &target) = 0;
     virtual bool markRead(const std::string &folder, const std::string &id) = 0;
     virtual bool deleteItem(const std::string &folder, const std::string &id) = 0;
+
+    // The vCard texts of a contacts folder, one per card file in name order. Throws MailStoreError
+    // when the folder cannot be read; a store without contacts folders has none.
+    virtual std::vector<std::string> contactCards(const std::string &folder) {
+        (void)folder;
+        return {};
+    }
 };
 
-// The store of the [MailStore] settings. Throws MailStoreError for a kind not available here.
+// The store of the [MailStore] settings. An IMAP store connects at its first use.
 std::unique_ptr<MailStore> openMailStore(const core::Settings &settings);
 
 } // namespace orv::incoming

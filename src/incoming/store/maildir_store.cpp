@@ -1,8 +1,6 @@
 // Maildir++ delivery: unique names, tmp/ then new/, folder names encoded as Dovecot writes them.
 #include "incoming/store/maildir_store.h"
 
-#include "core/settings.h"
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -218,17 +216,6 @@ std::string MaildirStore::appendMessage(const std::string &folder, const std::st
         throw MailStoreError("Cannot store the message in " + dir + ": " + std::strerror(e));
     }
     return target;
-}
-
-std::unique_ptr<MailStore> openMailStore(const core::Settings &s) {
-    if (s.MailStore.Type != core::MailStoreType::Maildir)
-        throw MailStoreError("The IMAP mail store cannot store messages yet; choose a Maildir mail store");
-    std::string path = s.MailStore.Path;
-    if (path.empty())
-        path = s.appPath() + "Mail/";
-    else if (path == "%")
-        path = s.appPath();
-    return std::make_unique<MaildirStore>(path);
 }
 
 } // namespace orv::incoming

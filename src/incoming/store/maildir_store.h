@@ -26,6 +26,8 @@ public:
     bool moveItem(const std::string &folder, const std::string &id, const std::string &target) override;
     bool markRead(const std::string &folder, const std::string &id) override;
     bool deleteItem(const std::string &folder, const std::string &id) override;
+    // The .vcf files of the folder's directory.
+    std::vector<std::string> contactCards(const std::string &folder) override;
 
 private:
     // The message's file below its folder ("new/NAME", "cur/NAME:2,S"), found again when another

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,9 +100,20 @@ private:
     std::vector<std::string> lastRefused_;
 };
 
-// Whether the machine has an address other than the loopback one: the host name resolved, its last
-// address. Linux has no dial-up value to consult, so this first evaluation decides.
-bool IsConnectedToInternet();
+// How the connection test finds the machine's addresses: its host name (none when it cannot be
+// read) and a name's IPv4 addresses in dotted form, in the resolver's order. Tests put their own.
+struct HostLookup {
+    std::function<std::optional<std::string>()> hostName;
+    std::function<std::vector<std::string>(const std::string &name)> addressesOf;
+};
+// The system's: gethostname and getaddrinfo.
+HostLookup systemHostLookup();
+
+// True when the host name resolves and the last of its addresses is not empty nor "127.0.0.1".
+bool HasLocalAddress(const HostLookup &lookup);
+// Whether the machine has an address other than the loopback one (HasLocalAddress). Linux has no
+// dial-up value to consult, so this first evaluation decides; each call evaluates afresh.
+bool IsConnectedToInternet(const HostLookup &lookup = systemHostLookup());
 
 // The SMTP and relay settings dialogs the chooser opens; true when the operator confirmed.
 struct SettingsDialogs {

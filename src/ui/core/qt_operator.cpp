@@ -4,6 +4,7 @@
 #include "ui/core/tdlg_progress.h"
 #include "ui/listdb/tdlg_open_db.h"
 #include "ui/listdb/tdlg_update_email.h"
+#include "ui/views/tdlg_reprocess.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -149,6 +150,15 @@ std::optional<core::ChangeAddressInput> QtOperator::changeAddressDialog(const st
     prepareModal();
     TdlgUpdateEmail dialog(QString::fromStdString(oldAddress), QString::fromStdString(newAddress),
                            showIgnoreRules, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.input();
+}
+
+std::optional<core::ReprocessInput> QtOperator::reprocessDialog(const core::ReprocessInput &preset,
+                                                                const std::vector<std::string> &groups) {
+    prepareModal();
+    Tdlgreprocess dialog(preset, groups, parent_);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.input();

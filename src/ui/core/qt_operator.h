@@ -42,6 +42,8 @@ public:
                                                                 const std::string &newAddress,
                                                                 bool showIgnoreRules) override;
     std::optional<std::string> chooseDatabaseFolder() override;
+    std::optional<core::ReprocessInput> reprocessDialog(const core::ReprocessInput &preset,
+                                                        const std::vector<std::string> &groups) override;
     void beep() override;
 
     // The progress window while it exists.

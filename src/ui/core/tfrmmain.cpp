@@ -6,6 +6,7 @@
 #include "ui/core/qt_operator.h"
 #include "ui/core/tdlg_progress.h"
 #include "ui/views/info_page.h"
+#include "ui/views/list_view_panel.h"
 #include "views/backup_file.h"
 
 #include <QApplication>
@@ -47,8 +48,12 @@ Tfrmmain::Tfrmmain(app::Application &app, QtOperator *qtOperator, QWidget *paren
     app_.recent.setMenuListener([this](const listdb::RecentMenu &menu) { rebuildRecentMenu(menu); });
     buildMenus();
     buildButtons();
-    pnlInfo = new TpnlInfo(app_, this);
-    setCentralWidget(pnlInfo);
+    listView = new ListViewPanel(app_, this);
+    listView->captionChanged = [this] { UpdateCaption(); };
+    listView->bracketed = [this](const std::function<void()> &work) { bracketed(work); };
+    pnlInfo = listView->pnlInfo;
+    setCentralWidget(listView);
+    buildKeys();
 
     // The idle handler's flags are looked at whenever the event loop has nothing else to do.
     auto *idle = new QTimer(this);
@@ -80,6 +85,7 @@ void Tfrmmain::FormShow() {
     placement.endGroup();
     UpdateCaption();
     pnlInfo->UpdateInfoDisplay();
+    listView->FormShow();
     if (app_.settings.AutoScanStartUp) {
         // The first scan right after start-up; the schedule timer is armed when it has finished.
         tmrGetEntries.setInterval(250);
@@ -187,14 +193,14 @@ void Tfrmmain::AfterLoading() {
         app_.logs.setDatabaseFolder(app_.db.folder());
         app_.entries = std::make_unique<listdb::EntryOperations>(app_.services);
     }
+    listView->databaseChanged();
     pnlInfo->UpdateInfoDisplay();
     UpdateCaption();
     CommenceTimer();
 }
 
 void Tfrmmain::DoIdle() {
-    if (GroupsChanged)
-        GroupsChanged = false;
+    listView->DoIdle();
     if (RecentRefreshPending) {
         RecentRefreshPending = false;
         app_.recent.UpdateRecentList(true);
@@ -245,6 +251,10 @@ bool Tfrmmain::FormCloseQuery() {
 
 void Tfrmmain::FormClose() {
     // Each step may fail without stopping the others: the program always ends.
+    try {
+        listView->FormClose();
+    } catch (...) {
+    }
     try {
         QSettings placement;
         placement.beginGroup(kPlacementGroup);

@@ -15,6 +15,7 @@ class QProgressBar;
 
 namespace orv::ui {
 
+class ListViewPanel;
 class QtOperator;
 class TpnlInfo;
 
@@ -54,14 +55,14 @@ public:
     std::function<bool(QPrinter &)> printerChoice;
 
     bool StartUpComplete = false;
-    bool GroupsChanged = false;
     bool RecentRefreshPending = false;
 
     QTimer tmrGetEntries, tmrSchedSend;
     QLabel *imgSched = nullptr;
     QProgressBar *Gauge = nullptr;
     QMenu *mnuRecent = nullptr;
-    TpnlInfo *pnlInfo = nullptr; // the information page
+    TpnlInfo *pnlInfo = nullptr;       // the information page
+    ListViewPanel *listView = nullptr; // the five tabs with the grid
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +73,9 @@ private:
     void FormDestroy();
     void buildMenus();
     void buildButtons();
+    void buildKeys();
+    // The Edit and View menus' items enabled and ticked as the list view stands.
+    void updateMenus();
     void rebuildRecentMenu(const listdb::RecentMenu &menu);
     // Runs work inside the bracket; the bracket closes on every way out.
     void bracketed(const std::function<void()> &work);
@@ -86,6 +90,8 @@ private:
     void ImportMailingListEntries1Click();
     void ExportMailingListEntries1Click();
     void mkPrintClick();
+    void mkDisplayStatsClick();
+    void DisplayErrors1Click();
     void runExportDialog(bool print);
     // Edit, Other: reset every bounce count, delete every entry, merge all groups.
     void wholeListCommand(const QString &name);

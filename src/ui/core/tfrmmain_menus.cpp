@@ -2,12 +2,18 @@
 // own (database, back-up, exit, help); commands whose windows come later say so.
 #include "listdb/maintenance.h"
 #include "listdb/open_database.h"
-#include "listdb/whole_list.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/views/grid_files.h"
+#include "ui/views/list_view_panel.h"
+#include "ui/views/tdlg_errors.h"
 #include "ui/views/tdlg_export.h"
 #include "ui/views/tdlg_import.h"
+#include "ui/views/tdlg_stats.h"
+#include "ui/views/tdx_grid.h"
 #include "views/backup_file.h"
+#include "views/grid_sorting.h"
+#include "views/whole_list_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +21,7 @@
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
@@ -113,6 +120,10 @@ void Tfrmmain::buildMenus() {
                     ExportMailingListEntries1Click();
                 else if (name == "mkPrintClick")
                     mkPrintClick();
+                else if (name == "mkDisplayStatsClick")
+                    mkDisplayStatsClick();
+                else if (name == "DisplayErrors1Click")
+                    DisplayErrors1Click();
                 else if (name == "ResetBounceCountforallEntries1Click" || name == "DeleteAllEntries1Click" ||
                          name == "MergeAllCategories1Click")
                     wholeListCommand(name);
@@ -122,7 +133,7 @@ void Tfrmmain::buildMenus() {
                     Exit1Click();
                 else if (name == "btnHelpClick")
                     btnHelpClick();
-                else
+                else if (!listView->runCommand(name))
                     notYetAvailable(caption);
             });
         }
@@ -130,6 +141,63 @@ void Tfrmmain::buildMenus() {
     // Sending rights only matter where members may post to the list.
     if (QMenu *rights = menus.value("Edit/User Sending Rights"))
         rights->menuAction()->setVisible(app_.settings.UserSending);
+    for (const char *path : {"Edit", "View"})
+        connect(menus.value(path), &QMenu::aboutToShow, this, [this] { updateMenus(); });
+    for (const char *item :
+         {"Usercansendmessages1Click", "Usercannotsendmessages1Click", "mkAllowEditingClick", "mkSortEmail",
+          "mkSortName", "mkSortGroup", "mkSortBounces", "mkColumnSelector"})
+        findChild<QAction *>(item)->setCheckable(true);
+}
+
+void Tfrmmain::updateMenus() {
+    const views::ListMenus m = listView->menus();
+    auto set = [this](const char *name, bool enabled) {
+        if (QAction *a = findChild<QAction *>(name))
+            a->setEnabled(enabled);
+    };
+    auto tick = [this](const char *name, bool ticked) {
+        if (QAction *a = findChild<QAction *>(name))
+            a->setChecked(ticked);
+    };
+    set("mkChangeCategoryClick", m.changeGroup);
+    set("ResetBounceCount1Click", m.resetBounces);
+    set("mkDeleteClick", m.deleteRecord);
+    set("mkaddtoneverClick", m.moveToBlocked);
+    set("mkUpdateEmailClick", m.deleteRecord);
+    set("mkAllowEditingClick", m.allowEditing);
+    tick("mkAllowEditingClick", m.allowEditingTicked);
+    tick("Usercansendmessages1Click", m.canSendTicked);
+    tick("Usercannotsendmessages1Click", m.cannotSendTicked);
+    if (QMenu *rights = findChild<QMenu *>("mnuEditUserSendingRights")) {
+        rights->menuAction()->setVisible(m.sendingRightsVisible);
+        rights->setEnabled(m.sendingRights);
+    }
+    if (QMenu *sorting = findChild<QMenu *>("mnuViewSorting"))
+        sorting->setEnabled(m.sorting);
+    set("mkGroupingPanel", m.showGroupPanel);
+    set("mkColumnSelector", m.columnSelector);
+    tick("mkColumnSelector", listView->dxDBGrid1->columnSelectorOpen());
+    const std::pair<const char *, const char *> sortItems[] = {{"mkSortEmail", "dxDBGrid1Item"},
+                                                               {"mkSortName", "dxDBGrid1Name"},
+                                                               {"mkSortGroup", "dxDBGrid1Category"},
+                                                               {"mkSortBounces", "dxDBGrid1Bounces"}};
+    for (const auto &[item, column] : sortItems)
+        tick(item, views::sortingMenuTicked(listView->view.state, column));
+}
+
+void Tfrmmain::buildKeys() {
+    // The window sees these keys before its controls; a text box keeps its own editing keys.
+    auto key = [this](const char *sequence, const std::function<void()> &act) {
+        auto *shortcut = new QShortcut(QKeySequence(sequence), this);
+        connect(shortcut, &QShortcut::activated, this, act);
+    };
+    key("Ctrl+A", [this] { listView->selectAllRows(); });
+    key("Ctrl+C", [this] { listView->copySelection(); });
+    key("Ctrl+K", [this] { listView->copySelection(); });
+    key("Ctrl+V", [this] {
+        if (QAction *paste = findChild<QAction *>("btnAddMoreClick"))
+            paste->trigger();
+    });
 }
 
 void Tfrmmain::buildButtons() {
@@ -227,12 +295,12 @@ void Tfrmmain::ImportMailingListEntries1Click() {
 void Tfrmmain::ExportMailingListEntries1Click() {
     if (!app_.db.DatabaseOpen)
         return;
-    TdlgExportOption option(app_.op, false, this);
+    TdlgExportOption option(app_.op, listView->view.state.tab == views::TabInformation, this);
     if (option.exec() != QDialog::Accepted)
         return;
     if (option.choice() != TdlgExportOption::TextFile) {
-        notYetAvailable(option.choice() == TdlgExportOption::Worksheet ? "Export to a Excel spreadsheet"
-                                                                       : "Export to an HTML Web page");
+        // The grid as shown, with the view's filter in force.
+        SaveGridToFile(option.choice() == TdlgExportOption::Worksheet, *listView->dxDBGrid1, app_.op);
         return;
     }
     runExportDialog(false);
@@ -241,6 +309,26 @@ void Tfrmmain::ExportMailingListEntries1Click() {
 void Tfrmmain::mkPrintClick() {
     if (app_.db.DatabaseOpen)
         runExportDialog(true);
+}
+
+void Tfrmmain::mkDisplayStatsClick() {
+    if (!app_.db.DatabaseOpen)
+        return;
+    bracketed([this] {
+        TdlgStats dialog(app_, this);
+        dialog.exec();
+    });
+}
+
+void Tfrmmain::DisplayErrors1Click() {
+    if (!app_.db.DatabaseOpen || !app_.entries)
+        return;
+    bracketed([this] {
+        Tdlgerrors dialog(app_, this);
+        dialog.exec();
+    });
+    // Reprocessing may have changed the list.
+    listView->view.rdballClick();
 }
 
 void Tfrmmain::runExportDialog(bool print) {
@@ -256,7 +344,7 @@ void Tfrmmain::wholeListCommand(const QString &name) {
     if (!app_.db.DatabaseOpen || !app_.entries)
         return;
     bracketed([&] {
-        listdb::WholeListCommands commands(*app_.entries, app_.progress);
+        views::WholeListCommands commands(*app_.entries, app_.progress);
         commands.SaveDatabase = [this] { app_.saveDatabase(); };
         if (name == "ResetBounceCountforallEntries1Click")
             commands.ResetBounceCountforallEntries1Click();

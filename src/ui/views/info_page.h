@@ -1,5 +1,6 @@
-// The information page's top panel: the database's name (with the link that renames it), its folder
-// shortened to fit, the number of entries and of groups.
+// The information page: the database's name (with the link that renames it), its folder shortened
+// to fit, the number of entries and of groups, the last seven days' figures and the chart of the
+// list size.
 #pragma once
 
 #include "app/application.h"
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QChartView;
 
 namespace orv::ui {
 
@@ -15,13 +17,21 @@ class TpnlInfo : public QWidget {
 public:
     TpnlInfo(app::Application &app, QWidget *parent = nullptr);
 
-    // Shows the name, the folder, the entry count and the group count of the open database.
+    // Shows the name, the folder, the entry count and the group count of the open database, and
+    // recomputes the weekly figures and the chart.
     void UpdateInfoDisplay();
+    // The four figures as the statistics hold them.
+    void UpdateWeeklyStatsDisplay(const listdb::WeeklyFigures &figures);
     // The "DB Name:" link: asks for the new name; the name reaches DBInfo.ddt at the next save.
     void lblRenameClick();
 
     QLabel *lblRename = nullptr, *lblDBName = nullptr, *lblFolder = nullptr, *lblRecordCount = nullptr,
            *lblGroups = nullptr;
+    QLabel *lblSubscribes = nullptr, *lblUnsubscribes = nullptr, *lblBounces = nullptr,
+           *lblMovement = nullptr;
+    QChartView *chtMAIN = nullptr;
+
+    ~TpnlInfo() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,8 @@
 // SendEmail's dispatch and the transports other than SMTP: the submission program (method 0 and any
 // number outside 1 to 4), the Drafts folder (1 and 2), and the relay that is never started (4).
+#include "incoming/store/imap_store.h"
 #include "mail_send_fixture.h"
+#include "support/dovecot.h"
 #include "support/mime_reader.h"
 
 #include <algorithm>
@@ -122,13 +124,47 @@ TEST_F(SendMethods, CdoAndOleStoreADraftInTheMaildirStore) {
     EXPECT_EQ(filesIn(drafts).size(), 2u);
 }
 
-TEST_F(SendMethods, AnImapStoreCannotTakeDraftsYetAndSaysSo) {
+// With an IMAP store the drafts go to the server's Drafts folder (made when missing); a store that
+// cannot be reached fails the e-mail with the reason.
+TEST_F(SendMethods, CdoAndOleStoreADraftOnTheImapServer) {
+    Dovecot imap;
     settings.MailStore.Type = core::MailStoreType::Imap;
-    op.expect(BoxKind::Warning, Buttons::Ok,
-              "CDO Sending Error.  You can change your sending method under View|Options, Sending.",
-              Answer::Ok);
-    EXPECT_FALSE(send(1));
-    EXPECT_NE(mail.lastError().find("IMAP"), std::string::npos);
+    settings.MailStore.Host = "127.0.0.1";
+    settings.MailStore.Port = imap.tlsPort();
+    settings.MailStore.Security = core::MailStoreSecurity::Tls;
+    settings.MailStore.User = Dovecot::user();
+    settings.MailStore.CAFile = imap.caFile();
+    settings.MailStorePassword = Dovecot::password();
+    ASSERT_TRUE(send(1)) << mail.lastError();
+    ASSERT_TRUE(
+        mail.SendEmail(false, {"a@example.com"}, {}, {}, "OLE", "<b>x</b>", "", true, {}, true, 2, true))
+        << mail.lastError();
+    incoming::ImapStore server(incoming::imapAccountOf(settings));
+    auto drafts = server.items("Drafts");
+    ASSERT_EQ(drafts.size(), 2u);
+    std::vector<std::string> subjects;
+    for (const auto &d : drafts) {
+        std::string bytes = *server.readItem("Drafts", d.id);
+        subjects.push_back(ParsedMail(bytes).subject());
+        for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+            ASSERT_EQ(bytes[at - 1], '\r') << "IMAP carries CRLF line ends";
+    }
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string>{"OLE", "Subject"}));
+
+    struct Case {
+        const char *host, *password, *reason;
+    } cases[] = {{"", Dovecot::password(), "No IMAP server is set"},
+                 {"127.0.0.1", "wrong", "refused the login of alice"}};
+    for (const Case &k : cases) {
+        settings.MailStore.Host = k.host;
+        settings.MailStorePassword = k.password;
+        op.expectSendError("Sending of message with CDO failed with the error: \r\n\r\n", {}, true);
+        EXPECT_FALSE(send(1));
+        EXPECT_NE(mail.lastError().find(k.reason), std::string::npos) << mail.lastError();
+        EXPECT_NE(op.sendErrorsShown.back().find(k.reason), std::string::npos);
+    }
+    EXPECT_EQ(server.items("Drafts").size(), 2u);
 }
 
 TEST_F(SendMethods, TheRelayIsNeverStarted) {

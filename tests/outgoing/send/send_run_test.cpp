@@ -248,6 +248,49 @@ TEST(SendRun, TestMessageGoesToTheTypedAddressWithTestValues) {
     h.op.verifyDone();
 }
 
+TEST(SendRun, WithoutANetworkTheOperatorIsAskedBeforeSmtpSendings) {
+    const std::string question = "You do not appear to be connected to the Internet.  Please connect to the "
+                                 "Internet and then click OK to proceed.";
+    const outgoing::HostLookup offline{[] { return std::optional<std::string>("desk"); },
+                                       [](const std::string &) { return Strings{"127.0.0.1"}; }};
+    const outgoing::HostLookup online{[] { return std::optional<std::string>("desk"); },
+                                      [](const std::string &) { return Strings{"192.168.1.20"}; }};
+    struct Case {
+        const char *what;
+        bool check;
+        const outgoing::HostLookup &lookup;
+        std::optional<Answer> answer; // the question's answer; none: not asked
+        bool sent;
+    } cases[] = {
+        {"Cancel stops the sending", true, offline, Answer::Cancel, false},
+        {"OK goes on without testing again", true, offline, Answer::Ok, true},
+        {"Ignore goes on", true, offline, Answer::Ignore, true},
+        {"a network is there", true, online, std::nullopt, true},
+        {"the test is off", false, offline, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpSink sink;
+        SendHome h;
+        h.useSink(sink);
+        h.entries(2);
+        h.settings.MessageRecipientCount = 1;
+        h.settings.Check4InternetConnection = c.check;
+        Sending r(h);
+        r.run.hostLookup = c.lookup;
+        if (c.answer)
+            h.op.expect(BoxKind::Information, Buttons::OkCancelIgnore, question, *c.answer);
+        if (c.sent)
+            h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 2 recipients", Answer::Ok, true);
+        EXPECT_EQ(r.run.btnSendClick(), c.sent);
+        if (c.sent)
+            EXPECT_TRUE(sink.waitForMessages(2));
+        else
+            EXPECT_EQ(sink.connections(), 0) << "nothing is sent after Cancel";
+        h.op.verifyDone();
+    }
+}
+
 TEST(SendRun, ShowRecipientsOfTheErrorDialogSavesTheUnsentList) {
     SinkOptions o;
     o.refuse = {"r02@example.com"};

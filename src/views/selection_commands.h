@@ -10,10 +10,13 @@
 namespace orv::core {
 class Progress;
 }
-
 namespace orv::listdb {
-
 class EntryOperations;
+}
+
+namespace orv::views {
+
+using listdb::EntryOperations;
 
 // The batch changes, numbered as the menu commands pass them.
 enum BatchOperation : int {
@@ -56,4 +59,4 @@ private:
     core::Progress &progress_;
 };
 
-} // namespace orv::listdb
+} // namespace orv::views

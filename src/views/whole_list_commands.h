@@ -7,10 +7,13 @@
 namespace orv::core {
 class Progress;
 }
-
 namespace orv::listdb {
-
 class EntryOperations;
+}
+
+namespace orv::views {
+
+using listdb::EntryOperations;
 
 class WholeListCommands {
 public:
@@ -37,4 +40,4 @@ private:
     core::Progress &progress_;
 };
 
-} // namespace orv::listdb
+} // namespace orv::views

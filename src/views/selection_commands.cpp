@@ -1,6 +1,6 @@
 // The selection commands: each row in selection order, with progress and a per-row error message
 // that lets the loop go on.
-#include "listdb/batch_operations.h"
+#include "views/selection_commands.h"
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
@@ -15,10 +15,13 @@
 #include <optional>
 #include <stdexcept>
 
-namespace orv::listdb {
+namespace orv::views {
 
 using core::BoxKind;
 using core::Buttons;
+using listdb::Database;
+using listdb::Statement;
+using listdb::Transaction;
 
 namespace {
 struct Row {
@@ -225,4 +228,4 @@ void SelectionCommands::runBatch(int operation, const std::string &caption, cons
     tx.commit();
 }
 
-} // namespace orv::listdb
+} // namespace orv::views

@@ -1,9 +1,9 @@
 // The operator's commands on selected rows and on the whole list.
-#include "entry_fixture.h"
+#include "listdb/entry_fixture.h"
 
 #include "core/progress.h"
-#include "listdb/batch_operations.h"
-#include "listdb/whole_list.h"
+#include "views/selection_commands.h"
+#include "views/whole_list_commands.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -14,13 +14,13 @@ using core::Buttons;
 namespace {
 struct Commands : EntryFixture {
     core::Progress progress{op};
-    std::unique_ptr<listdb::SelectionCommands> sel;
-    std::unique_ptr<listdb::WholeListCommands> whole;
+    std::unique_ptr<views::SelectionCommands> sel;
+    std::unique_ptr<views::WholeListCommands> whole;
     int saves = 0, views = 0;
     void SetUp() override {
         EntryFixture::SetUp();
-        sel = std::make_unique<listdb::SelectionCommands>(*ops, progress);
-        whole = std::make_unique<listdb::WholeListCommands>(*ops, progress);
+        sel = std::make_unique<views::SelectionCommands>(*ops, progress);
+        whole = std::make_unique<views::WholeListCommands>(*ops, progress);
         whole->SaveDatabase = [this] { ++saves; };
         sel->reapplyView = whole->reapplyView = [this] { ++views; };
     }
@@ -87,23 +87,23 @@ TEST_F(Commands, BatchChanges) {
     seed("e1@example.com", "news", 4);
     seed("e2@example.com", "news", 5);
     auto ix = indexes();
-    sel->BatchProcess(listdb::BatchResetBounces, {ix[0]});
-    sel->BatchProcess(listdb::BatchSendRightsOff, {ix[0], ix[1]});
-    sel->BatchProcess(listdb::BatchTagOn, {ix[1]});
-    sel->BatchProcess(listdb::BatchMarkViewed, {ix[1]});
+    sel->BatchProcess(views::BatchResetBounces, {ix[0]});
+    sel->BatchProcess(views::BatchSendRightsOff, {ix[0], ix[1]});
+    sel->BatchProcess(views::BatchTagOn, {ix[1]});
+    sel->BatchProcess(views::BatchMarkViewed, {ix[1]});
     EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || SendRights || coalesce(Tagged, '-') || "
                      "coalesce(NewUser, '-') AS v "
                      "FROM mailist ORDER BY \"Index\")"),
               "00--,5010");
     std::vector<std::string> scratch;
     listdb::exec(db.handle(), "UPDATE mailist SET Name = 'Eve One' WHERE Item = 'e1@example.com'");
-    sel->BatchProcess(listdb::BatchCopy, {ix[1], ix[0]}, &scratch);
+    sel->BatchProcess(views::BatchCopy, {ix[1], ix[0]}, &scratch);
     EXPECT_EQ(scratch, (std::vector<std::string>{"e2@example.com", "Eve One <e1@example.com>"}));
-    EXPECT_THROW(sel->BatchProcess(listdb::BatchTagOff, {ix[0], 9999}), std::runtime_error);
+    EXPECT_THROW(sel->BatchProcess(views::BatchTagOff, {ix[0], 9999}), std::runtime_error);
     EXPECT_EQ(column("SELECT Tagged FROM mailist WHERE Item = 'e1@example.com'"),
               "0");      // done before the failure
     EXPECT_EQ(views, 6); // the view is re-applied after every batch, the failed one included
-    sel->BatchProcess(listdb::BatchTagOn, {}); // no selection: a beep, nothing re-applied
+    sel->BatchProcess(views::BatchTagOn, {}); // no selection: a beep, nothing re-applied
     EXPECT_EQ(op.beeps, 1);
     EXPECT_EQ(views, 6);
 }

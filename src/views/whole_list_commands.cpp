@@ -1,6 +1,6 @@
 // Whole-list commands as set-based statements where the result equals the row-by-row walk; the
 // exception scan walks in chunks so that Cancel can stop it between entries.
-#include "listdb/whole_list.h"
+#include "views/whole_list_commands.h"
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
@@ -13,11 +13,14 @@
 
 #include <algorithm>
 
-namespace orv::listdb {
+namespace orv::views {
 
 using core::Answer;
 using core::BoxKind;
 using core::Buttons;
+using listdb::exec;
+using listdb::Statement;
+using listdb::Transaction;
 
 bool WholeListCommands::ResetBounceCountforallEntries1Click() {
     auto &s = ops_.services();
@@ -165,4 +168,4 @@ int WholeListCommands::ScanDBForExceptions() {
     return deleted;
 }
 
-} // namespace orv::listdb
+} // namespace orv::views

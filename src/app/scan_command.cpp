@@ -1,0 +1,160 @@
+// The scan command and its passes, put together from the application's parts.
+#include "app/scan_command.h"
+
+#include "app/application.h"
+#include "incoming/classify/classifier.h"
+#include "incoming/confirm/confirmations.h"
+#include "listdb/sql.h"
+
+namespace orv::app {
+
+struct ScanCommand::Parts {
+    incoming::PendingRequests pending;
+    incoming::Confirmations confirmations;
+    incoming::Classifier classifier;
+    incoming::ScanJournal journal;
+    incoming::PostingForwarder forwarder;
+
+    Parts(Application &a, incoming::RecipientCache &cache)
+        : pending(a.db.handle(), a.db.folder()),
+          confirmations(a.settings, a.logs, pending, a.noteSender(),
+                        [&a] { return static_cast<std::int64_t>(a.clock.now()); }),
+          classifier({a.settings, a.logs, *a.entries, a.stats, &confirmations, {}}),
+          journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now())),
+          forwarder({a.settings, a.logs, a.op, *a.entries, cache,
+                     [&a]() -> outgoing::TdmMailSend & { return a.mailSend(); }}) {}
+};
+
+ScanCommand::ScanCommand(Application &app) : app_(app), cache_(app.db.handle()) {}
+
+ScanCommand::~ScanCommand() = default;
+
+void ScanCommand::SpeedButton1Click() {
+    if (running_)
+        running_->SpeedButton1Click();
+}
+
+incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanUserEmails) {
+    core::Settings &set = app_.settings;
+    ScanWindow window;
+    window.chkScanListChanges = scanListChanges;
+    window.chkScanUserEmails = scanUserEmails;
+    window.label =
+        set.RetrieveMethod == 1 ? "Accessing Mail Store Entries..." : "Accessing E-mail Software...";
+    if (windowShown)
+        windowShown(window);
+    incoming::ScanCounts counts;
+    try {
+        if (!parts_)
+            parts_ = std::make_unique<Parts>(app_, cache_);
+        auto store = incoming::openMailStore(set); // one connection per pass
+        incoming::ScanServices services{set, app_.logs, app_.op, app_.clock, *store, parts_->classifier};
+        services.chooseMoveFolder = chooseMoveFolder;
+        services.gauge = gauge;
+        services.current = current;
+        services.journal = &parts_->journal;
+        services.forwarder = &parts_->forwarder;
+        services.progress = &app_.progress;
+        incoming::FolderScan pass(services);
+        running_ = &pass;
+        struct Done {
+            incoming::FolderScan *&r;
+            ~Done() { r = nullptr; }
+        } done{running_};
+        if (set.RetrieveMethod == 1) {
+            app_.logs.debug("ProcessOLE", "SMAPIRetrieve");
+            counts = pass.SMAPIRetrieve(scanListChanges, scanUserEmails);
+        } else {
+            counts = pass.OpenBtnClick(scanListChanges, scanUserEmails);
+        }
+    } catch (const incoming::MailStoreError &e) {
+        app_.op.warn(std::string("An error was encountered accessing your Mail Software: ") + e.what());
+        counts.completed = false;
+    } catch (const listdb::SqlError &e) {
+        app_.op.warn(std::string("An error was encountered accessing your Mail Software: ") + e.what());
+        counts.completed = false;
+    }
+    if (windowClosed)
+        windowClosed();
+    try {
+        app_.saveDatabase();
+    } catch (const std::exception &e) {
+        app_.op.warn(std::string("The list database could not be saved: ") + e.what());
+    }
+    return counts;
+}
+
+namespace {
+void add(incoming::ScanCounts &sum, const incoming::ScanCounts &c) {
+    for (const auto &[k, v] : c.outcomes)
+        sum.outcomes[k] += v;
+    sum.forwarded += c.forwarded;
+    sum.notForwarded += c.notForwarded;
+    sum.skipped += c.skipped;
+    sum.cancelled = sum.cancelled || c.cancelled;
+}
+} // namespace
+
+ScanResult ScanCommand::btngetoutlookClick(ScanPasses passes) {
+    core::Settings &set = app_.settings;
+    ScanResult result;
+    app_.logs.debug("GetOutlookClick", "Commence");
+    if (newformpreparation)
+        newformpreparation(true);
+    struct Bracket {
+        ScanCommand &c;
+        ~Bracket() {
+            c.app_.logs.debug("GetOutlookClick", "newformpreparation(false)");
+            if (c.newformpreparation)
+                c.newformpreparation(false);
+        }
+    };
+    {
+        Bracket bracket{*this};
+        if (!incoming::listFolderChosen(set)) {
+            app_.op.inform("You have not specified the mailing list folder that you wish to scan under "
+                           "View|Options, Scanning.");
+            return result;
+        }
+        result.started = true;
+        app_.logs.debug("GetOutlookClick", "ProcessFolder");
+        auto run = [&](bool list, bool users) {
+            incoming::ScanCounts c = ProcessFolder(list, users);
+            add(result.counts, c);
+            if (!c.completed && !c.cancelled)
+                result.failed = true;
+        };
+        const bool postingsDue =
+            set.UserSending && (!set.UserSendingFolder.empty() || set.RetrieveMethod == 1);
+        const bool oneFolder = set.UserSending && set.MailingListFolder == set.UserSendingFolder;
+        if (passes == ScanPasses::PostingsOnly) {
+            if (postingsDue || oneFolder)
+                run(false, true);
+        } else if (oneFolder && passes == ScanPasses::Settings) {
+            run(true, true);
+        } else {
+            run(true, false);
+            if (postingsDue && passes == ScanPasses::Settings)
+                run(false, true);
+        }
+        result.counts.completed = !result.failed && !result.counts.cancelled;
+    }
+    if (UpdateInfoDisplay)
+        UpdateInfoDisplay();
+    app_.logs.debug("GetOutlookClick", "End");
+    return result;
+}
+
+std::optional<int> scanTimerInterval(const core::Settings &settings, bool startUp) {
+    if (startUp && settings.AutoScanStartUp)
+        return 250;
+    if (settings.AutoScanDelayed)
+        return settings.AutoScanDelayedTime * 60000;
+    return std::nullopt;
+}
+
+bool tmrGetEntriesTimer(bool mainWindowActive) {
+    return mainWindowActive;
+}
+
+} // namespace orv::app

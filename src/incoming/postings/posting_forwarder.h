@@ -1,0 +1,71 @@
+// Member postings: which messages of the posting folder are postings, which group a posting goes to,
+// whether its sender may post, and the forwarding itself, one message per recipient or in batches of
+// hidden recipients, through the transport of AltSendMethod.
+#pragma once
+
+#include "incoming/classify/classifier.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv::core {
+class Settings;
+class Logs;
+class Operator;
+} // namespace orv::core
+namespace orv::listdb {
+class EntryOperations;
+}
+namespace orv::outgoing {
+class TdmMailSend;
+}
+
+namespace orv::incoming {
+
+class RecipientCache;
+
+struct PostingServices {
+    core::Settings &settings;
+    core::Logs &logs;
+    core::Operator &op;
+    listdb::EntryOperations &ops;
+    RecipientCache &cache;
+    // Asked for the mail-send module only when something is sent.
+    std::function<outgoing::TdmMailSend &()> mailSend;
+};
+
+class PostingForwarder {
+public:
+    explicit PostingForwarder(PostingServices services) : s_(std::move(services)) {}
+
+    // Whether the message is a posting: every message with ForwardAll (not in the default-inbox
+    // mode), otherwise one whose subject holds "[" and a "]" after its first character.
+    bool IsUserEmail(const CurrentMessage &m) const;
+
+    // The target group of a posting by ForwardToWhom; false when there is none (empty group except
+    // for All, or an error).
+    bool GetRecipientGroup(const CurrentMessage &m, std::string &group);
+
+    // Forwards the posting with its saved attachments (lbxAttach); true when every batch was sent.
+    bool forwardmailmessage(const CurrentMessage &m, const std::vector<std::string> &lbxAttach);
+
+    // Sends one message of the current forwarding from the cache index start; the next start index,
+    // or -1 on failure.
+    int Doforwardmailmessage(int start);
+
+    // The address a posting counts as sent by: edtsender, or with TrustedAuthServId set the From
+    // address only when that server's Authentication-Results vouch for it (else empty).
+    std::string postingSender(const CurrentMessage &m) const;
+
+    // Set when the operator chose to disable forwarding after an error: the pass stops forwarding.
+    bool forwardingDisabled() const { return disabled_; }
+
+private:
+    PostingServices s_;
+    const CurrentMessage *m_ = nullptr;
+    const std::vector<std::string> *attach_ = nullptr;
+    bool disabled_ = false;
+};
+
+} // namespace orv::incoming

@@ -1,0 +1,93 @@
+// One logged-in connection to an IMAP server through vmime: TLS or STARTTLS with the server's
+// certificate verified, a time-out on every wait, commands sent and their answers read into plain data.
+#pragma once
+
+#include "incoming/store/mail_store.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vmime {
+class exception;
+}
+
+namespace orv::incoming {
+
+enum class ImapSecurity { None, StartTls, Tls };
+
+struct ImapAccount {
+    std::string host;
+    int port = 993;
+    ImapSecurity security = ImapSecurity::Tls; // None only when the settings say so
+    std::string user, password;
+    std::string caFile;      // certificates trusted besides the system's (a private server's authority)
+    int timeoutSeconds = 20; // silence of the server after which a wait fails
+};
+
+// The connection itself failed (refused, timed out, closed, login or certificate refused): the
+// connection cannot be used any more.
+struct ImapConnectionError : MailStoreError {
+    using MailStoreError::MailStoreError;
+};
+
+// What the server answered to one command: the FETCH data, the UIDs of a SEARCH, and the codes and
+// counts the store needs.
+struct ImapReply {
+    struct Fetched {
+        std::uint32_t uid = 0;
+        bool hasFlags = false, seen = false, deleted = false;
+        bool hasBody = false;
+        std::string body;
+    };
+    std::vector<Fetched> fetched;
+    std::vector<std::uint32_t> searched;
+    long exists = -1;            // an EXISTS count, when given
+    int expunged = 0;            // EXPUNGE lines
+    bool copyUid = false;        // COPYUID code (the server copied or moved the message)
+    std::uint32_t appendUid = 0; // APPENDUID code
+    std::string text;            // the text of the final answer
+};
+
+// A folder as the server lists it.
+struct ImapListed {
+    std::vector<std::string> names; // UTF-8, top down
+    bool selectable = true;
+};
+
+class ImapConnection {
+public:
+    explicit ImapConnection(const ImapAccount &account);
+    ~ImapConnection(); // logs out when still connected
+    ImapConnection(const ImapConnection &) = delete;
+    ImapConnection &operator=(const ImapConnection &) = delete;
+
+    // Connects and logs in. Throws ImapConnectionError with the reason in words.
+    void connect();
+    bool hasCapability(const std::string &name);
+    // The folder ("Lists/Archive", "INBOX") as a quoted mailbox name in modified UTF-7. Throws
+    // MailStoreError for a name that cannot be sent (control characters, empty parts).
+    std::string mailbox(const std::string &folder);
+    std::string mailboxName(const std::string &folder); // the same, not quoted
+
+    // Sends the command and reads the answer; a NO or BAD answer throws MailStoreError with `what`
+    // and the server's text.
+    ImapReply run(const std::string &command, const std::string &what);
+    // APPEND of the bytes (CRLF line ends) to the folder; refusals as run().
+    ImapReply append(const std::string &folder, const std::string &bytes);
+    std::vector<ImapListed> list();
+    // CREATE of a folder that holds messages; refusals as run().
+    void create(const std::string &folder);
+
+    const ImapAccount &account() const { return account_; }
+
+private:
+    std::string silence() const;
+    std::string lost(const vmime::exception &e) const;
+    struct Impl;
+    ImapAccount account_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace orv::incoming

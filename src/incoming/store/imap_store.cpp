@@ -1,0 +1,239 @@
+// The IMAP mail store: folders, messages by UID and the after-process actions over one connection.
+#include "incoming/store/imap_store.h"
+
+#include "core/settings.h"
+
+#include <algorithm>
+#include <map>
+
+namespace orv::incoming {
+
+namespace {
+
+// A message id of this store is a UID: digits only, so it can go into a command line as it stands.
+bool isUid(const std::string &id) {
+    return !id.empty() && id.size() <= 10 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::stoul(id) > 0;
+}
+
+bool fetchedUid(const ImapReply &r, const std::string &uid) {
+    for (const auto &f : r.fetched)
+        if (std::to_string(f.uid) == uid)
+            return true;
+    return false;
+}
+
+std::string upper(std::string s) {
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string joined(const std::vector<std::string> &names) {
+    std::string out;
+    for (const std::string &n : names)
+        out += (out.empty() ? "" : "/") + n;
+    return out;
+}
+
+} // namespace
+
+ImapStore::ImapStore(ImapAccount account) : account_(std::move(account)) {}
+
+ImapStore::~ImapStore() = default;
+
+ImapConnection &ImapStore::connection() {
+    if (!broken_.empty())
+        throw ImapConnectionError(broken_);
+    if (!connection_) {
+        auto c = std::make_unique<ImapConnection>(account_);
+        c->connect();
+        connection_ = std::move(c);
+        selected_.clear();
+    }
+    return *connection_;
+}
+
+template <typename F> auto ImapStore::guarded(F &&work) -> decltype(work(std::declval<ImapConnection &>())) {
+    try {
+        return work(connection());
+    } catch (const ImapConnectionError &e) {
+        broken_ = e.what();
+        connection_.reset();
+        throw;
+    }
+}
+
+void ImapStore::select(ImapConnection &c, const std::string &folder) {
+    const std::string f = folder.empty() || upper(folder) == "INBOX" ? "INBOX" : folder;
+    if (selected_ == f)
+        return;
+    selected_.clear(); // a refused SELECT leaves no folder selected
+    c.run("SELECT " + c.mailbox(f), "The folder " + f + " cannot be read");
+    selected_ = f;
+}
+
+std::string ImapStore::appendMessage(const std::string &folder, const std::string &bytes) {
+    std::string crlf;
+    crlf.reserve(bytes.size() + bytes.size() / 40);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            crlf += '\r';
+        crlf += bytes[i];
+    }
+    return guarded([&](ImapConnection &c) {
+        if (!folderExists(folder))
+            c.create(folder);
+        ImapReply r = c.append(folder, crlf);
+        return "imap://" + account_.host + ":" + std::to_string(account_.port) + "/" + folder +
+               (r.appendUid ? ";UID=" + std::to_string(r.appendUid) : "");
+    });
+}
+
+std::vector<StoreFolder> ImapStore::folders() {
+    return guarded([&](ImapConnection &c) {
+        std::map<std::vector<std::string>, bool> found; // names -> selectable
+        found[{"INBOX"}] = true;
+        for (ImapListed &l : c.list()) {
+            if (upper(l.names[0]) == "INBOX")
+                l.names[0] = "INBOX";
+            for (size_t k = 1; k < l.names.size(); ++k)
+                found.try_emplace(std::vector<std::string>(l.names.begin(), l.names.begin() + k), false);
+            found[l.names] = l.selectable;
+        }
+        std::vector<StoreFolder> out;
+        for (const auto &entry : found)
+            out.push_back({joined(entry.first), false});
+        return out;
+    });
+}
+
+bool ImapStore::folderExists(const std::string &folder) {
+    const std::string f = folder.empty() || upper(folder) == "INBOX" ? "INBOX" : folder;
+    return guarded([&](ImapConnection &c) {
+        for (ImapListed &l : c.list()) {
+            if (upper(l.names[0]) == "INBOX")
+                l.names[0] = "INBOX";
+            if (joined(l.names) == f)
+                return l.selectable;
+        }
+        return f == "INBOX";
+    });
+}
+
+std::string ImapStore::createFolder(const std::string &parent, const std::string &name) {
+    if (name.empty() || name.find('/') != std::string::npos)
+        throw MailStoreError("A folder name cannot be empty or hold \"/\"");
+    const std::string folder = (parent.empty() || upper(parent) == "INBOX") ? name : parent + "/" + name;
+    return guarded([&](ImapConnection &c) {
+        for (const StoreFolder &f : folders())
+            if (f.folder == folder)
+                throw MailStoreError("A folder of that name already exists");
+        c.create(folder);
+        return folder;
+    });
+}
+
+std::vector<StoreItem> ImapStore::items(const std::string &folder) {
+    return guarded([&](ImapConnection &c) {
+        select(c, folder);
+        // Two searches give every UID and which are unread, without a FETCH line per message.
+        ImapReply all = c.run("UID SEARCH UNDELETED", "The folder " + folder + " cannot be read");
+        ImapReply unseen = c.run("UID SEARCH UNSEEN UNDELETED", "The folder " + folder + " cannot be read");
+        std::sort(all.searched.begin(), all.searched.end());
+        std::sort(unseen.searched.begin(), unseen.searched.end());
+        all.searched.erase(std::unique(all.searched.begin(), all.searched.end()), all.searched.end());
+        std::vector<StoreItem> out;
+        out.reserve(all.searched.size());
+        for (std::uint32_t uid : all.searched)
+            out.push_back({std::to_string(uid),
+                           std::binary_search(unseen.searched.begin(), unseen.searched.end(), uid)});
+        return out;
+    });
+}
+
+std::optional<std::string> ImapStore::readItem(const std::string &folder, const std::string &id) {
+    if (!isUid(id))
+        return std::nullopt;
+    return guarded([&](ImapConnection &c) -> std::optional<std::string> {
+        select(c, folder);
+        ImapReply r = c.run("UID FETCH " + id + " BODY.PEEK[]", "The message cannot be read");
+        for (ImapReply::Fetched &f : r.fetched)
+            if (f.hasBody && std::to_string(f.uid) == id)
+                return std::move(f.body);
+        return std::nullopt; // taken away meanwhile
+    });
+}
+
+// Whether the message is in the selected folder and not flagged \Deleted (which counts as gone, as
+// items() has it).
+bool ImapStore::live(ImapConnection &c, const std::string &uid) {
+    for (const auto &f : c.run("UID FETCH " + uid + " (FLAGS)", "The message cannot be read").fetched)
+        if (std::to_string(f.uid) == uid)
+            return !f.deleted;
+    return false;
+}
+
+void ImapStore::expunge(ImapConnection &c, const std::string &uid) {
+    c.run("UID STORE " + uid + " +FLAGS.SILENT (\\Deleted)", "The message cannot be deleted");
+    if (c.hasCapability("UIDPLUS"))
+        c.run("UID EXPUNGE " + uid, "The message cannot be deleted");
+}
+
+bool ImapStore::moveItem(const std::string &folder, const std::string &id, const std::string &target) {
+    if (!isUid(id))
+        return false;
+    return guarded([&](ImapConnection &c) {
+        select(c, folder);
+        const std::string to = c.mailbox(target), refused = "The message cannot be moved to " + target;
+        if (c.hasCapability("MOVE")) {
+            ImapReply r = c.run("UID MOVE " + id + " " + to, refused);
+            return r.copyUid || r.expunged > 0;
+        }
+        if (!live(c, id))
+            return false;
+        c.run("UID COPY " + id + " " + to, refused);
+        expunge(c, id);
+        return true;
+    });
+}
+
+bool ImapStore::markRead(const std::string &folder, const std::string &id) {
+    if (!isUid(id))
+        return false;
+    return guarded([&](ImapConnection &c) {
+        select(c, folder);
+        // The server answers with the flags only when they changed.
+        ImapReply r = c.run("UID STORE " + id + " +FLAGS (\\Seen)", "The message cannot be marked read");
+        return fetchedUid(r, id) || live(c, id);
+    });
+}
+
+bool ImapStore::deleteItem(const std::string &folder, const std::string &id) {
+    if (!isUid(id))
+        return false;
+    return guarded([&](ImapConnection &c) {
+        select(c, folder);
+        if (!live(c, id))
+            return false;
+        expunge(c, id);
+        return true;
+    });
+}
+
+ImapAccount imapAccountOf(const core::Settings &s) {
+    ImapAccount a;
+    a.host = s.MailStore.Host;
+    a.port = s.MailStore.Port;
+    a.security = s.MailStore.Security == core::MailStoreSecurity::None       ? ImapSecurity::None
+                 : s.MailStore.Security == core::MailStoreSecurity::StartTls ? ImapSecurity::StartTls
+                                                                             : ImapSecurity::Tls;
+    a.user = s.MailStore.User;
+    a.password = s.MailStorePassword;
+    a.caFile = s.MailStore.CAFile;
+    return a;
+}
+
+} // namespace orv::incoming

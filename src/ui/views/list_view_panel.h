@@ -1,0 +1,106 @@
+// The list view of the main window: the five tabs with their panels (information, groups, search,
+// special searches), the grid with its menus, and the record-count strip, drawn over the core's
+// list view; the view's menu commands run here.
+#pragma once
+
+#include "app/application.h"
+#include "listdb/batch_operations.h"
+#include "views/list_commands.h"
+#include "views/list_view.h"
+#include "views/search.h"
+#include "views/search_hits.h"
+#include "views/view_menus.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+
+namespace orv::ui {
+
+class TdxDBGrid;
+class TpnlInfo;
+class TpnlSearch;
+
+class ListViewPanel : public QWidget {
+    Q_OBJECT
+public:
+    ListViewPanel(app::Application &app, QWidget *parent = nullptr);
+    ~ListViewPanel() override;
+
+    // At window show, after the settings are loaded: the record cache, the saved layout, in-line
+    // editing, then the stored mode and one change of tab.
+    void FormShow();
+    // At close: the mode, in-line editing and the grid layout into the settings and the layout store.
+    void FormClose();
+    // A database was opened (or none is): the row commands over the new entry operations, the view
+    // shown again.
+    void databaseChanged();
+    // The group ticks are applied once after a burst of clicks, from the idle handler.
+    void DoIdle();
+    // The record cache settings applied to the grid.
+    void SetLoadAllRecords();
+
+    // A command of the Edit, View, record or header menu by its action name; false when it is none.
+    bool runCommand(const QString &name);
+    // The state of the menus when one opens.
+    views::ListMenus menus() const;
+    // Ctrl+A, Ctrl+C / Ctrl+K.
+    void selectAllRows();
+    void copySelection();
+
+    views::SearchHits hits;
+    views::ListView view;
+    views::Search search;
+    std::unique_ptr<views::SelectionCommands> selection;
+    std::unique_ptr<views::ListCommands> commands;
+
+    QTabBar *tbcDatabase = nullptr;
+    TpnlInfo *pnlInfo = nullptr;
+    QWidget *pnlGroups = nullptr;
+    QRadioButton *rdbfilter = nullptr, *rdbnotfilter = nullptr;
+    QListWidget *cbxGroups = nullptr;
+    TpnlSearch *pnlSearch = nullptr;
+    QWidget *pnlOther = nullptr;
+    QComboBox *cmbOtherSearch = nullptr;
+    QPushButton *btnSel = nullptr, *btnAll = nullptr;
+    TdxDBGrid *dxDBGrid1 = nullptr;
+    QWidget *pnlStatus = nullptr;
+    QLabel *lblcount = nullptr;
+    QMenu *mnuRecord = nullptr, *mnuHeader = nullptr;
+    bool GroupsChanged = false;
+
+    // The window's caption after every display change.
+    std::function<void()> captionChanged;
+    // Runs a long operation inside the window's bracket (timers off).
+    std::function<void(const std::function<void()> &)> bracketed;
+
+private:
+    void buildGroups();
+    void buildOther();
+    void buildMenus();
+    void showPanels();
+    // UpdateDisplay's end: the grid bound to the view's filter and order, the count caption.
+    void displayChanged();
+    void rebindGrid();
+    void fillGroups();
+    void applySpecialButtons();
+    void headerClick(int column);
+    void sortBy(const std::string &column, bool menu);
+    void setAllowEditing(bool on);
+    void inBracket(const std::function<void()> &work);
+    std::string currentGroup() const;
+
+    app::Application &app_;
+    int headerColumn_ = -1; // the column whose header was right-clicked
+    bool bindDeferred_ = false;
+};
+
+} // namespace orv::ui

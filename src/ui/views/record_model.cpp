@@ -1,0 +1,166 @@
+// The grid's model over the record source: a page of rows is read when a row of it is first painted.
+#include "ui/views/record_model.h"
+
+#include "listdb/filter_expression.h"
+
+#include <algorithm>
+
+namespace orv::ui {
+
+namespace {
+bool isBoolean(const std::string &field) {
+    auto f = listdb::findEntryField(field);
+    return f && f->kind == listdb::FieldKind::Boolean;
+}
+bool isInteger(const std::string &field) {
+    auto f = listdb::findEntryField(field);
+    return f && f->kind == listdb::FieldKind::Integer;
+}
+} // namespace
+
+RecordModel::RecordModel(QObject *parent) : QAbstractTableModel(parent), columns_(views::defaultColumns()) {}
+
+RecordModel::~RecordModel() = default;
+
+void RecordModel::bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order) {
+    std::vector<std::string> fields;
+    for (const auto &c : columns_)
+        fields.push_back(c.field);
+    beginResetModel();
+    pages_.clear();
+    lru_.clear();
+    source_ = std::make_unique<views::RecordSource>(db, filter, order, fields);
+    rows_ = static_cast<int>(std::min<std::int64_t>(source_->size(), INT_MAX));
+    endResetModel();
+}
+
+void RecordModel::unbind() {
+    beginResetModel();
+    pages_.clear();
+    lru_.clear();
+    source_.reset();
+    rows_ = 0;
+    endResetModel();
+}
+
+void RecordModel::refreshRows() {
+    pages_.clear();
+    lru_.clear();
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+void RecordModel::setCacheRows(int rows) {
+    maxPages_ = std::max(1, (rows + kPageRows - 1) / kPageRows);
+    while (static_cast<int>(lru_.size()) > maxPages_) {
+        pages_.erase(lru_.back());
+        lru_.pop_back();
+    }
+}
+
+const views::RecordRow *RecordModel::row(int r) const {
+    if (!source_ || r < 0 || r >= rows_)
+        return nullptr;
+    const std::int64_t page = r / kPageRows;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+        if (static_cast<int>(lru_.size()) >= maxPages_) {
+            pages_.erase(lru_.back());
+            lru_.pop_back();
+        }
+        it = pages_.emplace(page, source_->window(page * kPageRows, kPageRows)).first;
+        lru_.push_front(page);
+    } else if (lru_.front() != page) {
+        lru_.remove(page);
+        lru_.push_front(page);
+    }
+    const auto &rows = it->second;
+    const size_t at = static_cast<size_t>(r - page * kPageRows);
+    // A row deleted since the position map was built leaves the page short.
+    return at < rows.size() ? &rows[at] : nullptr;
+}
+
+std::optional<std::int64_t> RecordModel::indexAt(int r) const {
+    if (!source_ || r < 0 || r >= rows_)
+        return std::nullopt;
+    return source_->indexAt(r);
+}
+
+int RecordModel::rowOf(std::int64_t index) const {
+    if (!source_)
+        return -1;
+    auto at = source_->positionOf(index);
+    return at && *at < rows_ ? static_cast<int>(*at) : -1;
+}
+
+int RecordModel::columnOf(const std::string &field) const {
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].field == field || columns_[c].name == field)
+            return static_cast<int>(c);
+    return -1;
+}
+
+std::string RecordModel::cellText(int r, const std::string &field) const {
+    const int c = columnOf(field);
+    const views::RecordRow *rec = row(r);
+    if (c < 0 || !rec || static_cast<size_t>(c) >= rec->values.size())
+        return {};
+    return rec->values[c].value_or("");
+}
+
+int RecordModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int RecordModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant RecordModel::data(const QModelIndex &idx, int role) const {
+    if (!idx.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole))
+        return {};
+    const views::RecordRow *rec = row(idx.row());
+    if (!rec || static_cast<size_t>(idx.column()) >= rec->values.size())
+        return {};
+    const std::string &field = columns_[idx.column()].field;
+    const auto &value = rec->values[idx.column()];
+    if (isBoolean(field)) {
+        const bool on = value && *value != "0" && !value->empty();
+        if (role == Qt::CheckStateRole)
+            return on ? Qt::Checked : Qt::Unchecked;
+        return on ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    if (role == Qt::CheckStateRole || !value)
+        return {};
+    if (isInteger(field))
+        return QVariant::fromValue<qlonglong>(std::atoll(value->c_str()));
+    return QString::fromStdString(*value);
+}
+
+QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(columns_.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromStdString(columns_[section].caption);
+}
+
+Qt::ItemFlags RecordModel::flags(const QModelIndex &idx) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(idx);
+    if (idx.isValid() && editable && !isBoolean(columns_[idx.column()].field))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool RecordModel::setData(const QModelIndex &idx, const QVariant &value, int role) {
+    if (!idx.isValid() || role != Qt::EditRole || !editable || !edit)
+        return false;
+    const auto entry = indexAt(idx.row());
+    if (!entry)
+        return false;
+    if (!edit(*entry, columns_[idx.column()].field, value.toString().toStdString()))
+        return false;
+    refreshRows();
+    return true;
+}
+
+} // namespace orv::ui

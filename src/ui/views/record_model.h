@@ -1,0 +1,73 @@
+// The grid's model: the eighteen entry columns over the windowed record source, rows read a page at
+// a time and kept in a bounded cache, so a list of a million entries never sits in memory.
+#pragma once
+
+#include "listdb/filter_expression.h"
+#include "views/record_source.h"
+#include "views/view_state.h"
+
+#include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+struct sqlite3;
+
+namespace orv::ui {
+
+class RecordModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordModel(QObject *parent = nullptr);
+    ~RecordModel() override;
+
+    // Shows the entries under the filter in the order; the row count is read at once.
+    void bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order);
+    // Shows nothing (the information page, a closed database).
+    void unbind();
+    bool bound() const { return source_ != nullptr; }
+    // Forgets the cached rows so the next paint reads the table again (after an edit in place).
+    void refreshRows();
+    // Rows kept in memory at most (the record cache); at least one page.
+    void setCacheRows(int rows);
+
+    // The entry shown in a row; nullopt past the end.
+    std::optional<std::int64_t> indexAt(int row) const;
+    // The row showing an entry; -1 when it is not shown.
+    int rowOf(std::int64_t index) const;
+    // The column showing a field (Item, ...); -1 for none.
+    int columnOf(const std::string &field) const;
+    const std::vector<views::GridColumn> &columns() const { return columns_; }
+    // The text of a cell as the table holds it (empty for NULL).
+    std::string cellText(int row, const std::string &field) const;
+
+    // In-line editing: cells are editable while set; a stored value goes through edit (the entry
+    // rules), and a refused one leaves the cell as it was.
+    bool editable = false;
+    std::function<bool(std::int64_t index, const std::string &field, const std::string &value)> edit;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    static constexpr int kPageRows = 128;
+
+private:
+    const views::RecordRow *row(int r) const;
+
+    std::vector<views::GridColumn> columns_;
+    std::unique_ptr<views::RecordSource> source_;
+    int rows_ = 0;
+    int maxPages_ = 16;
+    // Pages of rows by page number, with the least recently used at the back of lru_.
+    mutable std::unordered_map<std::int64_t, std::vector<views::RecordRow>> pages_;
+    mutable std::list<std::int64_t> lru_;
+};
+
+} // namespace orv::ui

@@ -1,0 +1,62 @@
+// The statistics window: the daily activity table, the activity graph, the per-group activity
+// table, the group subscriptions by date and the membership pie, with export and print.
+#pragma once
+
+#include "app/application.h"
+#include "ui/views/stats_charts.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace orv::ui {
+
+class TdlgStats : public QDialog {
+    Q_OBJECT
+public:
+    TdlgStats(app::Application &app, QWidget *parent = nullptr);
+    ~TdlgStats() override;
+
+    enum Page { Activity = 0, ActivityGraph = 1, GroupActivity = 2, GroupsByDate = 3, GroupPie = 4 };
+
+    // "Export...": the chart as a picture, or the grid as a worksheet or web page.
+    void btnExportClick();
+    // "Print...": the chart on the chosen printer, as many times as the copies asked.
+    void btnPrintClick();
+
+    // The save dialog (filter, default name) and the printer choice; tests answer them.
+    std::function<QString(const QString &filter, const QString &defaultName)> chooseFile;
+    std::function<bool(QPrinter &)> choosePrinter;
+
+    QTabWidget *pages = nullptr;
+    QTableWidget *grdActivity = nullptr, *grdGroups = nullptr;
+    QLabel *lblActivityTotals = nullptr;
+    QChartView *chtActivity = nullptr, *chtGroups = nullptr, *chtPie = nullptr;
+    QComboBox *cmbDisplayDays = nullptr, *cmbGroupDisplayDays = nullptr, *cmbGroup = nullptr;
+    QCheckBox *chkShowBounces = nullptr;
+    QPushButton *btnExport = nullptr, *btnPrint = nullptr, *btnClose = nullptr;
+    LineChart activityChart, groupsChart;
+
+private:
+    QWidget *buildActivity();
+    QWidget *chartPage(QChartView *chart, QComboBox **days, QWidget *extra, LineChart &line);
+    void pageChanged(int page);
+    void drawActivity();
+    void drawGroups();
+    void drawPie();
+    QChartView *currentChart() const;
+
+    app::Application &app_;
+    std::vector<listdb::DailyRow> rows_;
+    bool drawn_[5] = {};
+};
+
+} // namespace orv::ui

@@ -1,0 +1,244 @@
+// The information page's figures and chart, and the statistics window: its grids, the activity
+// graph with paging and scrolling, the groups by date, the membership pie, and the chart and grid
+// exports and printing, on a list of three entries with statistics written for the test.
+#include "app/application.h"
+#include "core/dates.h"
+#include "listdb/sql.h"
+#include "modal_driver.h"
+#include "support/scripted_operator.h"
+#include "support/temp_dir.h"
+#include "ui/core/tfrmmain.h"
+#include "ui/desktop.h"
+#include "ui/views/chart_files.h"
+#include "ui/views/info_page.h"
+#include "ui/views/tdlg_stats.h"
+#include "views/import.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <gtest/gtest.h>
+
+namespace orv::test {
+namespace {
+
+class StatsWindowTest : public ::testing::Test {
+protected:
+    TempDir home;
+    ScriptedOperator op;
+    app::Application app{op, home.path()};
+    std::unique_ptr<ui::Tfrmmain> frmmain = std::make_unique<ui::Tfrmmain>(app);
+    long today = core::todayDayNumber();
+
+    void SetUp() override {
+        op.expect(BoxKind::Information, Buttons::YesNo, "A database cannot be located in the directory, ",
+                  Answer::Yes, true);
+        ui::startMainWindow(app, *frmmain);
+        ASSERT_TRUE(app.db.DatabaseOpen);
+        app.settings.Cats = {"bronze", "gold", "silver"};
+        views::Importer importer(*app.entries, app.progress);
+        views::ImportOptions options;
+        options.showSummary = false;
+        options.defaultGroup = "gold";
+        importer.Importfile(std::vector<std::string>{"ann@example.org", "bob@example.org", "cat@example.org"},
+                            options);
+        sql("UPDATE mailist SET Category = 'silver' WHERE Item = 'cat@example.org'");
+        sql("DELETE FROM mailstat");
+        sql("DELETE FROM mailsubs");
+        op.verifyDone();
+    }
+    void sql(const std::string &statement) { listdb::exec(app.db.handle(), statement); }
+    std::string day(long offset) { return core::dateText(core::dateFromDayNumber(today + offset)); }
+    void daily(long offset, int subscribes, int unsubscribes, int bounces, int total) {
+        listdb::Statement s(app.db.handle(), "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, "
+                                             "Total) VALUES (?1, ?2, ?3, ?4, ?5)");
+        s.bindAll(day(offset), subscribes, unsubscribes, bounces, total);
+        s.run();
+    }
+    void perGroup(long offset, const std::string &group, int count) {
+        listdb::Statement s(app.db.handle(),
+                            "INSERT INTO mailsubs (Date, Category, Count) VALUES (?1, ?2, ?3)");
+        s.bindAll(day(offset), group, count);
+        s.run();
+    }
+    // Runs the statistics window from the View menu; act drives it.
+    void withStatsWindow(const std::function<void(ui::TdlgStats &)> &act) {
+        bool shown = false;
+        whenModal([&](QWidget *w) {
+            auto *dlg = qobject_cast<ui::TdlgStats *>(w);
+            ASSERT_NE(dlg, nullptr);
+            shown = true;
+            act(*dlg);
+            dlg->btnClose->click();
+        });
+        frmmain->findChild<QAction *>("mkDisplayStatsClick")->trigger();
+        EXPECT_TRUE(shown);
+    }
+};
+
+std::vector<std::pair<QString, int>> lines(QChartView *view) {
+    std::vector<std::pair<QString, int>> out;
+    for (QAbstractSeries *s : view->chart()->series())
+        if (auto *line = qobject_cast<QLineSeries *>(s))
+            out.emplace_back(line->name(), static_cast<int>(line->count()));
+    return out;
+}
+
+TEST_F(StatsWindowTest, InformationPageShowsTheWeekAndOneBarPerWeek) {
+    daily(-20, 1, 0, 0, 0); // a leading zero total: no bar
+    daily(-10, 2, 0, 0, 5);
+    daily(-2, 3, 1, 1, 10);
+    daily(-1, 1, 0, 2, -1);
+    frmmain->pnlInfo->UpdateInfoDisplay();
+    const ui::TpnlInfo &info = *frmmain->pnlInfo;
+    EXPECT_EQ(info.lblSubscribes->text(), "4");
+    EXPECT_EQ(info.lblUnsubscribes->text(), "1");
+    EXPECT_EQ(info.lblBounces->text(), "3");
+    EXPECT_EQ(info.lblMovement->text(), "-2"); // 3 entries against the total of 5 met when the walk stops
+    EXPECT_EQ(info.chtMAIN->chart()->title(), "Mailing List Entries");
+    const auto series = info.chtMAIN->chart()->series();
+    ASSERT_EQ(series.size(), 1);
+    QBarSet *bars = qobject_cast<QBarSeries *>(series[0])->barSets().value(0);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(bars->at(0), 5);
+    EXPECT_EQ(bars->at(1), 10);
+
+    // An event between recomputations advances its figure on the page.
+    app.stats.weekly().raise(listdb::StatSubscribe);
+    app.stats.weekly().UpdateWeeklyStatsDisplay();
+    EXPECT_EQ(info.lblSubscribes->text(), "5");
+}
+
+TEST_F(StatsWindowTest, WindowShowsTheTablesSeriesAndPie) {
+    for (long d = -119; d <= 0; ++d)
+        daily(d, 1, d % 2 == 0 ? 1 : 0, 0, 100);
+    perGroup(-30, "gold", 2);
+    perGroup(-5, "gold", 1);
+    perGroup(-3, "silver", 4);
+    withStatsWindow([&](ui::TdlgStats &dlg) {
+        EXPECT_EQ(dlg.windowTitle(), "Mailing List Statistics");
+        EXPECT_EQ(dlg.grdActivity->rowCount(), 120);
+        EXPECT_EQ(dlg.lblActivityTotals->text(), "Subscribes: 120    Unsubscribes: 60    Bounces: 0");
+        EXPECT_FALSE(dlg.btnPrint->isVisible());
+
+        dlg.pages->setCurrentIndex(ui::TdlgStats::ActivityGraph);
+        EXPECT_TRUE(dlg.btnPrint->isVisible());
+        EXPECT_EQ(lines(dlg.chtActivity), (std::vector<std::pair<QString, int>>{
+                                              {"Subscribes", 120}, {"Unsubscribes", 120}, {"Bounces", 120}}));
+        EXPECT_EQ(dlg.cmbDisplayDays->currentText(), "Display 90 days");
+        using Range = std::pair<QString, QString>;
+        auto range = [&](long from, long to) {
+            return Range{QString::fromStdString(day(from)), QString::fromStdString(day(to))};
+        };
+        EXPECT_EQ(dlg.activityChart.shownRange(), range(-89, 0));
+        dlg.findChild<QPushButton *>("chtActivityLeft")->click();
+        EXPECT_EQ(dlg.activityChart.shownRange(), range(-99, -10));
+        for (int i = 0; i < 5; ++i)
+            dlg.findChild<QPushButton *>("chtActivityLeft")->click();
+        EXPECT_EQ(dlg.activityChart.shownRange(), range(-119, -30)); // no further than the first point
+        dlg.cmbDisplayDays->setCurrentText("Display 60 days");
+        EXPECT_EQ(dlg.activityChart.shownRange(), range(-59, 0));
+        dlg.cmbDisplayDays->setCurrentText("Display all entries");
+        EXPECT_EQ(dlg.activityChart.shownRange(), range(-119, 0));
+        dlg.chkShowBounces->setChecked(false);
+        EXPECT_EQ(lines(dlg.chtActivity),
+                  (std::vector<std::pair<QString, int>>{{"Subscribes", 120}, {"Unsubscribes", 120}}));
+
+        dlg.pages->setCurrentIndex(ui::TdlgStats::GroupActivity);
+        ASSERT_EQ(dlg.grdGroups->rowCount(), 3);
+        EXPECT_EQ(dlg.grdGroups->item(0, 1)->text(), "gold");
+        EXPECT_EQ(dlg.grdGroups->item(1, 0)->text().toStdString(), day(-5));
+        EXPECT_EQ(dlg.grdGroups->item(2, 2)->text(), "4");
+
+        dlg.pages->setCurrentIndex(ui::TdlgStats::GroupsByDate);
+        // Each group's line starts with a zero the day before its first record.
+        EXPECT_EQ(lines(dlg.chtGroups), (std::vector<std::pair<QString, int>>{{"gold", 3}, {"silver", 2}}));
+        op.expect(BoxKind::Information, Buttons::Ok, "No statistics were found for the group, bronze.",
+                  Answer::Ok);
+        dlg.cmbGroup->setCurrentText("bronze");
+        op.verifyDone();
+        EXPECT_TRUE(lines(dlg.chtGroups).empty());
+        dlg.cmbGroup->setCurrentText("silver");
+        EXPECT_EQ(lines(dlg.chtGroups), (std::vector<std::pair<QString, int>>{{"silver", 2}}));
+
+        dlg.pages->setCurrentIndex(ui::TdlgStats::GroupPie);
+        const auto pies = dlg.chtPie->chart()->series();
+        ASSERT_EQ(pies.size(), 1);
+        auto *pie = qobject_cast<QPieSeries *>(pies[0]);
+        ASSERT_EQ(pie->count(), 2); // bronze has no entry
+        EXPECT_EQ(pie->slices()[0]->label(), "gold 2");
+        EXPECT_EQ(pie->slices()[0]->value(), 2);
+        EXPECT_EQ(pie->slices()[1]->label(), "silver 1");
+    });
+}
+
+TEST_F(StatsWindowTest, ChartsAndGridsAreExportedAndChartsPrinted) {
+    daily(-1, 2, 1, 0, 3);
+    daily(0, 1, 0, 1, 3);
+    withStatsWindow([&](ui::TdlgStats &dlg) {
+        QString answer;
+        dlg.chooseFile = [&](const QString &, const QString &) { return answer; };
+        dlg.pages->setCurrentIndex(ui::TdlgStats::ActivityGraph);
+        struct Case {
+            const char *name;
+            const char *refusal;
+            QByteArray start; // the file's first bytes
+        };
+        const Case cases[] = {
+            {"graph.png", nullptr, "\x89PNG"},
+            {"graph.svg", nullptr, "<?xml"},
+            {"graph", nullptr, "BM"}, // no extension: a bitmap
+            {"graph.gif", "The format that you specified is not supported.", {}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            answer = QString::fromStdString(home.file(c.name));
+            if (c.refusal)
+                op.expect(BoxKind::Information, Buttons::Ok, c.refusal, Answer::Ok);
+            dlg.btnExportClick();
+            op.verifyDone();
+            QFile file(c.refusal ? answer : ui::chartFileName(answer));
+            if (!c.refusal) {
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(file.read(c.start.size()) == c.start);
+            } else {
+                EXPECT_FALSE(file.exists());
+            }
+        }
+        EXPECT_FALSE(QImage(QString::fromStdString(home.file("graph.png"))).isNull());
+
+        dlg.pages->setCurrentIndex(ui::TdlgStats::Activity);
+        answer = QString::fromStdString(home.file("activity.html"));
+        dlg.btnExportClick();
+        const std::string page = home.read("activity.html");
+        EXPECT_NE(page.find("Unsubscribes"), std::string::npos);
+        EXPECT_NE(page.find(day(-1)), std::string::npos);
+
+        dlg.pages->setCurrentIndex(ui::TdlgStats::GroupPie);
+        const QString pdf = QString::fromStdString(home.file("pie.pdf"));
+        dlg.choosePrinter = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        dlg.btnPrintClick();
+        QFile printed(pdf);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(printed.read(4), "%PDF");
+    });
+}
+
+} // namespace
+} // namespace orv::test

@@ -177,7 +177,7 @@ void ListViewPanel::buildOther() {
     connect(btnSel, &QPushButton::clicked, this, [this] {
         if (!commands)
             return;
-        const listdb::Selection rows = dxDBGrid1->selectedEntries();
+        const views::Selection rows = dxDBGrid1->selectedEntries();
         inBracket([&] { commands->btnSelClick(rows); });
     });
     connect(btnAll, &QPushButton::clicked, this, [this] {
@@ -497,11 +497,11 @@ bool ListViewPanel::runCommand(const QString &name) {
             {"rmAddToNever", "mkaddtoneverClick"}};
         const QString command = kAliases.count(name) ? kAliases.at(name) : name;
         static const std::map<QString, int> kBatches = {
-            {"ResetBounceCount1Click", listdb::BatchResetBounces},
-            {"Usercansendmessages1Click", listdb::BatchSendRightsOn},
-            {"Usercannotsendmessages1Click", listdb::BatchSendRightsOff},
-            {"rmTagged", listdb::BatchTagOn},
-            {"rmUntagged", listdb::BatchTagOff}};
+            {"ResetBounceCount1Click", views::BatchResetBounces},
+            {"Usercansendmessages1Click", views::BatchSendRightsOn},
+            {"Usercannotsendmessages1Click", views::BatchSendRightsOff},
+            {"rmTagged", views::BatchTagOn},
+            {"rmUntagged", views::BatchTagOff}};
         const bool known = kBatches.count(command) || command == "mkChangeCategoryClick" ||
                            command == "mkUpdateEmailClick" || command == "mkDeleteClick" ||
                            command == "mkaddtoneverClick";
@@ -509,7 +509,7 @@ bool ListViewPanel::runCommand(const QString &name) {
             return false;
         if (!commands || view.state.tab == views::TabInformation)
             return true;
-        const listdb::Selection rows = dxDBGrid1->selectedEntries();
+        const views::Selection rows = dxDBGrid1->selectedEntries();
         inBracket([&] {
             if (kBatches.count(command)) {
                 commands->BatchProcess(kBatches.at(command), rows);

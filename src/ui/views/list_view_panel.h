@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/application.h"
-#include "listdb/batch_operations.h"
 #include "views/list_commands.h"
 #include "views/list_view.h"
 #include "views/search.h"
 #include "views/search_hits.h"
+#include "views/selection_commands.h"
 #include "views/view_menus.h"
 
 #include <QWidget>

@@ -77,13 +77,13 @@ void TdxDBGrid::setAllowEditing(bool on) {
                        : QAbstractItemView::NoEditTriggers);
 }
 
-listdb::Selection TdxDBGrid::selectedEntries() const {
+views::Selection TdxDBGrid::selectedEntries() const {
     // Rows from the selection's ranges: a whole-list selection is one range, never a million indexes.
     std::vector<std::pair<int, int>> ranges;
     for (const QItemSelectionRange &r : selectionModel()->selection())
         ranges.emplace_back(r.top(), r.bottom());
     std::sort(ranges.begin(), ranges.end());
-    listdb::Selection rows;
+    views::Selection rows;
     int lastRow = -1;
     for (auto [top, bottom] : ranges) {
         for (int row = std::max(top, lastRow + 1); row <= bottom; ++row)

@@ -3,7 +3,7 @@
 // to and from the view state, and the column customising window.
 #pragma once
 
-#include "listdb/batch_operations.h"
+#include "views/selection_commands.h"
 #include "views/view_state.h"
 
 #include <QDialog>
@@ -35,7 +35,7 @@ public:
     // Ticked: cells are edited in place and selected one by one; unticked: whole rows.
     void setAllowEditing(bool on);
     // The entries of the selected rows, top to bottom.
-    listdb::Selection selectedEntries() const;
+    views::Selection selectedEntries() const;
     int selectedRowCount() const;
     // The entry of the current row; nullopt without one.
     std::optional<std::int64_t> currentEntry() const;

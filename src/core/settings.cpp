@@ -451,8 +451,8 @@ bool Settings::saveListFiles() {
         std::vector<std::string> current;
         const FileRead now = readLineList(path, current);
         if (now == FileRead::Failed) {
-            ok = false; // kept as it is: what it holds cannot be merged
-            continue;
+            ok = false; // kept as it is (what it holds cannot be merged), and the rest skipped
+            break;
         }
         auto asRead = listsAsRead_.find(f.name);
         if (now == FileRead::Ok && asRead != listsAsRead_.end()) {
@@ -470,7 +470,7 @@ bool Settings::saveListFiles() {
         }
         if (!writeLineList(path, lines)) {
             ok = false;
-            continue;
+            break; // the first failure skips the remaining lists, as a full disk would fail them too
         }
         listsAsRead_[f.name] = lines;
     }

@@ -141,14 +141,15 @@ TEST(ImportErrors, FailingLineAsksToContinue) {
 }
 
 TEST(ImportBatches, WrittenAtTheirBounds) {
-    // What another connection sees as each line is shown: a batch ends at its size or its time.
+    // What another connection sees as each line is shown: a batch ends at its size.
     struct Case {
         int size;
         std::chrono::milliseconds time;
         std::vector<long long> committedBeforeLine;
     } cases[] = {
         {2, std::chrono::hours(1), {0, 0, 2, 2, 4}},
-        {100, std::chrono::milliseconds(0), {0, 1, 2, 3, 4}},
+        // The time bound cuts a batch only while another program waits to write (none here).
+        {100, std::chrono::milliseconds(0), {0, 0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
         ScopedEntryFixture fx;

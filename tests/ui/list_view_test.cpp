@@ -410,7 +410,12 @@ TEST_F(ListViewTest, ExportMenuSavesTheShownGridAsAWebPageAndRefusesOnTheInforma
                     [&](QWidget *w2) {
                         auto *files = qobject_cast<QFileDialog *>(w2);
                         ASSERT_NE(files, nullptr);
-                        files->selectFile(QString::fromStdString(page));
+                        // The name typed in, not selected: the dialog's folder model loads in the
+                        // background and may replace a selection made before it finished.
+                        auto *name = files->findChild<QLineEdit *>("fileNameEdit");
+                        ASSERT_NE(name, nullptr);
+                        files->setDirectory(QString::fromStdString(home.path()));
+                        name->setText(QString::fromStdString(page));
                         QMetaObject::invokeMethod(files, "accept");
                     },
                     option);

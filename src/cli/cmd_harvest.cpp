@@ -1,6 +1,6 @@
 // `orvantis harvest FOLDER`, `harvest-contacts`, `harvest-files DIR`: the addresses of a mail folder,
-// of the contacts, or of text files collected (step 1) and either printed or added, removed or bounced
-// (step 2, the import line loop).
+// of the contacts, or of text files collected and either printed or added, removed or bounced
+// (the "Enter Addresses" action through the import line loop).
 #include "cli/commands.h"
 #include "incoming/harvest/address_harvest.h"
 #include "views/enter_addresses.h"
@@ -106,7 +106,7 @@ Action actionOf(const Args &args, bool remove, const std::string &removeGroup) {
     return a;
 }
 
-// Step 2, or the lines printed.
+// The "Enter Addresses" action, or the lines printed.
 int finish(CommandContext &ctx, std::vector<std::string> &lines, Action &action) {
     if (!action.any) {
         for (const std::string &l : lines)

@@ -1,4 +1,4 @@
-// Step 2 of harvesting and manual entry, the "Enter Addresses" dialog: the lines to process, the
+// The "Enter Addresses" dialog that follows a harvest or opens for manual entry: the lines to process, the
 // prompt with their number, the add / remove / undeliverable choice with its groups, and OK, which
 // runs the import line loop over the lines.
 #pragma once
@@ -29,7 +29,7 @@ public:
     // the box is empty); lines are the box's non-empty lines.
     static std::string prompt(const std::vector<std::string> &memin);
     static bool okEnabled(const std::vector<std::string> &memin);
-    // The heading of step 2 after a harvest of a mail folder or of a file folder.
+    // The dialog's heading after a harvest of a mail folder or of a file folder.
     static std::string folderHeading(size_t count) {
         return "The following " + std::to_string(count) +
                " addresses were retrieved from the specified folder:";

@@ -1,5 +1,5 @@
 // `orvantis harvest`, `harvest-contacts` and `harvest-files`: the collected lines printed, and each
-// action of step 2 (add to a group, remove from one or every group) carried out over them.
+// "Enter Addresses" action (add to a group, remove from one or every group) carried out over them.
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 

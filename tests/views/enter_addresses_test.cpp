@@ -1,4 +1,4 @@
-// Step 2 of harvesting, the "Enter Addresses" dialog: its prompt, OK refused for an empty box or a
+// The "Enter Addresses" dialog after a harvest: its prompt, OK refused for an empty box or a
 // removal group left empty, and each action carried out over the lines with the manual-entry reason.
 #include "listdb/entry_fixture.h"
 #include "views/enter_addresses.h"

@@ -1,6 +1,8 @@
 // Maildir++ delivery: unique names, tmp/ then new/, folder names encoded as Dovecot writes them.
 #include "incoming/store/maildir_store.h"
 
+#include "core/text.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -99,23 +101,7 @@ std::string modifiedUtf7(const std::string &utf8) {
 
 std::string fromModifiedUtf7(const std::string &encoded) {
     std::string out;
-    auto put = [&out](unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    };
+    auto put = [&out](unsigned cp) { core::appendUtf8(out, cp); };
     static const std::string b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
     for (size_t i = 0; i < encoded.size(); ++i) {
         if (encoded[i] != '&') {

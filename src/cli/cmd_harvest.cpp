@@ -5,6 +5,7 @@
 #include "incoming/harvest/address_harvest.h"
 #include "views/enter_addresses.h"
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -135,6 +136,25 @@ std::unique_ptr<incoming::MailStore> openStore(CommandContext &ctx) {
     }
 }
 
+// Runs one collection from the mail store and hands what it found to the chosen action.
+int collectAndFinish(CommandContext &ctx, incoming::AddressHarvest &h, Action &action,
+                     const std::function<bool()> &collect) {
+    bool ok = false;
+    try {
+        ok = collect();
+    } catch (const incoming::MailStoreError &e) {
+        std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
+        return ExitFailed;
+    }
+    if (!ok)
+        return ExitFailed;
+    if (h.memin.empty()) {
+        ctx.op.inform("No e-mail addresses were found in specified folder");
+        return ExitOk;
+    }
+    return finish(ctx, h.memin, action);
+}
+
 } // namespace
 
 int harvestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
@@ -159,21 +179,10 @@ int harvestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     h.sources.chkbody = args.flag("--body");
     if (!h.sources.any())
         h.sources.chkfrom = true;
-    bool ok = false;
-    try {
-        ok = set.RetrieveMethod == 1 ? h.ProcessSMAPIFolder()
-                                     : h.harvestFolders(args.positional()[0], args.flag("--subfolders"));
-    } catch (const incoming::MailStoreError &e) {
-        std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
-        return ExitFailed;
-    }
-    if (!ok)
-        return ExitFailed;
-    if (h.memin.empty()) {
-        ctx.op.inform("No e-mail addresses were found in specified folder");
-        return ExitOk;
-    }
-    return finish(ctx, h.memin, action);
+    return collectAndFinish(ctx, h, action, [&] {
+        return set.RetrieveMethod == 1 ? h.ProcessSMAPIFolder()
+                                       : h.harvestFolders(args.positional()[0], args.flag("--subfolders"));
+    });
 }
 
 int harvestContactsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
@@ -190,20 +199,7 @@ int harvestContactsRun(CommandContext &ctx, const std::vector<std::string> &raw)
     if (set.ContactRetrieveMethod != 1 && set.ContactRetrieveMethod != 2 && !(store = openStore(ctx)))
         return ExitFailed;
     incoming::AddressHarvest h({set, ctx.app.logs, ctx.op, ctx.progress(), store.get()});
-    bool ok = false;
-    try {
-        ok = h.harvestContacts();
-    } catch (const incoming::MailStoreError &e) {
-        std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
-        return ExitFailed;
-    }
-    if (!ok)
-        return ExitFailed;
-    if (h.memin.empty()) {
-        ctx.op.inform("No e-mail addresses were found in specified folder");
-        return ExitOk;
-    }
-    return finish(ctx, h.memin, action);
+    return collectAndFinish(ctx, h, action, [&] { return h.harvestContacts(); });
 }
 
 int harvestFilesRun(CommandContext &ctx, const std::vector<std::string> &raw) {

@@ -1,6 +1,9 @@
-// A scan pass over IMAP: 10,000 list messages in a private Dovecot's list folder, each read whole over
-// the one connection, classified against a list database and moved to another folder (goal: under
-// 30 s). The tests' Dovecot fixture provides the server.
+// A scan pass over IMAP: n list messages of mixed outcomes (requests, bounces, automatic replies,
+// questions nobody handles) in a private Dovecot's list folder, read, classified with the scan
+// journal and the handled ones moved, over one connection (goal: 10,000 under 30 s). Its baseline,
+// in alternating rounds: the same IMAP traffic alone (the same read-ahead FETCHes and one MOVE per
+// journal batch through the same connection class, nothing classified), so the ratio shows what the
+// program adds to what the server costs. Each round gets a fresh server holding the same messages.
 #include "core/clock.h"
 #include "entry_bench_support.h"
 #include "incoming/classify/classifier.h"
@@ -11,33 +14,101 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace {
 using namespace orv;
 
-// Subscribe and unsubscribe requests and questions nobody handles, addresses varying with i.
 std::string message(int i) {
     const std::string who = "member" + std::to_string(i) + "@example.com";
-    const char *subjects[] = {"subscribe", "subscribe", "unsubscribe", "Question about the last issue"};
-    return "From: Member " + std::to_string(i) + " <" + who +
-           ">\r\nTo: List <join@list.example>\r\nSubject: " + subjects[i % 4] +
-           "\r\nDate: Mon, 07 Dec 2026 10:15:00 +0000\r\nMessage-ID: <m" + std::to_string(i) +
-           "@example.com>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-           "Please handle my request.\r\n> Thank you for your interest in our newsletter.\r\n";
+    std::string head = "From: Member <" + who +
+                       ">\r\nTo: join@list.example\r\nDate: Mon, 07 Dec 2026 10:15:00 "
+                       "+0000\r\nMessage-ID: <imap" +
+                       std::to_string(i) + "@example.com>\r\nSubject: ";
+    switch (i % 5) {
+    case 0:
+        return head + "subscribe\r\n\r\nPlease add me.\r\n";
+    case 1:
+        return head + "unsubscribe\r\n\r\nPlease remove me.\r\n";
+    case 2:
+        return "From: MAILER-DAEMON@mx.example\r\nTo: join@list.example\r\nSubject: Undelivered Mail "
+               "Returned to Sender\r\nMessage-ID: <imapb" +
+               std::to_string(i) +
+               "@mx.example>\r\nContent-Type: multipart/report; report-type=delivery-status; "
+               "boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nfailed\r\n--b\r\nContent-Type: "
+               "message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example\r\n\r\nFinal-Recipient: "
+               "rfc822; " +
+               who + "\r\nAction: failed\r\nStatus: 5.1.1\r\n--b--\r\n";
+    case 3:
+        return head + "Out of Office: away\r\nAuto-Submitted: auto-replied\r\n\r\nAway until Monday.\r\n";
+    default:
+        return head + "Question about the last issue\r\n\r\nWhen is the next one due?\r\n";
+    }
+}
+
+// A server for one round: the list folder filled with messages first..first+n-1. Fsyncs are off: the
+// benchmark measures the protocol and the program, not this machine's shared disk.
+std::unique_ptr<test::Dovecot> serverWith(int first, int n) {
+    test::DovecotOptions options;
+    options.config = "mail_fsync = never\n";
+    auto imap = std::make_unique<test::Dovecot>(options);
+    imap->deliver("Done", message(first - 1));
+    for (int i = 0; i < n; ++i)
+        imap->deliver("Lists", message(first + i));
+    return imap;
+}
+
+incoming::ImapAccount accountOf(const test::Dovecot &imap) {
+    incoming::ImapAccount account;
+    account.host = "127.0.0.1";
+    account.port = imap.tlsPort();
+    account.user = test::Dovecot::user();
+    account.password = test::Dovecot::password();
+    account.caFile = imap.caFile();
+    return account;
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The IMAP traffic of a pass alone: list, read ahead in the store's batches, move four in five
+// messages (the handled share) in batches of 2,000.
+double trafficAlone(const test::Dovecot &imap) {
+    auto start = std::chrono::steady_clock::now();
+    incoming::ImapStore store(accountOf(imap));
+    std::vector<incoming::StoreItem> items = store.items("Lists");
+    std::vector<std::string> batch, handled;
+    size_t n = 0;
+    for (size_t i = items.size(); i >= 1; --i) {
+        batch.push_back(items[i - 1].id);
+        if (batch.size() == store.readAhead() || i == 1) {
+            for (auto &bytes : store.readItems("Lists", batch))
+                n += bytes ? bytes->size() : 0;
+            batch.clear();
+        }
+        if (i % 5 != 0)
+            handled.push_back(items[i - 1].id);
+        if (handled.size() == 2000 || i == 1) {
+            store.moveItems("Lists", handled, "Done");
+            handled.clear();
+        }
+    }
+    benchmark::DoNotOptimize(n);
+    return seconds(start);
 }
 
 void BM_ImapScanPass(benchmark::State &state) {
     const int count = static_cast<int>(state.range(0));
-    test::Dovecot imap;
-    imap.deliver("Done", message(count + 1));
-    for (int i = 0; i < count; ++i)
-        imap.deliver("Lists", message(i));
     bench::TempFolder temp("imap_scan_bench");
     const std::string folder = temp.path + "DB/";
     bench::createDatabase(folder);
     bench::ListSession list(temp.path, folder);
     core::Settings &s = list.settings;
+    s.RemoveOutofOffice = s.FailedMail = true;
     s.ConfirmRequests = 0;
     s.MailingListFolder = "Mail//Lists";
     s.AfterProcess = core::AfterProcessAction::Move;
@@ -48,30 +119,49 @@ void BM_ImapScanPass(benchmark::State &state) {
         [] { return std::int64_t{1'800'000'000}; });
     incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
     incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000);
-    incoming::ImapAccount account;
-    account.host = "127.0.0.1";
-    account.port = imap.tlsPort();
-    account.user = test::Dovecot::user();
-    account.password = test::Dovecot::password();
-    account.caFile = imap.caFile();
+
+    std::vector<double> scans, alone;
+    int round = 0;
     for (auto _ : state) {
-        incoming::ImapStore store(account); // one connection for the pass
-        incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, classifier};
-        services.journal = &journal;
-        incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
-        int seen = 0;
-        for (const auto &[outcome, n] : c.outcomes)
-            seen += n;
-        if (!c.completed || seen != count)
-            state.SkipWithError("the pass did not read every message");
+        for (int turn = 0; turn < 2; ++turn, ++round) {
+            state.PauseTiming();
+            // New messages every round: the journal knows the old ones.
+            auto imap = serverWith(1 + round * (count + 1), count);
+            state.ResumeTiming();
+            if (turn == 1) {
+                alone.push_back(trafficAlone(*imap));
+                std::fprintf(stderr, "round %d: traffic alone %.2f s\n", round + 1, alone.back());
+                continue;
+            }
+            auto start = std::chrono::steady_clock::now();
+            incoming::ImapStore store(accountOf(*imap)); // one connection for the pass
+            incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, classifier};
+            services.journal = &journal;
+            incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
+            scans.push_back(seconds(start));
+            std::fprintf(stderr, "round %d: scan %.2f s\n", round + 1, scans.back());
+            int seen = 0;
+            for (const auto &[outcome, n] : c.outcomes)
+                seen += n;
+            if (!c.completed || seen != count ||
+                store.items("Lists").size() != static_cast<size_t>(count / 5))
+                state.SkipWithError("the pass did not read and move every message");
+        }
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    std::sort(scans.begin(), scans.end());
+    std::sort(alone.begin(), alone.end());
+    state.counters["scan_s"] = scans.empty() ? 0 : scans[scans.size() / 2];
+    state.counters["traffic_alone_s"] = alone.empty() ? 0 : alone[alone.size() / 2];
+    state.counters["scan_msgs_per_s"] = scans.empty() ? 0 : count / scans[scans.size() / 2];
+    state.counters["scan_per_traffic"] =
+        alone.empty() ? 0 : scans[scans.size() / 2] / alone[alone.size() / 2];
 }
+// Each iteration is a pair of rounds: the scan, then the traffic alone; medians reported.
 BENCHMARK(BM_ImapScanPass)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(2)
     ->UseRealTime();
 } // namespace
 

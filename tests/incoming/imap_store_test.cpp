@@ -168,7 +168,9 @@ TEST(ImapStore, RemovalFollowsTheServersCapabilities) {
         size_t filesLeft; // in the list folder on disk after one move and one delete
     } cases[] = {{"", 1}, {"IMAP4rev1 LITERAL+ UIDPLUS", 1}, {"IMAP4rev1 LITERAL+", 3}};
     for (const Case &k : cases) {
-        Dovecot imap(DovecotOptions{k.capability});
+        DovecotOptions options;
+        options.capability = k.capability;
+        Dovecot imap(options);
         imap.deliver("Done", mail("old"));
         std::string userDeleted = imap.deliver("Lists", mail("flagged by the user"), "T");
         ImapStore store(accountOf(imap));
@@ -188,6 +190,71 @@ TEST(ImapStore, RemovalFollowsTheServersCapabilities) {
         EXPECT_EQ(files(imap.maildir() + ".Lists/").size(), k.filesLeft) << k.capability;
         EXPECT_FALSE(store.moveItem("Lists", items[0].id, "Done")) << k.capability; // gone already
     }
+}
+
+// The batch forms send one command per UID set: a set names only the messages asked for, so a
+// message between two of them stays where it is, whatever the server offers.
+TEST(ImapStore, BatchActionsTouchOnlyTheMessagesAskedFor) {
+    for (const char *capability : {"", "IMAP4rev1 LITERAL+ UIDPLUS", "IMAP4rev1 LITERAL+"}) {
+        DovecotOptions options;
+        options.capability = capability;
+        Dovecot imap(options);
+        imap.deliver("Done", mail("old"));
+        for (int i = 1; i <= 7; ++i)
+            imap.deliver("Lists", mail("m" + std::to_string(i)));
+        ImapStore store(accountOf(imap));
+        auto items = store.items("Lists");
+        ASSERT_EQ(items.size(), 7u) << capability;
+        for (const auto &it : items)
+            EXPECT_GT(it.size, 0u) << capability;
+        auto id = [&](int k) { return items[k - 1].id; };
+
+        auto read = store.readItems("Lists", {id(2), "9999", id(3), "x", id(2)});
+        ASSERT_EQ(read.size(), 5u) << capability;
+        EXPECT_EQ(read[0], mail("m2")) << capability;
+        EXPECT_FALSE(read[1]) << capability;
+        EXPECT_EQ(read[2], mail("m3")) << capability;
+        EXPECT_FALSE(read[3]) << capability;
+        EXPECT_EQ(read[4], mail("m2")) << capability;
+
+        store.moveItems("Lists", {id(1), id(2), id(4), "9999"}, "Done");
+        store.markReadItems("Lists", {id(3), id(5)});
+        store.deleteItems("Lists", {id(5), id(7)});
+        auto left = store.items("Lists");
+        ASSERT_EQ(left.size(), 2u) << capability;
+        EXPECT_EQ(left[0].id, id(3)) << capability;
+        EXPECT_FALSE(left[0].unread) << capability;
+        EXPECT_EQ(left[1].id, id(6)) << capability;
+        EXPECT_TRUE(left[1].unread) << capability;
+        std::vector<std::string> moved;
+        for (const auto &it : store.items("Done"))
+            moved.push_back(*store.readItem("Done", it.id));
+        std::sort(moved.begin(), moved.end());
+        EXPECT_EQ(moved, (std::vector<std::string>{mail("m1"), mail("m2"), mail("m4"), mail("old")}))
+            << capability;
+        store.moveItems("Lists", {id(1)}, "Done"); // gone already: nothing happens
+        EXPECT_EQ(store.items("Done").size(), 4u) << capability;
+    }
+}
+
+// A set too long for one command line is cut into several commands.
+TEST(ImapStore, ALongUidSetIsSentInPieces) {
+    Dovecot imap;
+    imap.deliver("Done", mail("old"));
+    for (int i = 0; i < 2400; ++i)
+        imap.deliver("Lists", mail("m" + std::to_string(i)));
+    ImapStore store(accountOf(imap));
+    auto items = store.items("Lists");
+    ASSERT_EQ(items.size(), 2400u);
+    std::vector<std::string> everyOther;
+    for (size_t k = 0; k < items.size(); k += 2)
+        everyOther.push_back(items[k].id); // no two next to each other: 1,200 single UIDs
+    store.moveItems("Lists", everyOther, "Done");
+    auto left = store.items("Lists");
+    ASSERT_EQ(left.size(), 1200u);
+    for (size_t k = 0; k < left.size(); ++k)
+        EXPECT_EQ(left[k].id, items[2 * k + 1].id);
+    EXPECT_EQ(store.items("Done").size(), 1201u);
 }
 
 TEST(ImapStore, TlsAndStartTlsWithTheCertificateChecked) {

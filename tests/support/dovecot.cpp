@@ -133,9 +133,10 @@ Dovecot::Dovecot(DovecotOptions options) {
     conf += "userdb {\n  driver = static\n  args = uid=" + std::to_string(uid_) +
             " gid=" + std::to_string(gid_) + " home=" + dir_.file("home") + "\n}\n";
     conf += "mail_location = maildir:" + maildir() + "\n";
-    conf += "namespace inbox {\n  inbox = yes\n  separator = /\n}\n";
+    conf += "namespace inbox {\n  inbox = yes\n  separator = /\n" + options.namespaceConfig + "}\n";
     if (!options.capability.empty())
         conf += "imap_capability = " + options.capability + "\n";
+    conf += options.config;
     // Chroots need root; an unprivileged server does without them.
     conf += "service anvil {\n  chroot =\n}\n";
     conf += "service imap-login {\n  chroot =\n  inet_listener imap {\n    address = 127.0.0.1\n    port = "

@@ -20,6 +20,9 @@ namespace orv::test {
 struct DovecotOptions {
     // Replaces the capabilities announced after login ("IMAP4rev1 UIDPLUS"); empty: Dovecot's own.
     std::string capability;
+    // Further lines of the server's configuration, and lines inside the user's namespace block
+    // ("mailbox Sent {\n special_use = \\Drafts\n}").
+    std::string config, namespaceConfig;
 };
 
 class Dovecot {

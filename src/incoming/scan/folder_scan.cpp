@@ -10,6 +10,8 @@
 #include "incoming/store/folder_paths.h"
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 
 namespace orv::incoming {
 
@@ -17,6 +19,8 @@ namespace {
 // A batch of the journal ends after this many handled messages or this long.
 constexpr size_t kBatchMessages = 2000;
 constexpr auto kBatchTime = std::chrono::milliseconds(1000);
+// Messages read ahead are held to this many bytes (one larger message is read alone).
+constexpr std::uint64_t kReadAheadBytes = 8 << 20;
 } // namespace
 
 bool listFolderChosen(const core::Settings &settings) {
@@ -28,24 +32,26 @@ bool FolderScan::findFolder(const std::string &path, std::string &folder, std::s
     return NavigateToOLFolder(s_.store, s_.settings.MailStore.Name, path, lastName, folder, &s_.op);
 }
 
-void FolderScan::afterProcess(const std::string &folder, const std::string &id,
+void FolderScan::afterProcess(const std::string &folder, const std::vector<std::string> &ids,
                               const std::string &moveFolder) {
+    if (ids.empty())
+        return;
     switch (s_.settings.AfterProcess) {
     case core::AfterProcessAction::Move:
-        // Errors ignored: the message stays where it is, as with no move folder at all.
+        // Errors ignored: the messages stay where they are, as with no move folder at all.
         if (!moveFolder.empty()) {
             try {
-                s_.store.moveItem(folder, id, moveFolder);
+                s_.store.moveItems(folder, ids, moveFolder);
             } catch (const MailStoreError &e) {
                 s_.logs.debug("ProcessOLE", std::string("Move failed: ") + e.what());
             }
         }
         break;
     case core::AfterProcessAction::MarkRead:
-        s_.store.markRead(folder, id);
+        s_.store.markReadItems(folder, ids);
         break;
     case core::AfterProcessAction::Delete:
-        s_.store.deleteItem(folder, id);
+        s_.store.deleteItems(folder, ids);
         break;
     }
 }
@@ -174,11 +180,16 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
             if (s_.batchEnded)
                 s_.batchEnded(true);
         }
-        for (const Handled &h : handled) {
-            afterProcess(folder, h.id, moveFolder);
+        // One request per batch for the store: over IMAP a command per message made the server
+        // re-read the folder every time.
+        std::vector<std::string> ids;
+        ids.reserve(handled.size());
+        for (const Handled &h : handled)
+            ids.push_back(h.id);
+        afterProcess(folder, ids, moveFolder);
+        for (const Handled &h : handled)
             if (!h.forwarded)
                 s_.logs.debug("ProcessOLE", "Entry Processed");
-        }
         handled.clear();
         batchStart = std::chrono::steady_clock::now();
     };
@@ -193,6 +204,25 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         }
     } rollBack{s_};
 
+    // Messages read ahead (several in one request of the store), by id; bounded in number and bytes.
+    std::map<std::string, std::optional<std::string>> ahead;
+    auto readAhead = [&](size_t from) {
+        std::vector<std::string> ids;
+        std::uint64_t bytes = 0;
+        for (size_t k = from; k >= 1 && ids.size() < s_.store.readAhead(); --k) {
+            const StoreItem &next = items[k - 1];
+            if (markRead && !next.unread)
+                continue;
+            if (!ids.empty() && bytes + next.size > kReadAheadBytes)
+                break;
+            ids.push_back(next.id);
+            bytes += next.size;
+        }
+        std::vector<std::optional<std::string>> read = s_.store.readItems(folder, ids);
+        for (size_t k = 0; k < ids.size() && k < read.size(); ++k)
+            ahead[ids[k]] = std::move(read[k]);
+    };
+
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {
         if (i % 20 == 0 && s_.op.pumpEvents())
@@ -205,7 +235,10 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         ++done;
         if (s_.gauge && total)
             s_.gauge(static_cast<int>(done * 100 / total));
-        std::optional<std::string> bytes = s_.store.readItem(folder, item.id);
+        if (!ahead.count(item.id))
+            readAhead(i);
+        std::optional<std::string> bytes = std::move(ahead[item.id]);
+        ahead.erase(item.id);
         if (!bytes) {
             ++counts.skipped; // taken away by another mail program meanwhile
             continue;

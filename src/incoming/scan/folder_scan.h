@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::core {
 class Settings;
@@ -81,7 +82,9 @@ public:
 
 private:
     bool findFolder(const std::string &path, std::string &folder, std::string &lastName);
-    void afterProcess(const std::string &folder, const std::string &id, const std::string &moveFolder);
+    // The after-process action for the handled messages of a batch, in one request of the store.
+    void afterProcess(const std::string &folder, const std::vector<std::string> &ids,
+                      const std::string &moveFolder);
     // The posting branch or the classifier for one message; true when it was forwarded or handled.
     bool handle(CurrentMessage &m, const std::string &key, bool scanListChanges, bool scanUserEmails,
                 ScanCounts &counts);

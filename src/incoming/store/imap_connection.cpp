@@ -314,6 +314,8 @@ void readCode(const Parser::resp_text *text, ImapReply &reply) {
         reply.copyUid = true;
     if (code->type() == Parser::resp_text_code::APPENDUID && code->uid_set() && code->uid_set()->uniqueid())
         reply.appendUid = static_cast<std::uint32_t>(code->uid_set()->uniqueid()->value());
+    if (code->type() == Parser::resp_text_code::UIDVALIDITY && code->nz_number())
+        reply.uidValidity = static_cast<std::uint32_t>(code->nz_number()->value());
 }
 
 void readFetch(const Parser::msg_att *att, ImapReply &reply) {
@@ -332,6 +334,10 @@ void readFetch(const Parser::msg_att *att, ImapReply &reply) {
             f.deleted = flags & vmime::net::message::FLAG_DELETED;
             break;
         }
+        case Parser::msg_att_item::RFC822_SIZE:
+            if (item->number())
+                f.size = item->number()->value();
+            break;
         case Parser::msg_att_item::BODY_SECTION:
             if (item->nstring()) {
                 f.hasBody = true;

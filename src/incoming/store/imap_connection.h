@@ -40,14 +40,16 @@ struct ImapReply {
         bool hasFlags = false, seen = false, deleted = false;
         bool hasBody = false;
         std::string body;
+        std::uint64_t size = 0; // RFC822.SIZE, when asked
     };
     std::vector<Fetched> fetched;
     std::vector<std::uint32_t> searched;
-    long exists = -1;            // an EXISTS count, when given
-    int expunged = 0;            // EXPUNGE lines
-    bool copyUid = false;        // COPYUID code (the server copied or moved the message)
-    std::uint32_t appendUid = 0; // APPENDUID code
-    std::string text;            // the text of the final answer
+    long exists = -1;              // an EXISTS count, when given
+    int expunged = 0;              // EXPUNGE lines
+    bool copyUid = false;          // COPYUID code (the server copied or moved the message)
+    std::uint32_t appendUid = 0;   // APPENDUID code
+    std::uint32_t uidValidity = 0; // UIDVALIDITY code (of a SELECT)
+    std::string text;              // the text of the final answer
 };
 
 // A folder as the server lists it.

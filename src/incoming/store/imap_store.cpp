@@ -31,6 +31,34 @@ std::string upper(std::string s) {
     return s;
 }
 
+// The ids as UID sets ("3:5,9"), each short enough for a command line (servers take 8,000 octets at
+// least). Only UIDs next to each other make a range: a message between two asked for is never in it.
+std::vector<std::string> uidSets(const std::vector<std::string> &ids) {
+    std::vector<std::uint32_t> uids;
+    for (const std::string &id : ids)
+        if (isUid(id))
+            uids.push_back(static_cast<std::uint32_t>(std::stoul(id)));
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    std::vector<std::string> sets;
+    std::string set;
+    for (size_t i = 0; i < uids.size();) {
+        size_t j = i;
+        while (j + 1 < uids.size() && uids[j + 1] == uids[j] + 1)
+            ++j;
+        std::string part = std::to_string(uids[i]) + (j > i ? ":" + std::to_string(uids[j]) : "");
+        if (!set.empty() && set.size() + part.size() > 4000) {
+            sets.push_back(set);
+            set.clear();
+        }
+        set += (set.empty() ? "" : ",") + part;
+        i = j + 1;
+    }
+    if (!set.empty())
+        sets.push_back(set);
+    return sets;
+}
+
 std::string joined(const std::vector<std::string> &names) {
     std::string out;
     for (const std::string &n : names)
@@ -139,17 +167,18 @@ std::string ImapStore::createFolder(const std::string &parent, const std::string
 std::vector<StoreItem> ImapStore::items(const std::string &folder) {
     return guarded([&](ImapConnection &c) {
         select(c, folder);
-        // Two searches give every UID and which are unread, without a FETCH line per message.
-        ImapReply all = c.run("UID SEARCH UNDELETED", "The folder " + folder + " cannot be read");
-        ImapReply unseen = c.run("UID SEARCH UNSEEN UNDELETED", "The folder " + folder + " cannot be read");
-        std::sort(all.searched.begin(), all.searched.end());
-        std::sort(unseen.searched.begin(), unseen.searched.end());
-        all.searched.erase(std::unique(all.searched.begin(), all.searched.end()), all.searched.end());
+        // One FETCH of the flags and sizes of all: the sizes let a pass bound what it reads ahead.
+        ImapReply all =
+            c.run("UID FETCH 1:* (FLAGS RFC822.SIZE)", "The folder " + folder + " cannot be read");
+        std::map<std::uint32_t, const ImapReply::Fetched *> byUid;
+        for (const ImapReply::Fetched &f : all.fetched)
+            if (f.uid && f.hasFlags)
+                byUid[f.uid] = &f;
         std::vector<StoreItem> out;
-        out.reserve(all.searched.size());
-        for (std::uint32_t uid : all.searched)
-            out.push_back({std::to_string(uid),
-                           std::binary_search(unseen.searched.begin(), unseen.searched.end(), uid)});
+        out.reserve(byUid.size());
+        for (const auto &[uid, f] : byUid)
+            if (!f->deleted)
+                out.push_back({std::to_string(uid), !f->seen, f->size});
         return out;
     });
 }
@@ -176,10 +205,10 @@ bool ImapStore::live(ImapConnection &c, const std::string &uid) {
     return false;
 }
 
-void ImapStore::expunge(ImapConnection &c, const std::string &uid) {
-    c.run("UID STORE " + uid + " +FLAGS.SILENT (\\Deleted)", "The message cannot be deleted");
+void ImapStore::expunge(ImapConnection &c, const std::string &uids) {
+    c.run("UID STORE " + uids + " +FLAGS.SILENT (\\Deleted)", "The message cannot be deleted");
     if (c.hasCapability("UIDPLUS"))
-        c.run("UID EXPUNGE " + uid, "The message cannot be deleted");
+        c.run("UID EXPUNGE " + uids, "The message cannot be deleted");
 }
 
 bool ImapStore::moveItem(const std::string &folder, const std::string &id, const std::string &target) {
@@ -220,6 +249,83 @@ bool ImapStore::deleteItem(const std::string &folder, const std::string &id) {
             return false;
         expunge(c, id);
         return true;
+    });
+}
+
+std::vector<std::string> ImapStore::liveOf(ImapConnection &c, const std::string &uids) {
+    std::vector<std::string> out;
+    for (const auto &f : c.run("UID FETCH " + uids + " (FLAGS)", "The messages cannot be read").fetched)
+        if (f.uid && f.hasFlags && !f.deleted)
+            out.push_back(std::to_string(f.uid));
+    return out;
+}
+
+std::vector<std::optional<std::string>> ImapStore::readItems(const std::string &folder,
+                                                             const std::vector<std::string> &ids) {
+    std::vector<std::optional<std::string>> out(ids.size());
+    const std::vector<std::string> sets = uidSets(ids);
+    if (sets.empty())
+        return out;
+    return guarded([&](ImapConnection &c) {
+        select(c, folder);
+        std::map<std::uint32_t, std::string> bodies;
+        for (const std::string &set : sets)
+            for (ImapReply::Fetched &f :
+                 c.run("UID FETCH " + set + " BODY.PEEK[]", "The messages cannot be read").fetched)
+                if (f.hasBody && f.uid)
+                    bodies[f.uid] = std::move(f.body);
+        for (size_t k = 0; k < ids.size(); ++k) {
+            if (!isUid(ids[k]))
+                continue;
+            auto found = bodies.find(static_cast<std::uint32_t>(std::stoul(ids[k])));
+            if (found != bodies.end())
+                out[k] = found->second; // copied: the same id may be asked for twice
+        }
+        return out;
+    });
+}
+
+void ImapStore::moveItems(const std::string &folder, const std::vector<std::string> &ids,
+                          const std::string &target) {
+    const std::vector<std::string> sets = uidSets(ids);
+    if (sets.empty())
+        return;
+    guarded([&](ImapConnection &c) {
+        select(c, folder);
+        const std::string to = c.mailbox(target), refused = "The messages cannot be moved to " + target;
+        for (const std::string &set : sets) {
+            if (c.hasCapability("MOVE")) {
+                c.run("UID MOVE " + set + " " + to, refused);
+                continue;
+            }
+            const std::vector<std::string> live = uidSets(liveOf(c, set));
+            for (const std::string &l : live) {
+                c.run("UID COPY " + l + " " + to, refused);
+                expunge(c, l);
+            }
+        }
+    });
+}
+
+void ImapStore::markReadItems(const std::string &folder, const std::vector<std::string> &ids) {
+    const std::vector<std::string> sets = uidSets(ids);
+    if (sets.empty())
+        return;
+    guarded([&](ImapConnection &c) {
+        select(c, folder);
+        for (const std::string &set : sets)
+            c.run("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", "The messages cannot be marked read");
+    });
+}
+
+void ImapStore::deleteItems(const std::string &folder, const std::vector<std::string> &ids) {
+    const std::vector<std::string> sets = uidSets(ids);
+    if (sets.empty())
+        return;
+    guarded([&](ImapConnection &c) {
+        select(c, folder);
+        for (const std::string &set : sets)
+            expunge(c, set);
     });
 }
 

@@ -39,13 +39,27 @@ public:
     // \Deleted added, then UID EXPUNGE of that message alone when the server has UIDPLUS.
     bool deleteItem(const std::string &folder, const std::string &id) override;
 
+    // The batch forms: one command per set of UIDs (a set lists exactly the messages asked for, so
+    // no message in between is touched), each message read whole once.
+    size_t readAhead() const override { return kReadAhead; }
+    std::vector<std::optional<std::string>> readItems(const std::string &folder,
+                                                      const std::vector<std::string> &ids) override;
+    void moveItems(const std::string &folder, const std::vector<std::string> &ids,
+                   const std::string &target) override;
+    void markReadItems(const std::string &folder, const std::vector<std::string> &ids) override;
+    void deleteItems(const std::string &folder, const std::vector<std::string> &ids) override;
+
+    static constexpr size_t kReadAhead = 50;
+
 private:
     ImapConnection &connection();
     template <typename F> auto guarded(F &&work) -> decltype(work(std::declval<ImapConnection &>()));
     void select(ImapConnection &c, const std::string &folder);
     bool live(ImapConnection &c, const std::string &uid);
-    // \Deleted, then UID EXPUNGE of that message alone when the server has UIDPLUS.
-    void expunge(ImapConnection &c, const std::string &uid);
+    // \Deleted, then UID EXPUNGE of those messages alone when the server has UIDPLUS.
+    void expunge(ImapConnection &c, const std::string &uids);
+    // Of a UID set, those in the selected folder and not flagged \Deleted.
+    std::vector<std::string> liveOf(ImapConnection &c, const std::string &uids);
 
     ImapAccount account_;
     std::unique_ptr<ImapConnection> connection_;

@@ -2,6 +2,7 @@
 // message named by an id that stays valid while it sits in its folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,7 @@ struct StoreFolder {
 struct StoreItem {
     std::string id;
     bool unread = true;
+    std::uint64_t size = 0; // in bytes; 0 when the store does not tell it
 };
 
 class MailStore {
@@ -53,6 +55,21 @@ public:
     virtual bool moveItem(const std::string &folder, const std::string &id, const std::string &target) = 0;
     virtual bool markRead(const std::string &folder, const std::string &id) = 0;
     virtual bool deleteItem(const std::string &folder, const std::string &id) = 0;
+
+    // How many messages a pass should ask readItems() for at once: a remote store answers many in
+    // one round trip, a local one gains nothing from reading ahead.
+    virtual size_t readAhead() const { return 1; }
+    // Several messages of a folder, in the order asked; nullopt for one that has gone. The default
+    // reads them one by one.
+    virtual std::vector<std::optional<std::string>> readItems(const std::string &folder,
+                                                              const std::vector<std::string> &ids);
+    // The after-process actions for several messages at once (one request per set where the store
+    // can); messages that have gone are passed over. Throws MailStoreError on failure. The defaults
+    // act on them one by one.
+    virtual void moveItems(const std::string &folder, const std::vector<std::string> &ids,
+                           const std::string &target);
+    virtual void markReadItems(const std::string &folder, const std::vector<std::string> &ids);
+    virtual void deleteItems(const std::string &folder, const std::vector<std::string> &ids);
 
     // The vCard texts of a contacts folder, one per card file in name order. Throws MailStoreError
     // when the folder cannot be read; a store without contacts folders has none.

@@ -393,3 +393,85 @@ TEST_F(ImapScan, AScanPassOverImap) {
     EXPECT_EQ(store.items("Done").size(), 2u);
     EXPECT_EQ(incoming::MaildirStore(imap.maildir()).items("Done").size(), 2u);
 }
+
+namespace {
+// Another mail program deletes the folder and makes it again with new messages: the server gives it
+// a new UIDVALIDITY and the new messages the UIDs the old ones had.
+void recreate(const Dovecot &imap, const std::string &folder, const std::vector<std::string> &messages) {
+    incoming::ImapConnection other(accountOf(imap));
+    other.connect();
+    other.run("DELETE " + other.mailbox(folder), "delete");
+    other.create(folder);
+    for (const std::string &m : messages)
+        other.append(folder, m);
+}
+} // namespace
+
+// Ids listed before the folder was made again name other messages now: they are passed over as gone
+// until the folder is listed again.
+TEST(ImapStore, IdsOfAFolderMadeAgainAreNotActedOn) {
+    Dovecot imap;
+    imap.deliver("Lists", mail("old one"));
+    imap.deliver("Lists", mail("old two"));
+    imap.deliver("Done", mail("done"));
+    ImapStore store(accountOf(imap));
+    auto old = store.items("Lists");
+    ASSERT_EQ(old.size(), 2u);
+    store.items("Done"); // the list folder is no longer selected
+    recreate(imap, "Lists", {mail("new one"), mail("new two")});
+
+    EXPECT_FALSE(store.readItem("Lists", old[0].id));
+    for (const auto &bytes : store.readItems("Lists", {old[0].id, old[1].id}))
+        EXPECT_FALSE(bytes);
+    store.moveItems("Lists", {old[0].id}, "Done");
+    store.markReadItems("Lists", {old[1].id});
+    store.deleteItems("Lists", {old[1].id});
+    EXPECT_FALSE(store.moveItem("Lists", old[0].id, "Done"));
+    EXPECT_FALSE(store.markRead("Lists", old[0].id));
+    EXPECT_FALSE(store.deleteItem("Lists", old[1].id));
+
+    auto now = store.items("Lists"); // listed again: the ids are good
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].id, old[0].id); // the same UIDs, other messages
+    EXPECT_TRUE(now[0].unread && now[1].unread);
+    EXPECT_EQ(store.readItem("Lists", now[0].id), mail("new one"));
+    EXPECT_EQ(store.items("Done").size(), 1u);
+}
+
+// The scan journal knows messages by Message-ID (else a digest of the bytes), never by UID: after the
+// folder is made again, a message acted on before is only after-processed, and a new message that
+// got its old UID is carried out.
+TEST_F(ImapScan, TheJournalDoesNotTrustUidsAcrossAFolderMadeAgain) {
+    Dovecot imap;
+    const std::string first = "Message-ID: <first@example.com>\r\n" + mail("subscribe", "first@example.com");
+    const std::string second =
+        "Message-ID: <second@example.com>\r\n" + mail("subscribe", "second@example.com");
+    imap.deliver("Lists", first);
+    settings.MailStore.Name = "Mail";
+    settings.MailingListFolder = "Mail//Lists";
+    settings.AfterProcess = core::AfterProcessAction::MarkRead;
+    logs.setDebugLogging(true);
+    incoming::ScanJournal journal(db.handle(), dir.path(), 1'800'000'000);
+    auto pass = [&] {
+        ImapStore store(accountOf(imap));
+        incoming::ScanServices services{settings, logs, op, core::systemClock(), store, *classifier};
+        services.journal = &journal;
+        return incoming::FolderScan(services).OpenBtnClick(true);
+    };
+    std::string firstUid = ImapStore(accountOf(imap)).items("Lists").at(0).id;
+    EXPECT_EQ(pass().outcomes["subscribe"], 1);
+    // The folder comes back with the new request first (it gets the UID the first had) and the first
+    // request again, unread: as if it had been acted on but not marked.
+    recreate(imap, "Lists", {second, first});
+    auto listed = ImapStore(accountOf(imap)).items("Lists");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].id, firstUid);
+    EXPECT_EQ(pass().outcomes["subscribe"], 2);
+    EXPECT_EQ(items(), (std::vector<std::string>{"first@example.com", "second@example.com"}));
+    int recovered = 0;
+    for (const std::string &l : fileLines("Debuglog.txt"))
+        recovered += l.find("Already processed: id:first@example.com") != std::string::npos;
+    EXPECT_EQ(recovered, 1);
+    for (const auto &it : ImapStore(accountOf(imap)).items("Lists"))
+        EXPECT_FALSE(it.unread);
+}

@@ -99,8 +99,14 @@ void ImapStore::select(ImapConnection &c, const std::string &folder) {
     if (selected_ == f)
         return;
     selected_.clear(); // a refused SELECT leaves no folder selected
-    c.run("SELECT " + c.mailbox(f), "The folder " + f + " cannot be read");
+    selectedValidity_ = c.run("SELECT " + c.mailbox(f), "The folder " + f + " cannot be read").uidValidity;
     selected_ = f;
+}
+
+bool ImapStore::selectListed(ImapConnection &c, const std::string &folder) {
+    select(c, folder);
+    auto listed = listed_.find(selected_);
+    return listed == listed_.end() || !selectedValidity_ || listed->second == selectedValidity_;
 }
 
 std::string ImapStore::appendMessage(const std::string &folder, const std::string &bytes) {
@@ -167,6 +173,7 @@ std::string ImapStore::createFolder(const std::string &parent, const std::string
 std::vector<StoreItem> ImapStore::items(const std::string &folder) {
     return guarded([&](ImapConnection &c) {
         select(c, folder);
+        listed_[selected_] = selectedValidity_;
         // One FETCH of the flags and sizes of all: the sizes let a pass bound what it reads ahead.
         ImapReply all =
             c.run("UID FETCH 1:* (FLAGS RFC822.SIZE)", "The folder " + folder + " cannot be read");
@@ -187,7 +194,8 @@ std::optional<std::string> ImapStore::readItem(const std::string &folder, const 
     if (!isUid(id))
         return std::nullopt;
     return guarded([&](ImapConnection &c) -> std::optional<std::string> {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return std::nullopt;
         ImapReply r = c.run("UID FETCH " + id + " BODY.PEEK[]", "The message cannot be read");
         for (ImapReply::Fetched &f : r.fetched)
             if (f.hasBody && std::to_string(f.uid) == id)
@@ -215,7 +223,8 @@ bool ImapStore::moveItem(const std::string &folder, const std::string &id, const
     if (!isUid(id))
         return false;
     return guarded([&](ImapConnection &c) {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return false;
         const std::string to = c.mailbox(target), refused = "The message cannot be moved to " + target;
         if (c.hasCapability("MOVE")) {
             ImapReply r = c.run("UID MOVE " + id + " " + to, refused);
@@ -233,7 +242,8 @@ bool ImapStore::markRead(const std::string &folder, const std::string &id) {
     if (!isUid(id))
         return false;
     return guarded([&](ImapConnection &c) {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return false;
         // The server answers with the flags only when they changed.
         ImapReply r = c.run("UID STORE " + id + " +FLAGS (\\Seen)", "The message cannot be marked read");
         return fetchedUid(r, id) || live(c, id);
@@ -244,7 +254,8 @@ bool ImapStore::deleteItem(const std::string &folder, const std::string &id) {
     if (!isUid(id))
         return false;
     return guarded([&](ImapConnection &c) {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return false;
         if (!live(c, id))
             return false;
         expunge(c, id);
@@ -267,7 +278,8 @@ std::vector<std::optional<std::string>> ImapStore::readItems(const std::string &
     if (sets.empty())
         return out;
     return guarded([&](ImapConnection &c) {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return out;
         std::map<std::uint32_t, std::string> bodies;
         for (const std::string &set : sets)
             for (ImapReply::Fetched &f :
@@ -291,7 +303,8 @@ void ImapStore::moveItems(const std::string &folder, const std::vector<std::stri
     if (sets.empty())
         return;
     guarded([&](ImapConnection &c) {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return;
         const std::string to = c.mailbox(target), refused = "The messages cannot be moved to " + target;
         for (const std::string &set : sets) {
             if (c.hasCapability("MOVE")) {
@@ -312,7 +325,8 @@ void ImapStore::markReadItems(const std::string &folder, const std::vector<std::
     if (sets.empty())
         return;
     guarded([&](ImapConnection &c) {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return;
         for (const std::string &set : sets)
             c.run("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", "The messages cannot be marked read");
     });
@@ -323,7 +337,8 @@ void ImapStore::deleteItems(const std::string &folder, const std::vector<std::st
     if (sets.empty())
         return;
     guarded([&](ImapConnection &c) {
-        select(c, folder);
+        if (!selectListed(c, folder))
+            return;
         for (const std::string &set : sets)
             expunge(c, set);
     });

@@ -4,6 +4,8 @@
 
 #include "incoming/store/imap_connection.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 namespace orv::incoming {
@@ -26,7 +28,11 @@ public:
     bool folderExists(const std::string &folder) override;
     std::string createFolder(const std::string &parent, const std::string &name) override;
 
-    // The messages not flagged \Deleted, by UID (the arrival order); unread = without \Seen.
+    // The messages not flagged \Deleted, by UID (the arrival order); unread = without \Seen. The ids
+    // hold while the folder lives: once another program has deleted and made it again (the server
+    // gives it a new UIDVALIDITY and reuses the UIDs), ids listed before count as gone until the
+    // folder is listed again. Nothing keeps UIDs between passes (the scan journal knows messages by
+    // Message-ID or digest).
     std::vector<StoreItem> items(const std::string &folder) override;
     // The whole message in one UID FETCH of BODY.PEEK[] (its \Seen flag is left as it is).
     std::optional<std::string> readItem(const std::string &folder, const std::string &id) override;
@@ -55,6 +61,9 @@ private:
     ImapConnection &connection();
     template <typename F> auto guarded(F &&work) -> decltype(work(std::declval<ImapConnection &>()));
     void select(ImapConnection &c, const std::string &folder);
+    // Selects the folder; false when it is not the folder its ids were listed from (another program
+    // deleted and made it again: its UIDVALIDITY changed), so those ids now name other messages.
+    bool selectListed(ImapConnection &c, const std::string &folder);
     bool live(ImapConnection &c, const std::string &uid);
     // \Deleted, then UID EXPUNGE of those messages alone when the server has UIDPLUS.
     void expunge(ImapConnection &c, const std::string &uids);
@@ -63,8 +72,10 @@ private:
 
     ImapAccount account_;
     std::unique_ptr<ImapConnection> connection_;
-    std::string selected_; // the folder selected on the connection
-    std::string broken_;   // why the connection cannot be used any more
+    std::string selected_;                        // the folder selected on the connection
+    std::uint32_t selectedValidity_ = 0;          // its UIDVALIDITY (0: not told)
+    std::map<std::string, std::uint32_t> listed_; // UIDVALIDITY of each folder when items() listed it
+    std::string broken_;                          // why the connection cannot be used any more
 };
 
 // The IMAP account of the [MailStore] settings (the password from the secret store).

@@ -444,6 +444,7 @@ std::vector<ImapListed> ImapConnection::list() {
             const vmime::net::folderAttributes a = f->getAttributes();
             l.selectable = (a.getType() & vmime::net::folderAttributes::TYPE_CONTAINS_MESSAGES) &&
                            !(a.getFlags() & vmime::net::folderAttributes::FLAG_NO_OPEN);
+            l.drafts = a.getSpecialUse() == vmime::net::folderAttributes::SPECIALUSE_DRAFTS;
             if (!l.names.empty())
                 out.push_back(std::move(l));
         }

@@ -56,6 +56,7 @@ struct ImapReply {
 struct ImapListed {
     std::vector<std::string> names; // UTF-8, top down
     bool selectable = true;
+    bool drafts = false; // marked \Drafts (RFC 6154)
 };
 
 class ImapConnection {

@@ -157,6 +157,20 @@ bool ImapStore::folderExists(const std::string &folder) {
     });
 }
 
+std::string ImapStore::draftsFolder() {
+    return guarded([&](ImapConnection &c) {
+        std::vector<std::string> marked;
+        for (ImapListed &l : c.list()) {
+            if (upper(l.names[0]) == "INBOX")
+                l.names[0] = "INBOX";
+            if (l.drafts && l.selectable)
+                marked.push_back(joined(l.names));
+        }
+        std::sort(marked.begin(), marked.end());
+        return marked.empty() ? std::string("Drafts") : marked.front();
+    });
+}
+
 std::string ImapStore::createFolder(const std::string &parent, const std::string &name) {
     if (name.empty() || name.find('/') != std::string::npos)
         throw MailStoreError("A folder name cannot be empty or hold \"/\"");

@@ -27,6 +27,8 @@ public:
     std::vector<StoreFolder> folders() override;
     bool folderExists(const std::string &folder) override;
     std::string createFolder(const std::string &parent, const std::string &name) override;
+    // The first folder the server marks \Drafts (in name order), else "Drafts".
+    std::string draftsFolder() override;
 
     // The messages not flagged \Deleted, by UID (the arrival order); unread = without \Seen. The ids
     // hold while the folder lives: once another program has deleted and made it again (the server

@@ -71,6 +71,10 @@ public:
     virtual void markReadItems(const std::string &folder, const std::vector<std::string> &ids);
     virtual void deleteItems(const std::string &folder, const std::vector<std::string> &ids);
 
+    // Where drafts go (the mail program sends them from there): a server's folder marked for drafts
+    // (\Drafts, RFC 6154) when there is one, else "Drafts". Throws MailStoreError.
+    virtual std::string draftsFolder() { return "Drafts"; }
+
     // The vCard texts of a contacts folder, one per card file in name order. Throws MailStoreError
     // when the folder cannot be read; a store without contacts folders has none.
     virtual std::vector<std::string> contactCards(const std::string &folder) {

@@ -1,6 +1,7 @@
 // The transports that hand the composed message to other software: method 0 pipes it to the mail
 // submission program (a test message opens in the desktop's mail program instead), methods 1 and 2
-// put it into the mail store's Drafts folder for the mail program to send.
+// put it into the mail store's drafts folder (the one an IMAP server marks \Drafts, else "Drafts") for
+// the mail program to send.
 #include "outgoing/mail/mail_send.h"
 
 #include "core/files.h"
@@ -91,7 +92,7 @@ bool TdmMailSend::storeDraft(const OutgoingMessage &m, std::string &error) {
     ComposedMessage c = composeMessage(m, lfWithBcc());
     auto store = incoming::openMailStore(s_.settings);
     try {
-        store->appendMessage("Drafts", c.bytes);
+        store->appendMessage(store->draftsFolder(), c.bytes);
         return true;
     } catch (const incoming::MailStoreError &e) {
         error = e.what();

@@ -167,6 +167,39 @@ TEST_F(SendMethods, CdoAndOleStoreADraftOnTheImapServer) {
     EXPECT_EQ(server.items("Drafts").size(), 2u);
 }
 
+// A draft goes to the folder the server marks \Drafts (RFC 6154) when there is one, whatever its
+// name; else to "Drafts".
+TEST_F(SendMethods, DraftsGoToTheFolderTheServerMarksForDrafts) {
+    struct Case {
+        const char *namespaceConfig, *folder;
+    } cases[] = {
+        {"mailbox Brouillons {\n  special_use = \\Drafts\n  auto = create\n}\n", "Brouillons"},
+        {"mailbox Projects/Pending {\n  special_use = \\Drafts\n  auto = create\n}\n", "Projects/Pending"},
+        {"mailbox Sent {\n  special_use = \\Sent\n  auto = create\n}\n", "Drafts"},
+        {"", "Drafts"},
+    };
+    for (const Case &k : cases) {
+        DovecotOptions options;
+        options.namespaceConfig = k.namespaceConfig;
+        Dovecot imap(options);
+        settings.MailStore.Type = core::MailStoreType::Imap;
+        settings.MailStore.Host = "127.0.0.1";
+        settings.MailStore.Port = imap.tlsPort();
+        settings.MailStore.Security = core::MailStoreSecurity::Tls;
+        settings.MailStore.User = Dovecot::user();
+        settings.MailStore.CAFile = imap.caFile();
+        settings.MailStorePassword = Dovecot::password();
+        ASSERT_TRUE(send(1)) << mail.lastError();
+        incoming::ImapStore server(incoming::imapAccountOf(settings));
+        EXPECT_EQ(server.draftsFolder(), k.folder);
+        ASSERT_TRUE(server.folderExists(k.folder)) << k.folder;
+        EXPECT_EQ(server.items(k.folder).size(), 1u) << k.folder;
+        if (std::string(k.folder) != "Drafts") {
+            EXPECT_FALSE(server.folderExists("Drafts")) << k.folder;
+        }
+    }
+}
+
 TEST_F(SendMethods, TheRelayIsNeverStarted) {
     op.expect(BoxKind::Information, Buttons::Ok, "Error registering SMTP Server!", Answer::Ok);
     EXPECT_FALSE(send(4));

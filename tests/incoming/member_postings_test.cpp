@@ -152,6 +152,49 @@ TEST_F(PostingFixture, BatchesOfHiddenRecipientsEachToTheDefaultAddress) {
                                     "'[sales] Offer' to the mailing list category, sales");
 }
 
+// DefaultToAddress that is one of the list's own addresses would bring every forwarded copy back to
+// be forwarded again: it is left out, with a log line; the members still get the posting.
+TEST_F(PostingFixture, DefaultToAddressThatIsTheListsOwnIsLeftOut) {
+    members("news", 2, "n");
+    settings.MessageRecipientCount = 250;
+    settings.SMTPEmail = "list@example.org";
+    settings.AddAddress = "join@example.org";
+    settings.MailStore.User = "inbox@example.org";
+    struct Case {
+        const char *defaultTo;
+        core::MailStoreType store;
+        bool leftOut;
+    } cases[] = {
+        {"List@Example.org", core::MailStoreType::Maildir, true},
+        {"The List <list@example.org>", core::MailStoreType::Maildir, true},
+        {" join@example.org ", core::MailStoreType::Maildir, true},
+        {"inbox@example.org", core::MailStoreType::Imap, true},
+        {"inbox@example.org", core::MailStoreType::Maildir, false}, // no IMAP login in use
+        {"archive@example.org", core::MailStoreType::Imap, false},
+    };
+    for (const Case &k : cases) {
+        settings.DefaultToAddress = k.defaultTo;
+        settings.MailStore.Type = k.store;
+        size_t sent = sink->messageCount(), logged = logMessages().size();
+        ASSERT_TRUE(forwarder->forwardmailmessage(posting("[news] hi"), {})) << k.defaultTo;
+        auto env = envelopes();
+        ASSERT_EQ(env.size(), sent + 1) << k.defaultTo;
+        std::vector<std::string> expected{"n1000@example.net", "n1001@example.net"};
+        if (!k.leftOut)
+            expected.insert(expected.begin(), core::AddressOnly(k.defaultTo));
+        EXPECT_EQ(env.back(), expected) << k.defaultTo;
+        auto log = logMessages();
+        const std::string line = "Message of subject, [news] hi, from ann@example.com was not forwarded to " +
+                                 std::string(k.defaultTo) +
+                                 " (DefaultToAddress) because that is the list's own address: the copy "
+                                 "would come back and be forwarded again";
+        EXPECT_EQ(std::count(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end(), line),
+                  k.leftOut ? 1 : 0)
+            << k.defaultTo;
+        EXPECT_EQ(log.back().rfind("Successfully forwarded", 0), 0u) << k.defaultTo;
+    }
+}
+
 TEST_F(PostingFixture, OneMessagePerRecipientAndTheRelayTakesAllAtOnce) {
     members("news", 3, "n");
     settings.MessageRecipientCount = 1;

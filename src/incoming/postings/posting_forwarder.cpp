@@ -121,6 +121,19 @@ std::string PostingForwarder::postingSender(const CurrentMessage &m) const {
                : std::string();
 }
 
+bool PostingForwarder::defaultToLoops() const {
+    const core::Settings &set = s_.settings;
+    const std::string to = core::trim(core::AddressOnly(set.DefaultToAddress));
+    if (to.empty())
+        return false;
+    std::vector<std::string> own{set.SMTPEmail, set.AddAddress, set.RemoveAddress};
+    if (set.MailStore.Type == core::MailStoreType::Imap)
+        own.push_back(set.MailStore.User);
+    return std::any_of(own.begin(), own.end(), [&](const std::string &a) {
+        return core::sameText(core::trim(core::AddressOnly(a)), to);
+    });
+}
+
 bool PostingForwarder::forwardmailmessage(const CurrentMessage &m,
                                           const std::vector<std::string> &lbxAttach) {
     const std::string head = "Message of subject, " + m.edtsubject + ", from " + m.edtsender;
@@ -131,6 +144,11 @@ bool PostingForwarder::forwardmailmessage(const CurrentMessage &m,
     }
     m_ = &m;
     attach_ = &lbxAttach;
+    skipDefaultTo_ = defaultToLoops();
+    if (skipDefaultTo_)
+        s_.logs.AddToLog(head + " was not forwarded to " + s_.settings.DefaultToAddress +
+                         " (DefaultToAddress) because that is the list's own address: the copy would come "
+                         "back and be forwarded again");
     bool result = true;
     try {
         if (s_.settings.CheckUser) {
@@ -171,7 +189,7 @@ int PostingForwarder::Doforwardmailmessage(int start) {
     std::vector<std::string> to, bcc;
     int result = start;
     try {
-        if (!set.DefaultToAddress.empty())
+        if (!set.DefaultToAddress.empty() && !skipDefaultTo_)
             to.push_back(set.DefaultToAddress);
         if (set.MessageRecipientCount == 1 && set.AltSendMethod != outgoing::MethodServer) {
             to.push_back(cache.at(static_cast<size_t>(start)));

@@ -61,11 +61,17 @@ public:
     // Set when the operator chose to disable forwarding after an error: the pass stops forwarding.
     bool forwardingDisabled() const { return disabled_; }
 
+    // Whether DefaultToAddress is one of the list's own addresses (the sender address of its mail,
+    // its request addresses, the IMAP login): a posting forwarded there comes back to the posting
+    // folder and would be forwarded again and again.
+    bool defaultToLoops() const;
+
 private:
     PostingServices s_;
     const CurrentMessage *m_ = nullptr;
     const std::vector<std::string> *attach_ = nullptr;
     bool disabled_ = false;
+    bool skipDefaultTo_ = false; // this forwarding leaves DefaultToAddress out (it would loop)
 };
 
 } // namespace orv::incoming

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "listdb/open_database.h"
+#include "ui/core/desktop_scan.h"
 #include "ui/core/orv_application.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/single_instance.h"
@@ -68,6 +69,7 @@ void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
         }
         frmmain.CommenceTimer();
     };
+    wireFolderScan(app, frmmain);
     frmmain.show();
     frmmain.FormShow();
     app.offerInterruptedSending();

@@ -133,6 +133,8 @@ void Tfrmmain::buildMenus() {
                     Exit1Click();
                 else if (name == "btnHelpClick")
                     btnHelpClick();
+                else if (name == "btngetoutlookClick" && runFolderScan)
+                    runFolderScan();
                 else if (!listView->runCommand(name))
                     notYetAvailable(caption);
             });

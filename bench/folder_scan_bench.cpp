@@ -11,8 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 using namespace orv;
@@ -97,6 +101,94 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
     state.counters["peak_added_MB"] = static_cast<double>(added) / 1024.0;
 }
 BENCHMARK(BM_ScanMaildirFolder)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A /proc/self/status figure in kB.
+long statusKb(const char *key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key)));
+    return -1;
+}
+
+// One pass over n messages in a child process of its own (so no earlier pass's heap counts): the
+// memory the pass added, in kB: the peak resident size during the pass (the peak is reset just
+// before it) less the resident size before it. Every message is written into the folder first.
+long passMemoryKb(int n) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        long added = -1;
+        {
+            bench::TempFolder temp("scan_memory_bench");
+            const std::string folder = temp.path + "DB/";
+            bench::createDatabase(folder);
+            bench::ListSession list(temp.path, folder);
+            core::Settings &s = list.settings;
+            s.RemoveOutofOffice = s.FailedMail = true;
+            s.ConfirmRequests = 0;
+            s.MailingListFolder = "Mail//Lists";
+            s.AfterProcess = core::AfterProcessAction::Move;
+            s.MoveFolder = "Mail//Done";
+            incoming::MaildirStore store(temp.path + "Mail");
+            store.createFolder("", "Lists");
+            store.createFolder("", "Done");
+            for (int i = 0; i < n; ++i)
+                std::ofstream(store.folderPath("Lists") + "new/" + std::to_string(1700000000 + i) +
+                              ".M0P1.bench")
+                    << message(i);
+            incoming::PendingRequests pending(list.db.handle(), folder);
+            incoming::Confirmations confirmations(
+                s, list.logs, pending, [](const incoming::OutgoingNote &) { return true; },
+                [] { return std::int64_t{1'800'000'000}; });
+            incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
+            incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000);
+            std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak resident size
+            long before = statusKb("VmRSS:");
+            incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, classifier};
+            services.journal = &journal;
+            incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
+            int seen = 0;
+            for (const auto &[outcome, count] : c.outcomes)
+                seen += count;
+            if (c.completed && seen == n)
+                added = statusKb("VmHWM:") - before;
+        }
+        ssize_t w = ::write(out[1], &added, sizeof added);
+        ::_exit(w == sizeof added ? 0 : 1);
+    }
+    ::close(out[1]);
+    long added = -1;
+    if (::read(out[0], &added, sizeof added) != sizeof added)
+        added = -1;
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return added;
+}
+
+// The memory of a pass must not grow with the folder: 10,000 and 100,000 messages in turns.
+void BM_ScanMemoryFlat(benchmark::State &state) {
+    long small = 0, large = 0;
+    for (auto _ : state) {
+        long a = passMemoryKb(10000), b = passMemoryKb(100000);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a pass failed");
+            return;
+        }
+        small = std::max(small, a);
+        large = std::max(large, b);
+        std::fprintf(stderr, "pass added: 10,000 messages %.1f MB, 100,000 messages %.1f MB\n", a / 1024.0,
+                     b / 1024.0);
+    }
+    state.counters["added_MB_10000"] = small / 1024.0;
+    state.counters["added_MB_100000"] = large / 1024.0;
+}
+BENCHMARK(BM_ScanMemoryFlat)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

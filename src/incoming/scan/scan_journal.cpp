@@ -21,6 +21,9 @@ ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t no
         a.bind(1, folder + "mailscan.DAT");
         a.run();
     }
+    // Looked up by key, one short path of pages a message: a small cache does, and a pass over a
+    // large folder does not grow it.
+    listdb::exec(db_, "PRAGMA mailscan.cache_size=-512");
     listdb::exec(db_, "CREATE TABLE IF NOT EXISTS mailscan.mailscan (MessageKey TEXT PRIMARY KEY, "
                       "Outcome INTEGER NOT NULL, Acted INTEGER NOT NULL)");
     listdb::Statement old(db_, "DELETE FROM mailscan.mailscan WHERE Acted < ?1");

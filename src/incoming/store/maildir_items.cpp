@@ -130,40 +130,143 @@ std::string MaildirStore::createFolder(const std::string &parent, const std::str
     return folder;
 }
 
+void MaildirStore::SeenFiles::clear() {
+    byHash_.clear();
+    rests_.clear();
+    restIndex_.clear();
+    extra_.clear();
+}
+
+namespace {
+constexpr std::uint32_t kGone = UINT32_MAX;
+std::uint64_t hashOf(const std::string &id) {
+    return std::hash<std::string>()(id);
+}
+} // namespace
+
+std::uint32_t MaildirStore::SeenFiles::restOf(const std::string &id, const std::string &rel) {
+    // rel is "new/" or "cur/", the id, then the flags part, if any
+    std::string rest = rel.substr(0, 4) + rel.substr(4 + id.size());
+    auto [it, added] = restIndex_.try_emplace(rest, static_cast<std::uint32_t>(rests_.size()));
+    if (added)
+        rests_.push_back(rest);
+    return it->second;
+}
+
+void MaildirStore::SeenFiles::reserve(size_t n) {
+    byHash_.reserve(n);
+}
+
+void MaildirStore::SeenFiles::add(const std::string &id, const std::string &rel) {
+    byHash_.emplace_back(hashOf(id), restOf(id, rel));
+}
+
+void MaildirStore::SeenFiles::sorted() {
+    std::sort(byHash_.begin(), byHash_.end());
+    // Ids whose hashes meet are dropped: they are found by a directory walk.
+    size_t out = 0;
+    for (size_t i = 0; i < byHash_.size();) {
+        size_t j = i + 1;
+        while (j < byHash_.size() && byHash_[j].first == byHash_[i].first)
+            ++j;
+        if (j == i + 1)
+            byHash_[out++] = byHash_[i];
+        i = j;
+    }
+    byHash_.resize(out);
+}
+
+const std::pair<std::uint64_t, std::uint32_t> *MaildirStore::SeenFiles::at(std::uint64_t hash) const {
+    auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(hash, std::uint32_t{0}));
+    return it != byHash_.end() && it->first == hash ? &*it : nullptr;
+}
+
+std::pair<std::uint64_t, std::uint32_t> *MaildirStore::SeenFiles::at(std::uint64_t hash) {
+    return const_cast<std::pair<std::uint64_t, std::uint32_t> *>(std::as_const(*this).at(hash));
+}
+
+std::string MaildirStore::SeenFiles::find(const std::string &id) const {
+    auto extra = extra_.find(id);
+    if (extra != extra_.end())
+        return extra->second;
+    const auto *e = at(hashOf(id));
+    if (!e || e->second == kGone)
+        return {};
+    const std::string &rest = rests_[e->second];
+    return rest.substr(0, 4) + id + rest.substr(4);
+}
+
+// Every location found here is checked by the file system when used (a failed open or rename looks
+// again), so an id whose hash meets another's only ever costs a walk.
+void MaildirStore::SeenFiles::set(const std::string &id, const std::string &rel) {
+    auto *e = at(hashOf(id));
+    if (e && extra_.find(id) == extra_.end()) {
+        e->second = restOf(id, rel);
+        return;
+    }
+    extra_[id] = rel;
+}
+
+void MaildirStore::SeenFiles::erase(const std::string &id) {
+    extra_.erase(id);
+    if (auto *e = at(hashOf(id)))
+        e->second = kGone;
+}
+
 std::vector<StoreItem> MaildirStore::items(const std::string &folder) {
     std::string dir = folderPath(folder);
     if (!isDir(dir + "cur"))
         throw MailStoreError("The folder " + folder + " cannot be read");
-    auto &where = seen_[dir];
+    SeenFiles &where = seen_[dir];
     where.clear();
-    std::vector<std::pair<std::string, bool>> files; // file, unread
+    // Counted first, so the lists are made at their size once instead of growing by copies.
+    size_t count = 0;
     for (const char *sub : {"new", "cur"})
-        for (const std::string &f : entries(dir + sub)) {
-            bool unread = sub[0] == 'n' || !seenFlag(f);
-            where[idOf(f)] = std::string(sub) + "/" + f;
-            files.emplace_back(f, unread);
+        if (DIR *d = ::opendir((dir + sub).c_str())) {
+            while (dirent *e = ::readdir(d))
+                count += e->d_name[0] != '.';
+            ::closedir(d);
         }
-    std::sort(files.begin(), files.end(),
-              [](const auto &a, const auto &b) { return deliveredBefore(a.first, b.first); });
     std::vector<StoreItem> out;
-    out.reserve(files.size());
-    for (const auto &[f, unread] : files)
-        out.push_back({idOf(f), unread});
+    out.reserve(count + count / 16); // room for a few delivered meanwhile
+    where.reserve(out.capacity());
+    for (const char *sub : {"new", "cur"}) {
+        // Read as the directory gives them: a folder of 100,000 messages is not copied first.
+        DIR *d = ::opendir((dir + sub).c_str());
+        if (!d)
+            continue;
+        while (dirent *e = ::readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string f = e->d_name;
+            std::string id = idOf(f);
+            where.add(id, std::string(sub) + "/" + f);
+            out.push_back({std::move(id), sub[0] == 'n' || !seenFlag(f)});
+        }
+        ::closedir(d);
+    }
+    where.sorted();
+    // The ids are the unique names without their flags: they sort as the names do.
+    std::sort(out.begin(), out.end(),
+              [](const StoreItem &a, const StoreItem &b) { return deliveredBefore(a.id, b.id); });
     return out;
 }
 
 std::string MaildirStore::locate(const std::string &dir, const std::string &id, bool fresh) {
-    auto &where = seen_[dir];
+    SeenFiles &where = seen_[dir];
     if (!fresh) {
-        auto it = where.find(id);
-        if (it != where.end())
-            return it->second;
+        std::string known = where.find(id);
+        if (!known.empty())
+            return known;
     }
     where.erase(id);
     for (const char *sub : {"new", "cur"})
         for (const std::string &f : entries(dir + sub))
-            if (idOf(f) == id)
-                return where[id] = std::string(sub) + "/" + f;
+            if (idOf(f) == id) {
+                std::string rel = std::string(sub) + "/" + f;
+                where.set(id, rel);
+                return rel;
+            }
     return {};
 }
 
@@ -208,7 +311,7 @@ bool MaildirStore::markRead(const std::string &folder, const std::string &id) {
         if (rel.empty())
             return false;
         std::string file = rel.substr(4);
-        if (rel[0] == 'c' && seenFlag(file))
+        if (rel[0] == 'c' && seenFlag(file) && ::access((dir + rel).c_str(), F_OK) == 0)
             return true;
         size_t info = file.find(":2,");
         std::string flags = info == std::string::npos ? "" : file.substr(info + 3);
@@ -216,7 +319,7 @@ bool MaildirStore::markRead(const std::string &folder, const std::string &id) {
         std::sort(flags.begin(), flags.end()); // Maildir wants the flags in ASCII order
         std::string renamed = "cur/" + id + ":2," + flags;
         if (::rename((dir + rel).c_str(), (dir + renamed).c_str()) == 0) {
-            seen_[dir][id] = renamed;
+            seen_[dir].set(id, renamed);
             return true;
         }
         if (errno != ENOENT)

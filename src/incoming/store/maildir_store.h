@@ -4,7 +4,10 @@
 
 #include "incoming/store/mail_store.h"
 
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace orv::incoming {
 
@@ -33,9 +36,35 @@ private:
     // The message's file below its folder ("new/NAME", "cur/NAME:2,S"), found again when another
     // program renamed it; empty when it has gone.
     std::string locate(const std::string &dir, const std::string &id, bool fresh);
+
+    // Where items() last saw each message of a folder, so a pass needs no directory walk per message.
+    // Kept small for folders of 100,000 messages: per message a hash of its id and the index of the
+    // rest of its file name (sub-directory and flags, shared by many messages), 16 bytes. Ids whose
+    // hashes meet are left out (found by a walk instead).
+    class SeenFiles {
+    public:
+        void clear();
+        void reserve(size_t n);
+        // During a listing: the file (below the folder) of the id; then sorted() once.
+        void add(const std::string &id, const std::string &rel);
+        void sorted();
+        // "new/NAME" or "cur/NAME:2,S"; empty when not known.
+        std::string find(const std::string &id) const;
+        void set(const std::string &id, const std::string &rel);
+        void erase(const std::string &id);
+
+    private:
+        std::uint32_t restOf(const std::string &id, const std::string &rel);
+        std::pair<std::uint64_t, std::uint32_t> *at(std::uint64_t hash);
+        const std::pair<std::uint64_t, std::uint32_t> *at(std::uint64_t hash) const;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> byHash_; // sorted by hash
+        std::vector<std::string> rests_;                              // "new/", "cur/:2,S"
+        std::unordered_map<std::string, std::uint32_t> restIndex_;
+        std::unordered_map<std::string, std::string> extra_; // found after the listing
+    };
+
     std::string root_;
-    // Where items() last saw each message, per folder directory: saves a directory walk per message.
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> seen_;
+    std::unordered_map<std::string, SeenFiles> seen_; // per folder directory
 };
 
 // A folder name in IMAP's modified UTF-7 (RFC 3501 5.1.3), as Dovecot names Maildir++ folders.

@@ -234,6 +234,8 @@ TEST(ImapStore, BatchActionsTouchOnlyTheMessagesAskedFor) {
             << capability;
         store.moveItems("Lists", {id(1)}, "Done"); // gone already: nothing happens
         EXPECT_EQ(store.items("Done").size(), 4u) << capability;
+        store.createFolder("", "Empty");
+        EXPECT_TRUE(store.items("Empty").empty()) << capability;
     }
 }
 

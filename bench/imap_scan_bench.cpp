@@ -49,12 +49,10 @@ std::string message(int i) {
     }
 }
 
-// A server for one round: the list folder filled with messages first..first+n-1. Fsyncs are off: the
-// benchmark measures the protocol and the program, not this machine's shared disk.
+// A server for one round, as the tests' fixture configures it (Dovecot's own fsync rules): the list
+// folder filled with messages first..first+n-1.
 std::unique_ptr<test::Dovecot> serverWith(int first, int n) {
-    test::DovecotOptions options;
-    options.config = "mail_fsync = never\n";
-    auto imap = std::make_unique<test::Dovecot>(options);
+    auto imap = std::make_unique<test::Dovecot>();
     imap->deliver("Done", message(first - 1));
     for (int i = 0; i < n; ++i)
         imap->deliver("Lists", message(first + i));

@@ -136,7 +136,6 @@ Dovecot::Dovecot(DovecotOptions options) {
     conf += "namespace inbox {\n  inbox = yes\n  separator = /\n" + options.namespaceConfig + "}\n";
     if (!options.capability.empty())
         conf += "imap_capability = " + options.capability + "\n";
-    conf += options.config;
     // Chroots need root; an unprivileged server does without them.
     conf += "service anvil {\n  chroot =\n}\n";
     conf += "service imap-login {\n  chroot =\n  inet_listener imap {\n    address = 127.0.0.1\n    port = "

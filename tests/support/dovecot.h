@@ -20,9 +20,8 @@ namespace orv::test {
 struct DovecotOptions {
     // Replaces the capabilities announced after login ("IMAP4rev1 UIDPLUS"); empty: Dovecot's own.
     std::string capability;
-    // Further lines of the server's configuration, and lines inside the user's namespace block
-    // ("mailbox Sent {\n special_use = \\Drafts\n}").
-    std::string config, namespaceConfig;
+    // Lines inside the user's namespace block ("mailbox Sent {\n  special_use = \\Sent\n}\n").
+    std::string namespaceConfig;
 };
 
 class Dovecot {

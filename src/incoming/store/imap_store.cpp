@@ -59,6 +59,24 @@ std::vector<std::string> uidSets(const std::vector<std::string> &ids) {
     return sets;
 }
 
+// Whether the UID is in a set as uidSets() writes it.
+bool inUidSet(std::uint32_t uid, const std::string &set) {
+    size_t at = 0;
+    while (at < set.size()) {
+        size_t comma = set.find(',', at);
+        std::string part = set.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t colon = part.find(':');
+        unsigned long low = std::stoul(part.substr(0, colon));
+        unsigned long high = colon == std::string::npos ? low : std::stoul(part.substr(colon + 1));
+        if (uid >= low && uid <= high)
+            return true;
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return false;
+}
+
 std::string joined(const std::vector<std::string> &names) {
     std::string out;
     for (const std::string &n : names)
@@ -279,8 +297,10 @@ bool ImapStore::deleteItem(const std::string &folder, const std::string &id) {
 
 std::vector<std::string> ImapStore::liveOf(ImapConnection &c, const std::string &uids) {
     std::vector<std::string> out;
+    // A server may add the flags of other messages that another program changed meanwhile
+    // (RFC 3501 7.4.2): only the messages of the set count.
     for (const auto &f : c.run("UID FETCH " + uids + " (FLAGS)", "The messages cannot be read").fetched)
-        if (f.uid && f.hasFlags && !f.deleted)
+        if (f.uid && f.hasFlags && !f.deleted && inUidSet(f.uid, uids))
             out.push_back(std::to_string(f.uid));
     return out;
 }

@@ -169,9 +169,30 @@ TEST(Reader, LinesAndHtmlText) {
     EXPECT_EQ(splitLines("a\r\nb\nc\rd\n"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(splitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_TRUE(splitLines("").empty());
-    EXPECT_EQ(htmlToText("<p>a</p><p>b &amp; c</p>"), "a\nb & c");
-    EXPECT_EQ(htmlToText("x<!-- subscribe -->y &bogus; &#x41;"), "xy &bogus; A");
-    EXPECT_EQ(htmlToText("unclosed <b"), "unclosed");
+    struct Case {
+        const char *html;
+        const char *text;      // as the classifier reads it
+        const char *withLinks; // with mailto link targets, as a bounce notice is read
+    } cases[] = {
+        {"<p>a</p><p>b &amp; c</p>", "a\nb & c", "a\nb & c"},
+        {"x<!-- subscribe -->y &bogus; &#x41;", "xy &bogus; A", "xy &bogus; A"},
+        {"unclosed <b", "unclosed", "unclosed"},
+        {"<style>p {color: red}</style><SCRIPT>var a = '<p>';</SCRIPT>text", "text", "text"},
+        {"<title>Notice</title><p>body</p>", "Notice\nbody", "Notice\nbody"},
+        {"<table><tr><td>Name</td><td>Ann</td></tr><tr><th>Mail</th><td>a@x.example</td></tr></table>",
+         "Name Ann\nMail a@x.example", "Name Ann\nMail a@x.example"},
+        {"  <p>  spaced\r\n  out  </p>\n\n<p>&#8364;&nbsp;5</p>", "spaced out\n\u20ac 5",
+         "spaced out\n\u20ac 5"},
+        {"<p><a href=\"mailto:sam@corp.example?subject=x\">Sam Tate</a><br>not found</p>",
+         "Sam Tate\nnot found", "Sam Tate<mailto:sam@corp.example>\nnot found"},
+        {"<a HREF='MAILTO:a@b.example'>a</a> <a href=\"https://x.example/\">site</a>", "a site",
+         "a<mailto:a@b.example> site"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(htmlToText(c.html), c.text);
+        EXPECT_EQ(htmlToText(c.html, true), c.withLinks);
+    }
 }
 
 } // namespace

@@ -10,10 +10,12 @@
 #include <gmime/gmime.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -81,7 +83,12 @@ std::string message(int base, int k) {
 }
 
 constexpr int kMessages = 5000;
-constexpr int kRounds = 8;
+
+// Rounds of each contender: 8, or ORV_MAIL_BENCH_ROUNDS (1 for a run under a profiler).
+int roundCount() {
+    const char *n = std::getenv("ORV_MAIL_BENCH_ROUNDS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 8;
+}
 
 std::vector<std::string> roundMessages(int round) {
     std::vector<std::string> v;
@@ -97,14 +104,21 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Wall and processor time of one block.
+double systemSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall and processor time of one block, and the part of it spent in the kernel.
 struct Timed {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, system = 0;
     template <class F> void add(F &&block) {
         const auto start = std::chrono::steady_clock::now();
-        const double c0 = cpuSeconds();
+        const double c0 = cpuSeconds(), s0 = systemSeconds();
         block();
         cpu += cpuSeconds() - c0;
+        system += systemSeconds() - s0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };
@@ -169,7 +183,8 @@ struct ClassifyBench {
 void BM_ReadAndClassifyAgainstGMime(benchmark::State &state) {
     incoming::initMime();
     std::vector<std::vector<std::string>> rounds;
-    for (int r = 0; r < kRounds; ++r)
+    const int roundsWanted = roundCount();
+    for (int r = 0; r < roundsWanted; ++r)
         rounds.push_back(roundMessages(r));
     for (auto _ : state) {
         ClassifyBench bench;
@@ -183,7 +198,7 @@ void BM_ReadAndClassifyAgainstGMime(benchmark::State &state) {
             });
             classify.add([&] { outcomes = bench.pass(msgs); });
         }
-        const double n = static_cast<double>(kRounds) * kMessages;
+        const double n = static_cast<double>(rounds.size()) * kMessages;
         state.counters["gmime_msgs_s"] = n / gmime.wall;
         state.counters["read_msgs_s"] = n / read.wall;
         state.counters["classify_msgs_s"] = n / classify.wall;
@@ -193,6 +208,7 @@ void BM_ReadAndClassifyAgainstGMime(benchmark::State &state) {
         state.counters["read_cpu_share"] = gmime.cpu / read.cpu;
         state.counters["classify_share"] = gmime.wall / classify.wall;
         state.counters["classify_cpu_share"] = gmime.cpu / classify.cpu;
+        state.counters["classify_system_part"] = classify.system / classify.cpu;
         // Every kind of message met its outcome (the last round's count, a check that the work is real).
         for (const auto &[outcome, count] : outcomes)
             state.counters[incoming::outcomeName(outcome)] = count;

@@ -121,10 +121,14 @@ const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, 
     if (!finding_) {
         BounceInput in;
         in.message = m.message.get();
-        in.lines = lines;
         in.sender = m.edtsender;
         in.phraseApplies = phraseApplies(lines.empty() ? std::string() : lines[0], m.edtsender);
-        extractemailaddresses(lines, in.collected, s_.settings.Except);
+        // Most messages are settled without their lines: copied and collected only when read.
+        if (s_.bounceReader || in.phraseApplies || !in.message ||
+            bounce::isFromMailSystem(in.message, in.sender)) {
+            in.lines = lines;
+            extractemailaddresses(lines, in.collected, s_.settings.Except);
+        }
         BounceContext context;
         for (const std::string *own : {&s_.settings.AddAddress, &s_.settings.RemoveAddress,
                                        &s_.settings.SMTPEmail, &s_.settings.MailStore.User})

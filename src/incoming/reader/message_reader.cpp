@@ -6,6 +6,7 @@
 
 #include <gmime/gmime.h>
 
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -117,22 +118,53 @@ std::string dateOf(GMimeMessage *m) {
     return buffer;
 }
 
-// The decoded text of a text part; its raw content when decoding fails.
-std::string partText(GMimeTextPart *part) {
-    if (char *t = g_mime_text_part_get_text(part)) {
-        std::string out(t);
-        g_free(t);
-        return out;
-    }
-    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
-    if (!content)
-        return {};
+// The content of a part with its transfer encoding undone.
+std::string decodedContent(GMimeDataWrapper *content) {
     GMimeStream *mem = g_mime_stream_mem_new();
     g_mime_data_wrapper_write_to_stream(content, mem);
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
     std::string out(reinterpret_cast<const char *>(bytes->data), bytes->len);
     g_object_unref(mem);
     return out;
+}
+
+bool isAscii(const std::string &text) {
+    for (unsigned char c : text)
+        if (c == 0 || c >= 0x80)
+            return false;
+    return true;
+}
+
+// The decoded text of a text part in UTF-8; its raw content when decoding fails. Text already in
+// UTF-8 (or plain ASCII) is taken as it is, without a conversion to the same bytes; a part without a
+// charset that is not UTF-8 is read in the fallback charsets, as its headers would be.
+std::string partText(GMimeTextPart *part) {
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
+    if (!content)
+        return {};
+    const char *charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    const bool utf8 = charset && g_ascii_strcasecmp(charset, "utf-8") == 0;
+    const bool ascii = charset && g_ascii_strcasecmp(charset, "us-ascii") == 0;
+    if (!charset || utf8 || ascii) {
+        std::string raw = decodedContent(content);
+        if (!charset) {
+            raw.resize(std::strlen(raw.c_str())); // text ends at a NUL byte
+            if (g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr))
+                return raw;
+            char *decoded = g_mime_utils_decode_8bit(parserOptions(), raw.data(), raw.size());
+            std::string out = decoded ? decoded : raw;
+            g_free(decoded);
+            return out;
+        }
+        if (utf8 ? g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr) : isAscii(raw))
+            return raw;
+    }
+    if (char *t = g_mime_text_part_get_text(part)) {
+        std::string out(t);
+        g_free(t);
+        return out;
+    }
+    return decodedContent(content);
 }
 
 bool isAttachment(GMimeObject *object) {

@@ -3,6 +3,7 @@
 #include "incoming/reader/message_reader.h"
 #include "support/temp_dir.h"
 
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -199,6 +200,43 @@ TEST(Reader, LinesAndHtmlText) {
         SCOPED_TRACE(c.html);
         EXPECT_EQ(htmlToText(c.html), c.text);
         EXPECT_EQ(htmlToText(c.html, true), c.withLinks);
+    }
+}
+
+// The reader's own ways through a text part (same-charset text taken as it is, ISO 8859-1 converted
+// by itself) give exactly what GMime's conversion gives, whatever the bytes.
+TEST(Reader, TextPartsReadAsGMimeConvertsThem) {
+    std::string allBytes;
+    for (int c = 0x20; c <= 0xff; ++c)
+        allBytes += static_cast<char>(c);
+    struct Case {
+        const char *charset;
+        std::string body;
+    } cases[] = {
+        {"utf-8", "Gr\xc3\xbc\xc3\x9f"
+                  "e \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"UTF-8", "broken \xe9 byte"},
+        {"us-ascii", "plain words"},
+        {"US-ASCII", "an 8-bit \xe9 byte"},
+        {"iso-8859-1", allBytes},
+        {"ISO-8859-1", "caf\xe9\r\nna\xefve"},
+        {"latin1", "\xa3 5"},
+        {"windows-1252", "\x80 5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.charset);
+        gchar *b64 = g_base64_encode(reinterpret_cast<const guchar *>(c.body.data()), c.body.size());
+        const std::string bytes = std::string("From: a@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n"
+                                              "Content-Type: text/plain; charset=") +
+                                  c.charset + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + b64 + "\r\n";
+        g_free(b64);
+        ListMessage m = readMessage(bytes, 5);
+        ASSERT_NE(m.message, nullptr);
+        char *text =
+            g_mime_text_part_get_text(GMIME_TEXT_PART(g_mime_message_get_mime_part(m.message.get())));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(m.Memo1, splitLines(text));
+        g_free(text);
     }
 }
 

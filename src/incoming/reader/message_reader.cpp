@@ -3,6 +3,7 @@
 #include "incoming/reader/message_reader.h"
 
 #include "core/address.h"
+#include "core/text.h"
 
 #include <gmime/gmime.h>
 
@@ -135,9 +136,10 @@ bool isAscii(const std::string &text) {
     return true;
 }
 
-// The decoded text of a text part in UTF-8; its raw content when decoding fails. Text already in
-// UTF-8 (or plain ASCII) is taken as it is, without a conversion to the same bytes; a part without a
-// charset that is not UTF-8 is read in the fallback charsets, as its headers would be.
+// The decoded text of a text part in UTF-8 (ending at a NUL byte, as GMime's text does); its raw
+// content when decoding fails. Text already in UTF-8 (or plain ASCII) is taken as it is, ISO 8859-1
+// converted here, other charsets through GMime's conversion; a part without a charset that is not
+// UTF-8 is read in the fallback charsets, as its headers would be.
 std::string partText(GMimeTextPart *part) {
     GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
     if (!content)
@@ -158,6 +160,17 @@ std::string partText(GMimeTextPart *part) {
         }
         if (utf8 ? g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr) : isAscii(raw))
             return raw;
+    }
+    if (charset &&
+        (g_ascii_strcasecmp(charset, "iso-8859-1") == 0 || g_ascii_strcasecmp(charset, "latin1") == 0)) {
+        // Each byte is its own code point: the conversion cannot fail, so it is done here.
+        std::string raw = decodedContent(content);
+        raw.resize(std::strlen(raw.c_str()));
+        std::string out;
+        out.reserve(raw.size() + raw.size() / 8);
+        for (unsigned char c : raw)
+            core::appendUtf8(out, c);
+        return out;
     }
     if (char *t = g_mime_text_part_get_text(part)) {
         std::string out(t);

@@ -330,6 +330,29 @@ TEST_F(ClassifierTest, RemoteMailDeliverySystemIsABounceOnlyWithPhrases) {
     EXPECT_EQ(r.outcome, Outcome::NotHandled);
 }
 
+// The failure phrases are looked for anywhere in line 0, ASCII letter case ignored.
+TEST_F(ClassifierTest, FailurePhrasesMatchAnywhereInLineZero) {
+    settings.FailedMail = true;
+    settings.SmartBounces = false;
+    settings.Failed = {"", "Returned mail", "mail ERROR"};
+    struct {
+        const char *subject;
+        bool bounce;
+    } cases[] = {{"Returned mail: see transcript", true},
+                 {"RETURNED MAIL", true},
+                 {"Fw: returned Mail for you", true},
+                 {"xMail errorx", true},
+                 {"Returned mai", false},
+                 {"Returned  mail", false},
+                 {"R\xc3\xa9turned mail error", true}, // the second phrase after a non-ASCII letter
+                 {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.subject);
+        auto r = classify(c.subject, {"gone@example.com"}, "someone@example.org");
+        EXPECT_EQ(r.outcome == Outcome::Bounce, c.bounce);
+    }
+}
+
 TEST_F(ClassifierTest, AutomaticReplyHeaders) {
     settings.RemoveOutofOffice = true;
     seed("old@example.com", "Default");

@@ -313,6 +313,12 @@ TEST_P(BounceRule, CollectsEveryAddressInOrder) {
         EXPECT_EQ(field("gone@example.com", "Bounces"), "1");
         EXPECT_EQ(field("ann@example.com", "Bounces"), smart ? "0" : "1");
         EXPECT_EQ(debugLines(), V{"DEBUG: [ProcessEntry] Process Bounce"});
+        // One change-log line per address bounced, in order, duplicates included.
+        std::vector<std::string> updates;
+        for (const auto &line : logMessages())
+            if (line.rfind("Update Undeliverable ", 0) == 0)
+                updates.push_back(line.substr(21, line.find(" -> ") - 21));
+        EXPECT_EQ(updates, r.addresses);
     }
 }
 INSTANTIATE_TEST_SUITE_P(PlainAndSmart, BounceRule, ::testing::Bool());

@@ -184,8 +184,11 @@ void BM_ReadAndClassifyAgainstGMime(benchmark::State &state) {
     incoming::initMime();
     std::vector<std::vector<std::string>> rounds;
     const int roundsWanted = roundCount();
+    // ORV_MAIL_BENCH_REPEAT=1: every round the same messages, so from the second round on the
+    // requests find their work done (entries there or gone): the lighter measure of earlier runs.
+    const bool repeat = std::getenv("ORV_MAIL_BENCH_REPEAT") != nullptr;
     for (int r = 0; r < roundsWanted; ++r)
-        rounds.push_back(roundMessages(r));
+        rounds.push_back(roundMessages(repeat ? 0 : r));
     for (auto _ : state) {
         ClassifyBench bench;
         Timed gmime, read, classify;

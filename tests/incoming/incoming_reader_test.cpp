@@ -204,11 +204,22 @@ TEST(Reader, LinesAndHtmlText) {
 }
 
 // The reader's own ways through a text part (same-charset text taken as it is, ISO 8859-1 converted
-// by itself) give exactly what GMime's conversion gives, whatever the bytes.
-TEST(Reader, TextPartsReadAsGMimeConvertsThem) {
+// by itself, quoted-printable and base64 decoded without filter streams) give exactly what GMime's own
+// decoding and conversion give, whatever the bytes.
+std::string encoded(GMimeContentEncoding encoding, const std::string &body) {
+    GMimeEncoding state;
+    g_mime_encoding_init_encode(&state, encoding);
+    std::string out(g_mime_encoding_outlen(&state, body.size()) + 16, '\0');
+    size_t n = g_mime_encoding_flush(&state, body.data(), body.size(), out.data());
+    out.resize(n);
+    return out;
+}
+
+TEST(Reader, TextPartsReadAsGMimeDecodesThem) {
     std::string allBytes;
     for (int c = 0x20; c <= 0xff; ++c)
         allBytes += static_cast<char>(c);
+    const std::string longLine = std::string(300, 'x') + " = \xe9 " + std::string(100, '=') + "\r\nend";
     struct Case {
         const char *charset;
         std::string body;
@@ -222,23 +233,27 @@ TEST(Reader, TextPartsReadAsGMimeConvertsThem) {
         {"ISO-8859-1", "caf\xe9\r\nna\xefve"},
         {"latin1", "\xa3 5"},
         {"windows-1252", "\x80 5"},
+        {"utf-8", longLine},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.charset);
-        gchar *b64 = g_base64_encode(reinterpret_cast<const guchar *>(c.body.data()), c.body.size());
-        const std::string bytes = std::string("From: a@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n"
-                                              "Content-Type: text/plain; charset=") +
-                                  c.charset + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + b64 + "\r\n";
-        g_free(b64);
-        ListMessage m = readMessage(bytes, 5);
-        ASSERT_NE(m.message, nullptr);
-        char *text =
-            g_mime_text_part_get_text(GMIME_TEXT_PART(g_mime_message_get_mime_part(m.message.get())));
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(m.Memo1, splitLines(text));
-        g_free(text);
-    }
+    const GMimeContentEncoding encodings[] = {GMIME_CONTENT_ENCODING_BASE64,
+                                              GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE};
+    for (const Case &c : cases)
+        for (GMimeContentEncoding encoding : encodings) {
+            SCOPED_TRACE(std::string(c.charset) + " " + g_mime_content_encoding_to_string(encoding));
+            const std::string bytes =
+                std::string("From: a@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: text/plain; charset=") +
+                c.charset + "\r\nContent-Transfer-Encoding: " + g_mime_content_encoding_to_string(encoding) +
+                "\r\n\r\n" + encoded(encoding, c.body);
+            ListMessage m = readMessage(bytes, 5);
+            ASSERT_NE(m.message, nullptr);
+            char *text =
+                g_mime_text_part_get_text(GMIME_TEXT_PART(g_mime_message_get_mime_part(m.message.get())));
+            ASSERT_NE(text, nullptr);
+            EXPECT_FALSE(m.Memo1.empty());
+            EXPECT_EQ(m.Memo1, splitLines(text));
+            g_free(text);
+        }
 }
-
 } // namespace
 } // namespace orv::incoming

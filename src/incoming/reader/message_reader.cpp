@@ -119,8 +119,37 @@ std::string dateOf(GMimeMessage *m) {
     return buffer;
 }
 
-// The content of a part with its transfer encoding undone.
+// The content of a part with its transfer encoding undone. Quoted-printable and base64 go through
+// GMime's decoders over the whole content at once, without the filter streams GMime's own copy builds
+// for every part (the decoders keep their state, so one step gives what the filter's steps give).
 std::string decodedContent(GMimeDataWrapper *content) {
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    const bool coded =
+        encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE || encoding == GMIME_CONTENT_ENCODING_BASE64;
+    GMimeStream *stream = g_mime_data_wrapper_get_stream(content);
+    if (stream &&
+        (coded || encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+         encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY)) {
+        std::string raw;
+        char buffer[4096];
+        ssize_t n = 0;
+        if (g_mime_stream_reset(stream) == 0) {
+            while ((n = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0)
+                raw.append(buffer, static_cast<size_t>(n));
+            g_mime_stream_reset(stream);
+            if (n == 0) {
+                if (!coded)
+                    return raw;
+                GMimeEncoding state;
+                g_mime_encoding_init_decode(&state, encoding);
+                std::string out(g_mime_encoding_outlen(&state, raw.size()) + 16, '\0');
+                size_t used = g_mime_encoding_step(&state, raw.data(), raw.size(), out.data());
+                used += g_mime_encoding_flush(&state, nullptr, 0, out.data() + used);
+                out.resize(used);
+                return out;
+            }
+        }
+    }
     GMimeStream *mem = g_mime_stream_mem_new();
     g_mime_data_wrapper_write_to_stream(content, mem);
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
@@ -168,8 +197,12 @@ std::string partText(GMimeTextPart *part) {
         raw.resize(std::strlen(raw.c_str()));
         std::string out;
         out.reserve(raw.size() + raw.size() / 8);
-        for (unsigned char c : raw)
-            core::appendUtf8(out, c);
+        for (unsigned char c : raw) {
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else
+                core::appendUtf8(out, c);
+        }
         return out;
     }
     if (char *t = g_mime_text_part_get_text(part)) {

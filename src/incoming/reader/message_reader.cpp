@@ -29,6 +29,29 @@ GMimeParserOptions *parserOptions() {
     return options;
 }
 
+// One parser per thread, given each message's stream in turn: a new parser costs about a tenth of a
+// parse, and a parser used before parses faster (its buffers are there). It keeps the last stream, a
+// copy of the message, until the next one; after a large message it is let go at once.
+struct HeldParser {
+    GMimeParser *parser = nullptr;
+    ~HeldParser() { release(); }
+    void release() {
+        if (parser)
+            g_object_unref(parser);
+        parser = nullptr;
+    }
+};
+thread_local HeldParser heldParser;
+constexpr size_t kKeepParserBelow = 1 << 20;
+
+GMimeParser *parserFor(GMimeStream *stream) {
+    if (heldParser.parser)
+        g_mime_parser_init_with_stream(heldParser.parser, stream);
+    else
+        heldParser.parser = g_mime_parser_new_with_stream(stream);
+    return heldParser.parser;
+}
+
 std::string text(const char *s) {
     return s ? std::string(s) : std::string();
 }
@@ -299,10 +322,10 @@ std::vector<std::string> splitLines(std::string_view t) {
 ListMessage readMessage(std::string_view bytes, int senderAddressMethod) {
     GMimeParserOptions *options = parserOptions();
     GMimeStream *stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
-    GMimeParser *parser = g_mime_parser_new_with_stream(stream);
-    GMimeMessage *m = g_mime_parser_construct_message(parser, options);
-    g_object_unref(parser);
+    GMimeMessage *m = g_mime_parser_construct_message(parserFor(stream), options);
     g_object_unref(stream);
+    if (bytes.size() >= kKeepParserBelow)
+        heldParser.release();
     if (!m)
         return rawMessage(bytes);
 

@@ -227,6 +227,7 @@ void SendRun::SendMailToDB(int MaxCount, int Method) {
         connectFailed_ = true;
         return;
     }
+    s_.db->sendListForMarks();
     core::ProgressGuard guard(s_.progress);
     const int perEmail = recipients_.RecipientsPerEmail;
     std::vector<Row> pending;

@@ -116,7 +116,7 @@ TEST_F(LogsViewer, ErrorListWritersWaitForTheFolderLock) {
         ASSERT_TRUE(held->locked());
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) { // the other program: only file work, then out without the test's clean-up
+        if (pid == 0) {   // the other program: only file work, then out without the test's clean-up
             held.reset(); // its copy of the parent's descriptor (the lock stays the parent's)
             if (rewrite) {
                 views::ErrorList list(*ops);

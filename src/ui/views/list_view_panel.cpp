@@ -267,7 +267,7 @@ void ListViewPanel::displayChanged() {
         captionChanged();
 }
 
-void ListViewPanel::rebindGrid() {
+void ListViewPanel::rebindGrid(bool newOrder) {
     if (bindDeferred_)
         return;
     RecordModel *model = dxDBGrid1->records();
@@ -278,10 +278,17 @@ void ListViewPanel::rebindGrid() {
     const OverrideCursor cursor;
     const auto current = dxDBGrid1->currentEntry();
     const views::RecordOrder order = views::recordOrder(view.state, app_.settings.LimitDBCache);
-    model->bind(app_.db.handle(), view.currentFilter(), order);
+    model->bind(app_.db.handle(), view.currentFilter(), order, newOrder);
     dxDBGrid1->showSortMark(order.field, order.descending);
-    if (current)
+    if (newOrder) {
+        // A new order paints from its first rows without waiting for every position; the current
+        // entry follows when its place is known.
+        dxDBGrid1->scrollToTop();
+        if (current)
+            dxDBGrid1->keepEntry(*current);
+    } else if (current) {
         dxDBGrid1->selectEntry(*current);
+    }
 }
 
 void ListViewPanel::fillGroups() {
@@ -423,7 +430,7 @@ void ListViewPanel::sortBy(const std::string &column, bool menu) {
     } else {
         views::headerClickInMemory(view.state, column);
     }
-    rebindGrid();
+    rebindGrid(true);
 }
 
 void ListViewPanel::selectAllRows() {

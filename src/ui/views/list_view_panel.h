@@ -89,7 +89,8 @@ private:
     void showPanels();
     // UpdateDisplay's end: the grid bound to the view's filter and order, the count caption.
     void displayChanged();
-    void rebindGrid();
+    // newOrder: only the order changed (the rows and their count are the same).
+    void rebindGrid(bool newOrder = false);
     void fillGroups();
     void applySpecialButtons();
     void headerClick(int column);

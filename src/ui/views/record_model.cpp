@@ -22,15 +22,30 @@ RecordModel::RecordModel(QObject *parent) : QAbstractTableModel(parent), columns
 
 RecordModel::~RecordModel() = default;
 
-void RecordModel::bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order) {
+void RecordModel::bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+                       bool sameRows) {
     std::vector<std::string> fields;
     for (const auto &c : columns_)
         fields.push_back(c.field);
+    std::optional<std::int64_t> known;
+    if (sameRows && source_)
+        known = rows_;
     beginResetModel();
     pages_.clear();
     lru_.clear();
-    source_ = std::make_unique<views::RecordSource>(db, filter, order, fields);
+    source_.reset(); // its worker stops before the next one starts
+    source_ = std::make_unique<views::RecordSource>(db, filter, order, fields, known);
     rows_ = static_cast<int>(std::min<std::int64_t>(source_->size(), INT_MAX));
+    const int generation = ++generation_;
+    source_->buildInBackground([this, generation] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == generation_)
+                    emit positionsReady();
+            },
+            Qt::QueuedConnection);
+    });
     endResetModel();
 }
 
@@ -40,6 +55,7 @@ void RecordModel::unbind() {
     lru_.clear();
     source_.reset();
     rows_ = 0;
+    ++generation_;
     endResetModel();
 }
 
@@ -91,6 +107,17 @@ int RecordModel::rowOf(std::int64_t index) const {
         return -1;
     auto at = source_->positionOf(index);
     return at && *at < rows_ ? static_cast<int>(*at) : -1;
+}
+
+int RecordModel::knownRowOf(std::int64_t index) const {
+    if (!source_)
+        return -1;
+    auto at = source_->knownPositionOf(index);
+    return at && *at < rows_ ? static_cast<int>(*at) : -1;
+}
+
+bool RecordModel::positionsKnown() const {
+    return source_ && source_->positionsReady();
 }
 
 int RecordModel::columnOf(const std::string &field) const {

@@ -24,8 +24,11 @@ public:
     explicit RecordModel(QObject *parent = nullptr);
     ~RecordModel() override;
 
-    // Shows the entries under the filter in the order; the row count is read at once.
-    void bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order);
+    // Shows the entries under the filter in the order; the row count is read at once, unless only
+    // the order changed (sameRows): then the count is kept. The first rows are read at once, the
+    // positions of the rest on a side connection (positionsReady when they are known).
+    void bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+              bool sameRows = false);
     // Shows nothing (the information page, a closed database).
     void unbind();
     bool bound() const { return source_ != nullptr; }
@@ -36,8 +39,11 @@ public:
 
     // The entry shown in a row; nullopt past the end.
     std::optional<std::int64_t> indexAt(int row) const;
-    // The row showing an entry; -1 when it is not shown.
+    // The row showing an entry; -1 when it is not shown. Waits for the positions when needed.
     int rowOf(std::int64_t index) const;
+    // The same without waiting: -1 also while the row is not known yet (see positionsKnown).
+    int knownRowOf(std::int64_t index) const;
+    bool positionsKnown() const;
     // The column showing a field (Item, ...); -1 for none.
     int columnOf(const std::string &field) const;
     const std::vector<views::GridColumn> &columns() const { return columns_; }
@@ -58,12 +64,17 @@ public:
 
     static constexpr int kPageRows = 128;
 
+signals:
+    // Every row's position is known now (rowOf answers without waiting).
+    void positionsReady();
+
 private:
     const views::RecordRow *row(int r) const;
 
     std::vector<views::GridColumn> columns_;
     std::unique_ptr<views::RecordSource> source_;
     int rows_ = 0;
+    int generation_ = 0; // counts binds: a late notice of an earlier source is dropped
     int maxPages_ = 16;
     // Pages of rows by page number, with the least recently used at the back of lru_.
     mutable std::unordered_map<std::int64_t, std::vector<views::RecordRow>> pages_;

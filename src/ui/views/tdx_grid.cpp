@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace orv::ui {
 
@@ -55,6 +57,12 @@ TdxDBGrid::TdxDBGrid(QWidget *parent) : QTableView(parent) {
     setWordWrap(false);
     setAllowEditing(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TdxDBGrid::headerClicked);
+    connect(records(), &RecordModel::positionsReady, this, [this] {
+        const auto pending = std::exchange(pendingEntry_, std::nullopt);
+        // Not when the operator has chosen a row or scrolled meanwhile.
+        if (pending && !currentIndex().isValid() && verticalScrollBar()->value() == 0)
+            selectRow(records()->knownRowOf(*pending));
+    });
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         emit headerMenuRequested(horizontalHeader()->logicalIndexAt(pos),
                                  horizontalHeader()->mapToGlobal(pos));
@@ -106,7 +114,19 @@ std::optional<std::int64_t> TdxDBGrid::currentEntry() const {
 }
 
 void TdxDBGrid::selectEntry(std::int64_t index) {
-    const int row = records()->rowOf(index);
+    selectRow(records()->rowOf(index));
+}
+
+void TdxDBGrid::keepEntry(std::int64_t index) {
+    pendingEntry_.reset();
+    const int row = records()->knownRowOf(index);
+    if (row >= 0)
+        selectRow(row);
+    else if (!records()->positionsKnown())
+        pendingEntry_ = index;
+}
+
+void TdxDBGrid::selectRow(int row) {
     if (row < 0)
         return;
     const QModelIndex at = model()->index(row, std::max(0, currentIndex().column()));

@@ -41,6 +41,9 @@ public:
     std::optional<std::int64_t> currentEntry() const;
     // Makes the row of an entry current (and selected) when it is shown.
     void selectEntry(std::int64_t index);
+    // The same after the rows were put in a new order: at once when the row is known, else as soon
+    // as every position is, unless the operator has chosen a row or scrolled meanwhile.
+    void keepEntry(std::int64_t index);
 
     // The columns' visibility, position and width from the state, and back.
     void applyColumns(const std::vector<views::GridColumn> &columns);
@@ -65,7 +68,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void selectRow(int row);
+
     bool allowEditing_ = false;
+    std::optional<std::int64_t> pendingEntry_;
     TdlgColumnSelector *selector_ = nullptr;
 };
 

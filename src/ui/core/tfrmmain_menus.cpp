@@ -145,7 +145,7 @@ void Tfrmmain::buildMenus() {
         connect(menus.value(path), &QMenu::aboutToShow, this, [this] { updateMenus(); });
     for (const char *item :
          {"Usercansendmessages1Click", "Usercannotsendmessages1Click", "mkAllowEditingClick", "mkSortEmail",
-          "mkSortName", "mkSortGroup", "mkSortBounces", "mkColumnSelector"})
+          "mkSortName", "mkSortGroup", "mkSortBounces", "mkColumnSelector", "mkGroupingPanel"})
         findChild<QAction *>(item)->setCheckable(true);
 }
 
@@ -175,6 +175,9 @@ void Tfrmmain::updateMenus() {
     if (QMenu *sorting = findChild<QMenu *>("mnuViewSorting"))
         sorting->setEnabled(m.sorting);
     set("mkGroupingPanel", m.showGroupPanel);
+    tick("mkGroupingPanel", m.showGroupPanelTicked);
+    if (QAction *groupPanel = findChild<QAction *>("mkGroupingPanel"))
+        groupPanel->setVisible(m.showGroupPanelVisible);
     set("mkColumnSelector", m.columnSelector);
     tick("mkColumnSelector", listView->dxDBGrid1->columnSelectorOpen());
     const std::pair<const char *, const char *> sortItems[] = {{"mkSortEmail", "dxDBGrid1Item"},

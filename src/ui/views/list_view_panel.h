@@ -26,6 +26,7 @@ class QTabBar;
 namespace orv::ui {
 
 class TdxDBGrid;
+class TdxGroupPanel;
 class TpnlInfo;
 class TpnlSearch;
 
@@ -71,6 +72,7 @@ public:
     QWidget *pnlOther = nullptr;
     QComboBox *cmbOtherSearch = nullptr;
     QPushButton *btnSel = nullptr, *btnAll = nullptr;
+    TdxGroupPanel *pnlGroupBy = nullptr;
     TdxDBGrid *dxDBGrid1 = nullptr;
     QWidget *pnlStatus = nullptr;
     QLabel *lblcount = nullptr;
@@ -94,6 +96,9 @@ private:
     void fillGroups();
     void applySpecialButtons();
     void headerClick(int column);
+    // The grouped columns to the panel and the grid's model (none with the record cache limited).
+    void applyGrouping();
+    void groupingChanged();
     void sortBy(const std::string &column, bool menu);
     void setAllowEditing(bool on);
     void inBracket(const std::function<void()> &work);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "listdb/filter_expression.h"
+#include "views/grouped_rows.h"
 #include "views/record_source.h"
 #include "views/view_state.h"
 
@@ -31,7 +32,16 @@ public:
               bool sameRows = false);
     // Shows nothing (the information page, a closed database).
     void unbind();
-    bool bound() const { return source_ != nullptr; }
+    bool bound() const { return source_ != nullptr || grouped_ != nullptr; }
+    // The fields to group by from the next bind on (none: plain rows).
+    void setGrouping(std::vector<std::string> fields) { grouping_ = std::move(fields); }
+    bool grouped() const { return grouped_ != nullptr; }
+    // A group row: its level, caption, value and count, whether open; nullptr for an entry row.
+    const views::GroupedRow *groupRow(int row) const;
+    // Opens or closes the group of a group row; false for an entry row.
+    bool toggleGroup(int row);
+    // The column that shows a group row's text (the first one shown).
+    void setGroupTextColumn(int column) { groupTextColumn_ = column; }
     // Forgets the cached rows so the next paint reads the table again (after an edit in place).
     void refreshRows();
     // Rows kept in memory at most (the record cache); at least one page.
@@ -69,15 +79,20 @@ signals:
     void positionsReady();
 
 private:
-    const views::RecordRow *row(int r) const;
+    const views::GroupedRow *row(int r) const;
+    void clearPages();
+    QVariant groupData(const views::GroupedRow &g, int column, int role) const;
 
     std::vector<views::GridColumn> columns_;
     std::unique_ptr<views::RecordSource> source_;
+    std::vector<std::string> grouping_;
+    std::unique_ptr<views::GroupedRows> grouped_;
+    int groupTextColumn_ = 0;
     int rows_ = 0;
     int generation_ = 0; // counts binds: a late notice of an earlier source is dropped
     int maxPages_ = 16;
     // Pages of rows by page number, with the least recently used at the back of lru_.
-    mutable std::unordered_map<std::int64_t, std::vector<views::RecordRow>> pages_;
+    mutable std::unordered_map<std::int64_t, std::vector<views::GroupedRow>> pages_;
     mutable std::list<std::int64_t> lru_;
 };
 

@@ -240,5 +240,51 @@ TEST_F(StatsWindowTest, ChartsAndGridsAreExportedAndChartsPrinted) {
     });
 }
 
+TEST_F(StatsWindowTest, ActivityTableIsEditedInPlaceAndTakesNewDays) {
+    daily(-2, 3, 1, 0, 10);
+    daily(-1, 1, 0, 2, -1);
+    withStatsWindow([&](ui::TdlgStats &dlg) {
+        QTableWidget &grid = *dlg.grdActivity;
+        ASSERT_EQ(grid.rowCount(), 2);
+        EXPECT_FALSE(grid.item(0, 0)->flags() & Qt::ItemIsEditable); // the date is the key
+        EXPECT_TRUE(grid.item(0, 1)->flags() & Qt::ItemIsEditable);
+        // A count and a note stored; the sums follow.
+        grid.item(0, 1)->setText("7");
+        grid.item(1, 4)->setText("newsletter went out");
+        EXPECT_EQ(dlg.lblActivityTotals->text(), "Subscribes: 8    Unsubscribes: 1    Bounces: 2");
+        // A value that is not a count is refused and the cell shows the stored one again.
+        op.expect(BoxKind::Information, Buttons::Ok, "'-4' is not a valid number for Bounces.", Answer::Ok);
+        grid.item(1, 3)->setText("-4");
+        EXPECT_EQ(grid.item(1, 3)->text(), "2");
+        // A new day, asked for; one already there is refused.
+        op.expectInput("Insert Day", day(-5));
+        dlg.btnInsertDay->click();
+        op.expectInput("Insert Day", day(-5));
+        op.expect(BoxKind::Information, Buttons::Ok, "The day " + day(-5) + " is already in the table.",
+                  Answer::Ok);
+        dlg.btnInsertDay->click();
+        ASSERT_EQ(grid.rowCount(), 3);
+        EXPECT_EQ(grid.item(0, 0)->text().toStdString(), day(-5));
+        // The graph is drawn from the table as edited.
+        dlg.pages->setCurrentIndex(ui::TdlgStats::ActivityGraph);
+        EXPECT_EQ(lines(dlg.chtActivity).at(0).second, 3);
+    });
+    op.verifyDone();
+    listdb::Statement s(app.db.handle(), "SELECT Subscribes, Notes, Total FROM mailstat WHERE Date = ?1");
+    s.bind(1, day(-2));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.getInt64(0), 7);
+    EXPECT_EQ(s.getInt64(2), 10); // the recorded list size is kept
+    s.reset();
+    s.bind(1, day(-1));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.getText(1), "newsletter went out");
+    s.reset();
+    s.bind(1, day(-5));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.getInt64(0), 0);
+    EXPECT_EQ(s.getInt64(2), -1);
+}
+
 } // namespace
 } // namespace orv::test

@@ -1,18 +1,12 @@
 // The information page's figures and chart, and the statistics window: its grids, the activity
 // graph with paging and scrolling, the groups by date, the membership pie, and the chart and grid
 // exports and printing, on a list of three entries with statistics written for the test.
-#include "app/application.h"
 #include "core/dates.h"
 #include "listdb/sql.h"
-#include "modal_driver.h"
-#include "support/scripted_operator.h"
-#include "support/temp_dir.h"
-#include "ui/core/tfrmmain.h"
-#include "ui/desktop.h"
+#include "support/desktop_fixture.h"
 #include "ui/views/chart_files.h"
 #include "ui/views/info_page.h"
 #include "ui/views/tdlg_stats.h"
-#include "views/import.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,32 +27,17 @@
 namespace orv::test {
 namespace {
 
-class StatsWindowTest : public ::testing::Test {
+class StatsWindowTest : public DesktopWithList {
 protected:
-    TempDir home;
-    ScriptedOperator op;
-    app::Application app{op, home.path()};
-    std::unique_ptr<ui::Tfrmmain> frmmain = std::make_unique<ui::Tfrmmain>(app);
     long today = core::todayDayNumber();
 
     void SetUp() override {
-        op.expect(BoxKind::Information, Buttons::YesNo, "A database cannot be located in the directory, ",
-                  Answer::Yes, true);
-        ui::startMainWindow(app, *frmmain);
-        ASSERT_TRUE(app.db.DatabaseOpen);
-        app.settings.Cats = {"bronze", "gold", "silver"};
-        views::Importer importer(*app.entries, app.progress);
-        views::ImportOptions options;
-        options.showSummary = false;
-        options.defaultGroup = "gold";
-        importer.Importfile(std::vector<std::string>{"ann@example.org", "bob@example.org", "cat@example.org"},
-                            options);
+        startWithList({"bronze", "gold", "silver"}, {"ann@example.org", "bob@example.org", "cat@example.org"},
+                      "gold");
         sql("UPDATE mailist SET Category = 'silver' WHERE Item = 'cat@example.org'");
         sql("DELETE FROM mailstat");
         sql("DELETE FROM mailsubs");
-        op.verifyDone();
     }
-    void sql(const std::string &statement) { listdb::exec(app.db.handle(), statement); }
     std::string day(long offset) { return core::dateText(core::dateFromDayNumber(today + offset)); }
     void daily(long offset, int subscribes, int unsubscribes, int bounces, int total) {
         listdb::Statement s(app.db.handle(), "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, "
@@ -74,16 +53,7 @@ protected:
     }
     // Runs the statistics window from the View menu; act drives it.
     void withStatsWindow(const std::function<void(ui::TdlgStats &)> &act) {
-        bool shown = false;
-        whenModal([&](QWidget *w) {
-            auto *dlg = qobject_cast<ui::TdlgStats *>(w);
-            ASSERT_NE(dlg, nullptr);
-            shown = true;
-            act(*dlg);
-            dlg->btnClose->click();
-        });
-        frmmain->findChild<QAction *>("mkDisplayStatsClick")->trigger();
-        EXPECT_TRUE(shown);
+        withDialog<ui::TdlgStats>("mkDisplayStatsClick", act);
     }
 };
 

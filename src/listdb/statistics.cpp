@@ -180,9 +180,14 @@ void Statistics::writeCounts(long day, int subs, int unsubs, int bounces, std::o
         }
         s.reset();
     };
-    // The count is written in a transaction of its own, or in a savepoint inside a caller's transaction
-    // (a request's, an import batch's), so a failure of the daily row undoes this count only.
-    Transaction tx(h);
+    // Alone, the day's row and its group rows commit together. Inside a caller's transaction (a
+    // request's, a scan pass's, an import batch's) no savepoint is needed: a statement that fails
+    // undoes its own changes and leaves the transaction open, and an UPDATE that changed nothing
+    // needs no undoing, so a failing day row undoes this count only and a failing group row leaves the
+    // day's count.
+    std::optional<Transaction> tx;
+    if (sqlite3_get_autocommit(h))
+        tx.emplace(h);
     st.updateDay.bind(1, subs).bind(2, unsubs).bind(3, bounces).bind(4, total ? 1 : 0);
     st.updateDay.bind(5, total.value_or(-1)).bind(6, date);
     run(st.updateDay);
@@ -193,7 +198,6 @@ void Statistics::writeCounts(long day, int subs, int unsubs, int bounces, std::o
     for (const auto &[key, g] : groups) {
         // The subscribes happened: a group row that cannot be written leaves the day's count.
         try {
-            Transaction groupTx(h);
             Statement &bump = st.bumpGroup();
             bump.bind(1, g.count).bind(2, date).bind(3, g.group);
             run(bump);
@@ -202,13 +206,13 @@ void Statistics::writeCounts(long day, int subs, int unsubs, int bounces, std::o
                 insert.bind(1, date).bind(2, g.group).bind(3, g.count);
                 run(insert);
             }
-            groupTx.commit();
         } catch (const std::exception &e) {
             if (logs_)
                 logs_->debug("AddStatRecord", std::string("group count error: ") + e.what());
         }
     }
-    tx.commit();
+    if (tx)
+        tx->commit();
 }
 
 std::vector<DailyRow> Statistics::dailyRows(std::optional<long> fromDay) const {

@@ -3,6 +3,7 @@
 
 #include "core/settings.h"
 #include "incoming/bounce/bounce_text.h"
+#include "incoming/reader/message_reader.h"
 
 #include <fstream>
 #include <gmime/gmime.h>
@@ -28,13 +29,13 @@ void collectText(GMimeObject *object, std::vector<std::string> &lines, int depth
         if (!inner)
             return;
         char *headers = g_mime_object_get_headers(GMIME_OBJECT(inner), nullptr);
-        for (auto &line : incoming::bounce::splitTextLines(headers ? headers : ""))
+        for (auto &line : incoming::splitLines(headers ? headers : ""))
             lines.push_back(line);
         g_free(headers);
         collectText(g_mime_message_get_mime_part(inner), lines, depth + 1);
     } else if (GMIME_IS_TEXT_PART(object)) {
         char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-        for (auto &line : incoming::bounce::splitTextLines(text ? text : ""))
+        for (auto &line : incoming::splitLines(text ? text : ""))
             lines.push_back(line);
         g_free(text);
     }

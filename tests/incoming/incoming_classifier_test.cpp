@@ -313,6 +313,12 @@ TEST_P(BounceRule, CollectsEveryAddressInOrder) {
         EXPECT_EQ(field("gone@example.com", "Bounces"), "1");
         EXPECT_EQ(field("ann@example.com", "Bounces"), smart ? "0" : "1");
         EXPECT_EQ(debugLines(), V{"DEBUG: [ProcessEntry] Process Bounce"});
+        // One change-log line per address bounced, in order, duplicates included.
+        std::vector<std::string> updates;
+        for (const auto &line : logMessages())
+            if (line.rfind("Update Undeliverable ", 0) == 0)
+                updates.push_back(line.substr(21, line.find(" -> ") - 21));
+        EXPECT_EQ(updates, r.addresses);
     }
 }
 INSTANTIATE_TEST_SUITE_P(PlainAndSmart, BounceRule, ::testing::Bool());
@@ -328,6 +334,29 @@ TEST_F(ClassifierTest, RemoteMailDeliverySystemIsABounceOnlyWithPhrases) {
     settings.Failed = {"Returned mail"};
     r = classify("anything", {"x"}, "remote mail delivery system"); // letter case counts
     EXPECT_EQ(r.outcome, Outcome::NotHandled);
+}
+
+// The failure phrases are looked for anywhere in line 0, ASCII letter case ignored.
+TEST_F(ClassifierTest, FailurePhrasesMatchAnywhereInLineZero) {
+    settings.FailedMail = true;
+    settings.SmartBounces = false;
+    settings.Failed = {"", "Returned mail", "mail ERROR"};
+    struct {
+        const char *subject;
+        bool bounce;
+    } cases[] = {{"Returned mail: see transcript", true},
+                 {"RETURNED MAIL", true},
+                 {"Fw: returned Mail for you", true},
+                 {"xMail errorx", true},
+                 {"Returned mai", false},
+                 {"Returned  mail", false},
+                 {"R\xc3\xa9turned mail error", true}, // the second phrase after a non-ASCII letter
+                 {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.subject);
+        auto r = classify(c.subject, {"gone@example.com"}, "someone@example.org");
+        EXPECT_EQ(r.outcome == Outcome::Bounce, c.bounce);
+    }
 }
 
 TEST_F(ClassifierTest, AutomaticReplyHeaders) {

@@ -3,6 +3,7 @@
 #include "incoming/reader/message_reader.h"
 #include "support/temp_dir.h"
 
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderTable,
                                                     "join@list.example",
                                                     "2026-12-10 08:00:00",
                                                     {"Preis € 5 – ok"}},
+                                           ReadCase{"no_charset_8bit.eml",
+                                                    "8bit without a charset",
+                                                    "jo@example.org",
+                                                    "Jo",
+                                                    "join@list.example",
+                                                    "2026-12-10 08:00:00",
+                                                    {"subscribe", "Merci, café crème"}},
                                            ReadCase{"name_with_address.eml",
                                                     "form relay",
                                                     "forms@site.example",
@@ -169,10 +177,83 @@ TEST(Reader, LinesAndHtmlText) {
     EXPECT_EQ(splitLines("a\r\nb\nc\rd\n"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(splitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_TRUE(splitLines("").empty());
-    EXPECT_EQ(htmlToText("<p>a</p><p>b &amp; c</p>"), "a\nb & c");
-    EXPECT_EQ(htmlToText("x<!-- subscribe -->y &bogus; &#x41;"), "xy &bogus; A");
-    EXPECT_EQ(htmlToText("unclosed <b"), "unclosed");
+    struct Case {
+        const char *html;
+        const char *text;      // as the classifier reads it
+        const char *withLinks; // with mailto link targets, as a bounce notice is read
+    } cases[] = {
+        {"<p>a</p><p>b &amp; c</p>", "a\nb & c", "a\nb & c"},
+        {"x<!-- subscribe -->y &bogus; &#x41;", "xy &bogus; A", "xy &bogus; A"},
+        {"unclosed <b", "unclosed", "unclosed"},
+        {"<style>p {color: red}</style><SCRIPT>var a = '<p>';</SCRIPT>text", "text", "text"},
+        {"<title>Notice</title><p>body</p>", "Notice\nbody", "Notice\nbody"},
+        {"<table><tr><td>Name</td><td>Ann</td></tr><tr><th>Mail</th><td>a@x.example</td></tr></table>",
+         "Name Ann\nMail a@x.example", "Name Ann\nMail a@x.example"},
+        {"  <p>  spaced\r\n  out  </p>\n\n<p>&#8364;&nbsp;5</p>", "spaced out\n\u20ac 5",
+         "spaced out\n\u20ac 5"},
+        {"<p><a href=\"mailto:sam@corp.example?subject=x\">Sam Tate</a><br>not found</p>",
+         "Sam Tate\nnot found", "Sam Tate<mailto:sam@corp.example>\nnot found"},
+        {"<a HREF='MAILTO:a@b.example'>a</a> <a href=\"https://x.example/\">site</a>", "a site",
+         "a<mailto:a@b.example> site"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(htmlToText(c.html), c.text);
+        EXPECT_EQ(htmlToText(c.html, true), c.withLinks);
+    }
 }
 
+// The reader's own ways through a text part (same-charset text taken as it is, ISO 8859-1 converted
+// by itself, quoted-printable and base64 decoded without filter streams) give exactly what GMime's own
+// decoding and conversion give, whatever the bytes.
+std::string encoded(GMimeContentEncoding encoding, const std::string &body) {
+    GMimeEncoding state;
+    g_mime_encoding_init_encode(&state, encoding);
+    std::string out(g_mime_encoding_outlen(&state, body.size()) + 16, '\0');
+    size_t n = g_mime_encoding_flush(&state, body.data(), body.size(), out.data());
+    out.resize(n);
+    return out;
+}
+
+TEST(Reader, TextPartsReadAsGMimeDecodesThem) {
+    std::string allBytes;
+    for (int c = 0x20; c <= 0xff; ++c)
+        allBytes += static_cast<char>(c);
+    const std::string longLine = std::string(300, 'x') + " = \xe9 " + std::string(100, '=') + "\r\nend";
+    struct Case {
+        const char *charset;
+        std::string body;
+    } cases[] = {
+        {"utf-8", "Gr\xc3\xbc\xc3\x9f"
+                  "e \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"UTF-8", "broken \xe9 byte"},
+        {"us-ascii", "plain words"},
+        {"US-ASCII", "an 8-bit \xe9 byte"},
+        {"iso-8859-1", allBytes},
+        {"ISO-8859-1", "caf\xe9\r\nna\xefve"},
+        {"latin1", "\xa3 5"},
+        {"windows-1252", "\x80 5"},
+        {"utf-8", longLine},
+    };
+    const GMimeContentEncoding encodings[] = {GMIME_CONTENT_ENCODING_BASE64,
+                                              GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE};
+    for (const Case &c : cases)
+        for (GMimeContentEncoding encoding : encodings) {
+            SCOPED_TRACE(std::string(c.charset) + " " + g_mime_content_encoding_to_string(encoding));
+            const std::string bytes =
+                std::string("From: a@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: text/plain; charset=") +
+                c.charset + "\r\nContent-Transfer-Encoding: " + g_mime_content_encoding_to_string(encoding) +
+                "\r\n\r\n" + encoded(encoding, c.body);
+            ListMessage m = readMessage(bytes, 5);
+            ASSERT_NE(m.message, nullptr);
+            char *text =
+                g_mime_text_part_get_text(GMIME_TEXT_PART(g_mime_message_get_mime_part(m.message.get())));
+            ASSERT_NE(text, nullptr);
+            EXPECT_FALSE(m.Memo1.empty());
+            EXPECT_EQ(m.Memo1, splitLines(text));
+            g_free(text);
+        }
+}
 } // namespace
 } // namespace orv::incoming

@@ -31,6 +31,28 @@ TEST_F(WebFormTest, FieldsAndTagsAnywhere) {
     EXPECT_EQ(field("ann@example.com", "Comments"), "Change enacted by web form sent by ann@example.com");
 }
 
+TEST_F(WebFormTest, EveryRowReachesTheEntryWhateverTheTagsLetterCase) {
+    auto r = form({"FULL NAME: Ann Lee", "email: ann@example.com", "address: 1 Harbour Road", "city: Oslo",
+                   "STATE: Viken", "Zip: 0150", "country:Norway"});
+    EXPECT_TRUE(r.handled);
+    EXPECT_EQ(entries(), V{"ann@example.com|" + settings.defaultcategory});
+    const struct {
+        const char *column, *value;
+    } fields[] = {{"Name", "Ann Lee"}, {"Address", "1 Harbour Road"}, {"City", "Oslo"}, {"State", "Viken"},
+                  {"ZIP", "0150"},     {"Country", "Norway"}};
+    for (const auto &f : fields)
+        EXPECT_EQ(field("ann@example.com", f.column), f.value) << f.column;
+}
+
+// A form that gave an address is handled even when the list refuses the address: the request and
+// its refusal are in the logs, and the message leaves the folder.
+TEST_F(WebFormTest, AFormWhoseAddressIsRefusedIsStillHandled) {
+    auto r = form({"Action: Subscribe", "Email: not an address"});
+    EXPECT_TRUE(r.handled);
+    EXPECT_EQ(r.outcome, Outcome::WebForm);
+    EXPECT_TRUE(entries().empty());
+}
+
 TEST_F(WebFormTest, LaterMatchesReplaceAndSeveralGroups) {
     auto r = form({"Email: first@example.com", "Email: second@example.com", "Group: News, Sales"});
     EXPECT_EQ(r.addresses, V{"second@example.com"});

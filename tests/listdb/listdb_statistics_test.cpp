@@ -181,3 +181,38 @@ TEST_F(StatsFixture, WithoutTheGroupTableDaysStillCount) {
     EXPECT_EQ(row(kToday)->Bounces, 2);
     EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 1); // no transaction left open
 }
+
+// Inside a caller's transaction a count needs no savepoint of its own: a day or group row that
+// cannot be written undoes only itself, and the caller's earlier changes and its transaction stand.
+TEST_F(StatsFixture, AFailingRowInsideACallersTransactionUndoesOnlyItself) {
+    struct Case {
+        const char *name;
+        const char *refusedTable; // a trigger refuses new rows of this table
+        long long subscribes;     // today's count after the commit (one subscribe before the failure)
+        size_t groupRows;
+    } cases[] = {
+        {"group row refused", "mailsubs", 2, 0},
+        {"day row refused", "mailstat", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(db.handle(), "DELETE FROM mailstat; DELETE FROM mailsubs");
+        exec(db.handle(), std::string("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ") + c.refusedTable +
+                              " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        {
+            Transaction tx(db.handle());
+            exec(db.handle(), "INSERT INTO mailist (Item, Category) VALUES ('kept@example.com', 'news')");
+            stats.AddStatRecord(StatSubscribe, "", "news");    // a new day and group row: the one refused
+            stats.AddStatRecord(StatSubscribe, "", "news");    // updates the day row when it was written
+            ASSERT_EQ(sqlite3_get_autocommit(db.handle()), 0); // the caller's transaction is still open
+            tx.commit();
+        }
+        exec(db.handle(), "DROP TRIGGER refuse");
+        auto today = row(kToday);
+        EXPECT_EQ(today ? today->Subscribes : 0, c.subscribes);
+        EXPECT_EQ(groupRows().size(), c.groupRows);
+        EXPECT_EQ(queryInt(db.handle(), "SELECT count(*) FROM mailist WHERE Item = 'kept@example.com'"),
+                  std::optional<std::int64_t>(1));
+        exec(db.handle(), "DELETE FROM mailist");
+    }
+}

@@ -38,6 +38,8 @@ struct BounceContext {
 
 // Decides what the message reports. The plain rule (phraseApplies: every collected address fails) is
 // the last resort, with the list's own, the sender's and the returned headers' addresses left out.
+// The lines and the collection of a parsed message are read only when phraseApplies is set or the
+// message comes from a mail system (isFromMailSystem): a caller may leave them empty otherwise.
 BounceFinding readBounce(const BounceInput &input, const BounceContext &context);
 
 } // namespace orv::incoming

@@ -160,22 +160,6 @@ std::string bareAddress(std::string_view text) {
     return core::CheckAddress(address).valid ? address : std::string();
 }
 
-std::vector<std::string> splitTextLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return lines;
-}
-
 bool AddressSet::add(const std::string &address) {
     if (!keys_.insert(lowerAscii(address)).second)
         return false;

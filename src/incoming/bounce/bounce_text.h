@@ -34,9 +34,6 @@ inline bool isBareAddress(std::string_view text) {
     return !bareAddress(text).empty();
 }
 
-// Splits a text at CR LF, LF or CR.
-std::vector<std::string> splitTextLines(std::string_view text);
-
 // Adds addresses to a list, skipping those already in it (letter case ignored).
 class AddressSet {
 public:

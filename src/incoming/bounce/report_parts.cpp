@@ -1,8 +1,8 @@
 // Finding the report, the notice text and the returned headers in a parsed message (GMime).
 #include "incoming/bounce/report_parts.h"
 
-#include "core/text.h"
 #include "incoming/bounce/bounce_text.h"
+#include "incoming/reader/message_reader.h"
 
 #include <gmime/gmime.h>
 
@@ -60,7 +60,7 @@ struct Walk {
         if (bytes >= maxNoticeBytes)
             return;
         bytes += text.size();
-        for (auto &line : splitTextLines(text))
+        for (auto &line : splitLines(text))
             to.push_back(std::move(line));
     }
 
@@ -113,107 +113,12 @@ struct Walk {
         } else if (isType(object, "text", "plain") && !isAttachment(object)) {
             addText(parts.notice, plainBytes, textOf(object, maxNoticeBytes));
         } else if (isType(object, "text", "html") && !isAttachment(object)) {
-            addText(html, htmlBytes, htmlText(textOf(object, maxNoticeBytes)));
+            addText(html, htmlBytes, htmlToText(textOf(object, maxNoticeBytes), true));
         }
     }
 };
 
-// "&...;" at html[at]; the characters consumed, 0 when it is not a reference we know.
-size_t entity(std::string_view html, size_t at, std::string &out) {
-    size_t end = html.find(';', at);
-    if (end == std::string_view::npos || end - at > 10)
-        return 0;
-    std::string_view name = html.substr(at + 1, end - at - 1);
-    static const std::pair<std::string_view, const char *> named[] = {
-        {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
-    for (const auto &[entityName, text] : named)
-        if (name == entityName) {
-            out += text;
-            return end - at + 1;
-        }
-    if (name.size() >= 2 && name[0] == '#') {
-        const bool hex = name[1] == 'x' || name[1] == 'X';
-        std::string digits(name.substr(hex ? 2 : 1));
-        if (digits.empty() ||
-            digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-            return 0;
-        unsigned long cp = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
-        core::appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(cp));
-        return end - at + 1;
-    }
-    return 0;
-}
 } // namespace
-
-std::string htmlText(std::string_view html) {
-    static const std::string_view breaking[] = {"br",  "/p",  "p",   "/div", "div",    "/tr",    "/li",
-                                                "/h1", "/h2", "/h3", "/h4",  "/table", "/title", "hr"};
-    std::string out, pendingMailto;
-    out.reserve(html.size() / 2);
-    size_t i = 0;
-    while (i < html.size()) {
-        const char c = html[i];
-        if (c == '<') {
-            size_t close = html.find('>', i);
-            if (close == std::string_view::npos)
-                break;
-            std::string_view tag = html.substr(i + 1, close - i - 1);
-            size_t nameEnd = tag.find_first_of(" \t\r\n/>", tag.size() > 0 && tag[0] == '/' ? 1 : 0);
-            std::string name = lowerAscii(tag.substr(0, nameEnd));
-            if (name == "style" || name == "script") { // their content is never shown
-                const std::string endTag = "</" + name;
-                size_t skip = i;
-                while (true) {
-                    skip = html.find('<', skip + 1);
-                    if (skip == std::string_view::npos || startsWithNoCase(html.substr(skip), endTag))
-                        break;
-                }
-                if (skip == std::string_view::npos)
-                    break;
-                i = skip;
-                continue;
-            }
-            // a link's mailto target is often the only place a notice names the address
-            if (name == "a") {
-                std::string lowTag = lowerAscii(tag);
-                size_t mailto = lowTag.find("mailto:");
-                pendingMailto.clear();
-                if (mailto != std::string::npos) {
-                    size_t stop = tag.find_first_of("\"' >?", mailto + 7);
-                    pendingMailto = std::string(tag.substr(mailto + 7, stop == std::string_view::npos
-                                                                           ? std::string_view::npos
-                                                                           : stop - mailto - 7));
-                }
-            } else if (name == "/a" && !pendingMailto.empty()) {
-                out += "<mailto:" + pendingMailto + ">";
-                pendingMailto.clear();
-            }
-            for (std::string_view breakName : breaking)
-                if (name == breakName) {
-                    out += '\n';
-                    break;
-                }
-            if (name == "td" || name == "th")
-                out += ' ';
-            i = close + 1;
-        } else if (c == '&') {
-            size_t used = entity(html, i, out);
-            if (used == 0) {
-                out += c;
-                ++i;
-            } else {
-                i += used;
-            }
-        } else if (c == '\r' || c == '\n') {
-            out += ' ';
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
-}
 
 std::vector<std::vector<Field>> fieldBlocks(std::string_view text, size_t maxBlocks) {
     std::vector<std::vector<Field>> blocks;

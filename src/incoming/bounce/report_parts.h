@@ -40,7 +40,4 @@ std::string messageHeader(GMimeMessage *message, const char *name);
 // The From header's display name and address of the message itself.
 std::pair<std::string, std::string> messageFrom(GMimeMessage *message);
 
-// HTML reduced to its text, block ends as line breaks, the common entities decoded.
-std::string htmlText(std::string_view html);
-
 } // namespace orv::incoming::bounce

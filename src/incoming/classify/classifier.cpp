@@ -32,6 +32,10 @@ bool startsNoCase(const std::string &text, const char *prefix) {
 }
 
 const char *kRemoteDelivery = "Remote Mail Delivery System";
+
+char upperByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 } // namespace
 
 const char *outcomeName(Outcome o) {
@@ -109,11 +113,25 @@ bool Classifier::isAutomaticReply(const ListMessage &m) {
 }
 
 bool Classifier::phraseApplies(const std::string &line0, const std::string &sender) const {
-    if (!s_.settings.FailedMail)
+    if (!s_.settings.FailedMail || s_.settings.Failed.empty())
         return false;
-    for (const auto &phrase : s_.settings.Failed)
-        if (sender == kRemoteDelivery || contains(line0, phrase))
-            return true;
+    if (sender == kRemoteDelivery)
+        return true;
+    // Line 0 folded once for all the phrases (ASCII letters, as the single test folds them).
+    const std::string upper = core::upperAscii(line0);
+    for (const auto &phrase : s_.settings.Failed) {
+        if (phrase.empty() || phrase.size() > upper.size())
+            continue;
+        const char first = upperByte(phrase[0]);
+        for (size_t at = upper.find(first); at != std::string::npos && at + phrase.size() <= upper.size();
+             at = upper.find(first, at + 1)) {
+            size_t j = 1;
+            while (j < phrase.size() && upperByte(phrase[j]) == upper[at + j])
+                ++j;
+            if (j == phrase.size())
+                return true;
+        }
+    }
     return false;
 }
 
@@ -121,10 +139,14 @@ const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, 
     if (!finding_) {
         BounceInput in;
         in.message = m.message.get();
-        in.lines = lines;
         in.sender = m.edtsender;
         in.phraseApplies = phraseApplies(lines.empty() ? std::string() : lines[0], m.edtsender);
-        extractemailaddresses(lines, in.collected, s_.settings.Except);
+        // Most messages are settled without their lines: copied and collected only when read.
+        if (s_.bounceReader || in.phraseApplies || !in.message ||
+            bounce::isFromMailSystem(in.message, in.sender)) {
+            in.lines = lines;
+            extractemailaddresses(lines, in.collected, s_.settings.Except);
+        }
         BounceContext context;
         for (const std::string *own : {&s_.settings.AddAddress, &s_.settings.RemoveAddress,
                                        &s_.settings.SMTPEmail, &s_.settings.MailStore.User})

@@ -50,18 +50,32 @@ size_t decodeReference(std::string_view html, size_t at, std::string &out) {
 }
 
 bool isBlockTag(std::string_view tag) {
-    static const std::string_view kBlocks[] = {"br", "p",  "div",        "tr",  "li", "h1",
-                                               "h2", "h3", "h4",         "h5",  "h6", "table",
-                                               "ul", "ol", "blockquote", "pre", "hr"};
+    static const std::string_view kBlocks[] = {"br",    "p",  "div", "tr",         "li",  "h1",
+                                               "title", "h2", "h3",  "h4",         "h5",  "h6",
+                                               "table", "ul", "ol",  "blockquote", "pre", "hr"};
     for (auto b : kBlocks)
         if (tag == b)
             return true;
     return false;
 }
+
+// The address of a "mailto:" link in an <a> tag, empty when the tag links elsewhere.
+std::string mailtoTarget(std::string_view tag) {
+    size_t at = 0;
+    while ((at = tag.find(':', at)) != std::string_view::npos) {
+        if (at >= 6 && startsNoCase(tag, at - 6, "mailto")) {
+            size_t stop = tag.find_first_of("\"' >?", at + 1);
+            return std::string(
+                tag.substr(at + 1, stop == std::string_view::npos ? std::string_view::npos : stop - at - 1));
+        }
+        ++at;
+    }
+    return {};
+}
 } // namespace
 
-std::string htmlToText(std::string_view html) {
-    std::string out;
+std::string htmlToText(std::string_view html, bool linkTargets) {
+    std::string out, pendingMailto;
     out.reserve(html.size());
     size_t i = 0;
     while (i < html.size()) {
@@ -89,16 +103,27 @@ std::string htmlToText(std::string_view html) {
                 i = k == std::string_view::npos ? html.size() : k + 1;
                 continue;
             }
+            if (linkTargets && tag == "a") {
+                if (!closing)
+                    pendingMailto = mailtoTarget(html.substr(i, e - i));
+                else if (!pendingMailto.empty())
+                    out += "<mailto:" + pendingMailto + ">";
+                if (closing)
+                    pendingMailto.clear();
+            }
             if (isBlockTag(tag) && !out.empty() && out.back() != '\n')
                 out += '\n';
+            else if (!closing && (tag == "td" || tag == "th") && !out.empty() && out.back() != ' ' &&
+                     out.back() != '\n')
+                out += ' '; // table cells stand apart as a mail program shows them
             i = e + 1;
         } else if (c == '&') {
             size_t used = decodeReference(html, i, out);
             if (!used)
                 out += c, used = 1;
             i += used;
-        } else if (c == '\r' || c == '\n' || c == '\t') {
-            // Source line breaks are layout only; the tags above decide the lines.
+        } else if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
+            // Runs of white space show as one blank; the tags above decide the lines.
             if (!out.empty() && out.back() != ' ' && out.back() != '\n')
                 out += ' ';
             ++i;

@@ -3,9 +3,11 @@
 #include "incoming/reader/message_reader.h"
 
 #include "core/address.h"
+#include "core/text.h"
 
 #include <gmime/gmime.h>
 
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -25,6 +27,29 @@ GMimeParserOptions *parserOptions() {
         return o;
     }();
     return options;
+}
+
+// One parser per thread, given each message's stream in turn: a new parser costs about a tenth of a
+// parse, and a parser used before parses faster (its buffers are there). It keeps the last stream, a
+// copy of the message, until the next one; after a large message it is let go at once.
+struct HeldParser {
+    GMimeParser *parser = nullptr;
+    ~HeldParser() { release(); }
+    void release() {
+        if (parser)
+            g_object_unref(parser);
+        parser = nullptr;
+    }
+};
+thread_local HeldParser heldParser;
+constexpr size_t kKeepParserBelow = 1 << 20;
+
+GMimeParser *parserFor(GMimeStream *stream) {
+    if (heldParser.parser)
+        g_mime_parser_init_with_stream(heldParser.parser, stream);
+    else
+        heldParser.parser = g_mime_parser_new_with_stream(stream);
+    return heldParser.parser;
 }
 
 std::string text(const char *s) {
@@ -117,22 +142,98 @@ std::string dateOf(GMimeMessage *m) {
     return buffer;
 }
 
-// The decoded text of a text part; its raw content when decoding fails.
-std::string partText(GMimeTextPart *part) {
-    if (char *t = g_mime_text_part_get_text(part)) {
-        std::string out(t);
-        g_free(t);
-        return out;
+// The content of a part with its transfer encoding undone. Quoted-printable and base64 go through
+// GMime's decoders over the whole content at once, without the filter streams GMime's own copy builds
+// for every part (the decoders keep their state, so one step gives what the filter's steps give).
+std::string decodedContent(GMimeDataWrapper *content) {
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    const bool coded =
+        encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE || encoding == GMIME_CONTENT_ENCODING_BASE64;
+    GMimeStream *stream = g_mime_data_wrapper_get_stream(content);
+    if (stream &&
+        (coded || encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+         encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY)) {
+        std::string raw;
+        char buffer[4096];
+        ssize_t n = 0;
+        if (g_mime_stream_reset(stream) == 0) {
+            while ((n = g_mime_stream_read(stream, buffer, sizeof buffer)) > 0)
+                raw.append(buffer, static_cast<size_t>(n));
+            g_mime_stream_reset(stream);
+            if (n == 0) {
+                if (!coded)
+                    return raw;
+                GMimeEncoding state;
+                g_mime_encoding_init_decode(&state, encoding);
+                std::string out(g_mime_encoding_outlen(&state, raw.size()) + 16, '\0');
+                size_t used = g_mime_encoding_step(&state, raw.data(), raw.size(), out.data());
+                used += g_mime_encoding_flush(&state, nullptr, 0, out.data() + used);
+                out.resize(used);
+                return out;
+            }
+        }
     }
-    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
-    if (!content)
-        return {};
     GMimeStream *mem = g_mime_stream_mem_new();
     g_mime_data_wrapper_write_to_stream(content, mem);
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
     std::string out(reinterpret_cast<const char *>(bytes->data), bytes->len);
     g_object_unref(mem);
     return out;
+}
+
+bool isAscii(const std::string &text) {
+    for (unsigned char c : text)
+        if (c == 0 || c >= 0x80)
+            return false;
+    return true;
+}
+
+// The decoded text of a text part in UTF-8 (ending at a NUL byte, as GMime's text does); its raw
+// content when decoding fails. Text already in UTF-8 (or plain ASCII) is taken as it is, ISO 8859-1
+// converted here, other charsets through GMime's conversion; a part without a charset that is not
+// UTF-8 is read in the fallback charsets, as its headers would be.
+std::string partText(GMimeTextPart *part) {
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
+    if (!content)
+        return {};
+    const char *charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    const bool utf8 = charset && g_ascii_strcasecmp(charset, "utf-8") == 0;
+    const bool ascii = charset && g_ascii_strcasecmp(charset, "us-ascii") == 0;
+    if (!charset || utf8 || ascii) {
+        std::string raw = decodedContent(content);
+        if (!charset) {
+            raw.resize(std::strlen(raw.c_str())); // text ends at a NUL byte
+            if (g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr))
+                return raw;
+            char *decoded = g_mime_utils_decode_8bit(parserOptions(), raw.data(), raw.size());
+            std::string out = decoded ? decoded : raw;
+            g_free(decoded);
+            return out;
+        }
+        if (utf8 ? g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr) : isAscii(raw))
+            return raw;
+    }
+    if (charset &&
+        (g_ascii_strcasecmp(charset, "iso-8859-1") == 0 || g_ascii_strcasecmp(charset, "latin1") == 0)) {
+        // Each byte is its own code point: the conversion cannot fail, so it is done here.
+        std::string raw = decodedContent(content);
+        raw.resize(std::strlen(raw.c_str()));
+        std::string out;
+        out.reserve(raw.size() + raw.size() / 8);
+        for (unsigned char c : raw) {
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else
+                core::appendUtf8(out, c);
+        }
+        return out;
+    }
+    if (char *t = g_mime_text_part_get_text(part)) {
+        std::string out(t);
+        g_free(t);
+        return out;
+    }
+    return decodedContent(content);
 }
 
 bool isAttachment(GMimeObject *object) {
@@ -221,10 +322,10 @@ std::vector<std::string> splitLines(std::string_view t) {
 ListMessage readMessage(std::string_view bytes, int senderAddressMethod) {
     GMimeParserOptions *options = parserOptions();
     GMimeStream *stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
-    GMimeParser *parser = g_mime_parser_new_with_stream(stream);
-    GMimeMessage *m = g_mime_parser_construct_message(parser, options);
-    g_object_unref(parser);
+    GMimeMessage *m = g_mime_parser_construct_message(parserFor(stream), options);
     g_object_unref(stream);
+    if (bytes.size() >= kKeepParserBelow)
+        heldParser.release();
     if (!m)
         return rawMessage(bytes);
 

@@ -40,8 +40,10 @@ bool readSender(ListMessage &m, int senderAddressMethod);
 // Body lines of a text: split at CR LF, LF or CR; a final line break adds no empty line.
 std::vector<std::string> splitLines(std::string_view text);
 
-// HTML reduced to its text: tags dropped (block ends become line breaks), script and style left
-// out, character references decoded to UTF-8.
-std::string htmlToText(std::string_view html);
+// HTML reduced to its text: tags dropped (block ends become line breaks, table cells stand apart),
+// comments, script and style left out, character references decoded to UTF-8. With linkTargets, a
+// mailto link's address follows the link's text as "<mailto:address>" (a failure notice often names
+// the failed address only there); the classifier's text leaves them out.
+std::string htmlToText(std::string_view html, bool linkTargets = false);
 
 } // namespace orv::incoming

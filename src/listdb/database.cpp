@@ -280,7 +280,7 @@ void Database::openTable(TableId t) {
         {
             // The rollback journal, which the super-journal of a multi-table commit covers (a WAL
             // file does not). A file still in WAL use by an older program elsewhere stays in WAL.
-            if (sqlite3_exec(db_, ("PRAGMA " + schema + ".journal_mode=" + kJournalMode).c_str(), nullptr,
+            if (sqlite3_exec(db_, ("PRAGMA " + schema + ".journal_mode=" + kListJournalMode).c_str(), nullptr,
                              nullptr, nullptr) != SQLITE_OK) {
                 int code = sqlite3_extended_errcode(db_);
                 if (isEngineDamage(code))
@@ -349,6 +349,17 @@ void Database::attachSendList(const std::string &file, bool create) {
         throw;
     }
     sendListFile_ = file;
+}
+
+void Database::sendListForMarks() {
+    if (sendListFile_.empty())
+        return;
+    // Exclusive locking (set at attach) keeps the log's index in memory: no -shm file. FULL syncs the
+    // log at every commit, so a mark survives a power loss as well as a killed process. A file that
+    // cannot change its mode keeps its journal: the marks are as safe, only slower.
+    const std::string schema = std::string("PRAGMA ") + kSendListSchema;
+    sqlite3_exec(db_, (schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, (schema + ".synchronous=FULL").c_str(), nullptr, nullptr, nullptr);
 }
 
 void Database::detachSendList() {

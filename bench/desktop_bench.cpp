@@ -1,6 +1,7 @@
 // The desktop on a list of 1,000,000 entries, headless (offscreen platform), each run in a fresh
 // process: program start to the first paint of the whole-list tab, a jump to the end of the grid and
-// sorts by other columns each to their repaint, a search to its hits painted, and the peak memory.
+// sorts by other columns each to their repaint, a search to its hits painted, and the peak memory;
+// raw_top_n_company_ms is the engine alone doing the first rows of the Company order (the floor).
 // Usage: desktop_bench [runs]  (the child mode `--run HOME` is used by the benchmark itself).
 #include "bench_support.h"
 
@@ -58,11 +59,17 @@ struct PaintCounter : QObject {
     }
 };
 
-// Runs the event loop until the grid has painted again.
+// Runs the event loop until the grid has painted again; a step that never repaints ends the run.
 void untilPainted(PaintCounter &counter) {
     const int before = counter.paints;
-    while (counter.paints == before)
+    const auto start = Clock::now();
+    while (counter.paints == before) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (msSince(start) > 30000) {
+            std::fprintf(stderr, "no repaint within 30 s\n");
+            std::_Exit(1);
+        }
+    }
 }
 
 // The home with its list of 1,000,000 entries, left on the whole-list tab.
@@ -122,7 +129,22 @@ int runOnce(const std::string &home, int argc, char **argv, Clock::time_point st
     timed("sort_full_name_descending", [&] { clickHeader("Name"); });
     timed("sort_group", [&] { clickHeader("Category"); });
     timed("sort_company", [&] { clickHeader("Company"); });
+    // The last rows of the new order, most likely before every position is known, from the first
+    // row as the operator would have clicked it.
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    QCoreApplication::processEvents();
+    timed("jump_to_end_after_sort", [&] { QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier); });
     timed("jump_to_start", [&] { QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier); });
+    // The engine's floor for the Company sort in the same process and moment: one top-N query on the
+    // program's connection, no desktop around it.
+    {
+        const auto t = Clock::now();
+        listdb::Statement st(app.db.handle(), "SELECT \"Index\" FROM mailist ORDER BY \"Company\" COLLATE "
+                                              "NOCASE, \"Index\" LIMIT 1024");
+        while (st.step()) {
+        }
+        std::printf("raw_top_n_company_ms %.1f\n", msSince(t));
+    }
 
     frmmain.listView->tbcDatabase->setCurrentIndex(3);
     QCoreApplication::processEvents();

@@ -98,6 +98,7 @@ void BM_RecordSourceBuild(benchmark::State &state) {
         views::RecordSource source(d.db.handle(), filter, {field, true},
                                    {"Item", "Name", "Category", "Bounces"});
         n = source.size();
+        benchmark::DoNotOptimize(source.window(n / 2, 1)); // the middle needs every position
     }
     state.counters["rows"] = static_cast<double>(n);
 }

@@ -1,10 +1,9 @@
 // `orvantis list [--filter EXPR] [--fields F,...]`: the entries passing a filter expression, one a
 // line in Index order, the chosen fields separated by tabs.
 #include "cli/commands.h"
+#include "cli/view_session.h"
 
-#include "core/text.h"
 #include "listdb/filter_expression.h"
-#include "listdb/filtered_entries.h"
 
 #include <cstdio>
 
@@ -22,30 +21,6 @@ const char *kUsage =
     "  (Category = 'news') AND (Bounces > 2)      Tagged = TRUE      NOT (Item = 'a@example.com')\n"
     "Field names ignore letter case; text compares ignoring letter case.\n";
 
-std::vector<std::string> chosenFields(const std::optional<std::string> &option) {
-    std::vector<std::string> out;
-    if (!option) {
-        for (const auto &f : listdb::entryFields())
-            out.push_back(f.name);
-        return out;
-    }
-    for (const std::string &name : core::SplitToList(*option, ",", false, false)) {
-        auto f = listdb::findEntryField(name);
-        if (!f)
-            throw UsageError("unknown field in --fields: " + name);
-        out.push_back(f->name);
-    }
-    if (out.empty())
-        throw UsageError("--fields names no field");
-    return out;
-}
-
-// One value on one line: tabs and line breaks would break the columns.
-void appendValue(std::string &out, const std::string &value) {
-    for (char c : value)
-        out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-}
-
 } // namespace
 
 int listRun(CommandContext &ctx, const std::vector<std::string> &raw) {
@@ -61,24 +36,7 @@ int listRun(CommandContext &ctx, const std::vector<std::string> &raw) {
 
     if (!ctx.open())
         return ExitFailed;
-    std::string buffer;
-    const int n = static_cast<int>(fields.size());
-    listdb::forEachEntry(ctx.app.db.handle(), filter, fields, listdb::EntryOrder::Index,
-                         [&](listdb::Statement &row) {
-                             for (int c = 0; c < n; ++c) {
-                                 if (c > 0)
-                                     buffer += '\t';
-                                 appendValue(buffer, row.getText(c));
-                             }
-                             buffer += '\n';
-                             if (buffer.size() >= (1 << 16)) {
-                                 std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-                                 buffer.clear();
-                             }
-                             return true;
-                         });
-    std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-    return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
+    return printEntries(ctx.app.db.handle(), filter, {}, fields) ? ExitOk : ExitFailed;
 }
 
 std::string listUsage() {

@@ -36,8 +36,8 @@ int searchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!s.search.btnSearchClick(args.flag("--within") ? views::SearchKind::Within : views::SearchKind::New))
         return ExitFailed;
     std::cerr << s.view.countCaption() << "\n";
-    if (!args.flag("--count"))
-        printEntries(ctx.app.db.handle(), s.view.currentFilter(), {}, fields);
+    if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), s.view.currentFilter(), {}, fields))
+        return ExitFailed;
     return ExitOk;
 }
 

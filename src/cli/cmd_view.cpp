@@ -85,8 +85,8 @@ int viewRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     else
         view.UpdateDisplay(true);
     std::cerr << view.countCaption() << "\n";
-    if (!args.flag("--count"))
-        printEntries(ctx.app.db.handle(), view.currentFilter(), order, fields);
+    if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), view.currentFilter(), order, fields))
+        return ExitFailed;
     return ExitOk;
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/dates.h"
 #include "core/text.h"
+#include "listdb/schema.h"
+#include "listdb/sql.h"
 
 #include <cstdio>
 
@@ -41,26 +43,36 @@ std::vector<std::string> chosenFields(const std::optional<std::string> &option) 
     return out;
 }
 
-void printEntries(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+bool printEntries(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
                   const std::vector<std::string> &fields) {
-    views::RecordSource source(db, filter, order, fields);
+    // One streamed query: a printout needs no positions, only the order.
+    std::string list;
+    for (const auto &f : fields)
+        list += (list.empty() ? "" : ", ") + listdb::quoteIdent(f);
+    listdb::Statement st(db, "SELECT " + list + " FROM mailist" +
+                                 (filter.empty() ? std::string() : " WHERE " + filter.sql) +
+                                 views::orderByClause(order, filter.empty()));
+    int pos = 0;
+    for (const auto &p : filter.params)
+        std::visit([&](const auto &v) { st.bind(++pos, v); }, p);
     std::string buffer;
-    const std::int64_t n = source.size();
-    for (std::int64_t first = 0; first < n; first += 4096) {
-        for (const auto &row : source.window(first, 4096)) {
-            for (size_t c = 0; c < row.values.size(); ++c) {
-                if (c > 0)
-                    buffer += '\t';
-                // Tabs and line breaks inside a value would break the columns.
-                for (char ch : row.values[c].value_or(""))
-                    buffer += (ch == '\t' || ch == '\n' || ch == '\r') ? ' ' : ch;
-            }
-            buffer += '\n';
+    const int n = static_cast<int>(fields.size());
+    while (st.step()) {
+        for (int c = 0; c < n; ++c) {
+            if (c > 0)
+                buffer += '\t';
+            // Tabs and line breaks inside a value would break the columns.
+            for (char ch : st.getText(c))
+                buffer += (ch == '\t' || ch == '\n' || ch == '\r') ? ' ' : ch;
         }
-        std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-        buffer.clear();
+        buffer += '\n';
+        if (buffer.size() >= (1 << 16)) {
+            std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+            buffer.clear();
+        }
     }
-    std::fflush(stdout);
+    std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    return std::fflush(stdout) == 0;
 }
 
 } // namespace orv::cli

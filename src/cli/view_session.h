@@ -30,8 +30,9 @@ public:
 
 // The fields of --fields (every field in table order when not given); UsageError for an unknown one.
 std::vector<std::string> chosenFields(const std::optional<std::string> &option);
-// The entries under the filter in the order, one a line, the fields separated by tabs.
-void printEntries(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+// The entries under the filter in the order, one a line, the fields separated by tabs; false when
+// the output could not be written.
+bool printEntries(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
                   const std::vector<std::string> &fields);
 
 } // namespace orv::cli

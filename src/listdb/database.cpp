@@ -77,6 +77,33 @@ void closeConnection(sqlite3 *db) {
         sqlite3_close_v2(db);
 }
 
+sqlite3 *openSideReader(sqlite3 *db, const std::vector<std::string> &schemas) {
+    sqlite3 *side = nullptr;
+    if (sqlite3_open_v2(":memory:", &side, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close(side);
+        return nullptr;
+    }
+    Connection owned(side);
+    sqlite3_extended_result_codes(side, 1);
+    setLockRetries(side);
+    try {
+        for (const auto &schema : schemas) {
+            const char *file = sqlite3_db_filename(db, schema.c_str());
+            if (!file) // not attached there: the SQL cannot name it
+                continue;
+            Statement mode(db, "PRAGMA " + quoteIdent(schema) + ".locking_mode");
+            if (!*file || (mode.step() && mode.getText(0) == "exclusive"))
+                return nullptr;
+            Statement st(side, "ATTACH DATABASE ? AS " + quoteIdent(schema));
+            st.bind(1, fileUri(file, "ro"));
+            st.run();
+        }
+    } catch (const SqlError &) {
+        return nullptr;
+    }
+    return owned.release();
+}
+
 Database::Database() {
     connect("");
 }

@@ -68,6 +68,11 @@ sqlite3 *openFileConnection(const std::string &path, bool create, bool readOnly 
 // Closes such a connection (nullptr allowed).
 void closeConnection(sqlite3 *db);
 
+// A read-only connection for work on another thread, with the named schemas of db (those attached
+// there) attached under the same names, so the same SQL runs on it. nullptr when they cannot be
+// shared: a schema in memory or held with exclusive locking.
+sqlite3 *openSideReader(sqlite3 *db, const std::vector<std::string> &schemas);
+
 // An extra connection (creation, repair, upgrade, optimisation) owned for one piece of work and
 // closed when it goes out of scope, however the work ends.
 class Connection {

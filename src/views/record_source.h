@@ -1,13 +1,20 @@
 // The grid's record source: any window of rows by position under the view's filter and sort, without
-// loading the list. A position map (the Index of every passing entry in order, 8 bytes a row) is
-// built by one query that reads only the sort key; a window then reads its rows by primary key.
+// loading the list. The first and last rows come from two top-N queries (one pass each, no full
+// ordering), so a new order paints at once; the position of every row (the Index of each passing
+// entry in order, 8 bytes a row) is built when first needed, or ahead on a side connection.
 #pragma once
 
 #include "listdb/filter_expression.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -28,34 +35,86 @@ struct RecordRow {
 
 class RecordSource {
 public:
-    // Throws std::invalid_argument for an unknown field (sort or column).
-    RecordSource(sqlite3 *db, listdb::SqlFragment filter, RecordOrder order,
-                 std::vector<std::string> columns);
+    // Rows at either end read without the full ordering.
+    static constexpr int kEdgeRows = 1024;
+    // A table spanning fewer Index values is read in one pass, not split in halves.
+    static constexpr std::int64_t kSplitRows = 50000;
 
-    // Number of rows under the filter (builds the position map on first use).
+    // Throws std::invalid_argument for an unknown field (sort or column). knownSize: the number of
+    // rows under the filter when the caller has just counted them (a new order of the same rows).
+    RecordSource(sqlite3 *db, listdb::SqlFragment filter, RecordOrder order, std::vector<std::string> columns,
+                 std::optional<std::int64_t> knownSize = std::nullopt);
+    ~RecordSource();
+    RecordSource(const RecordSource &) = delete;
+    RecordSource &operator=(const RecordSource &) = delete;
+
+    // Number of rows under the filter.
     std::int64_t size();
-    // Rows first .. first+count-1 (fewer at the end; none past it). An entry deleted since the map
-    // was built is left out; call reload after changing the list.
+    // Rows first .. first+count-1 (fewer at the end; none past it). An entry deleted since the
+    // positions were read is left out; call reload after changing the list.
     std::vector<RecordRow> window(std::int64_t first, int count);
     // The Index at a position (the grid's current row); nullopt past the end.
     std::optional<std::int64_t> indexAt(std::int64_t position);
-    // The position of an entry, for keeping the current row after a reload; nullopt when absent.
+    // The position of an entry; nullopt when absent. Waits for the positions when they are needed.
     std::optional<std::int64_t> positionOf(std::int64_t index);
-    // Forgets the map; the next use rebuilds it.
-    void reload() { built_ = false; }
+    // The same without waiting: nullopt when absent or not known yet (see positionsReady).
+    std::optional<std::int64_t> knownPositionOf(std::int64_t index);
+
+    // Starts building the positions on a side connection (no-op when they are ready or being built,
+    // or the tables cannot be shared: then they are built when first needed). onReady runs on the
+    // worker's thread once they are, never after a reload or the end of the source.
+    void buildInBackground(std::function<void()> onReady);
+    // Whether every position is known (taken from a finished worker).
+    bool positionsReady();
+
+    // Forgets what was read; the next use reads the table again.
+    void reload();
 
     const std::vector<std::string> &columns() const { return columns_; }
 
 private:
-    void build();
+    // The ordered SELECT of Index; ranged adds "Index BETWEEN" two parameters (a half of the table).
+    std::string indexQuery(bool reversed, bool limited, bool ranged) const;
+    std::vector<std::int64_t> readIndexes(sqlite3 *db, const std::string &sql, int limit,
+                                          std::pair<std::int64_t, std::int64_t> range = {1, 0}) const;
+    // How the rows at an end are read: in one pass, or in two halves of the Index range.
+    struct EdgePlan {
+        bool split = false;
+        std::int64_t low = 0, high = 0;
+    };
+    EdgePlan edgePlan();
+    // The first (or, reversed, the last: last row first) kEdgeRows positions on db; the upper half
+    // of a split plan is read on second (on db when that is null).
+    std::vector<std::int64_t> readEdge(sqlite3 *db, sqlite3 *second, const EdgePlan &plan,
+                                       bool reversed) const;
+    // The Index values of positions first .. last-1 (last <= size()).
+    std::vector<std::int64_t> indexesAt(std::int64_t first, std::int64_t last);
+    void readHead();
+    void readTail();
+    void ensurePositions();
+    // Takes the worker's positions when it has finished (waiting for it when wait).
+    void adoptWorker(bool wait);
+    void stopWorker();
 
     sqlite3 *db_;
     listdb::SqlFragment filter_;
     RecordOrder order_;
     std::vector<std::string> columns_;
     std::string select_; // row by Index
+    std::optional<std::int64_t> size_;
+    std::optional<std::vector<std::int64_t>> head_, tail_; // the first / last kEdgeRows positions
     bool built_ = false;
     std::vector<std::int64_t> map_;
+
+    // The background build: its connection, result and flags (the result is read after join).
+    sqlite3 *side_ = nullptr, *side2_ = nullptr;
+    std::thread worker_;
+    std::mutex workerMutex_;
+    std::condition_variable workerSignal_;
+    std::optional<std::vector<std::int64_t>> workerTail_; // the last rows, read first (guarded)
+    std::vector<std::int64_t> workerMap_;
+    bool workerFailed_ = false;
+    std::atomic<bool> workerDone_{false}, cancelled_{false};
 };
 
 // The ORDER BY of an order (text fields compare ignoring letter case). Without walkIndex the key is

@@ -16,6 +16,7 @@
 #include "ui/views/search_panel.h"
 #include "ui/views/tdlg_export.h"
 #include "ui/views/tdx_grid.h"
+#include "ui/views/tdx_group_panel.h"
 #include "views/import.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -92,6 +94,26 @@ protected:
         for (int r : rows)
             grid().selectionModel()->select(grid().model()->index(r, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // A grid column dragged onto a widget (the grouping panel, or the grid's rows), at its middle
+    // or at its left edge.
+    static void dropColumn(QWidget *target, const char *column, bool leftEdge = false) {
+        std::unique_ptr<QMimeData> mime(ui::TdxGroupPanel::columnMime(column));
+        const QPointF at(leftEdge ? 1.0 : target->width() / 2.0, target->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    }
+    // Each row: a group row's text, or an entry's address.
+    std::vector<std::string> rowTexts() {
+        std::vector<std::string> out;
+        const int textColumn = grid().records()->columnOf("Item");
+        for (int r = 0; r < grid().model()->rowCount(); ++r)
+            out.push_back(grid().records()->groupRow(r)
+                              ? grid().model()->index(r, textColumn).data().toString().toStdString()
+                              : grid().records()->cellText(r, "Item"));
+        return out;
     }
     std::string column(const std::string &item, const std::string &field) {
         listdb::Statement s(app->db.handle(), "SELECT " + field + " FROM mailist WHERE Item = ?1");
@@ -506,6 +528,61 @@ TEST_F(ListViewTest, StartUpRestoresTheLastViewAndTheGridLayout) {
     EXPECT_EQ(list->tbcDatabase->currentIndex(), 2);
     EXPECT_EQ(shown().size(), 5u);
     EXPECT_EQ(caption(), "  5 Records");
+    op.verifyDone();
+}
+
+TEST_F(ListViewTest, GroupingPanelGroupsByADroppedHeaderAndKeepsItInTheLayout) {
+    using V = std::vector<std::string>;
+    list->tbcDatabase->setCurrentIndex(1);
+    QAction *panelItem = frmmain->findChild<QAction *>("mkGroupingPanel");
+    EXPECT_FALSE(list->pnlGroupBy->isVisible());
+    panelItem->trigger();
+    ASSERT_TRUE(list->pnlGroupBy->isVisible());
+    EXPECT_TRUE(list->menus().showGroupPanelTicked);
+
+    dropColumn(list->pnlGroupBy, "dxDBGrid1Category");
+    EXPECT_TRUE(list->pnlGroupBy->findChild<QWidget *>("grpdxDBGrid1Category"));
+    EXPECT_EQ(rowTexts(),
+              (V{"\u25B8 Group : bronze (1)", "\u25B8 Group : gold (2)", "\u25B8 Group : silver (2)"}));
+    // A click on a group row opens it on its entries in the grid's order; the row commands see
+    // only entries.
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {},
+                      grid().visualRect(grid().model()->index(1, 0)).center());
+    EXPECT_EQ(rowTexts(), (V{"\u25B8 Group : bronze (1)", "\u25BE Group : gold (2)", "ann@example.org",
+                             "cat@example.org", "\u25B8 Group : silver (2)"}));
+    list->selectAllRows();
+    EXPECT_EQ(grid().selectedEntries().size(), 2u);
+    // A second level before the first: Bounces, then Group.
+    dropColumn(list->pnlGroupBy, "dxDBGrid1Bounces", true);
+    EXPECT_EQ(rowTexts(), (V{"\u25B8 Bounces : 0 (4)", "\u25B8 Bounces : 7 (1)"}));
+
+    // Grouping and the panel come back at the next start; the groups start closed.
+    ASSERT_TRUE(frmmain->close());
+    frmmain.reset();
+    app.reset();
+    app = std::make_unique<app::Application>(op, home.path());
+    start();
+    EXPECT_TRUE(list->pnlGroupBy->isVisible());
+    EXPECT_EQ(rowTexts(), (V{"\u25B8 Bounces : 0 (4)", "\u25B8 Bounces : 7 (1)"}));
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {},
+                      grid().visualRect(grid().model()->index(1, 0)).center());
+    EXPECT_EQ(rowTexts(),
+              (V{"\u25B8 Bounces : 0 (4)", "\u25BE Bounces : 7 (1)", "    \u25B8 Group : gold (1)"}));
+
+    // A button dragged back onto the grid ends that grouping.
+    dropColumn(grid().viewport(), "dxDBGrid1Bounces");
+    dropColumn(grid().viewport(), "dxDBGrid1Category");
+    EXPECT_EQ(shown().size(), 5u);
+    EXPECT_FALSE(grid().records()->grouped());
+
+    // With the record cache limited there is no grouping panel.
+    dropColumn(list->pnlGroupBy, "dxDBGrid1Category");
+    ASSERT_TRUE(grid().records()->grouped());
+    app->settings.LimitDBCache = true;
+    list->SetLoadAllRecords();
+    EXPECT_FALSE(list->pnlGroupBy->isVisible());
+    EXPECT_FALSE(grid().records()->grouped());
+    EXPECT_FALSE(list->menus().showGroupPanelVisible);
     op.verifyDone();
 }
 

@@ -2,17 +2,10 @@
 // once per line and its lines re-processed (ADD through the "Reprocess Entry" dialog, MODIFY through
 // the change of address), the removal lists with their switching, clearing and re-processing, the
 // send log and the process log; and the "Reprocess Entry" dialog itself.
-#include "app/application.h"
-#include "listdb/sql.h"
-#include "modal_driver.h"
-#include "support/scripted_operator.h"
-#include "support/temp_dir.h"
+#include "support/desktop_fixture.h"
 #include "ui/core/qt_operator.h"
-#include "ui/core/tfrmmain.h"
-#include "ui/desktop.h"
 #include "ui/views/tdlg_errors.h"
 #include "ui/views/tdlg_reprocess.h"
-#include "views/import.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,40 +23,16 @@
 namespace orv::test {
 namespace {
 
-class LogsViewerTest : public ::testing::Test {
+class LogsViewerTest : public DesktopWithList {
 protected:
-    TempDir home;
-    ScriptedOperator op;
-    app::Application app{op, home.path()};
-    std::unique_ptr<ui::Tfrmmain> frmmain = std::make_unique<ui::Tfrmmain>(app);
     std::string db;
 
     void SetUp() override {
-        op.expect(BoxKind::Information, Buttons::YesNo, "A database cannot be located in the directory, ",
-                  Answer::Yes, true);
-        ui::startMainWindow(app, *frmmain);
-        ASSERT_TRUE(app.db.DatabaseOpen);
+        startWithList({"gold", "silver"}, {"ann@example.org", "bob@example.org", "cat@example.org"}, "gold");
         db = app.db.folder();
-        app.settings.Cats = {"gold", "silver"};
-        views::Importer importer(*app.entries, app.progress);
-        views::ImportOptions options;
-        options.showSummary = false;
-        options.defaultGroup = "gold";
-        importer.Importfile(std::vector<std::string>{"ann@example.org", "bob@example.org", "cat@example.org"},
-                            options);
-        op.verifyDone();
     }
     void withViewer(const std::function<void(ui::Tdlgerrors &)> &act) {
-        bool shown = false;
-        whenModal([&](QWidget *w) {
-            auto *dlg = qobject_cast<ui::Tdlgerrors *>(w);
-            ASSERT_NE(dlg, nullptr);
-            shown = true;
-            act(*dlg);
-            dlg->btnClose->click();
-        });
-        frmmain->findChild<QAction *>("DisplayErrors1Click")->trigger();
-        EXPECT_TRUE(shown);
+        withDialog<ui::Tdlgerrors>("DisplayErrors1Click", act);
     }
     std::string groupOf(const std::string &item) {
         listdb::Statement s(app.db.handle(), "SELECT Category FROM mailist WHERE Item = ?1");

@@ -1,18 +1,12 @@
 // The information page's figures and chart, and the statistics window: its grids, the activity
 // graph with paging and scrolling, the groups by date, the membership pie, and the chart and grid
 // exports and printing, on a list of three entries with statistics written for the test.
-#include "app/application.h"
 #include "core/dates.h"
 #include "listdb/sql.h"
-#include "modal_driver.h"
-#include "support/scripted_operator.h"
-#include "support/temp_dir.h"
-#include "ui/core/tfrmmain.h"
-#include "ui/desktop.h"
+#include "support/desktop_fixture.h"
 #include "ui/views/chart_files.h"
 #include "ui/views/info_page.h"
 #include "ui/views/tdlg_stats.h"
-#include "views/import.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,32 +27,17 @@
 namespace orv::test {
 namespace {
 
-class StatsWindowTest : public ::testing::Test {
+class StatsWindowTest : public DesktopWithList {
 protected:
-    TempDir home;
-    ScriptedOperator op;
-    app::Application app{op, home.path()};
-    std::unique_ptr<ui::Tfrmmain> frmmain = std::make_unique<ui::Tfrmmain>(app);
     long today = core::todayDayNumber();
 
     void SetUp() override {
-        op.expect(BoxKind::Information, Buttons::YesNo, "A database cannot be located in the directory, ",
-                  Answer::Yes, true);
-        ui::startMainWindow(app, *frmmain);
-        ASSERT_TRUE(app.db.DatabaseOpen);
-        app.settings.Cats = {"bronze", "gold", "silver"};
-        views::Importer importer(*app.entries, app.progress);
-        views::ImportOptions options;
-        options.showSummary = false;
-        options.defaultGroup = "gold";
-        importer.Importfile(std::vector<std::string>{"ann@example.org", "bob@example.org", "cat@example.org"},
-                            options);
+        startWithList({"bronze", "gold", "silver"}, {"ann@example.org", "bob@example.org", "cat@example.org"},
+                      "gold");
         sql("UPDATE mailist SET Category = 'silver' WHERE Item = 'cat@example.org'");
         sql("DELETE FROM mailstat");
         sql("DELETE FROM mailsubs");
-        op.verifyDone();
     }
-    void sql(const std::string &statement) { listdb::exec(app.db.handle(), statement); }
     std::string day(long offset) { return core::dateText(core::dateFromDayNumber(today + offset)); }
     void daily(long offset, int subscribes, int unsubscribes, int bounces, int total) {
         listdb::Statement s(app.db.handle(), "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, "
@@ -74,16 +53,7 @@ protected:
     }
     // Runs the statistics window from the View menu; act drives it.
     void withStatsWindow(const std::function<void(ui::TdlgStats &)> &act) {
-        bool shown = false;
-        whenModal([&](QWidget *w) {
-            auto *dlg = qobject_cast<ui::TdlgStats *>(w);
-            ASSERT_NE(dlg, nullptr);
-            shown = true;
-            act(*dlg);
-            dlg->btnClose->click();
-        });
-        frmmain->findChild<QAction *>("mkDisplayStatsClick")->trigger();
-        EXPECT_TRUE(shown);
+        withDialog<ui::TdlgStats>("mkDisplayStatsClick", act);
     }
 };
 
@@ -238,6 +208,52 @@ TEST_F(StatsWindowTest, ChartsAndGridsAreExportedAndChartsPrinted) {
         ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
         EXPECT_EQ(printed.read(4), "%PDF");
     });
+}
+
+TEST_F(StatsWindowTest, ActivityTableIsEditedInPlaceAndTakesNewDays) {
+    daily(-2, 3, 1, 0, 10);
+    daily(-1, 1, 0, 2, -1);
+    withStatsWindow([&](ui::TdlgStats &dlg) {
+        QTableWidget &grid = *dlg.grdActivity;
+        ASSERT_EQ(grid.rowCount(), 2);
+        EXPECT_FALSE(grid.item(0, 0)->flags() & Qt::ItemIsEditable); // the date is the key
+        EXPECT_TRUE(grid.item(0, 1)->flags() & Qt::ItemIsEditable);
+        // A count and a note stored; the sums follow.
+        grid.item(0, 1)->setText("7");
+        grid.item(1, 4)->setText("newsletter went out");
+        EXPECT_EQ(dlg.lblActivityTotals->text(), "Subscribes: 8    Unsubscribes: 1    Bounces: 2");
+        // A value that is not a count is refused and the cell shows the stored one again.
+        op.expect(BoxKind::Information, Buttons::Ok, "'-4' is not a valid number for Bounces.", Answer::Ok);
+        grid.item(1, 3)->setText("-4");
+        EXPECT_EQ(grid.item(1, 3)->text(), "2");
+        // A new day, asked for; one already there is refused.
+        op.expectInput("Insert Day", day(-5));
+        dlg.btnInsertDay->click();
+        op.expectInput("Insert Day", day(-5));
+        op.expect(BoxKind::Information, Buttons::Ok, "The day " + day(-5) + " is already in the table.",
+                  Answer::Ok);
+        dlg.btnInsertDay->click();
+        ASSERT_EQ(grid.rowCount(), 3);
+        EXPECT_EQ(grid.item(0, 0)->text().toStdString(), day(-5));
+        // The graph is drawn from the table as edited.
+        dlg.pages->setCurrentIndex(ui::TdlgStats::ActivityGraph);
+        EXPECT_EQ(lines(dlg.chtActivity).at(0).second, 3);
+    });
+    op.verifyDone();
+    listdb::Statement s(app.db.handle(), "SELECT Subscribes, Notes, Total FROM mailstat WHERE Date = ?1");
+    s.bind(1, day(-2));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.getInt64(0), 7);
+    EXPECT_EQ(s.getInt64(2), 10); // the recorded list size is kept
+    s.reset();
+    s.bind(1, day(-1));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.getText(1), "newsletter went out");
+    s.reset();
+    s.bind(1, day(-5));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.getInt64(0), 0);
+    EXPECT_EQ(s.getInt64(2), -1);
 }
 
 } // namespace

@@ -1,17 +1,25 @@
 // The main window over a scripted operator: start-up on an empty home (the questions, then the
 // window), the caption, the timers' rules, the close questions and steps, and the menus.
 #include "app/application.h"
+#include "listdb/sql.h"
+#include "modal_driver.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/desktop.h"
+#include "ui/views/tdlg_enter_more.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -285,6 +293,58 @@ TEST_F(TfrmmainTest, SaveBackUpFileWritesTheBackUpAndTellsWhere) {
     frmmain->findChild<QAction *>("SaveBackUpFile1Click")->trigger();
     op.verifyDone();
     EXPECT_TRUE(fs::is_regular_file(home.path() + "DB/backup.csv"));
+}
+
+TEST_F(TfrmmainTest, CtrlVOpensEnterAddressesWithTheClipboardAndOkRunsTheChoice) {
+    startWithNewDatabase();
+    frmmain->activateWindow();
+    QApplication::setActiveWindow(frmmain.get());
+    QApplication::clipboard()->setText("Zed Zulu <zed@example.org>\nyan@example.org\n");
+    bool seen = false;
+    op.expect(BoxKind::Information, Buttons::Ok,
+              "You have not entered a group to remove these addresses from!", Answer::Ok);
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<ui::TdlgEnterMore *>(w);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), "Enter Addresses");
+        EXPECT_EQ(dialog->memin->toPlainText(), "Zed Zulu <zed@example.org>\nyan@example.org\n");
+        EXPECT_EQ(dialog->lblPrompt->text(), "How should these 2 addresses be processed?");
+        EXPECT_EQ(dialog->edtcategory->currentText().toStdString(), app.settings.defaultcategory);
+        // The group boxes follow the choice; a removal by group needs its group.
+        EXPECT_FALSE(dialog->edtremovecat->isEnabled());
+        dialog->rdbremove->click();
+        dialog->rdbremovecat->click();
+        EXPECT_FALSE(dialog->edtcategory->isEnabled());
+        EXPECT_TRUE(dialog->edtremovecat->isEnabled());
+        dialog->btnOK->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->rdbadd->click();
+        dialog->edtcategory->setCurrentText("default");
+        dialog->btnOK->click();
+    });
+    QTest::keyClick(frmmain.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(seen);
+    op.verifyDone();
+    EXPECT_EQ(listdb::queryInt(app.db.handle(),
+                               "SELECT count(*) FROM mailist WHERE Item IN "
+                               "('zed@example.org', 'yan@example.org') AND Category = 'default'"),
+              2);
+
+    // Manual entry from the menu opens empty; nothing to process, nothing to confirm.
+    QApplication::clipboard()->clear();
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<ui::TdlgEnterMore *>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->memin->toPlainText().isEmpty());
+        EXPECT_EQ(dialog->lblPrompt->text(), "How should these addresses be processed?");
+        EXPECT_FALSE(dialog->btnOK->isEnabled());
+        op.expect(BoxKind::Information, Buttons::Ok, "Clipboard does not contain text!", Answer::Ok);
+        dialog->btnPaste->click();
+        dialog->reject();
+    });
+    frmmain->findChild<QAction *>("btnAddMoreClick")->trigger();
+    op.verifyDone();
 }
 
 } // namespace

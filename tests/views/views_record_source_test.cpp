@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace orv;
 using namespace orv::test;
 
@@ -53,32 +57,53 @@ struct MillionList : ::testing::Test {
 };
 } // namespace
 
+// The cases: filters that pass many or few rows, orders over indexed and other fields, NULLs (Name)
+// at either end, ties (Company repeats) broken by Index.
+struct Case {
+    std::string filter;
+    views::RecordOrder order;
+};
+const Case kCases[] = {
+    {"(Category = 'gold') OR (Category = 'bronze')", {"Name", true}},
+    {"Bounces > 6", {"Company", false}},
+    {"", {"Item", false}},
+    {"", {"Name", false}},
+    {"", {"Company", true}},
+    {"Name = 'name3'", {"Company", false}},
+};
+
 TEST_F(MillionList, EveryWindowInOrderWithoutGapsOrRepeats) {
-    struct Case {
-        std::string filter;
-        views::RecordOrder order;
-    };
-    const Case cases[] = {
-        {"(Category = 'gold') OR (Category = 'bronze')", {"Name", true}},
-        {"Bounces > 6", {"Company", false}},
-        {"", {"Item", false}},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : kCases) {
         auto filter = listdb::compileFilter(c.filter);
-        views::RecordSource source(db->handle(), filter, c.order, {"Item", "Name", "Bounces"});
         auto want = expected(filter, c.order);
-        ASSERT_EQ(source.size(), listdb::countEntries(db->handle(), filter)) << c.filter;
-        ASSERT_EQ(source.size(), static_cast<std::int64_t>(want.size()));
-        // Windows from the far end, the middle and the start, as a scrolling grid asks for them.
-        for (std::int64_t first :
-             {source.size() - 40, source.size() / 2 + 3, std::int64_t{0}, std::int64_t{12345}}) {
-            auto rows = source.window(first, 60);
-            ASSERT_EQ(rows.size(), std::min<size_t>(60, static_cast<size_t>(source.size() - first)));
+        const auto n = static_cast<std::int64_t>(want.size());
+        ASSERT_EQ(n, listdb::countEntries(db->handle(), filter));
+        // A fresh source for each window, as a grid asks after a new order: the rows at either end
+        // come from their own queries (up to their last row), the rest from the whole ordering.
+        const std::pair<std::int64_t, int> windows[] = {{n - 40, 60},
+                                                        {0, 60},
+                                                        {views::RecordSource::kEdgeRows - 24, 24},
+                                                        {n - views::RecordSource::kEdgeRows, 10}};
+        for (auto [first, count] : windows) {
+            if (first < 0 || first >= n)
+                continue;
+            views::RecordSource source(db->handle(), filter, c.order, {"Item", "Name", "Bounces"});
+            ASSERT_EQ(source.size(), n) << c.filter;
+            auto rows = source.window(first, count);
+            ASSERT_EQ(rows.size(), std::min<size_t>(count, static_cast<size_t>(n - first)))
+                << c.filter << " " << c.order.field << " at " << first;
             for (size_t i = 0; i < rows.size(); ++i)
                 ASSERT_EQ(rows[i].index, want[static_cast<size_t>(first) + i])
-                    << c.filter << " at " << first + i;
+                    << c.filter << " " << c.order.field << " at " << first + i;
+            if (!rows.empty()) {
+                EXPECT_EQ(source.indexAt(first), rows.front().index);
+                EXPECT_EQ(source.knownPositionOf(rows.front().index), first);
+            }
         }
+        if (&c - kCases >= 3)
+            continue; // the whole walk is long: three cases show it
         // The whole list in windows of 4096: the same sequence.
+        views::RecordSource source(db->handle(), filter, c.order, {"Item"});
         std::vector<std::int64_t> walked;
         for (std::int64_t first = 0; first < source.size(); first += 4096)
             for (auto &r : source.window(first, 4096))
@@ -87,6 +112,39 @@ TEST_F(MillionList, EveryWindowInOrderWithoutGapsOrRepeats) {
         EXPECT_TRUE(source.window(source.size(), 10).empty());
         EXPECT_TRUE(source.window(-1, 10).empty());
     }
+}
+
+TEST_F(MillionList, PositionsBuiltInTheBackgroundMatchTheWholeOrdering) {
+    for (const auto &c : {kCases[0], kCases[4]}) {
+        auto filter = listdb::compileFilter(c.filter);
+        auto want = expected(filter, c.order);
+        const auto n = static_cast<std::int64_t>(want.size());
+        views::RecordSource source(db->handle(), filter, c.order, {"Item"}, n);
+        std::atomic<bool> ready{false};
+        source.buildInBackground([&] { ready = true; });
+        // The ends are there before the middle is known.
+        EXPECT_EQ(source.window(0, 5).at(4).index, want[4]);
+        EXPECT_EQ(source.window(n - 3, 3).at(2).index, want.back());
+        const std::int64_t middle = want[static_cast<size_t>(n / 2)];
+        while (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(source.positionsReady());
+        EXPECT_EQ(source.knownPositionOf(middle), n / 2);
+        EXPECT_EQ(source.window(n / 2, 1).at(0).index, middle);
+    }
+
+    // A reload or the end of the source while the worker runs stops it; nothing is reported.
+    auto filter = listdb::compileFilter("");
+    std::atomic<int> reports{0};
+    {
+        views::RecordSource source(db->handle(), filter, {"Company", false}, {"Item"});
+        source.buildInBackground([&] { ++reports; });
+        source.reload();
+        EXPECT_FALSE(source.positionsReady());
+        EXPECT_EQ(source.size(), 1000000);
+        source.buildInBackground([&] { ++reports; });
+    }
+    EXPECT_LE(reports.load(), 1);
 }
 
 TEST_F(MillionList, RowsCarryTheChosenFieldsAndFollowAReload) {

@@ -88,6 +88,8 @@ private:
     void SaveBackUpFile1Click();
     void OptimizeDatabase1Click();
     void ImportMailingListEntries1Click();
+    // "Enter Addresses" for manual entry, empty or (Ctrl+V) with the clipboard's text.
+    void ManuallyEnter(bool paste);
     void ExportMailingListEntries1Click();
     void mkPrintClick();
     void mkDisplayStatsClick();

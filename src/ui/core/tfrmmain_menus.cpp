@@ -6,6 +6,7 @@
 #include "ui/core/tfrmmain.h"
 #include "ui/views/grid_files.h"
 #include "ui/views/list_view_panel.h"
+#include "ui/views/tdlg_enter_more.h"
 #include "ui/views/tdlg_errors.h"
 #include "ui/views/tdlg_export.h"
 #include "ui/views/tdlg_import.h"
@@ -25,6 +26,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace orv::ui {
 
@@ -82,6 +85,33 @@ const MenuItem kMenuItems[] = {
 } // namespace
 
 void Tfrmmain::buildMenus() {
+    // The window's own commands by action name; the list view runs the rest, and a command of a
+    // later version says so.
+    const auto handlers = std::make_shared<const std::map<QString, std::function<void()>>>(
+        std::map<QString, std::function<void()>>{
+            {"mkOpenDBClick", [this] { mkOpenDBClick(); }},
+            {"btnAddMoreClick", [this] { ManuallyEnter(false); }},
+            {"SaveBackUpFile1Click", [this] { SaveBackUpFile1Click(); }},
+            {"ImportMailingListEntries1Click", [this] { ImportMailingListEntries1Click(); }},
+            {"ExportMailingListEntries1Click", [this] { ExportMailingListEntries1Click(); }},
+            {"mkPrintClick", [this] { mkPrintClick(); }},
+            {"mkDisplayStatsClick", [this] { mkDisplayStatsClick(); }},
+            {"DisplayErrors1Click", [this] { DisplayErrors1Click(); }},
+            {"ResetBounceCountforallEntries1Click",
+             [this] { wholeListCommand("ResetBounceCountforallEntries1Click"); }},
+            {"DeleteAllEntries1Click", [this] { wholeListCommand("DeleteAllEntries1Click"); }},
+            {"MergeAllCategories1Click", [this] { wholeListCommand("MergeAllCategories1Click"); }},
+            {"OptimizeDatabase1Click", [this] { OptimizeDatabase1Click(); }},
+            {"Exit1Click", [this] { Exit1Click(); }},
+            {"btnHelpClick", [this] { btnHelpClick(); }},
+            {"btngetoutlookClick",
+             [this] {
+                 if (runFolderScan)
+                     runFolderScan();
+                 else
+                     notYetAvailable("Check Mail Store for New Entries");
+             }},
+        });
     QMap<QString, QMenu *> menus;
     std::function<QMenu *(const QString &)> menuFor = [&](const QString &path) {
         if (QMenu *m = menus.value(path))
@@ -109,32 +139,9 @@ void Tfrmmain::buildMenus() {
             action->setObjectName(item.name);
             action->setShortcut(QKeySequence(item.shortcut));
             const QString name = item.name, caption = QString(item.caption).trimmed();
-            connect(action, &QAction::triggered, this, [this, name, caption] {
-                if (name == "mkOpenDBClick")
-                    mkOpenDBClick();
-                else if (name == "SaveBackUpFile1Click")
-                    SaveBackUpFile1Click();
-                else if (name == "ImportMailingListEntries1Click")
-                    ImportMailingListEntries1Click();
-                else if (name == "ExportMailingListEntries1Click")
-                    ExportMailingListEntries1Click();
-                else if (name == "mkPrintClick")
-                    mkPrintClick();
-                else if (name == "mkDisplayStatsClick")
-                    mkDisplayStatsClick();
-                else if (name == "DisplayErrors1Click")
-                    DisplayErrors1Click();
-                else if (name == "ResetBounceCountforallEntries1Click" || name == "DeleteAllEntries1Click" ||
-                         name == "MergeAllCategories1Click")
-                    wholeListCommand(name);
-                else if (name == "OptimizeDatabase1Click")
-                    OptimizeDatabase1Click();
-                else if (name == "Exit1Click")
-                    Exit1Click();
-                else if (name == "btnHelpClick")
-                    btnHelpClick();
-                else if (name == "btngetoutlookClick" && runFolderScan)
-                    runFolderScan();
+            connect(action, &QAction::triggered, this, [this, handlers, name, caption] {
+                if (auto handler = handlers->find(name); handler != handlers->end())
+                    handler->second();
                 else if (!listView->runCommand(name))
                     notYetAvailable(caption);
             });
@@ -147,7 +154,7 @@ void Tfrmmain::buildMenus() {
         connect(menus.value(path), &QMenu::aboutToShow, this, [this] { updateMenus(); });
     for (const char *item :
          {"Usercansendmessages1Click", "Usercannotsendmessages1Click", "mkAllowEditingClick", "mkSortEmail",
-          "mkSortName", "mkSortGroup", "mkSortBounces", "mkColumnSelector"})
+          "mkSortName", "mkSortGroup", "mkSortBounces", "mkColumnSelector", "mkGroupingPanel"})
         findChild<QAction *>(item)->setCheckable(true);
 }
 
@@ -177,6 +184,9 @@ void Tfrmmain::updateMenus() {
     if (QMenu *sorting = findChild<QMenu *>("mnuViewSorting"))
         sorting->setEnabled(m.sorting);
     set("mkGroupingPanel", m.showGroupPanel);
+    tick("mkGroupingPanel", m.showGroupPanelTicked);
+    if (QAction *groupPanel = findChild<QAction *>("mkGroupingPanel"))
+        groupPanel->setVisible(m.showGroupPanelVisible);
     set("mkColumnSelector", m.columnSelector);
     tick("mkColumnSelector", listView->dxDBGrid1->columnSelectorOpen());
     const std::pair<const char *, const char *> sortItems[] = {{"mkSortEmail", "dxDBGrid1Item"},
@@ -196,10 +206,7 @@ void Tfrmmain::buildKeys() {
     key("Ctrl+A", [this] { listView->selectAllRows(); });
     key("Ctrl+C", [this] { listView->copySelection(); });
     key("Ctrl+K", [this] { listView->copySelection(); });
-    key("Ctrl+V", [this] {
-        if (QAction *paste = findChild<QAction *>("btnAddMoreClick"))
-            paste->trigger();
-    });
+    key("Ctrl+V", [this] { ManuallyEnter(true); });
 }
 
 void Tfrmmain::buildButtons() {
@@ -292,6 +299,27 @@ void Tfrmmain::ImportMailingListEntries1Click() {
         TdlgImport dialog(importer, app_.op, app_.settings.Cats, app_.settings.defaultcategory, this);
         dialog.exec();
     });
+}
+
+void Tfrmmain::ManuallyEnter(bool paste) {
+    if (!app_.db.DatabaseOpen || !app_.entries)
+        return;
+    bracketed([&] {
+        views::Importer importer(*app_.entries, app_.progress);
+        importer.SaveDatabase = [this] { app_.saveDatabase(); };
+        TdlgEnterMore dialog(importer, app_.op, listView->view.groupList(), app_.settings.defaultcategory,
+                             this);
+        if (paste)
+            dialog.btnPasteClick();
+        dialog.exec();
+        app_.saveDatabase(); // closing the window saves the list, also after Cancel
+    });
+    app_.logs.AddToDebugLog("DEBUG: [ManuallyEnter] UpdateInfoDisplay");
+    views::ListView &view = listView->view;
+    if (view.state.tab != views::TabInformation)
+        view.rdballClick(); // the grid and its count show the new entries
+    if (view.UpdateInfoDisplay)
+        view.UpdateInfoDisplay(view.state.tab);
 }
 
 void Tfrmmain::ExportMailingListEntries1Click() {

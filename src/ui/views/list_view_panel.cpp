@@ -6,6 +6,8 @@
 #include "ui/views/record_model.h"
 #include "ui/views/search_panel.h"
 #include "ui/views/tdx_grid.h"
+#include "ui/views/tdx_group_panel.h"
+#include "views/grid_grouping.h"
 #include "views/grid_layout.h"
 #include "views/grid_sorting.h"
 
@@ -72,6 +74,8 @@ ListViewPanel::ListViewPanel(app::Application &app, QWidget *parent)
     layout->addWidget(pnlSearch);
     buildOther();
     layout->addWidget(pnlOther);
+    pnlGroupBy = new TdxGroupPanel(this);
+    layout->addWidget(pnlGroupBy);
     dxDBGrid1 = new TdxDBGrid(this);
     dxDBGrid1->records()->edit = [this](std::int64_t index, const std::string &field,
                                         const std::string &value) {
@@ -99,6 +103,14 @@ ListViewPanel::ListViewPanel(app::Application &app, QWidget *parent)
             view.tbcDatabaseChange(tab);
     });
     connect(dxDBGrid1, &TdxDBGrid::headerClicked, this, &ListViewPanel::headerClick);
+    connect(pnlGroupBy, &TdxGroupPanel::groupRequested, this, [this](const QString &column, int level) {
+        if (!app_.settings.LimitDBCache && views::groupByColumn(view.state, column.toStdString(), level))
+            groupingChanged();
+    });
+    connect(dxDBGrid1, &TdxDBGrid::ungroupRequested, this, [this](const QString &column) {
+        if (views::ungroupColumn(view.state, column.toStdString()))
+            groupingChanged();
+    });
     connect(dxDBGrid1, &TdxDBGrid::deleteRequested, this, [this] { runCommand("mkDeleteClick"); });
     connect(dxDBGrid1, &TdxDBGrid::checkCellClicked, this, [this](std::int64_t index, const QString &field) {
         if (commands && commands->toggleCheckCell(index, field.toStdString()))
@@ -256,6 +268,10 @@ void ListViewPanel::showPanels() {
     pnlOther->setVisible(tab == views::TabOther);
     dxDBGrid1->setVisible(tab != views::TabInformation);
     pnlStatus->setVisible(tab != views::TabInformation);
+    const bool groupPanel =
+        tab != views::TabInformation && app_.settings.ShowGroupPanel && !app_.settings.LimitDBCache;
+    pnlGroupBy->setVisible(groupPanel);
+    dxDBGrid1->setGroupDragEnabled(groupPanel);
 }
 
 void ListViewPanel::displayChanged() {
@@ -267,10 +283,11 @@ void ListViewPanel::displayChanged() {
         captionChanged();
 }
 
-void ListViewPanel::rebindGrid() {
+void ListViewPanel::rebindGrid(bool newOrder) {
     if (bindDeferred_)
         return;
     RecordModel *model = dxDBGrid1->records();
+    applyGrouping();
     if (!app_.db.DatabaseOpen || view.state.tab == views::TabInformation) {
         model->unbind();
         return;
@@ -278,10 +295,17 @@ void ListViewPanel::rebindGrid() {
     const OverrideCursor cursor;
     const auto current = dxDBGrid1->currentEntry();
     const views::RecordOrder order = views::recordOrder(view.state, app_.settings.LimitDBCache);
-    model->bind(app_.db.handle(), view.currentFilter(), order);
+    model->bind(app_.db.handle(), view.currentFilter(), order, newOrder);
     dxDBGrid1->showSortMark(order.field, order.descending);
-    if (current)
+    if (newOrder) {
+        // A new order paints from its first rows without waiting for every position; the current
+        // entry follows when its place is known.
+        dxDBGrid1->scrollToTop();
+        if (current)
+            dxDBGrid1->keepEntry(*current);
+    } else if (current) {
         dxDBGrid1->selectEntry(*current);
+    }
 }
 
 void ListViewPanel::fillGroups() {
@@ -329,6 +353,7 @@ void ListViewPanel::SetLoadAllRecords() {
     if (limited)
         for (auto &c : view.state.columns)
             c.groupIndex = -1;
+    showPanels();
     if (dxDBGrid1->records()->bound())
         rebindGrid();
 }
@@ -342,6 +367,7 @@ void ListViewPanel::FormShow() {
             values[key.toStdString()] = store.value(key).toString().toStdString();
     views::LoadGridLayout(values, view.state, app_.settings.LimitDBCache);
     dxDBGrid1->applyColumns(view.state.columns);
+    applyGrouping();
     setAllowEditing(app_.settings.AllowEditing);
     fillGroups();
     if (!app_.db.DatabaseOpen) {
@@ -404,6 +430,32 @@ void ListViewPanel::setAllowEditing(bool on) {
     dxDBGrid1->setAllowEditing(on);
 }
 
+void ListViewPanel::applyGrouping() {
+    std::vector<std::pair<QString, QString>> grouped;
+    for (const std::string &field : views::groupedFields(view.state))
+        for (const auto &c : view.state.columns)
+            if (c.field == field)
+                grouped.emplace_back(QString::fromStdString(c.name), QString::fromStdString(c.caption));
+    pnlGroupBy->setColumns(grouped);
+    RecordModel *model = dxDBGrid1->records();
+    model->setGrouping(app_.settings.LimitDBCache ? std::vector<std::string>()
+                                                  : views::groupedFields(view.state));
+    // A group row's text stands in the first column shown.
+    const QHeaderView *header = dxDBGrid1->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            model->setGroupTextColumn(header->logicalIndex(visual));
+            break;
+        }
+}
+
+void ListViewPanel::groupingChanged() {
+    if (app_.db.DatabaseOpen && view.state.tab != views::TabInformation)
+        rebindGrid();
+    else
+        applyGrouping();
+}
+
 void ListViewPanel::headerClick(int column) {
     const auto &columns = dxDBGrid1->records()->columns();
     if (column >= 0 && column < static_cast<int>(columns.size()))
@@ -423,7 +475,7 @@ void ListViewPanel::sortBy(const std::string &column, bool menu) {
     } else {
         views::headerClickInMemory(view.state, column);
     }
-    rebindGrid();
+    rebindGrid(true);
 }
 
 void ListViewPanel::selectAllRows() {
@@ -449,7 +501,7 @@ views::ListMenus ListViewPanel::menus() const {
         in.currentSendRights = dxDBGrid1->records()->cellText(current.row(), "SendRights") == "1";
     in.allowEditing = view.state.allowEditing;
     in.limitDBCache = app_.settings.LimitDBCache;
-    in.groupPanelShown = false;
+    in.groupPanelShown = app_.settings.ShowGroupPanel && !app_.settings.LimitDBCache;
     const int tagged = dxDBGrid1->records()->columnOf("Tagged");
     in.taggedColumnShown = tagged >= 0 && !dxDBGrid1->isColumnHidden(tagged);
     return views::listMenus(in);
@@ -464,7 +516,12 @@ bool ListViewPanel::runCommand(const QString &name) {
         }
     const auto &columns = dxDBGrid1->records()->columns();
     const bool headerColumn = headerColumn_ >= 0 && headerColumn_ < static_cast<int>(columns.size());
-    if (name == "mkColumnSelector" || name == "hmColumnSelector") {
+    if (name == "mkGroupingPanel") {
+        if (view.state.tab != views::TabInformation && !app_.settings.LimitDBCache) {
+            app_.settings.ShowGroupPanel = !app_.settings.ShowGroupPanel;
+            showPanels();
+        }
+    } else if (name == "mkColumnSelector" || name == "hmColumnSelector") {
         dxDBGrid1->toggleColumnSelector();
     } else if (name == "hmRemoveColumn") {
         if (headerColumn)

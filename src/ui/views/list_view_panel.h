@@ -26,6 +26,7 @@ class QTabBar;
 namespace orv::ui {
 
 class TdxDBGrid;
+class TdxGroupPanel;
 class TpnlInfo;
 class TpnlSearch;
 
@@ -71,6 +72,7 @@ public:
     QWidget *pnlOther = nullptr;
     QComboBox *cmbOtherSearch = nullptr;
     QPushButton *btnSel = nullptr, *btnAll = nullptr;
+    TdxGroupPanel *pnlGroupBy = nullptr;
     TdxDBGrid *dxDBGrid1 = nullptr;
     QWidget *pnlStatus = nullptr;
     QLabel *lblcount = nullptr;
@@ -89,10 +91,14 @@ private:
     void showPanels();
     // UpdateDisplay's end: the grid bound to the view's filter and order, the count caption.
     void displayChanged();
-    void rebindGrid();
+    // newOrder: only the order changed (the rows and their count are the same).
+    void rebindGrid(bool newOrder = false);
     void fillGroups();
     void applySpecialButtons();
     void headerClick(int column);
+    // The grouped columns to the panel and the grid's model (none with the record cache limited).
+    void applyGrouping();
+    void groupingChanged();
     void sortBy(const std::string &column, bool menu);
     void setAllowEditing(bool on);
     void inBracket(const std::function<void()> &work);

@@ -3,6 +3,7 @@
 
 #include "listdb/filter_expression.h"
 
+#include <QFont>
 #include <algorithm>
 
 namespace orv::ui {
@@ -22,30 +23,83 @@ RecordModel::RecordModel(QObject *parent) : QAbstractTableModel(parent), columns
 
 RecordModel::~RecordModel() = default;
 
-void RecordModel::bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order) {
+void RecordModel::bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+                       bool sameRows) {
     std::vector<std::string> fields;
     for (const auto &c : columns_)
         fields.push_back(c.field);
+    std::optional<std::int64_t> known;
+    if (sameRows && source_ && grouping_.empty())
+        known = rows_;
     beginResetModel();
-    pages_.clear();
-    lru_.clear();
-    source_ = std::make_unique<views::RecordSource>(db, filter, order, fields);
+    clearPages();
+    source_.reset(); // its worker stops before the next one starts
+    grouped_.reset();
+    ++generation_;
+    if (!grouping_.empty()) {
+        grouped_ = std::make_unique<views::GroupedRows>(db, filter, order, grouping_, fields);
+        rows_ = static_cast<int>(std::min<std::int64_t>(grouped_->size(), INT_MAX));
+        endResetModel();
+        return;
+    }
+    source_ = std::make_unique<views::RecordSource>(db, filter, order, fields, known);
     rows_ = static_cast<int>(std::min<std::int64_t>(source_->size(), INT_MAX));
+    const int generation = generation_;
+    source_->buildInBackground([this, generation] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == generation_)
+                    emit positionsReady();
+            },
+            Qt::QueuedConnection);
+    });
     endResetModel();
 }
 
 void RecordModel::unbind() {
     beginResetModel();
-    pages_.clear();
-    lru_.clear();
+    clearPages();
     source_.reset();
+    grouped_.reset();
     rows_ = 0;
+    ++generation_;
     endResetModel();
 }
 
-void RecordModel::refreshRows() {
+void RecordModel::clearPages() {
     pages_.clear();
     lru_.clear();
+}
+
+const views::GroupedRow *RecordModel::groupRow(int r) const {
+    const views::GroupedRow *g = grouped_ ? row(r) : nullptr;
+    return g && g->isGroup ? g : nullptr;
+}
+
+bool RecordModel::toggleGroup(int r) {
+    if (!groupRow(r))
+        return false;
+    const int before = rows_;
+    grouped_->toggle(r);
+    clearPages();
+    const int after = static_cast<int>(std::min<std::int64_t>(grouped_->size(), INT_MAX));
+    // The group's rows come or go right below it; the rows above keep their places.
+    if (after > before) {
+        beginInsertRows(QModelIndex(), r + 1, r + after - before);
+        rows_ = after;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows(QModelIndex(), r + 1, r + before - after);
+        rows_ = after;
+        endRemoveRows();
+    }
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    return true;
+}
+
+void RecordModel::refreshRows() {
+    clearPages();
     if (rows_ > 0)
         emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
@@ -58,8 +112,8 @@ void RecordModel::setCacheRows(int rows) {
     }
 }
 
-const views::RecordRow *RecordModel::row(int r) const {
-    if (!source_ || r < 0 || r >= rows_)
+const views::GroupedRow *RecordModel::row(int r) const {
+    if (!bound() || r < 0 || r >= rows_)
         return nullptr;
     const std::int64_t page = r / kPageRows;
     auto it = pages_.find(page);
@@ -68,7 +122,16 @@ const views::RecordRow *RecordModel::row(int r) const {
             pages_.erase(lru_.back());
             lru_.pop_back();
         }
-        it = pages_.emplace(page, source_->window(page * kPageRows, kPageRows)).first;
+        std::vector<views::GroupedRow> rows;
+        if (grouped_) {
+            rows = grouped_->window(page * kPageRows, kPageRows);
+        } else {
+            for (auto &record : source_->window(page * kPageRows, kPageRows)) {
+                rows.emplace_back();
+                rows.back().record = std::move(record);
+            }
+        }
+        it = pages_.emplace(page, std::move(rows)).first;
         lru_.push_front(page);
     } else if (lru_.front() != page) {
         lru_.remove(page);
@@ -81,6 +144,10 @@ const views::RecordRow *RecordModel::row(int r) const {
 }
 
 std::optional<std::int64_t> RecordModel::indexAt(int r) const {
+    if (grouped_) {
+        const views::GroupedRow *g = row(r);
+        return g && !g->isGroup ? std::optional<std::int64_t>(g->record.index) : std::nullopt;
+    }
     if (!source_ || r < 0 || r >= rows_)
         return std::nullopt;
     return source_->indexAt(r);
@@ -93,6 +160,17 @@ int RecordModel::rowOf(std::int64_t index) const {
     return at && *at < rows_ ? static_cast<int>(*at) : -1;
 }
 
+int RecordModel::knownRowOf(std::int64_t index) const {
+    if (!source_)
+        return -1;
+    auto at = source_->knownPositionOf(index);
+    return at && *at < rows_ ? static_cast<int>(*at) : -1;
+}
+
+bool RecordModel::positionsKnown() const {
+    return grouped_ || (source_ && source_->positionsReady());
+}
+
 int RecordModel::columnOf(const std::string &field) const {
     for (size_t c = 0; c < columns_.size(); ++c)
         if (columns_[c].field == field || columns_[c].name == field)
@@ -102,10 +180,10 @@ int RecordModel::columnOf(const std::string &field) const {
 
 std::string RecordModel::cellText(int r, const std::string &field) const {
     const int c = columnOf(field);
-    const views::RecordRow *rec = row(r);
-    if (c < 0 || !rec || static_cast<size_t>(c) >= rec->values.size())
+    const views::GroupedRow *g = row(r);
+    if (c < 0 || !g || g->isGroup || static_cast<size_t>(c) >= g->record.values.size())
         return {};
-    return rec->values[c].value_or("");
+    return g->record.values[c].value_or("");
 }
 
 int RecordModel::rowCount(const QModelIndex &parent) const {
@@ -117,9 +195,14 @@ int RecordModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant RecordModel::data(const QModelIndex &idx, int role) const {
-    if (!idx.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole))
+    if (!idx.isValid())
         return {};
-    const views::RecordRow *rec = row(idx.row());
+    const views::GroupedRow *g = row(idx.row());
+    if (g && g->isGroup)
+        return groupData(*g, idx.column(), role);
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole)
+        return {};
+    const views::RecordRow *rec = g ? &g->record : nullptr;
     if (!rec || static_cast<size_t>(idx.column()) >= rec->values.size())
         return {};
     const std::string &field = columns_[idx.column()].field;
@@ -144,8 +227,28 @@ QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int r
     return QString::fromStdString(columns_[section].caption);
 }
 
+QVariant RecordModel::groupData(const views::GroupedRow &g, int column, int role) const {
+    if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role != Qt::DisplayRole || column != groupTextColumn_)
+        return {};
+    std::string caption = g.field;
+    for (const auto &c : columns_)
+        if (c.field == g.field)
+            caption = c.caption;
+    // "Group : gold (12)", indented by its level, with the open or closed mark.
+    return QString(g.level * 4, ' ') + (g.expanded ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
+           QString::fromStdString(caption + " : " + g.value.value_or("") + " (" + std::to_string(g.count) +
+                                  ")");
+}
+
 Qt::ItemFlags RecordModel::flags(const QModelIndex &idx) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(idx);
+    if (idx.isValid() && groupRow(idx.row()))
+        return f;
     if (idx.isValid() && editable && !isBoolean(columns_[idx.column()].field))
         f |= Qt::ItemIsEditable;
     return f;

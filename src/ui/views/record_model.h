@@ -3,6 +3,7 @@
 #pragma once
 
 #include "listdb/filter_expression.h"
+#include "views/grouped_rows.h"
 #include "views/record_source.h"
 #include "views/view_state.h"
 
@@ -24,11 +25,23 @@ public:
     explicit RecordModel(QObject *parent = nullptr);
     ~RecordModel() override;
 
-    // Shows the entries under the filter in the order; the row count is read at once.
-    void bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order);
+    // Shows the entries under the filter in the order; the row count is read at once, unless only
+    // the order changed (sameRows): then the count is kept. The first rows are read at once, the
+    // positions of the rest on a side connection (positionsReady when they are known).
+    void bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+              bool sameRows = false);
     // Shows nothing (the information page, a closed database).
     void unbind();
-    bool bound() const { return source_ != nullptr; }
+    bool bound() const { return source_ != nullptr || grouped_ != nullptr; }
+    // The fields to group by from the next bind on (none: plain rows).
+    void setGrouping(std::vector<std::string> fields) { grouping_ = std::move(fields); }
+    bool grouped() const { return grouped_ != nullptr; }
+    // A group row: its level, caption, value and count, whether open; nullptr for an entry row.
+    const views::GroupedRow *groupRow(int row) const;
+    // Opens or closes the group of a group row; false for an entry row.
+    bool toggleGroup(int row);
+    // The column that shows a group row's text (the first one shown).
+    void setGroupTextColumn(int column) { groupTextColumn_ = column; }
     // Forgets the cached rows so the next paint reads the table again (after an edit in place).
     void refreshRows();
     // Rows kept in memory at most (the record cache); at least one page.
@@ -36,8 +49,11 @@ public:
 
     // The entry shown in a row; nullopt past the end.
     std::optional<std::int64_t> indexAt(int row) const;
-    // The row showing an entry; -1 when it is not shown.
+    // The row showing an entry; -1 when it is not shown. Waits for the positions when needed.
     int rowOf(std::int64_t index) const;
+    // The same without waiting: -1 also while the row is not known yet (see positionsKnown).
+    int knownRowOf(std::int64_t index) const;
+    bool positionsKnown() const;
     // The column showing a field (Item, ...); -1 for none.
     int columnOf(const std::string &field) const;
     const std::vector<views::GridColumn> &columns() const { return columns_; }
@@ -58,15 +74,25 @@ public:
 
     static constexpr int kPageRows = 128;
 
+signals:
+    // Every row's position is known now (rowOf answers without waiting).
+    void positionsReady();
+
 private:
-    const views::RecordRow *row(int r) const;
+    const views::GroupedRow *row(int r) const;
+    void clearPages();
+    QVariant groupData(const views::GroupedRow &g, int column, int role) const;
 
     std::vector<views::GridColumn> columns_;
     std::unique_ptr<views::RecordSource> source_;
+    std::vector<std::string> grouping_;
+    std::unique_ptr<views::GroupedRows> grouped_;
+    int groupTextColumn_ = 0;
     int rows_ = 0;
+    int generation_ = 0; // counts binds: a late notice of an earlier source is dropped
     int maxPages_ = 16;
     // Pages of rows by page number, with the least recently used at the back of lru_.
-    mutable std::unordered_map<std::int64_t, std::vector<views::RecordRow>> pages_;
+    mutable std::unordered_map<std::int64_t, std::vector<views::GroupedRow>> pages_;
     mutable std::list<std::int64_t> lru_;
 };
 

@@ -1,6 +1,9 @@
 // The statistics window over the core's series and tables.
 #include "ui/views/tdlg_stats.h"
 
+#include "core/dates.h"
+#include "views/activity_table.h"
+
 #include "ui/core/help.h"
 #include "ui/views/chart_files.h"
 #include "ui/views/grid_files.h"
@@ -17,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -126,16 +130,35 @@ QWidget *TdlgStats::buildActivity() {
     auto *layout = new QVBoxLayout(page);
     grdActivity = makeGrid({"Date", "Subscribes", "Unsubscribes", "Bounces", "Notes"}, page);
     grdActivity->setObjectName("grdActivity");
+    // The counts and notes are edited in place; the date is the row's key.
+    grdActivity->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    grdActivity->setSelectionBehavior(QAbstractItemView::SelectItems);
     lblActivityTotals = new QLabel(page);
     lblActivityTotals->setObjectName("lblActivityTotals");
+    btnInsertDay = new QPushButton("Insert Day...", page);
+    btnInsertDay->setObjectName("btnInsertDay");
     layout->addWidget(grdActivity, 1);
-    layout->addWidget(lblActivityTotals);
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(lblActivityTotals, 1);
+    foot->addWidget(btnInsertDay);
+    layout->addLayout(foot);
+    fillActivity();
+    connect(grdActivity, &QTableWidget::itemChanged, this, &TdlgStats::activityEdited);
+    connect(btnInsertDay, &QPushButton::clicked, this, &TdlgStats::btnInsertDayClick);
+    return page;
+}
+
+void TdlgStats::fillActivity() {
+    const QSignalBlocker block(grdActivity);
     rows_ = app_.stats.dailyRows();
     grdActivity->setRowCount(static_cast<int>(rows_.size()));
     long long sums[3] = {};
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
         const auto &d = rows_[r];
-        grdActivity->setItem(r, 0, cell(QString::fromStdString(d.Date)));
+        QTableWidgetItem *date = cell(QString::fromStdString(d.Date));
+        date->setFlags(date->flags() & ~Qt::ItemIsEditable);
+        grdActivity->setItem(r, 0, date);
         grdActivity->setItem(r, 1, number(d.Subscribes));
         grdActivity->setItem(r, 2, number(d.Unsubscribes));
         grdActivity->setItem(r, 3, number(d.Bounces));
@@ -145,7 +168,43 @@ QWidget *TdlgStats::buildActivity() {
     // The columns' sums, as the grid's footer showed them.
     lblActivityTotals->setText(
         QString("Subscribes: %1    Unsubscribes: %2    Bounces: %3").arg(sums[0]).arg(sums[1]).arg(sums[2]));
-    return page;
+    drawn_[ActivityGraph] = false; // the graph is drawn again from the rows as they are now
+}
+
+void TdlgStats::activityEdited(QTableWidgetItem *item) {
+    static const char *const kFields[] = {"Date", "Subscribes", "Unsubscribes", "Bounces", "Notes"};
+    const int row = item->row(), column = item->column();
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 1 || column > 4)
+        return;
+    try {
+        if (auto refused =
+                views::setActivityCell(app_.db, rows_[row].Date, kFields[column], item->text().toStdString()))
+            app_.op.inform(*refused);
+    } catch (const std::exception &e) {
+        app_.op.inform(std::string("An error was encountered updating your database: ") + e.what());
+    }
+    fillActivity(); // a refused value goes back to the stored one
+    grdActivity->setCurrentCell(row, column);
+}
+
+void TdlgStats::btnInsertDayClick() {
+    const auto today = core::dateText(core::today(app_.clock));
+    auto date = app_.op.inputBox("Insert Day", "Date of the new day (YYYY-MM-DD):", today);
+    if (!date)
+        return;
+    try {
+        if (auto refused = views::insertActivityDay(app_.db, *date)) {
+            app_.op.inform(*refused);
+            return;
+        }
+    } catch (const std::exception &e) {
+        app_.op.inform(std::string("An error was encountered updating your database: ") + e.what());
+        return;
+    }
+    fillActivity();
+    for (int r = 0; r < grdActivity->rowCount(); ++r)
+        if (grdActivity->item(r, 0)->text().toStdString() == *date)
+            grdActivity->setCurrentCell(r, 1);
 }
 
 QWidget *TdlgStats::chartPage(QChartView *chart, QComboBox **days, QWidget *extra, LineChart &line) {

@@ -16,6 +16,7 @@ class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace orv::ui {
 
@@ -42,11 +43,17 @@ public:
     QChartView *chtActivity = nullptr, *chtGroups = nullptr, *chtPie = nullptr;
     QComboBox *cmbDisplayDays = nullptr, *cmbGroupDisplayDays = nullptr, *cmbGroup = nullptr;
     QCheckBox *chkShowBounces = nullptr;
-    QPushButton *btnExport = nullptr, *btnPrint = nullptr, *btnClose = nullptr;
+    QPushButton *btnExport = nullptr, *btnPrint = nullptr, *btnClose = nullptr, *btnInsertDay = nullptr;
     LineChart activityChart, groupsChart;
 
 private:
     QWidget *buildActivity();
+    // The Activity page from the daily table, with the column sums.
+    void fillActivity();
+    // An edited cell stored through the core (a refused value says why and goes back).
+    void activityEdited(QTableWidgetItem *item);
+    // A new day, its date asked for; a date that does not read or is there already is refused.
+    void btnInsertDayClick();
     QWidget *chartPage(QChartView *chart, QComboBox **days, QWidget *extra, LineChart &line);
     void pageChanged(int page);
     void drawActivity();

@@ -2,13 +2,20 @@
 #include "ui/views/tdx_grid.h"
 
 #include "ui/views/record_model.h"
+#include "ui/views/tdx_group_panel.h"
 
+#include <QCoreApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace orv::ui {
 
@@ -54,7 +61,16 @@ TdxDBGrid::TdxDBGrid(QWidget *parent) : QTableView(parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
     setWordWrap(false);
     setAllowEditing(false);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TdxDBGrid::headerClicked);
+    connect(records(), &RecordModel::positionsReady, this, [this] {
+        const auto pending = std::exchange(pendingEntry_, std::nullopt);
+        // Not when the operator has chosen a row or scrolled meanwhile.
+        if (pending && !currentIndex().isValid() && verticalScrollBar()->value() == 0)
+            selectRow(records()->knownRowOf(*pending));
+    });
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         emit headerMenuRequested(horizontalHeader()->logicalIndexAt(pos),
                                  horizontalHeader()->mapToGlobal(pos));
@@ -106,7 +122,19 @@ std::optional<std::int64_t> TdxDBGrid::currentEntry() const {
 }
 
 void TdxDBGrid::selectEntry(std::int64_t index) {
-    const int row = records()->rowOf(index);
+    selectRow(records()->rowOf(index));
+}
+
+void TdxDBGrid::keepEntry(std::int64_t index) {
+    pendingEntry_.reset();
+    const int row = records()->knownRowOf(index);
+    if (row >= 0)
+        selectRow(row);
+    else if (!records()->positionsKnown())
+        pendingEntry_ = index;
+}
+
+void TdxDBGrid::selectRow(int row) {
     if (row < 0)
         return;
     const QModelIndex at = model()->index(row, std::max(0, currentIndex().column()));
@@ -168,7 +196,61 @@ void TdxDBGrid::toggleColumnSelector() {
     selector_->show();
 }
 
+void TdxDBGrid::dragEnterEvent(QDragEnterEvent *event) {
+    if (!TdxGroupPanel::columnOf(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TdxDBGrid::dragMoveEvent(QDragMoveEvent *event) {
+    if (!TdxGroupPanel::columnOf(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TdxDBGrid::dropEvent(QDropEvent *event) {
+    const QString column = TdxGroupPanel::columnOf(event->mimeData());
+    if (column.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit ungroupRequested(column);
+}
+
+bool TdxDBGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != horizontalHeader()->viewport())
+        return QTableView::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressedSection_ =
+            horizontalHeader()->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+    } else if (event->type() == QEvent::MouseMove && groupDrag_ && pressedSection_ >= 0) {
+        auto *move = static_cast<QMouseEvent *>(event);
+        // Up out of the header, towards the grouping panel: the section travels as its column.
+        if ((move->buttons() & Qt::LeftButton) && move->position().y() < 0) {
+            const int section = std::exchange(pressedSection_, -1);
+            auto *drag = new QDrag(this);
+            drag->setMimeData(
+                TdxGroupPanel::columnMime(QString::fromStdString(records()->columns()[section].name)));
+            drag->exec(Qt::MoveAction);
+            // The header's own move of the section ends where it began.
+            QMouseEvent release(QEvent::MouseButtonRelease, move->position(), move->globalPosition(),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(horizontalHeader()->viewport(), &release);
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void TdxDBGrid::keyPressEvent(QKeyEvent *event) {
+    // On a group row: Enter, + and - open or close the group.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && records()->groupRow(current.row()) &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Plus ||
+         event->key() == Qt::Key_Minus)) {
+        const bool open = records()->groupRow(current.row())->expanded;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            (event->key() == Qt::Key_Plus) != open)
+            records()->toggleGroup(current.row());
+        return;
+    }
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
         state() != QAbstractItemView::EditingState) {
         emit deleteRequested();
@@ -179,10 +261,16 @@ void TdxDBGrid::keyPressEvent(QKeyEvent *event) {
 
 void TdxDBGrid::mouseReleaseEvent(QMouseEvent *event) {
     QTableView::mouseReleaseEvent(event);
-    if (allowEditing_ || event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier)
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier)
         return;
     const QModelIndex at = indexAt(event->position().toPoint());
     if (!at.isValid())
+        return;
+    if (records()->groupRow(at.row())) {
+        records()->toggleGroup(at.row());
+        return;
+    }
+    if (allowEditing_)
         return;
     const std::string &field = records()->columns()[at.column()].field;
     if (!isCheckColumn(field))

@@ -41,12 +41,18 @@ public:
     std::optional<std::int64_t> currentEntry() const;
     // Makes the row of an entry current (and selected) when it is shown.
     void selectEntry(std::int64_t index);
+    // The same after the rows were put in a new order: at once when the row is known, else as soon
+    // as every position is, unless the operator has chosen a row or scrolled meanwhile.
+    void keepEntry(std::int64_t index);
 
     // The columns' visibility, position and width from the state, and back.
     void applyColumns(const std::vector<views::GridColumn> &columns);
     void readColumns(std::vector<views::GridColumn> &columns) const;
     // Shows the sort mark of the order (none for the table's primary order).
     void showSortMark(const std::string &field, bool descending);
+
+    // Header sections dragged up out of the header travel to the grouping panel (while it shows).
+    void setGroupDragEnabled(bool on) { groupDrag_ = on; }
 
     // Opens the column customising window, or closes it when it is open.
     void toggleColumnSelector();
@@ -59,13 +65,24 @@ signals:
     void deleteRequested();
     void checkCellClicked(std::int64_t index, const QString &field);
     void headerClicked(int column);
+    // A grouped column's button dropped back onto the grid.
+    void ungroupRequested(const QString &column);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void selectRow(int row);
+
     bool allowEditing_ = false;
+    std::optional<std::int64_t> pendingEntry_;
+    bool groupDrag_ = false;
+    int pressedSection_ = -1;
     TdlgColumnSelector *selector_ = nullptr;
 };
 

@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace orv;
 using namespace orv::bench;
@@ -38,6 +40,38 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Where wall time beyond the CPU time went: waiting for a core that other work held (the run-queue
+// wait of /proc/self/schedstat, all threads) and the rest, the process's own waits (disk syncs, locks).
+double runQueueSeconds() {
+    double total = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long onCpu = 0, waiting = 0;
+        if (in >> onCpu >> waiting)
+            total += static_cast<double>(waiting) / 1e9;
+    }
+    return total;
+}
+
+// Wall, CPU and run-queue time of one timed piece of work.
+struct Clocks {
+    std::chrono::steady_clock::time_point wall0 = std::chrono::steady_clock::now();
+    double cpu0 = cpuSeconds(), queue0 = runQueueSeconds();
+    double wall = 0, cpu = 0, queue = 0;
+    void stop() {
+        wall = seconds(std::chrono::steady_clock::now() - wall0);
+        cpu = cpuSeconds() - cpu0;
+        queue = runQueueSeconds() - queue0;
+    }
+    // "W s wall, C s CPU, Q s waiting for a core, O s other waits (disk)"
+    std::string text() const {
+        char b[160];
+        std::snprintf(b, sizeof b, "%.2f s wall, %.2f s CPU, %.2f s waiting for a core, %.2f s other waits",
+                      wall, cpu, queue, std::max(0.0, wall - cpu - queue));
+        return b;
+    }
+};
+
 // Resident set size in KiB.
 long residentKiB() {
     std::ifstream in("/proc/self/status");
@@ -47,11 +81,13 @@ long residentKiB() {
     return 0;
 }
 
-// Answers Yes/OK and samples the resident size at every progress step.
+// Answers Yes/OK and samples the resident size at every 250th progress step (once an e-mail of the
+// sending; reading /proc at every step would cost the send run more than its own work).
 struct SamplingOperator : YesOperator {
-    long peakKiB = 0;
+    long peakKiB = 0, steps = 0;
     void progressUpdated(const std::string &, std::optional<int>) override {
-        peakKiB = std::max(peakKiB, residentKiB());
+        if (steps++ % 250 == 0)
+            peakKiB = std::max(peakKiB, residentKiB());
     }
 };
 
@@ -87,12 +123,12 @@ void uniqueList(const std::string &home) {
             throw std::runtime_error("no send list");
         outgoing::Recipients r(s.services, {});
         r.setMode(outgoing::RecipientMode::All);
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu0 = cpuSeconds();
+        Clocks clocks;
         const bool ok = r.generate();
-        const double took = seconds(std::chrono::steady_clock::now() - start), cpu = cpuSeconds() - cpu0;
-        std::printf("unique list, round %d: %lld of %d entries in %.2f s (CPU %.2f s)%s\n", round,
-                    static_cast<long long>(r.sendListCount()), entries, took, cpu, ok ? "" : " (FAILED)");
+        clocks.stop();
+        std::printf("unique list, round %d: %lld of %d entries in %s%s\n", round,
+                    static_cast<long long>(r.sendListCount()), entries, clocks.text().c_str(),
+                    ok ? "" : " (FAILED)");
         listdb::FreeSendMailTable(s.db, true);
     }
 }
@@ -143,27 +179,23 @@ void sending(const std::string &home, int rounds) {
                                                        outgoing::MailKind::ListMail))
                 .bytes);
 
-    double runTotal = 0, rawTotal = 0, transportTotal = 0;
-    for (int round = 1; round <= rounds; ++round) {
+    // The three take turns, each round in another order, so a change in the machine's load falls on all.
+    long before = 0;
+    auto sendRun = [&] {
         outgoing::SendRun run(s.services, mail, r, draft);
         run.recordForResume = false;
-        const long before = residentKiB();
+        before = residentKiB();
         s.op.peakKiB = before;
-        auto start = std::chrono::steady_clock::now();
-        const double cpu0 = cpuSeconds();
         if (!run.CommenceSending(-1, outgoing::MethodSMTP) || run.SentCount != recipients)
             throw std::runtime_error("the sending failed after " + std::to_string(run.SentCount));
-        const double runSeconds = seconds(std::chrono::steady_clock::now() - start);
-        const double runCpu = cpuSeconds() - cpu0;
-        start = std::chrono::steady_clock::now();
-        {
-            RawSmtpClient raw(sink.port());
-            for (int e = 0; e < emails; ++e)
-                raw.send("owner@example.org", cuts[e], composed[e]);
-        }
-        const double rawSeconds = seconds(std::chrono::steady_clock::now() - start);
-        // The transport alone: SendEmail with the same cuts over one held connection, nothing marked.
-        start = std::chrono::steady_clock::now();
+    };
+    auto rawClient = [&] {
+        RawSmtpClient raw(sink.port());
+        for (int e = 0; e < emails; ++e)
+            raw.send("owner@example.org", cuts[e], composed[e]);
+    };
+    // The transport alone: SendEmail with the same cuts over one held connection, nothing marked.
+    auto transportAlone = [&] {
         if (!mail.SMTPConnect())
             throw std::runtime_error("connect: " + mail.lastError());
         for (int e = 0; e < emails; ++e)
@@ -171,17 +203,27 @@ void sending(const std::string &home, int rounds) {
                                 outgoing::MethodSMTP, false, outgoing::MailKind::ListMail))
                 throw std::runtime_error("send: " + mail.lastError());
         mail.SMTPDisconnect();
-        const double transportSeconds = seconds(std::chrono::steady_clock::now() - start);
-        runTotal += runSeconds;
-        rawTotal += rawSeconds;
-        transportTotal += transportSeconds;
-        std::printf("sending, round %d: SendEmail alone %.2f s (%.0f recipients/s)\n", round,
-                    transportSeconds, recipients / transportSeconds);
-        std::printf("sending, round %d: send run %.2f s (CPU %.2f s, %.0f recipients/s), raw client %.2f s "
-                    "(%.0f recipients/s): %.0f%%; resident %ld KiB before, %ld KiB peak\n",
-                    round, runSeconds, runCpu, recipients / runSeconds, rawSeconds, recipients / rawSeconds,
-                    100.0 * rawSeconds / runSeconds, before, s.op.peakKiB);
+    };
+    const std::function<void()> contenders[3] = {sendRun, rawClient, transportAlone};
+    double total[3]{};
+    for (int round = 1; round <= rounds; ++round) {
+        Clocks clocks[3];
+        for (int turn = 0; turn < 3; ++turn) {
+            const int c = (turn + round - 1) % 3;
+            clocks[c] = Clocks();
+            contenders[c]();
+            clocks[c].stop();
+            total[c] += clocks[c].wall;
+        }
+        std::printf("sending, round %d: send run %s; resident %ld KiB before, %ld KiB peak\n", round,
+                    clocks[0].text().c_str(), before, s.op.peakKiB);
+        std::printf("sending, round %d: raw client %s\n", round, clocks[1].text().c_str());
+        std::printf("sending, round %d: SendEmail alone %s\n", round, clocks[2].text().c_str());
+        std::printf("sending, round %d: send run %.0f recipients/s, raw client %.0f recipients/s: %.0f%%\n",
+                    round, recipients / clocks[0].wall, recipients / clocks[1].wall,
+                    100.0 * clocks[1].wall / clocks[0].wall);
     }
+    const double runTotal = total[0], rawTotal = total[1], transportTotal = total[2];
     if (!sink.waitForMessages(static_cast<size_t>(3 * rounds * emails), 120000))
         throw std::runtime_error("the sink received " + std::to_string(sink.messageCount()) + " messages");
     std::printf("sending, %d rounds: send run / raw client %.0f%%, SendEmail alone / raw client %.0f%%, send "

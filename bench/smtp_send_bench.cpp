@@ -1,24 +1,19 @@
 // 10,000 one-recipient e-mails over one SMTP connection to a local aiosmtpd sink through SendEmail
 // (method 3: composer and libcurl, the way a sending runs), and the same composed messages over a
-// second connection through the minimal raw-socket client below, the limit of this machine and sink, and a
-// third time through the SMTP client alone. Prints the rates and the ratios (the goal: method 3 at 80% of
-// the limit or better).
+// second connection through the minimal raw-socket client (raw_smtp_client.h), the limit of this
+// machine and sink, and a third time through the SMTP client alone. Prints the rates and the ratios
+// (the goal: method 3 at 80% of the limit or better).
 #include "bench_support.h"
 #include "core/logs.h"
 #include "core/progress.h"
 #include "core/settings.h"
 #include "outgoing/mail/mail_send.h"
+#include "raw_smtp_client.h"
 #include "support/smtp_sink.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace orv;
@@ -34,81 +29,6 @@ std::string bodyText() {
              " of the monthly newsletter, long enough to be a real one.\n";
     return b;
 }
-
-// Lock-step SMTP without pipelining, as curl speaks it: the fastest this client can be on this sink.
-class RawClient {
-public:
-    explicit RawClient(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
-            throw std::runtime_error("connect failed");
-        int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        expect(220);
-        command("EHLO bench.localhost\r\n", 250);
-    }
-    ~RawClient() {
-        command("QUIT\r\n", 221);
-        ::close(fd_);
-    }
-    void send(const std::string &from, const std::string &to, const std::string &bytes) {
-        command("MAIL FROM:<" + from + ">\r\n", 250);
-        command("RCPT TO:<" + to + ">\r\n", 250);
-        command("DATA\r\n", 354);
-        std::string data;
-        data.reserve(bytes.size() + 16);
-        bool lineStart = true;
-        for (char c : bytes) {
-            if (lineStart && c == '.')
-                data += '.';
-            data += c;
-            lineStart = c == '\n';
-        }
-        data += ".\r\n";
-        command(data, 250);
-    }
-
-private:
-    void command(const std::string &text, int code) {
-        for (size_t done = 0; done < text.size();) {
-            ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-            if (n <= 0)
-                throw std::runtime_error("write failed");
-            done += static_cast<size_t>(n);
-        }
-        expect(code);
-    }
-    void expect(int code) {
-        for (;;) {
-            std::string line = readLine();
-            if (line.size() < 4 || std::stoi(line.substr(0, 3)) != code)
-                throw std::runtime_error("unexpected reply: " + line);
-            if (line[3] == ' ')
-                return;
-        }
-    }
-    std::string readLine() {
-        for (;;) {
-            size_t e = buf_.find("\r\n");
-            if (e != std::string::npos) {
-                std::string line = buf_.substr(0, e);
-                buf_.erase(0, e + 2);
-                return line;
-            }
-            char b[4096];
-            ssize_t n = ::read(fd_, b, sizeof b);
-            if (n <= 0)
-                throw std::runtime_error("connection closed");
-            buf_.append(b, static_cast<size_t>(n));
-        }
-    }
-    int fd_ = -1;
-    std::string buf_;
-};
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -148,7 +68,7 @@ int main() {
     // beforehand tells the transport's share from the composer's.
     if (!mail.SMTPConnect())
         return std::fprintf(stderr, "connect: %s\n", mail.lastError().c_str()), 1;
-    RawClient raw(sink.port());
+    bench::RawSmtpClient raw(sink.port());
     outgoing::SmtpConfig config;
     config.host = "127.0.0.1";
     config.port = sink.port();
@@ -172,7 +92,7 @@ int main() {
                     if (!curlAlone.send("owner@example.org", {to}, composed[i]).ok)
                         return std::fprintf(stderr, "send %d failed\n", i), 1;
                 } else {
-                    raw.send("owner@example.org", to, composed[i]);
+                    raw.send("owner@example.org", {to}, composed[i]);
                 }
             }
             time[client] += std::chrono::steady_clock::now() - start;

@@ -35,12 +35,12 @@ int maillogRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         return ExitFailed;
     listdb::Services &s = ctx.app.services;
     if (what == "list") {
-        for (const auto &r : outgoing::listMailLog(s))
+        for (const auto &r : outgoing::listMailLog(*s.db))
             std::cout << r.index << '\t' << r.date << '\t' << r.recipients << '\t' << r.recipientCount << '\t'
                       << r.subject << '\n';
         return ExitOk;
     }
-    auto r = outgoing::readMailLog(s, id);
+    auto r = outgoing::readMailLog(*s.db, id);
     if (!r) {
         std::cerr << "No mail-log record " << id << "\n";
         return ExitFailed;

@@ -324,6 +324,17 @@ void Database::attachSendList(const std::string &file, bool create) {
     sendListFile_ = file;
 }
 
+void Database::sendListForMarks() {
+    if (sendListFile_.empty())
+        return;
+    // Exclusive locking (set at attach) keeps the log's index in memory: no -shm file. FULL syncs the
+    // log at every commit, so a mark survives a power loss as well as a killed process. A file that
+    // cannot change its mode keeps its journal: the marks are as safe, only slower.
+    const std::string schema = std::string("PRAGMA ") + kSendListSchema;
+    sqlite3_exec(db_, (schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, (schema + ".synchronous=FULL").c_str(), nullptr, nullptr, nullptr);
+}
+
 void Database::detachSendList() {
     if (sendListFile_.empty())
         return;

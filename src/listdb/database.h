@@ -157,6 +157,12 @@ public:
     // Attaches the file (creating the table when create) exclusively; throws SqlError.
     void attachSendList(const std::string &file, bool create);
     void detachSendList();
+    // Puts the open send list in write-ahead-log mode for the sent marks of a sending: each
+    // e-mail's marks then commit with one sync of the log instead of a journal made, synced and
+    // deleted. The send list is its own file and no transaction writes it together with another
+    // table, so the super-journal's atomicity (which a WAL file does not take part in) is not
+    // needed for it. Generation stays in rollback-journal mode, which writes the list once.
+    void sendListForMarks();
 
     // --- entries-table hooks -------------------------------------------------------------------
     // Code that writes or deletes entries calls tblMLAfterPost / tblMLBeforeDelete /

@@ -71,7 +71,7 @@ ResendOutcome ResendLogMessage(listdb::Services &s, TdmMailSend &mail, std::int6
                                const ResendReview &review) {
     ResendOutcome out;
     try {
-        auto record = readMailLog(s, index);
+        auto record = readMailLog(*s.db, index);
         if (!record || (record->subject.empty() && record->body.empty())) {
             s.op.beep();
             return out;

@@ -47,7 +47,7 @@ bool offerResume(listdb::Services &services, TdmMailSend &mail, bool ask) {
 }
 
 bool ResumeSending(listdb::Services &services, TdmMailSend &mail, const InterruptedSending &record) {
-    auto log = readMailLog(services, record.mailLogIndex);
+    auto log = readMailLog(*services.db, record.mailLogIndex);
     if (!log) {
         services.op.warn("The message of the interrupted sending is no longer in the mail log.");
         return false;

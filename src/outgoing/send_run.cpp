@@ -24,23 +24,6 @@ namespace orv::outgoing {
 namespace {
 // Send-list rows read at a time: the walk keeps memory flat whatever the list's length.
 constexpr int kPage = 1000;
-
-MailLogRecord readRecord(listdb::Statement &st) {
-    MailLogRecord r;
-    r.index = st.getInt64(0);
-    r.date = st.getText(1);
-    r.recipients = st.getText(2);
-    r.recipientString = st.getText(3);
-    r.recipientCount = st.getInt64(4);
-    r.subject = st.getText(5);
-    r.body = st.getText(6);
-    r.isHtml = st.getInt64(7) != 0;
-    r.customHtml = st.getInt64(8) != 0;
-    r.attachments = attachmentListOf(st.getText(9));
-    return r;
-}
-const char *kLogColumns = "SELECT \"Index\", \"Date\", Recipients, RecipientString, RecipientCount, Subject, "
-                          "Body, IsHTML, CustomHTML, Attachments FROM maillog";
 } // namespace
 
 SendRun::SendRun(listdb::Services &services, TdmMailSend &mail, Recipients &recipients, MessageDraft &draft)
@@ -227,6 +210,7 @@ void SendRun::SendMailToDB(int MaxCount, int Method) {
         connectFailed_ = true;
         return;
     }
+    s_.db->sendListForMarks();
     core::ProgressGuard guard(s_.progress);
     const int perEmail = recipients_.RecipientsPerEmail;
     std::vector<Row> pending;
@@ -357,22 +341,6 @@ bool SendRun::SendTest(const std::string &address) {
         return ok;
     }
     return SendMail(testMergeValues(), recipients_.lbxTo, {}, method, true);
-}
-
-std::optional<MailLogRecord> readMailLog(listdb::Services &services, std::int64_t index) {
-    listdb::Statement st(services.db->handle(), std::string(kLogColumns) + " WHERE \"Index\" = ?");
-    st.bindAll(index);
-    if (!st.step())
-        return std::nullopt;
-    return readRecord(st);
-}
-
-std::vector<MailLogRecord> listMailLog(listdb::Services &services) {
-    std::vector<MailLogRecord> out;
-    listdb::Statement st(services.db->handle(), std::string(kLogColumns) + " ORDER BY \"Index\"");
-    while (st.step())
-        out.push_back(readRecord(st));
-    return out;
 }
 
 } // namespace orv::outgoing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outgoing/mail/mail_send.h"
+#include "outgoing/mail_log.h"
 #include "outgoing/message_body.h"
 #include "outgoing/recipients.h"
 
@@ -20,17 +21,6 @@ struct Services;
 namespace orv::outgoing {
 
 class TdmMailSend;
-
-// The mail-log record of a sending.
-struct MailLogRecord {
-    std::int64_t index = 0;
-    std::string date; // "YYYY-MM-DD"
-    std::string recipients, recipientString;
-    std::int64_t recipientCount = 0;
-    std::string subject, body;
-    bool isHtml = false, customHtml = false;
-    std::vector<std::string> attachments;
-};
 
 class SendRun {
 public:
@@ -94,10 +84,5 @@ private:
     bool SkipAllDelays = false, FirstEmail = true, cancelled_ = false, connectFailed_ = false;
     std::string summary_, date_;
 };
-
-// The mail-log record of that index (nullopt when there is none).
-std::optional<MailLogRecord> readMailLog(listdb::Services &services, std::int64_t index);
-// Every record, newest last.
-std::vector<MailLogRecord> listMailLog(listdb::Services &services);
 
 } // namespace orv::outgoing

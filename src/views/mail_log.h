@@ -1,7 +1,9 @@
-// The logs viewer's Send Log page over the mail log table: the records in date order, one record
-// viewed as the message preview shows it, resending one, deleting one record and clearing the table.
+// The logs viewer's Send Log page over the mail log table (read through outgoing::listMailLog in
+// date order): one record viewed as the message preview shows it, resending one, deleting one record and
+// clearing the table.
 #pragma once
 
+#include "outgoing/mail_log.h"
 #include "outgoing/resend_log_message.h"
 
 #include <cstdint>
@@ -19,18 +21,6 @@ struct Services;
 
 namespace orv::views {
 
-struct MailLogRecord {
-    std::int64_t index = 0;
-    std::string date, subject, recipients;
-    std::int64_t recipientCount = 0;
-    std::string comments, body, attachments;
-    bool isHTML = false, customHTML = false;
-};
-
-// Every record, by Date ascending.
-std::vector<MailLogRecord> mailLogRecords(listdb::Database &db);
-std::optional<MailLogRecord> mailLogRecord(listdb::Database &db, std::int64_t index);
-
 // What "View Message" fills the preview with.
 struct MessagePreview {
     std::string caption = "View Message";
@@ -41,7 +31,7 @@ struct MessagePreview {
     enum class BodyKind { Plain, RichText, CustomHTML } kind = BodyKind::Plain;
 };
 // nullopt (after a beep) when both the subject and the body are empty.
-std::optional<MessagePreview> viewMessage(const MailLogRecord &record, core::Operator &op);
+std::optional<MessagePreview> viewMessage(const outgoing::MailLogRecord &record, core::Operator &op);
 
 // "Resend Message", and OK in the "View Message" preview: the record sent again as a new sending by
 // the send core's ResendLogMessage (a missing attachment asked about; review is the send dialog).

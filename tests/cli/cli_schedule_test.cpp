@@ -1,39 +1,20 @@
 // `orvantis schedule` against a real SMTP sink: batches sent by run-due and send-now with each
 // recipient once (by envelope), the list's columns and markers, hold and resume, the unsent list,
 // deleting with the send list, a start in the future, usage errors.
-#include "support/cli_runner.h"
-#include "support/smtp_sink.h"
-#include "support/temp_dir.h"
+#include "support/cli_sending_home.h"
 #include "support/test_text_db.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 using namespace orv::test;
 using Strings = std::vector<std::string>;
 
 namespace {
-struct CliSchedule : ::testing::Test {
-    TempDir home;
-    CliResult run(const Strings &args) { return runOrvantis(home.path(), args); }
-    void setUpList(int count, const SmtpSink &sink) {
-        for (auto kv :
-             std::vector<std::pair<std::string, std::string>>{{"SMTPEmail", "owner@example.org"},
-                                                              {"SMTPHost", "127.0.0.1"},
-                                                              {"SMTPPort", std::to_string(sink.port())},
-                                                              {"Check4InternetConnection", "false"}})
-            ASSERT_EQ(run({"config", "set", kv.first, kv.second}).exitCode, 0) << kv.first;
-        std::ofstream out(home.file("list.txt"));
-        for (int i = 0; i < count; ++i)
-            out << "r" << 10 + i << "@example.com\n";
-        out.close();
-        auto r = run({"--yes", "import", home.file("list.txt"), "--group", "news"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        home.write("body.txt", "Hello all,\nthe news.\n");
-    }
+struct CliSchedule : CliSendingHome {
+    void setUpList(int count, const SmtpSink &sink) { CliSendingHome::setUpList(count, sink, 10); }
     Strings add(const Strings &extra) {
         Strings a = {"schedule", "add", "--subject", "Monthly", "--body-file", home.file("body.txt"),
                      "--method", "3"};

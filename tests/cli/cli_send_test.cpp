@@ -2,14 +2,11 @@
 // rejects, usage errors, and a sending killed with SIGKILL half-way that `send --resume` finishes with
 // every recipient served once (apart from at most the e-mail in flight).
 #include "support/cli_process.h"
-#include "support/cli_runner.h"
-#include "support/smtp_sink.h"
-#include "support/temp_dir.h"
+#include "support/cli_sending_home.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <set>
 #include <signal.h>
@@ -19,24 +16,8 @@ using namespace orv::test;
 using Strings = std::vector<std::string>;
 
 namespace {
-struct CliSend : ::testing::Test {
-    TempDir home;
-    CliResult run(const Strings &args) { return runOrvantis(home.path(), args); }
-    void setUpList(int count, const SmtpSink &sink) {
-        for (auto kv :
-             std::vector<std::pair<std::string, std::string>>{{"SMTPEmail", "owner@example.org"},
-                                                              {"SMTPHost", "127.0.0.1"},
-                                                              {"SMTPPort", std::to_string(sink.port())},
-                                                              {"Check4InternetConnection", "false"}})
-            ASSERT_EQ(run({"config", "set", kv.first, kv.second}).exitCode, 0) << kv.first;
-        std::ofstream out(home.file("list.txt"));
-        for (int i = 0; i < count; ++i)
-            out << "r" << 10000 + i << "@example.com\n";
-        out.close();
-        auto r = run({"--yes", "import", home.file("list.txt"), "--group", "news"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        home.write("body.txt", "Hello all,\nthe news.\n");
-    }
+struct CliSend : CliSendingHome {
+    void setUpList(int count, const SmtpSink &sink) { CliSendingHome::setUpList(count, sink, 10000); }
 };
 } // namespace
 

@@ -1,9 +1,10 @@
 // The send list of a sending: numbered file names, one address once whatever its letter case,
-// exclusive use, freeing with and without deleting.
+// exclusive use, freeing with and without deleting, marks that outlive a killed program.
 #include "dbopen_fixture.h"
 
 #include "listdb/create_tables.h"
 #include "listdb/send_list.h"
+#include "listdb/sql.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -65,4 +66,35 @@ TEST(ListdbSendList, MissingListFileIsReported) {
     EXPECT_FALSE(listdb::CreateSendMailTable(h.db, h.op, h.dbFolder() + "SendMail_9.dat"));
     h.op.verifyDone();
     EXPECT_FALSE(h.db.sendListOpen());
+}
+
+// During a sending the marks commit through the list's write-ahead log: what was committed is in
+// the list's files at once, so a program killed before it closes the list leaves the marks behind.
+TEST(ListdbSendList, MarksCommittedThroughTheLogOutliveTheProgram) {
+    OpenHome h;
+    ASSERT_TRUE(listdb::CreateSendMailTable(h.db, h.op));
+    listdb::exec(h.db.handle(), "INSERT INTO sendlist (Item) VALUES ('a@example.com'), ('b@example.com'), "
+                                "('c@example.com')");
+    h.db.sendListForMarks();
+    EXPECT_EQ(queryText(h.db, "PRAGMA sendlist.journal_mode"), "wal");
+    {
+        listdb::Transaction t(h.db.handle());
+        listdb::exec(h.db.handle(), "UPDATE sendlist SET Sent = 1 WHERE Item <> 'b@example.com'");
+        t.commit();
+    }
+    // The files as a killed program leaves them: the list still open, its log not yet folded in.
+    const std::string file = h.db.sendListFile(), copy = h.dbFolder() + "SendMail_7.dat";
+    ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
+    std::filesystem::copy_file(file, copy);
+    std::filesystem::copy_file(file + "-wal", copy + "-wal");
+
+    listdb::Database next;
+    next.setFolder(h.dbFolder());
+    ASSERT_TRUE(listdb::CreateSendMailTable(next, h.op, copy));
+    EXPECT_EQ(queryText(next, "SELECT group_concat(Item) FROM sendlist WHERE Sent = 1"),
+              "a@example.com,c@example.com");
+    listdb::FreeSendMailTable(next, true);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(copy + "-wal"));
+    h.op.verifyDone();
 }

@@ -213,7 +213,7 @@ TEST_F(LogsViewer, MailLogViewDeleteClear) {
                  "INSERT INTO maillog (Date, Subject, Recipients, RecipientCount, Body, IsHTML, "
                  "CustomHTML, Attachments) VALUES ('2025-02-01 10:00:00', 'Later', 'news', 3, 'b', 1, 0, "
                  "'/tmp/a.pdf\n/tmp/b.txt'), ('2025-01-01 09:00:00', '', 'all', 9, '', 0, 0, '')");
-    auto records = views::mailLogRecords(db);
+    auto records = outgoing::listMailLog(db, outgoing::MailLogOrder::ByDate);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].recipientCount, 9); // by date
     EXPECT_FALSE(views::viewMessage(records[0], rop));
@@ -226,13 +226,13 @@ TEST_F(LogsViewer, MailLogViewDeleteClear) {
     rop.expect(BoxKind::Confirmation, Buttons::YesNo,
                "Are you sure you want to delete the selected message entries?", Answer::Yes);
     EXPECT_TRUE(views::deleteMailLogEntry(db, rop, records[0].index));
-    EXPECT_EQ(views::mailLogRecords(db).size(), 1u);
+    EXPECT_EQ(outgoing::listMailLog(db, outgoing::MailLogOrder::ByDate).size(), 1u);
     rop.expect(BoxKind::Confirmation, Buttons::YesNo,
                "Are you sure you want to clear all entries in the current log?", Answer::No);
     EXPECT_FALSE(views::clearMailLog(db, rop));
-    EXPECT_EQ(views::mailLogRecords(db).size(), 1u);
+    EXPECT_EQ(outgoing::listMailLog(db, outgoing::MailLogOrder::ByDate).size(), 1u);
     rop.expect(BoxKind::Confirmation, Buttons::YesNo,
                "Are you sure you want to clear all entries in the current log?", Answer::Yes);
     EXPECT_TRUE(views::clearMailLog(db, rop));
-    EXPECT_TRUE(views::mailLogRecords(db).empty());
+    EXPECT_TRUE(outgoing::listMailLog(db, outgoing::MailLogOrder::ByDate).empty());
 }

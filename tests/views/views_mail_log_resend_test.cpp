@@ -81,7 +81,7 @@ TEST_F(Resend, SelectionAsTheListHoldsItNowWithoutTheMissingAttachment) {
     EXPECT_EQ(mails[0].bytes.find("gone.pdf"), std::string::npos);
     // A new sending with its own record; the send list is gone again.
     EXPECT_EQ(records(), 2);
-    auto again = outgoing::readMailLog(h.ctx, out.mailLogIndex);
+    auto again = outgoing::readMailLog(*h.ctx.db, out.mailLogIndex);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->recipientString, "2Category = 'news'");
     EXPECT_EQ(again->recipientCount, 3);

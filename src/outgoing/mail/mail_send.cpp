@@ -80,6 +80,26 @@ void TdmMailSend::WriteSendLog(const std::string &Text, bool StartNew) {
     core::AppendLine(file, Text);
 }
 
+bool TdmMailSend::sendFailed(const char *method, const char *logPrefix, const std::string &error,
+                             bool ShowErrors) {
+    lastError_ = error;
+    WriteSendLog(logPrefix + error);
+    if (ShowErrors)
+        ShowSendError(std::string("Sending of message with ") + method + " failed with the error: \r\n\r\n" +
+                      error);
+    return false;
+}
+
+bool TdmMailSend::notComposed(const std::string &error, bool ShowErrors, bool asWarning,
+                              const std::string &lead) {
+    lastError_ = error;
+    WriteSendLog("Error: " + error);
+    if (ShowErrors)
+        s_.op.messageBox(asWarning ? core::BoxKind::Warning : core::BoxKind::Information, core::Buttons::Ok,
+                         lead + kChangeMethod);
+    return false;
+}
+
 void TdmMailSend::ShowSendError(const std::string &Text) {
     if (HideSendErrors)
         return;
@@ -167,11 +187,8 @@ bool TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool Conne
             throw ComposeError("No sender address is set (SMTPEmail)");
         c = composeMessage(m);
     } catch (const std::exception &e) {
-        lastError_ = e.what();
-        WriteSendLog(std::string("Error: ") + e.what());
-        if (ShowErrors)
-            s_.op.warn(std::string("SMTP Sending Error: ") + e.what() + "\r\n\r\n" + kChangeMethod);
-        return false;
+        return notComposed(e.what(), ShowErrors, true,
+                           std::string("SMTP Sending Error: ") + e.what() + "\r\n\r\n");
     }
 
     bool ok = ConnectEach ? SMTPConnect() : true;
@@ -189,10 +206,7 @@ bool TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool Conne
     }
     if (!ok) {
         s_.progress.hideprogress();
-        lastError_ = text;
-        WriteSendLog("SEND FAILURE: " + text);
-        if (ShowErrors)
-            ShowSendError("Sending of message with SMTP failed with the error: \r\n\r\n" + text);
+        sendFailed("SMTP", "SEND FAILURE: ", text, ShowErrors);
     }
     if (ConnectEach)
         SMTPDisconnect();

@@ -92,6 +92,13 @@ private:
     bool ServerSend();
     void logRecipients(const OutgoingMessage &m);
     bool storeDraft(const OutgoingMessage &m, std::string &error);
+    // A message the transport did not take: remembered for lastError(), logged as logPrefix + error
+    // and, with ShowErrors, shown in the send error dialog. Returns false.
+    bool sendFailed(const char *method, const char *logPrefix, const std::string &error, bool ShowErrors);
+    // A message that could not be made (not composed, a file not readable): remembered, logged as
+    // "Error: " + error and, with ShowErrors, told in a box (a warning or information) as lead and the
+    // sentence on changing the sending method. Returns false.
+    bool notComposed(const std::string &error, bool ShowErrors, bool asWarning, const std::string &lead);
     SmtpConfig smtpConfig() const;
 
     MailSendServices s_;

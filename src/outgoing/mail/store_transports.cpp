@@ -18,8 +18,6 @@ namespace orv::outgoing {
 
 namespace {
 
-const char *kChangeMethod = "You can change your sending method under View|Options, Sending.";
-
 bool xdgOpen(const std::string &path) {
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -69,21 +67,12 @@ bool TdmMailSend::MAPISend(bool Test, const OutgoingMessage &given, bool ShowErr
             ok = r.ok;
             error = r.error;
         }
-        if (!ok) {
-            lastError_ = error;
-            WriteSendLog("Send Error:" + error);
-            if (ShowErrors)
-                ShowSendError("Sending of message with MAPI failed with the error: \r\n\r\n" + error);
-            return false;
-        }
+        if (!ok)
+            return sendFailed("MAPI", "Send Error:", error, ShowErrors);
         WriteSendLog("SEND OK");
         return true;
     } catch (const std::exception &e) {
-        lastError_ = e.what();
-        WriteSendLog(std::string("Error: ") + e.what());
-        if (ShowErrors)
-            s_.op.inform(std::string("MAPI Sending Error.  ") + kChangeMethod);
-        return false;
+        return notComposed(e.what(), ShowErrors, false, "MAPI Sending Error.  ");
     }
 }
 
@@ -107,21 +96,12 @@ bool TdmMailSend::CDOSend(bool, const OutgoingMessage &given, bool ShowErrors) {
     try {
         logRecipients(m);
         std::string error;
-        if (!storeDraft(m, error)) {
-            lastError_ = error;
-            WriteSendLog("Send Error: " + error);
-            if (ShowErrors)
-                ShowSendError("Sending of message with CDO failed with the error: \r\n\r\n" + error);
-            return false;
-        }
+        if (!storeDraft(m, error))
+            return sendFailed("CDO", "Send Error: ", error, ShowErrors);
         WriteSendLog("SEND OK");
         return true;
     } catch (const std::exception &e) {
-        lastError_ = e.what();
-        if (ShowErrors)
-            s_.op.warn(std::string("CDO Sending Error.  ") + kChangeMethod);
-        WriteSendLog(std::string("Error: ") + e.what());
-        return false;
+        return notComposed(e.what(), ShowErrors, true, "CDO Sending Error.  ");
     }
 }
 
@@ -139,22 +119,13 @@ bool TdmMailSend::OLESend(bool, const OutgoingMessage &m, bool ShowErrors) {
             }
         }
         std::string error;
-        if (!storeDraft(m, error)) {
-            lastError_ = error;
-            WriteSendLog("SEND FAILURE: " + error);
-            if (ShowErrors)
-                ShowSendError("Sending of message with OLE failed with the error: \r\n\r\n" + error);
-            return false;
-        }
+        if (!storeDraft(m, error))
+            return sendFailed("OLE", "SEND FAILURE: ", error, ShowErrors);
         WriteSendLog("SEND OK");
         return true;
     } catch (const std::exception &e) {
-        lastError_ = e.what();
-        WriteSendLog(std::string("Error: ") + e.what());
-        if (ShowErrors)
-            s_.op.inform(redemption ? std::string("Extended MAPI Sending Error.  ") + kChangeMethod
-                                    : std::string("OLE Sending Sending Error.  ") + kChangeMethod);
-        return false;
+        return notComposed(e.what(), ShowErrors, false,
+                           redemption ? "Extended MAPI Sending Error.  " : "OLE Sending Sending Error.  ");
     }
 }
 

@@ -218,7 +218,7 @@ std::vector<int> Tdlgerrors::selectedRows(QListWidget *list) const {
 }
 
 void Tdlgerrors::loadSendLog() {
-    const auto records = views::mailLogRecords(app_.db);
+    const auto records = outgoing::listMailLog(app_.db, outgoing::MailLogOrder::ByDate);
     grdSendLog->setRowCount(static_cast<int>(records.size()));
     for (int r = 0; r < static_cast<int>(records.size()); ++r) {
         const auto &m = records[r];
@@ -348,7 +348,7 @@ void Tdlgerrors::btnSaveClick() {
         break;
     case SendLog:
         if (auto entry = currentMailLogEntry())
-            if (auto record = views::mailLogRecord(app_.db, *entry))
+            if (auto record = outgoing::readMailLog(app_.db, *entry))
                 text = record->body;
         break;
     case ProcessLog:
@@ -360,7 +360,7 @@ void Tdlgerrors::btnSaveClick() {
 
 void Tdlgerrors::btnViewClick() {
     const auto entry = currentMailLogEntry();
-    const auto record = entry ? views::mailLogRecord(app_.db, *entry) : std::nullopt;
+    const auto record = entry ? outgoing::readMailLog(app_.db, *entry) : std::nullopt;
     if (!record) {
         app_.op.beep();
         return;

@@ -65,7 +65,7 @@ TEST(Schedule, BatchesAtTheirTimesThenCompleted) {
     EXPECT_EQ(item->recipientTotal, 2500);
     EXPECT_EQ(item->frequency, 120);
     EXPECT_EQ(item->status, outgoing::NotStarted);
-    EXPECT_EQ(outgoing::listMailLog(h.ctx).size(), 1u) << "the mail log is written when scheduling";
+    EXPECT_EQ(outgoing::listMailLog(*h.ctx.db).size(), 1u) << "the mail log is written when scheduling";
 
     EXPECT_EQ(s.schedules.NextScheduleDelay(), 250);
     EXPECT_EQ(s.schedules.runDue(), 2 * 3600 * 1000);

@@ -64,7 +64,7 @@ TEST(SendRun, SevenRecipientsAtThreePerEmailWithStaggerPauses) {
     EXPECT_EQ(h.op.staggerPauses, (std::vector<int>{5, 5}));
     EXPECT_EQ(h.sentMarks().size(), 7u);
     // The mail log holds the sending; a finished sending leaves no resume record.
-    auto log = outgoing::readMailLog(h.ctx, r.run.mailLogIndex());
+    auto log = outgoing::readMailLog(*h.ctx.db, r.run.mailLogIndex());
     ASSERT_TRUE(log);
     EXPECT_EQ(log->recipients, "All Database Contacts");
     EXPECT_EQ(log->recipientCount, 7);
@@ -174,7 +174,7 @@ TEST(SendRun, ManualListWithRejectsGivesTheRejectsFileAndSummary) {
         Answer::Ok);
     ASSERT_TRUE(r.run.btnSendClick());
     EXPECT_EQ(h.home.lines("Config/Rejects.txt"), (Strings{"bad line", "worse@"}));
-    auto log = outgoing::readMailLog(h.ctx, r.run.mailLogIndex());
+    auto log = outgoing::readMailLog(*h.ctx.db, r.run.mailLogIndex());
     ASSERT_TRUE(log);
     EXPECT_EQ(log->recipients, "Manually Entered Contacts");
     EXPECT_EQ(log->recipientString, "");
@@ -216,7 +216,7 @@ TEST(SendRun, ChecksStopTheSendingBeforeAnythingIsLogged) {
         "You have not entered a subject or a message for this e-mail.  Are you sure you want to continue?",
         Answer::No);
     EXPECT_FALSE(r.run.btnSendClick());
-    EXPECT_TRUE(outgoing::listMailLog(h.ctx).empty());
+    EXPECT_TRUE(outgoing::listMailLog(*h.ctx.db).empty());
 
     // A server that cannot be reached: reported, nothing claimed as sent.
     h.settings.SMTPPort = 1;
@@ -243,7 +243,7 @@ TEST(SendRun, TestMessageGoesToTheTypedAddressWithTestValues) {
     auto m = sink.messages()[0];
     EXPECT_EQ(m.rcptTo, Strings{"tester@example.net"});
     EXPECT_NE(m.bytes.find("Subject: For Test_Full_Name"), std::string::npos);
-    EXPECT_TRUE(outgoing::listMailLog(h.ctx).empty());
+    EXPECT_TRUE(outgoing::listMailLog(*h.ctx.db).empty());
     EXPECT_TRUE(h.sentMarks().empty());
     h.op.verifyDone();
 }
@@ -363,7 +363,7 @@ TEST(SendRun, APictureOfTheMessageArrivesInlineNotAsAnAttachment) {
     EXPECT_NE(html.find(std::string("<img src=\"cid:") + cid + "\""), std::string::npos) << html;
     EXPECT_EQ(ParsedMail::content(leaves[2]), h.home.read("logo.png"));
     // The mail log keeps the message as composed, the picture among its files for a later resend.
-    auto log = outgoing::readMailLog(h.ctx, r.run.mailLogIndex());
+    auto log = outgoing::readMailLog(*h.ctx.db, r.run.mailLogIndex());
     ASSERT_TRUE(log);
     EXPECT_EQ(log->attachments, (Strings{h.home.file("terms.pdf"), h.home.file("logo.png")}));
     h.op.verifyDone();

@@ -47,7 +47,7 @@ void BM_ImapScanPass(benchmark::State &state) {
         s, list.logs, pending, [](const incoming::OutgoingNote &) { return true; },
         [] { return std::int64_t{1'800'000'000}; });
     incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
-    incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000, &list.stats);
+    incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000);
     incoming::ImapAccount account;
     account.host = "127.0.0.1";
     account.port = imap.tlsPort();

@@ -4,6 +4,7 @@
 // under a minute). Each request writes its entry, statistics and log line.
 #include "entry_bench_support.h"
 
+#include "core/dates.h"
 #include "views/import.h"
 
 #include <benchmark/benchmark.h>
@@ -59,22 +60,26 @@ std::vector<std::string> importLines(long first, int count) {
 
 // The limit the import is measured against: a raw loop of prepared statements doing the same
 // lookup and insert on the same entries table (schema, indexes, journal, sync level and page cache
-// of the program's connection), committed every 20,000 rows: no statistics, no log, no checks.
+// of the program's connection), committed every 20,000 rows: no statistics, no log, no checks. It
+// looks up as the import does (address and group) and writes the very row the import writes for an
+// address-only line (the import's reason in Comments, empty name fields, the insert date), so that
+// the two differ in the program's work only.
 class RawLoop {
 public:
-    explicit RawLoop(const std::string &folder)
+    RawLoop(const std::string &folder, const std::string &reason)
         : db_(withProgramSettings(listdb::openFileConnection(folder + "mailist.DAT", false))),
-          find_(db_.get(), kFind), ins_(db_.get(), kInsert) {}
+          find_(db_.get(), kFind), ins_(db_.get(), kInsert), reason_(reason) {}
 
     void run(const std::vector<std::string> &lines) {
+        const std::string date = core::getdatetimestring(core::systemClock());
         int inBatch = 0;
         listdb::exec(db_, "BEGIN IMMEDIATE");
         for (const auto &line : lines) {
-            find_.bind(1, line);
+            find_.bindNoCopy(1, line).bindNoCopy(2, kGroup);
             bool found = find_.step();
             find_.reset();
             if (!found) {
-                ins_.bindAll(line, "group3");
+                ins_.bindNoCopy(1, line).bindNoCopy(2, kGroup).bindNoCopy(3, reason_).bindNoCopy(4, date);
                 ins_.run();
                 ins_.reset();
             }
@@ -88,19 +93,24 @@ public:
 
 private:
     static constexpr int kRawBatch = 20'000;
-    static constexpr const char *kFind =
-        "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT 1";
+    static constexpr const char *kGroup = "group3"; // the import's default group below
+    // The import's lookup with the default settings (several groups per address): address and group.
+    static constexpr const char *kFind = "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE "
+                                         "AND Category = ?2 COLLATE NOCASE ORDER BY \"Index\" LIMIT 1";
     static constexpr const char *kInsert =
-        "INSERT INTO mailist (Item, Category, Bounces, SendRights, Status, NewUser, SearchHit, Tagged, "
-        "PlainText, InsertDate) VALUES (?1, ?2, 0, 1, -1, 1, 0, 0, 0, '2024-05-01 10:00:00')";
+        "INSERT INTO mailist (Item, Category, Bounces, Comments, Name, Salutation, SendRights, Surname, "
+        "Company, Address, City, State, ZIP, Country, LastBounce, Status, NewUser, SearchHit, Tagged, "
+        "PlainText, InsertDate) "
+        "VALUES (?1, ?2, 0, ?3, '', '', 1, '', '', '', '', '', '', '', NULL, -1, 1, 0, 0, 0, ?4)";
     static sqlite3 *withProgramSettings(sqlite3 *db) {
-        listdb::exec(db, std::string("PRAGMA journal_mode=") + listdb::kJournalMode);
+        listdb::exec(db, std::string("PRAGMA journal_mode=") + listdb::kListJournalMode);
         listdb::exec(db, std::string("PRAGMA synchronous=") + listdb::kSynchronous);
         listdb::exec(db, "PRAGMA cache_size=-" + std::to_string(listdb::kEntriesCacheKiB));
         return db;
     }
     listdb::Connection db_;
     listdb::Statement find_, ins_;
+    std::string reason_;
 };
 
 double cpuSeconds() {
@@ -122,7 +132,7 @@ void importAgainstRaw(benchmark::State &state, const std::string &home, const st
     o.reason = views::Importer::reasonFor("members.txt");
     o.defaultGroup = "group3";
     o.showSummary = false;
-    RawLoop raw(rawFolder);
+    RawLoop raw(rawFolder, o.reason);
     static long next = 0;
     double importSeconds = 0, rawSeconds = 0, importCpu = 0, rawCpu = 0;
     for (auto _ : state) {

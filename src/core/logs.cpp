@@ -3,6 +3,7 @@
 
 #include "core/dates.h"
 #include "core/files.h"
+#include "core/shared_list.h"
 #include "core/text.h"
 
 #include <cerrno>
@@ -119,10 +120,14 @@ void Logs::AddToErrorsList(ErrorKind kind, const std::string &address, const std
     if (address.empty())
         return;
     std::string line = errorsListLine(kind, address, detail);
-    if (viewer_)
+    if (viewer_) {
         viewer_(line);
-    else if (!dbFolder_.empty())
+    } else if (!dbFolder_.empty()) {
+        // The error list's viewer rewrites the file under this lock: a line is never appended between
+        // its reading and its writing of the file.
+        FolderLock lock(dbFolder_);
         appendLine(dbFolder_ + "Errors.txt", oneLine(line));
+    }
 }
 
 void Logs::AddToRecordFile(const std::string &address, bool bounced) {

@@ -1,6 +1,7 @@
 // Small text routines shared by every subsystem.
 #include "core/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -105,7 +106,8 @@ bool hasControlChars(const std::string &text) {
 }
 
 std::string oneLine(const std::string &text) {
-    if (text.find_first_of("\r\n") == std::string::npos)
+    // One pass over the text (find_first_of searches the two-character set once per character).
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }))
         return text;
     std::string out;
     out.reserve(text.size());

@@ -253,7 +253,7 @@ void Database::openTable(TableId t) {
         {
             // The rollback journal, which the super-journal of a multi-table commit covers (a WAL
             // file does not). A file still in WAL use by an older program elsewhere stays in WAL.
-            if (sqlite3_exec(db_, ("PRAGMA " + schema + ".journal_mode=" + kJournalMode).c_str(), nullptr,
+            if (sqlite3_exec(db_, ("PRAGMA " + schema + ".journal_mode=" + kListJournalMode).c_str(), nullptr,
                              nullptr, nullptr) != SQLITE_OK) {
                 int code = sqlite3_extended_errcode(db_);
                 if (isEngineDamage(code))

@@ -44,6 +44,11 @@ inline constexpr int kBatchYieldMs = 3;
 // The journal of every table file: the rollback journal, so that commits over several tables are
 // atomic (see Database::setFolder).
 inline constexpr const char *kJournalMode = "DELETE";
+// The list connection keeps each table's journal file between transactions and only empties it at
+// a commit (the super-journal covers it all the same): a commit over three tables then creates and
+// deletes one file, the super-journal, instead of four. (PERSIST would keep the file's length but
+// syncs every journal once more after a commit over several tables.)
+inline constexpr const char *kListJournalMode = "TRUNCATE";
 inline constexpr const char *kSynchronous = "NORMAL";
 // The page cache of the entries table: every request looks an address up in its indexes, which on a
 // list of a million entries outgrow SQLite's default 2 MB cache and make each insert read pages

@@ -7,17 +7,24 @@
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/settings.h"
+#include "core/shared_list.h"
 #include "core/text.h"
 #include "listdb/entry_operations.h"
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace orv::views {
 
 namespace {
 bool lessNoCase(const std::string &a, const std::string &b) {
     return core::lowerAscii(a) < core::lowerAscii(b);
+}
+
+int countOf(const std::map<std::string, int> &counts, const std::string &key) {
+    auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
 }
 
 std::vector<std::string> readLines(const std::string &file) {
@@ -52,15 +59,39 @@ void ErrorList::add(const std::string &line) {
 
 void ErrorList::load() {
     lines.clear();
-    for (const auto &l : readLines(file()))
+    loaded_.clear();
+    for (const auto &l : readLines(file())) {
         add(l);
+        ++loaded_[core::lowerAscii(l)];
+    }
 }
 
-bool ErrorList::save() const {
-    std::ofstream out(file(), std::ios::binary | std::ios::trunc);
+// Other programs append to Errors.txt meanwhile (under the lock of the database folder, which the
+// rewrite holds from reading the file to writing it): the lines the file gained since this list
+// was read stay, and a line another program took out stays out; the rest is this list.
+bool ErrorList::save() {
+    core::FolderLock lock(ops_.services().logs->databaseFolder());
+    std::map<std::string, int> current;
+    std::vector<std::string> gained;
+    for (const auto &l : readLines(file()))
+        if (++current[core::lowerAscii(l)] > countOf(loaded_, core::lowerAscii(l)))
+            gained.push_back(l);
+    std::vector<std::string> merged;
+    for (const auto &l : lines) {
+        const std::string key = core::lowerAscii(l);
+        if (countOf(loaded_, key) == 0 || countOf(current, key) > 0)
+            merged.push_back(l);
+    }
+    lines = std::move(merged);
+    for (const auto &l : gained)
+        add(l);
+    std::ofstream out(file(), std::ios::binary | std::ios::trunc); // in place: the lock stays on it
     for (const auto &l : lines)
         out << l << "\n";
     out.close();
+    loaded_.clear();
+    for (const auto &l : lines)
+        ++loaded_[core::lowerAscii(l)];
     return static_cast<bool>(out);
 }
 

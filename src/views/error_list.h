@@ -2,6 +2,7 @@
 // cleared, and a line re-processed by its MODIFY / ADD / REMOVE form through the entry operations.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ public:
     bool close();
     // Reads Errors.txt into the list.
     void load();
-    bool save() const;
+    // Rewrites Errors.txt under the lock of the database folder, keeping the lines other programs
+    // appended since it was read (they join the list) and leaving out lines another program removed.
+    bool save();
     // A new error line: into its sorted place unless present.
     void add(const std::string &line);
 
@@ -49,6 +52,7 @@ public:
 private:
     listdb::EntryOperations &ops_;
     bool open_ = false;
+    std::map<std::string, int> loaded_; // the file's lines as last read or written (lower case, counts)
 };
 
 } // namespace orv::views

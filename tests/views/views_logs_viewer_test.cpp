@@ -9,7 +9,14 @@
 #include "views/log_files.h"
 #include "views/mail_log.h"
 
+#include "core/shared_list.h"
+
+#include <algorithm>
+#include <chrono>
 #include <deque>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -72,6 +79,65 @@ TEST_F(LogsViewer, ErrorListSortedOnceEachAndWrittenBack) {
                "Are you sure you want to clear all entries in the current log?", Answer::No);
     EXPECT_FALSE(list.clearAll());
     EXPECT_EQ(list.lines.size(), 1u);
+}
+
+// Another program appends refused requests to Errors.txt while the list is open, and another viewer
+// takes a line out: writing the list back keeps the appended line and leaves the taken one out.
+TEST_F(LogsViewer, ErrorListKeepsWhatAnotherProgramChangedMeanwhile) {
+    dir.write("Errors.txt", "ADD a@example.com news\nREMOVE b@example.com\nREMOVE c@example.com\n");
+    views::ErrorList list(*ops);
+    list.open();
+    ASSERT_EQ(list.lines.size(), 3u);
+
+    core::Logs other; // a second program on the same database folder
+    other.setDatabaseFolder(dir.path());
+    other.AddToErrorsList(core::ErrorKind::Add, "late@example.com", "news");
+    other.AddToErrorsList(core::ErrorKind::Remove, "b@example.com", ""); // the same request once more
+    views::ErrorList otherViewer(*ops);
+    otherViewer.load();
+    otherViewer.lines.erase(
+        std::find(otherViewer.lines.begin(), otherViewer.lines.end(), "REMOVE c@example.com"));
+    ASSERT_TRUE(otherViewer.save());
+
+    list.clearEntries({0}); // "ADD a@example.com news"
+    ASSERT_TRUE(list.close());
+    EXPECT_EQ(dir.lines("Errors.txt"),
+              (std::vector<std::string>{"ADD late@example.com news", "REMOVE b@example.com"}));
+    EXPECT_EQ(list.lines, dir.lines("Errors.txt"));
+}
+
+// The rewrite and the appends of every program take the lock of the database folder: while another
+// program holds it, neither an append nor a rewrite touches the file; both finish once it is free.
+TEST_F(LogsViewer, ErrorListWritersWaitForTheFolderLock) {
+    for (const bool rewrite : {false, true}) {
+        SCOPED_TRACE(rewrite ? "rewrite" : "append");
+        dir.write("Errors.txt", "REMOVE b@example.com\n");
+        auto held = std::make_unique<core::FolderLock>(dir.path());
+        ASSERT_TRUE(held->locked());
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {   // the other program: only file work, then out without the test's clean-up
+            held.reset(); // its copy of the parent's descriptor (the lock stays the parent's)
+            if (rewrite) {
+                views::ErrorList list(*ops);
+                list.load();
+                list.lines.clear();
+                list.save();
+            } else {
+                core::Logs other;
+                other.setDatabaseFolder(dir.path());
+                other.AddToErrorsList(core::ErrorKind::Add, "late@example.com", "news");
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(dir.read("Errors.txt"), "REMOVE b@example.com\n");
+        held.reset();
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(dir.read("Errors.txt"), rewrite ? "" : "REMOVE b@example.com\nADD late@example.com news\n");
+    }
 }
 
 TEST_F(LogsViewer, ReprocessEachForm) {

@@ -86,7 +86,7 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
                 << message(round * n + i);
         }
         ++round;
-        incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000);
+        incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000, &list.stats);
         long before = peakKb();
         state.ResumeTiming();
         incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, classifier};

@@ -5,6 +5,7 @@
 #include "incoming/classify/classifier.h"
 #include "incoming/confirm/confirmations.h"
 #include "incoming/reader/message_reader.h"
+#include "listdb/statistics.h"
 
 #include <benchmark/benchmark.h>
 #include <gmime/gmime.h>
@@ -160,15 +161,18 @@ struct ClassifyBench {
             incoming::ClassifierServices{s, list.logs, *list.ops, list.stats, confirmations.get(), {}});
     }
 
-    // One scan pass: the change log held open and written before the database is saved.
+    // One scan pass: the change log held open and written before the database is saved, the
+    // statistics counts gathered and written once in the pass's transaction (as a scan batch does).
     std::map<incoming::Outcome, int> pass(const std::vector<std::string> &msgs) {
         std::map<incoming::Outcome, int> outcomes;
         list.logs.beginRun();
         listdb::Transaction tx(list.db.handle());
+        listdb::StatBatch counts(list.stats);
         for (const auto &bytes : msgs) {
             auto m = incoming::currentMessageOf(incoming::readMessage(bytes, 5), list.settings);
             ++outcomes[classifier->processEntry(m).outcome];
         }
+        counts.write();
         list.logs.flushRun();
         tx.commit();
         list.logs.endRun();

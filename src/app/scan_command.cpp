@@ -20,7 +20,7 @@ struct ScanCommand::Parts {
           confirmations(a.settings, a.logs, pending, a.noteSender(),
                         [&a] { return static_cast<std::int64_t>(a.clock.now()); }),
           classifier({a.settings, a.logs, *a.entries, a.stats, &confirmations, {}}),
-          journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now())),
+          journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now()), &a.stats),
           forwarder({a.settings, a.logs, a.op, *a.entries, cache,
                      [&a]() -> outgoing::TdmMailSend & { return a.mailSend(); }}) {}
 };

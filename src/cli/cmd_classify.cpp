@@ -4,6 +4,7 @@
 #include "incoming/classify/classifier.h"
 #include "incoming/confirm/confirmations.h"
 #include "listdb/sql.h"
+#include "listdb/statistics.h"
 
 #include <cstdint>
 #include <ctime>
@@ -103,9 +104,14 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
             }
             incoming::Classification r;
             try {
+                // A message's changes and their statistics counts commit together, once.
+                listdb::Transaction tx(a.db.handle());
+                listdb::StatBatch counts(a.stats);
                 auto m =
                     incoming::currentMessageOf(incoming::readMessage(bytes, set.SenderAddressMethod), set);
                 r = classifier.processEntry(m);
+                counts.write();
+                tx.commit();
             } catch (const std::exception &e) {
                 std::cerr << "orvantis classify: " << file << ": " << e.what() << "\n";
                 exit = ExitFailed;

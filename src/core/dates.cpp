@@ -80,7 +80,34 @@ long todayDayNumber(const Clock &clock) {
     return dayNumber(today(clock));
 }
 
+namespace {
+// Every request of a scan or an import writes and reads these texts: the plain forms are done
+// digit by digit, anything else through printf and scanf as before (same results).
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+int twoDigits(const char *p) {
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+void putTwo(char *p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+}
+bool twoDigitRange(int v) {
+    return v >= 0 && v <= 99;
+}
+} // namespace
+
 std::string dateText(const Date &d) {
+    if (d.year >= 0 && d.year <= 9999 && twoDigitRange(d.month) && twoDigitRange(d.day)) {
+        char buf[10];
+        putTwo(buf, d.year / 100);
+        putTwo(buf + 2, d.year % 100);
+        buf[4] = buf[7] = '-';
+        putTwo(buf + 5, d.month);
+        putTwo(buf + 8, d.day);
+        return std::string(buf, sizeof buf);
+    }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
     return buf;
@@ -90,10 +117,19 @@ std::optional<Date> parseDateText(const std::string &text) {
     if (text.empty()) // most requests carry no date: no scan
         return std::nullopt;
     int y, m, d;
-    char tail;
-    const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail);
-    if (read < 3 || (read == 4 && tail != ' ' && tail != 'T')) // only a time part may follow
-        return std::nullopt;
+    const char *t = text.c_str();
+    if (text.size() >= 10 && isDigit(t[0]) && isDigit(t[1]) && isDigit(t[2]) && isDigit(t[3]) &&
+        t[4] == '-' && isDigit(t[5]) && isDigit(t[6]) && t[7] == '-' && isDigit(t[8]) && isDigit(t[9]) &&
+        (text.size() == 10 || t[10] == ' ' || t[10] == 'T')) {
+        y = twoDigits(t) * 100 + twoDigits(t + 2);
+        m = twoDigits(t + 5);
+        d = twoDigits(t + 8);
+    } else {
+        char tail;
+        const int read = std::sscanf(t, "%4d-%2d-%2d%c", &y, &m, &d, &tail);
+        if (read < 3 || (read == 4 && tail != ' ' && tail != 'T')) // only a time part may follow
+            return std::nullopt;
+    }
     if (m < 1 || m > 12 || d < 1 || d > 31)
         return std::nullopt;
     Date date{y, m, d};
@@ -108,8 +144,15 @@ std::optional<DateTime> parseDateTimeText(const std::string &text) {
         return std::nullopt;
     DateTime t{*d};
     if (text.size() > 10) {
-        int h = 0, m = 0, s = 0;
-        const int n = std::sscanf(text.c_str() + 11, "%2d:%2d:%2d", &h, &m, &s);
+        int h = 0, m = 0, s = 0, n = 0;
+        const char *p = text.c_str() + 11;
+        if (text.size() >= 19 && isDigit(p[0]) && isDigit(p[1]) && p[2] == ':' && isDigit(p[3]) &&
+            isDigit(p[4]) && p[5] == ':' && isDigit(p[6]) && isDigit(p[7])) {
+            h = twoDigits(p), m = twoDigits(p + 3), s = twoDigits(p + 6);
+            n = 3;
+        } else {
+            n = std::sscanf(p, "%2d:%2d:%2d", &h, &m, &s);
+        }
         if (n >= 2 && h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59)
             t.hour = h, t.minute = m, t.second = s;
     }
@@ -117,6 +160,13 @@ std::optional<DateTime> parseDateTimeText(const std::string &text) {
 }
 
 std::string dateTimeText(const DateTime &t) {
+    if (twoDigitRange(t.hour) && twoDigitRange(t.minute) && twoDigitRange(t.second)) {
+        char time[9] = {' ', 0, 0, ':', 0, 0, ':', 0, 0};
+        putTwo(time + 1, t.hour);
+        putTwo(time + 4, t.minute);
+        putTwo(time + 7, t.second);
+        return dateText(t.date).append(time, sizeof time);
+    }
     char buf[40];
     std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour, t.minute, t.second);
     return dateText(t.date) + buf;

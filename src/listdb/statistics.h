@@ -142,4 +142,25 @@ private:
     std::unique_ptr<StatStatements> stmts_;
 };
 
+// The batch of one commit (beginBatch above) as a scope: write() just before the caller commits;
+// a scope left without it (the commit did not happen) drops the batch's counts.
+class StatBatch {
+public:
+    explicit StatBatch(Statistics &stats) : stats_(&stats) { stats.beginBatch(); }
+    ~StatBatch() {
+        if (stats_)
+            stats_->dropBatch();
+    }
+    StatBatch(const StatBatch &) = delete;
+    StatBatch &operator=(const StatBatch &) = delete;
+    void write() {
+        if (stats_)
+            stats_->writeBatch();
+        stats_ = nullptr;
+    }
+
+private:
+    Statistics *stats_;
+};
+
 } // namespace orv::listdb

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
+#include <vector>
 
 using namespace orv::core;
 
@@ -41,4 +43,39 @@ TEST(Dates, DateTimeStringIsShortDateBlankLongTime) {
     auto date = parseDateText(now);
     ASSERT_TRUE(date.has_value()) << now;
     EXPECT_TRUE(*date == before || *date == after) << now;
+}
+
+// The plain forms take a quick path, the others scanf and printf: both give what the texts say.
+TEST(Dates, DateTimeTextsEachWay) {
+    struct Case {
+        const char *text;
+        std::optional<DateTime> parsed;
+    } cases[] = {
+        {"2024-03-07 13:45:09", DateTime{{2024, 3, 7}, 13, 45, 9}},
+        {"2024-03-07T13:45:09", DateTime{{2024, 3, 7}, 13, 45, 9}},
+        {"2024-03-07 13:45:09 +0100", DateTime{{2024, 3, 7}, 13, 45, 9}},
+        {"2024-03-07 13:45", DateTime{{2024, 3, 7}, 13, 45, 0}},
+        {"2024-03-07 9:05:01", DateTime{{2024, 3, 7}, 9, 5, 1}},
+        {"2024-03-07 24:00:00", DateTime{{2024, 3, 7}, 0, 0, 0}}, // a time out of range is dropped
+        {"2024-03-07", DateTime{{2024, 3, 7}, 0, 0, 0}},
+        {" 2024-03-07", DateTime{{2024, 3, 7}, 0, 0, 0}},
+        {"2024-3-7", DateTime{{2024, 3, 7}, 0, 0, 0}},
+        {"2024-03-07x", std::nullopt},
+        {"2024-02-30 10:00:00", std::nullopt},
+        {"abcd-03-07", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        auto t = parseDateTimeText(c.text);
+        ASSERT_EQ(t.has_value(), c.parsed.has_value()) << c.text;
+        if (t) {
+            EXPECT_EQ(t->date, c.parsed->date) << c.text;
+            EXPECT_EQ(std::vector<int>({t->hour, t->minute, t->second}),
+                      std::vector<int>({c.parsed->hour, c.parsed->minute, c.parsed->second}))
+                << c.text;
+        }
+    }
+    EXPECT_EQ(dateTimeText(DateTime{{2024, 3, 7}, 13, 5, 9}), "2024-03-07 13:05:09");
+    EXPECT_EQ(dateText(Date{5, 1, 2}), "0005-01-02");
+    EXPECT_EQ(dateText(Date{12345, 1, 1}), "12345-01-01");
+    EXPECT_EQ(dateTimeText(DateTime{{2024, 3, 7}, 100, 0, 0}), "2024-03-07 100:00:00");
 }

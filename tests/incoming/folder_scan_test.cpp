@@ -213,3 +213,59 @@ TEST_F(FolderScanTest, AMessageActedOnButNotAfterProcessedOnlyGetsItsAction) {
         recovered = recovered || l.find("Already processed: id:two@example.com") != std::string::npos;
     EXPECT_TRUE(recovered);
 }
+
+namespace {
+// The store of a pass that fails reading its nth message (counting from 1).
+struct FailingStore : incoming::MaildirStore {
+    FailingStore(const std::string &root, int failAt) : MaildirStore(root), failAt(failAt) {}
+    int failAt, reads = 0;
+    std::optional<std::string> readItem(const std::string &folder, const std::string &id) override {
+        if (++reads == failAt)
+            throw incoming::MailStoreError("gone");
+        return MaildirStore::readItem(folder, id);
+    }
+};
+} // namespace
+
+// With the journal, a batch's statistics counts are written once, in its transaction: they stand
+// with its entries when it commits and vanish with them when the pass ends inside it; afterwards a
+// request counts at once again.
+TEST_F(FolderScanTest, StatisticsOfABatchCommitWithItsEntries) {
+    struct Case {
+        int failAt; // 0: the pass completes
+        std::vector<std::string> entries;
+        long long subscribes, unsubscribes;
+    } cases[] = {{3, {"old@example.com"}, 0, 0}, // the two newest were carried out in the open batch
+                 {0, {"second@example.com", "first@example.com"}, 2, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.failAt);
+        listdb::exec(db.handle(), "DELETE FROM mailstat; DELETE FROM mailist");
+        for (const auto &folder : {"Lists", "Done"})
+            for (const auto &item : store->items(folder))
+                store->deleteItem(folder, item.id);
+        add("old@example.com");
+        deliver(1, "subscribe", "first@example.com");
+        deliver(2, "subscribe", "second@example.com");
+        deliver(3, "unsubscribe", "old@example.com");
+        FailingStore failing(dir.path() + "Mail", c.failAt);
+        incoming::ScanJournal journal(db.handle(), dir.path(), 1'800'000'000 + c.failAt, &stats);
+        incoming::ScanServices services{settings, logs, op, core::systemClock(), failing, *classifier};
+        services.journal = &journal;
+        if (c.failAt)
+            EXPECT_THROW(incoming::FolderScan(services).OpenBtnClick(true), incoming::MailStoreError);
+        else
+            EXPECT_TRUE(incoming::FolderScan(services).OpenBtnClick(true).completed);
+        EXPECT_EQ(items(), c.entries);
+        auto day = [this]() -> std::optional<listdb::DailyRow> {
+            for (const auto &r : stats.dailyRows())
+                if (r.Date == "2026-12-07")
+                    return r;
+            return std::nullopt;
+        };
+        EXPECT_EQ(day() ? day()->Subscribes : 0, c.subscribes);
+        EXPECT_EQ(day() ? day()->Unsubscribes : 0, c.unsubscribes);
+        classify(message("subscribe", {}, "later@example.com")); // no batch open: counted at once
+        ASSERT_TRUE(day());
+        EXPECT_EQ(day()->Subscribes, c.subscribes + 1);
+    }
+}

@@ -2,6 +2,7 @@
 #include "incoming/scan/scan_journal.h"
 
 #include "listdb/sql.h"
+#include "listdb/statistics.h"
 
 #include <glib.h>
 #include <memory>
@@ -14,7 +15,8 @@ constexpr std::int64_t kKeepSeconds = 30 * 24 * 3600;
 constexpr int kForwarded = -1;
 } // namespace
 
-ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now) : db_(db), now_(now) {
+ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now, listdb::Statistics *stats)
+    : db_(db), now_(now), stats_(stats) {
     listdb::Statement known(db_, "SELECT 1 FROM pragma_database_list WHERE name = 'mailscan'");
     if (!known.step()) {
         listdb::Statement a(db_, "ATTACH DATABASE ?1 AS mailscan");
@@ -41,11 +43,34 @@ std::string ScanJournal::keyOf(const ListMessage &m, std::string_view bytes) {
     return std::string("sha256:") + sum.get();
 }
 
+ScanJournal::~ScanJournal() {
+    rollback();
+}
+
+listdb::Statement &ScanJournal::statement(std::optional<listdb::Statement> &s, const char *sql) {
+    if (!s)
+        s.emplace(db_, sql);
+    return *s;
+}
+
+namespace {
+const char *kFindKey = "SELECT Outcome FROM mailscan.mailscan WHERE MessageKey = ?1";
+const char *kRecordKey =
+    "INSERT OR REPLACE INTO mailscan.mailscan (MessageKey, Outcome, Acted) VALUES (?1, ?2, ?3)";
+
+// Resets a prepared statement however its use ends.
+struct Reset {
+    listdb::Statement &s;
+    ~Reset() { s.reset(); }
+};
+} // namespace
+
 Classification ScanJournal::carryOut(const std::string &key, const std::function<Classification()> &classify,
                                      bool &recovered, const std::function<void()> &beforeCommit) {
     recovered = false;
     {
-        listdb::Statement q(db_, "SELECT Outcome FROM mailscan.mailscan WHERE MessageKey = ?1");
+        listdb::Statement &q = statement(findKey_, kFindKey);
+        Reset reset{q};
         q.bind(1, key);
         if (q.step()) {
             recovered = true;
@@ -58,8 +83,8 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
     listdb::Transaction t(db_);
     Classification r = classify();
     if (r.handled) {
-        listdb::Statement s(db_, "INSERT OR REPLACE INTO mailscan.mailscan (MessageKey, Outcome, Acted) "
-                                 "VALUES (?1, ?2, ?3)");
+        listdb::Statement &s = statement(recordKey_, kRecordKey);
+        Reset reset{s};
         s.bindAll(key, static_cast<int>(r.outcome), now_);
         s.run();
     }
@@ -70,15 +95,26 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
 }
 
 void ScanJournal::begin() {
-    if (!batch_)
+    if (!batch_) {
         batch_ = std::make_unique<listdb::Transaction>(db_);
+        if (stats_)
+            stats_->beginBatch();
+    }
 }
 
 void ScanJournal::commit() {
     if (batch_) {
+        if (stats_)
+            stats_->writeBatch(); // the batch's counts, in its transaction
         batch_->commit();
         batch_.reset();
     }
+}
+
+void ScanJournal::rollback() {
+    if (batch_ && stats_)
+        stats_->dropBatch();
+    batch_.reset();
 }
 
 bool ScanJournal::forwarded(const std::string &key) {
@@ -88,8 +124,8 @@ bool ScanJournal::forwarded(const std::string &key) {
 }
 
 void ScanJournal::recordForwarded(const std::string &key) {
-    listdb::Statement s(db_, "INSERT OR REPLACE INTO mailscan.mailscan (MessageKey, Outcome, Acted) "
-                             "VALUES (?1, ?2, ?3)");
+    listdb::Statement &s = statement(recordKey_, kRecordKey);
+    Reset reset{s};
     s.bindAll("fwd:" + key, kForwarded, now_);
     s.run();
 }

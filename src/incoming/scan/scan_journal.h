@@ -9,18 +9,26 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 typedef struct sqlite3 sqlite3;
+
+namespace orv::listdb {
+class Statistics;
+}
 
 namespace orv::incoming {
 
 class ScanJournal {
 public:
     // Attaches the journal file (mailscan.DAT in the list's folder) to the list database and drops
-    // what is older than 30 days.
-    ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now);
+    // what is older than 30 days. With stats (the list's statistics, as the classifier counts them),
+    // a batch gathers its statistics counts in memory and writes them once before it commits.
+    ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now,
+                listdb::Statistics *stats = nullptr);
+    ~ScanJournal();
 
     static std::string keyOf(const ListMessage &m, std::string_view bytes);
 
@@ -38,16 +46,24 @@ public:
 
     // A batch: the requests of several messages and their records committed together (one disk sync
     // for many messages); their after-process actions follow the commit. Rolled back when the
-    // journal goes without commit.
+    // journal goes without commit. The statistics counts of the batch's requests are written in its
+    // transaction just before the commit (one row update per day and group), so they commit with
+    // the entries; an error out of carryOut ends the batch (the caller rolls it back), so no count
+    // of a request that did not happen is written.
     void begin();
     void commit();
-    void rollback() { batch_.reset(); }
+    void rollback();
     bool inBatch() const { return batch_ != nullptr; }
 
 private:
     sqlite3 *db_;
     std::unique_ptr<listdb::Transaction> batch_;
     std::int64_t now_;
+    listdb::Statistics *stats_;
+    // Prepared when first needed (after the journal's table exists): a pass runs them for every
+    // message.
+    listdb::Statement &statement(std::optional<listdb::Statement> &s, const char *sql);
+    std::optional<listdb::Statement> findKey_, recordKey_;
 };
 
 } // namespace orv::incoming

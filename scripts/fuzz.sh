@@ -11,7 +11,12 @@ seconds="${FUZZ_SECONDS:-30}"
 
 scripts/ensure_packages.sh clang libclang-rt-14-dev libgmime-3.0-dev libsqlite3-dev libsecret-1-dev libcurl4-openssl-dev libvmime-dev
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target rtf2html_fuzz splitters_fuzz mail_fuzz bounce_fuzz >/dev/null
+# Ninja prints compile and link errors on standard output: show them when the build fails.
+if ! out="$(cmake --build "$build" --target rtf2html_fuzz splitters_fuzz mail_fuzz bounce_fuzz 2>&1)"; then
+    printf '%s\n' "$out" | grep -E -A3 'FAILED|error' | head -n 60 >&2
+    echo "fuzz: the targets did not build" >&2
+    exit 1
+fi
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -331,51 +331,43 @@ std::vector<std::optional<std::string>> ImapStore::readItems(const std::string &
     });
 }
 
-void ImapStore::moveItems(const std::string &folder, const std::vector<std::string> &ids,
-                          const std::string &target) {
+// The frame of the actions on many items: the folder selected once, one command per UID set.
+template <typename F>
+void ImapStore::forEachUidSet(const std::string &folder, const std::vector<std::string> &ids, F &&act) {
     const std::vector<std::string> sets = uidSets(ids);
     if (sets.empty())
         return;
     guarded([&](ImapConnection &c) {
         if (!selectListed(c, folder))
             return;
+        for (const std::string &set : sets)
+            act(c, set);
+    });
+}
+
+void ImapStore::moveItems(const std::string &folder, const std::vector<std::string> &ids,
+                          const std::string &target) {
+    forEachUidSet(folder, ids, [&](ImapConnection &c, const std::string &set) {
         const std::string to = c.mailbox(target), refused = "The messages cannot be moved to " + target;
-        for (const std::string &set : sets) {
-            if (c.hasCapability("MOVE")) {
-                c.run("UID MOVE " + set + " " + to, refused);
-                continue;
-            }
-            const std::vector<std::string> live = uidSets(liveOf(c, set));
-            for (const std::string &l : live) {
-                c.run("UID COPY " + l + " " + to, refused);
-                expunge(c, l);
-            }
+        if (c.hasCapability("MOVE")) {
+            c.run("UID MOVE " + set + " " + to, refused);
+            return;
+        }
+        for (const std::string &l : uidSets(liveOf(c, set))) {
+            c.run("UID COPY " + l + " " + to, refused);
+            expunge(c, l);
         }
     });
 }
 
 void ImapStore::markReadItems(const std::string &folder, const std::vector<std::string> &ids) {
-    const std::vector<std::string> sets = uidSets(ids);
-    if (sets.empty())
-        return;
-    guarded([&](ImapConnection &c) {
-        if (!selectListed(c, folder))
-            return;
-        for (const std::string &set : sets)
-            c.run("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", "The messages cannot be marked read");
+    forEachUidSet(folder, ids, [](ImapConnection &c, const std::string &set) {
+        c.run("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", "The messages cannot be marked read");
     });
 }
 
 void ImapStore::deleteItems(const std::string &folder, const std::vector<std::string> &ids) {
-    const std::vector<std::string> sets = uidSets(ids);
-    if (sets.empty())
-        return;
-    guarded([&](ImapConnection &c) {
-        if (!selectListed(c, folder))
-            return;
-        for (const std::string &set : sets)
-            expunge(c, set);
-    });
+    forEachUidSet(folder, ids, [this](ImapConnection &c, const std::string &set) { expunge(c, set); });
 }
 
 ImapAccount imapAccountOf(const core::Settings &s) {

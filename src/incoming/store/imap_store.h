@@ -66,6 +66,8 @@ private:
     // Selects the folder; false when it is not the folder its ids were listed from (another program
     // deleted and made it again: its UIDVALIDITY changed), so those ids now name other messages.
     bool selectListed(ImapConnection &c, const std::string &folder);
+    template <typename F>
+    void forEachUidSet(const std::string &folder, const std::vector<std::string> &ids, F &&act);
     bool live(ImapConnection &c, const std::string &uid);
     // \Deleted, then UID EXPUNGE of those messages alone when the server has UIDPLUS.
     void expunge(ImapConnection &c, const std::string &uids);

@@ -23,6 +23,17 @@ std::vector<std::string> filesIn(const std::string &folder) {
     }
     return out;
 }
+
+// The settings of an IMAP store on the test server, over TLS, with the server's login.
+void useImapServer(core::Settings &settings, Dovecot &imap) {
+    settings.MailStore.Type = core::MailStoreType::Imap;
+    settings.MailStore.Host = "127.0.0.1";
+    settings.MailStore.Port = imap.tlsPort();
+    settings.MailStore.Security = core::MailStoreSecurity::Tls;
+    settings.MailStore.User = Dovecot::user();
+    settings.MailStore.CAFile = imap.caFile();
+    settings.MailStorePassword = Dovecot::password();
+}
 } // namespace
 
 using SendMethods = MailSendFixture;
@@ -128,13 +139,7 @@ TEST_F(SendMethods, CdoAndOleStoreADraftInTheMaildirStore) {
 // cannot be reached fails the e-mail with the reason.
 TEST_F(SendMethods, CdoAndOleStoreADraftOnTheImapServer) {
     Dovecot imap;
-    settings.MailStore.Type = core::MailStoreType::Imap;
-    settings.MailStore.Host = "127.0.0.1";
-    settings.MailStore.Port = imap.tlsPort();
-    settings.MailStore.Security = core::MailStoreSecurity::Tls;
-    settings.MailStore.User = Dovecot::user();
-    settings.MailStore.CAFile = imap.caFile();
-    settings.MailStorePassword = Dovecot::password();
+    useImapServer(settings, imap);
     ASSERT_TRUE(send(1)) << mail.lastError();
     ASSERT_TRUE(
         mail.SendEmail(false, {"a@example.com"}, {}, {}, "OLE", "<b>x</b>", "", true, {}, true, 2, true))
@@ -182,13 +187,7 @@ TEST_F(SendMethods, DraftsGoToTheFolderTheServerMarksForDrafts) {
         DovecotOptions options;
         options.namespaceConfig = k.namespaceConfig;
         Dovecot imap(options);
-        settings.MailStore.Type = core::MailStoreType::Imap;
-        settings.MailStore.Host = "127.0.0.1";
-        settings.MailStore.Port = imap.tlsPort();
-        settings.MailStore.Security = core::MailStoreSecurity::Tls;
-        settings.MailStore.User = Dovecot::user();
-        settings.MailStore.CAFile = imap.caFile();
-        settings.MailStorePassword = Dovecot::password();
+        useImapServer(settings, imap);
         ASSERT_TRUE(send(1)) << mail.lastError();
         incoming::ImapStore server(incoming::imapAccountOf(settings));
         EXPECT_EQ(server.draftsFolder(), k.folder);

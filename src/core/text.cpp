@@ -88,9 +88,18 @@ bool sameText(std::string_view a, std::string_view b) {
 size_t findNoCase(const std::string &text, const std::string &part, size_t from) {
     if (part.size() > text.size())
         return std::string::npos;
-    for (size_t i = from; i + part.size() <= text.size(); ++i) {
-        size_t j = 0;
-        while (j < part.size() && upperByte(text[i + j]) == upperByte(part[j]))
+    if (part.empty())
+        return from <= text.size() ? from : std::string::npos;
+    // Candidates are the places of the first letter in either case; only those are compared on.
+    const char up = upperByte(part[0]);
+    const char low = up >= 'A' && up <= 'Z' ? static_cast<char>(up - 'A' + 'a') : up;
+    const char *t = text.data();
+    const size_t last = text.size() - part.size();
+    for (size_t i = from; i <= last; ++i) {
+        if (t[i] != up && t[i] != low)
+            continue;
+        size_t j = 1;
+        while (j < part.size() && upperByte(t[i + j]) == upperByte(part[j]))
             ++j;
         if (j == part.size())
             return i;

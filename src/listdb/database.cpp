@@ -41,6 +41,17 @@ bool isEngineDamage(int code) {
     int p = code & 0xff;
     return p == SQLITE_CORRUPT || p == SQLITE_NOTADB;
 }
+
+// Once, before the engine's first connection: no memory statistics (nothing reads them), so an
+// allocation takes no global lock and counts nothing; a few per cent of every request's work.
+// Too late (the engine already started elsewhere) it changes nothing.
+void configureEngine() {
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
 } // namespace
 
 bool TableOpenError::damaged() const {
@@ -56,6 +67,7 @@ void setLockRetries(sqlite3 *db) {
 }
 
 sqlite3 *openFileConnection(const std::string &path, bool create, bool readOnly) {
+    configureEngine();
     sqlite3 *db = nullptr;
     int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create && !readOnly)
@@ -109,6 +121,7 @@ Database::Database() {
 }
 
 void Database::connect(const std::string &mainFile) {
+    configureEngine();
     sqlite3 *db = nullptr;
     int rc = SQLITE_CANTOPEN;
     if (!mainFile.empty()) {

@@ -64,6 +64,22 @@ std::optional<std::int64_t> EntryOperations::findEntry(const std::string &addres
     return found;
 }
 
+std::vector<std::int64_t> EntryOperations::findEntries(const std::string &address, const std::string *group,
+                                                       int limit) {
+    Statement &q = group ? sql().findAllByItemGroup : sql().findAllByItem;
+    q.reset();
+    q.bindNoCopy(1, address); // reset below, before the texts go
+    if (group)
+        q.bindNoCopy(2, *group).bind(3, limit);
+    else
+        q.bind(2, limit);
+    std::vector<std::int64_t> found;
+    while (q.step())
+        found.push_back(q.getInt64(0));
+    q.reset();
+    return found;
+}
+
 void EntryOperations::deleteEntry(std::int64_t index) {
     s_.db->tblMLBeforeDelete(index);
     Statement &d = sql().remove;
@@ -191,8 +207,8 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                 try {
                     Statement &u = sql().updateOld;
                     u.reset();
-                    u.bindAll(*old, Comments, FullName, f.firstName, f.surname, f.company, f.address, f.city,
-                              f.state, f.zip, f.country);
+                    u.bindAllNoCopy(*old, Comments, FullName, f.firstName, f.surname, f.company, f.address,
+                                    f.city, f.state, f.zip, f.country);
                     u.run();
                     u.reset();
                     s_.db->tblMLAfterPost();
@@ -227,15 +243,15 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                            f.zip.empty() && f.country.empty();
         Statement &ins = plain ? sql().insertPlain : sql().insert;
         ins.reset();
-        if (plain) // the texts outlive the statement's run, which ends in reset
+        if (plain) // the texts outlive the statement's run, which ends in reset (both forms)
             ins.bindNoCopy(1, address)
                 .bindNoCopy(2, group)
                 .bindNoCopy(3, Comments)
                 .bind(4, !set.DefaultNoUserSend)
                 .bindNoCopy(5, insertDate);
         else
-            ins.bindAll(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend, f.surname,
-                        f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
+            ins.bindAllNoCopy(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend,
+                              f.surname, f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
         ins.run();
         ins.reset();
         s_.db->tblMLAfterPost();

@@ -115,6 +115,8 @@ private:
                               bool Acknowledge, const std::string &DateText);
     void acknowledge(const std::string &address, const std::string &text, bool subscribe);
     std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group);
+    // Every entry of the address (in the group when one is given), in Index order, at most `limit`.
+    std::vector<std::int64_t> findEntries(const std::string &address, const std::string *group, int limit);
     void deleteEntry(std::int64_t index);
     EntryStatements &sql();
 

@@ -10,7 +10,7 @@
 namespace orv::listdb {
 
 namespace {
-// An address lives in at most one entry per group; the bound keeps a damaged table from looping.
+// An address lives in at most one entry per group; the bound keeps a damaged index's answer finite.
 constexpr int kMaxDeletions = 1000;
 } // namespace
 
@@ -19,18 +19,26 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
     s_.settings->AddToUnsubscribersList(address);
     const bool groupForm = !group.empty() && s_.settings->MultipleCategorySupport;
     int deleted = 0;
-    for (int pass = 0; pass < kMaxDeletions; ++pass) {
+    auto failed = [&] {
+        s_.logs->AddToErrorsList(core::ErrorKind::Remove, address, group);
+        // What was deleted before the failure is gone all the same: keep its record.
+        if (deleted > 0)
+            s_.logs->AddToRecordFile(address, false);
+        return std::string(result::kNotDeleted);
+    };
+    // The entries are chosen with one lookup, then deleted one by one (nothing else changes the
+    // table meanwhile: the request runs in its own transaction or its batch's).
+    std::vector<std::int64_t> indexes;
+    try {
+        indexes = findEntries(address, groupForm ? &group : nullptr, kMaxDeletions);
+    } catch (const std::exception &) {
+        return failed();
+    }
+    for (std::int64_t index : indexes) {
         try {
-            auto index = findEntry(address, groupForm ? &group : nullptr);
-            if (!index)
-                break;
-            deleteEntry(*index);
+            deleteEntry(index);
         } catch (const std::exception &) {
-            s_.logs->AddToErrorsList(core::ErrorKind::Remove, address, group);
-            // What was deleted before the failure is gone all the same: keep its record.
-            if (deleted > 0)
-                s_.logs->AddToRecordFile(address, false);
-            return result::kNotDeleted;
+            return failed();
         }
         ++deleted;
         s_.stats->weekly().addMovement(-1);

@@ -48,11 +48,13 @@ struct EntryStatements {
           entryOf(db, "SELECT Category, SendRights FROM mailist WHERE \"Index\" = ?1"),
           findAllByItem(
               db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE ORDER BY \"Index\" LIMIT ?2"),
+          findAllByItemGroup(db, "SELECT \"Index\" FROM mailist WHERE Item = ?1 COLLATE NOCASE "
+                                 "AND Category = ?2 COLLATE NOCASE ORDER BY \"Index\" LIMIT ?3"),
           changeItem(db, "UPDATE mailist SET Item = ?2 WHERE \"Index\" = ?1") {}
 
     sqlite3 *handle;
     Statement findByItem, findByItemGroup, insert, insertPlain, updateOld, remove, bounceInfo, countBounce,
-        entryOf, findAllByItem, changeItem;
+        entryOf, findAllByItem, findAllByItemGroup, changeItem;
 };
 
 } // namespace orv::listdb

@@ -62,6 +62,13 @@ public:
         (bind(++pos, args), ...);
         return *this;
     }
+    // The same without copying the texts (std::string arguments), which must stay as they are until
+    // the statement is reset: for the writes a long run repeats per request.
+    template <class... A> Statement &bindAllNoCopy(const A &...args) {
+        int pos = 0;
+        (bindKept(++pos, args), ...);
+        return *this;
+    }
 
     // True while a row is available; false when done. Throws SqlError.
     bool step();
@@ -83,6 +90,9 @@ public:
     sqlite3_stmt *raw() const { return stmt_; }
 
 private:
+    Statement &bindKept(int pos, const std::string &v) { return bindNoCopy(pos, v); }
+    template <class T> Statement &bindKept(int pos, const T &v) { return bind(pos, v); }
+
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
 };

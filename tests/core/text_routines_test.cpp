@@ -38,6 +38,31 @@ TEST(TextRoutines, LetterCaseFreeLookups) {
     EXPECT_EQ(upperAscii("ab\xc3\xa9z"), "AB\xc3\xa9Z");
 }
 
+TEST(TextRoutines, FindNoCaseGivesTheFirstPlaceFromTheStart) {
+    const size_t none = std::string::npos;
+    struct Case {
+        const char *text, *part;
+        size_t from, found;
+    } cases[] = {
+        {"Please CONFIRM 1234", "confirm", 0, 7},
+        {"confirm", "Confirm", 0, 0},
+        {"xconfirm", "confirm", 0, 1},
+        {"conconfirm", "confirm", 0, 3}, // a false start overlapping the match
+        {"Confirm, confirm", "confirm", 1, 9},
+        {"Confirm", "confirm", 1, none},
+        {"confir", "confirm", 0, none}, // the text ends inside the part
+        {"abc", "", 1, 1},              // an empty part is found where the search starts
+        {"abc", "", 4, none},
+        {"1+1=2", "+1=", 0, 1},                  // no letter first: the byte itself
+        {"\xc3\x89t\xc3\xa9", "\xc3\xa9", 0, 3}, // other bytes match exactly
+        {"@[x]", "[X]", 0, 1},                   // "[" and "{" are not letters of one another
+        {"@{x}", "[X]", 0, none},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(findNoCase(c.text, c.part, c.from), c.found)
+            << c.text << " / " << c.part << " from " << c.from;
+}
+
 TEST(TextRoutines, LeftCharsAndDeleteLeft) {
     EXPECT_EQ(LeftChars("abcdef", 3), "abc");
     EXPECT_EQ(LeftChars("abc", 10), "abc");

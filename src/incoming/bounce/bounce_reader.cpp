@@ -103,7 +103,8 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
             return report;
     }
 
-    const bool mailSystem = isFromMailSystem(input.message, input.sender);
+    const bool mailSystem =
+        input.fromMailSystem ? *input.fromMailSystem : isFromMailSystem(input.message, input.sender);
     if (!mailSystem && !input.phraseApplies)
         return {};
     const std::string subject = subjectOf(input);

@@ -3,6 +3,7 @@
 // reading is on; the classifier applies the outcome (bounces, warning, removal).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct BounceInput {
     std::vector<std::string> lines;     // prepared subject as line 0, then the body lines
     std::string sender;                 // the sender address as found by the scan
     bool phraseApplies = false;         // the plain rule's test: FailedMail on and a failure phrase applies
+    std::optional<bool> fromMailSystem; // isFromMailSystem of message and sender, when the caller knows it
     std::vector<std::string> collected; // the plain rule's collection over every line, duplicates kept
 };
 

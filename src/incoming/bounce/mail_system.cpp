@@ -68,7 +68,11 @@ bool isFromMailSystem(GMimeMessage *message, const std::string &sender) {
 }
 
 bool isDeliveryNotice(GMimeMessage *message, const std::string &sender) {
-    if (isFromMailSystem(message, sender))
+    return isDeliveryNotice(message, isFromMailSystem(message, sender));
+}
+
+bool isDeliveryNotice(GMimeMessage *message, bool fromMailSystem) {
+    if (fromMailSystem)
         return true;
     if (!message)
         return false;

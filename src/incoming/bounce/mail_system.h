@@ -19,6 +19,8 @@ bool isFromMailSystem(GMimeMessage *message, const std::string &sender);
 // A notice of the mail system itself (from a mail system, or a delivery or feedback report): mail
 // systems mark these auto-replied too, and they must not be taken for a person's automatic reply.
 bool isDeliveryNotice(GMimeMessage *message, const std::string &sender);
+// The same for a caller that knows isFromMailSystem already.
+bool isDeliveryNotice(GMimeMessage *message, bool fromMailSystem);
 
 // An automatic reply: an "Auto:"-style subject, or (for a sender that is not a mail system, since
 // mail systems mark their notices auto-replied too) Auto-Submitted: auto-replied or X-Autoreply.

@@ -142,11 +142,11 @@ const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, 
         in.sender = m.edtsender;
         in.phraseApplies = phraseApplies(lines.empty() ? std::string() : lines[0], m.edtsender);
         // Most messages are settled without their lines: copied and collected only when read.
-        if (s_.bounceReader || in.phraseApplies || !in.message ||
-            bounce::isFromMailSystem(in.message, in.sender)) {
+        if (s_.bounceReader || in.phraseApplies || !in.message || fromMailSystem(m)) {
             in.lines = lines;
             extractemailaddresses(lines, in.collected, s_.settings.Except);
         }
+        in.fromMailSystem = fromMailSystem_;
         BounceContext context;
         for (const std::string *own : {&s_.settings.AddAddress, &s_.settings.RemoveAddress,
                                        &s_.settings.SMTPEmail, &s_.settings.MailStore.User})
@@ -157,8 +157,15 @@ const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, 
     return *finding_;
 }
 
+bool Classifier::fromMailSystem(const CurrentMessage &m) {
+    if (!fromMailSystem_)
+        fromMailSystem_ = bounce::isFromMailSystem(m.message.get(), m.edtsender);
+    return *fromMailSystem_;
+}
+
 Classification Classifier::processEntry(CurrentMessage &m) {
     finding_.reset();
+    fromMailSystem_.reset();
     Classification result;
     const std::vector<std::string> lines = prepareLines(m.edtsubject, m.Memo1);
     const std::string line0 = lines.empty() ? std::string() : lines[0];
@@ -168,7 +175,7 @@ Classification Classifier::processEntry(CurrentMessage &m) {
         // Mail systems mark their failure notices auto-replied too: those are left to the bounce test.
         if (set.RemoveOutofOffice &&
             (contains(line0, "Out of Office AutoReply") ||
-             (isAutomaticReply(m) && !bounce::isDeliveryNotice(m.message.get(), m.edtsender)))) {
+             (isAutomaticReply(m) && !bounce::isDeliveryNotice(m.message.get(), fromMailSystem(m))))) {
             result.handled = true;
             result.outcome = Outcome::AutoReply;
             return result;
@@ -233,7 +240,8 @@ bool Classifier::bounceTest(const std::vector<std::string> &lines, CurrentMessag
                                     .DateText = m.edtdate,
                                     .Comments = "Change enacted by a complaint about mail to " + address,
                                     .Group = "all"});
-        } else if (f.kind == BounceKind::Delayed || bounce::isDeliveryNotice(m.message.get(), m.edtsender)) {
+        } else if (f.kind == BounceKind::Delayed ||
+                   bounce::isDeliveryNotice(m.message.get(), fromMailSystem(m))) {
             // A delivery notice that fails nobody (a warning kept by the operator, a report of
             // success) stays for him to read: a mail system's notice is never a list request.
             result.rule = f.rule;

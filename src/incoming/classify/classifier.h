@@ -106,8 +106,12 @@ private:
     bool confirmedRequest(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
     bool requests(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
 
+    // isFromMailSystem of the message, which several tests ask.
+    bool fromMailSystem(const CurrentMessage &m);
+
     ClassifierServices s_;
     std::optional<BounceFinding> finding_; // read once per message, when first needed
+    std::optional<bool> fromMailSystem_;   // the same
 };
 
 } // namespace orv::incoming

@@ -61,10 +61,11 @@ void PendingRequests::add(const PendingRequest &r) {
     listdb::Statement &s = *insert_;
     s.reset();
     const core::TORVAddress &f = r.fields;
-    s.bindAll(r.token, static_cast<int>(r.kind), r.email, r.newEmail, r.fullName, r.group, r.comments,
-              r.dateText, f.firstName, f.surname, f.company, f.address, f.city, f.state, f.zip, f.country,
-              static_cast<std::int64_t>(r.created));
+    s.bindAllNoCopy(r.token, static_cast<int>(r.kind), r.email, r.newEmail, r.fullName, r.group, r.comments,
+                    r.dateText, f.firstName, f.surname, f.company, f.address, f.city, f.state, f.zip,
+                    f.country, static_cast<std::int64_t>(r.created));
     s.run();
+    s.reset(); // before the request's texts go
 }
 
 std::optional<PendingRequest> PendingRequests::take(const std::string &token) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,18 @@ int Logs::runFd(const std::string &file) {
     return h->fd;
 }
 
+int Logs::runFolderFd() {
+    if (folderFd_ >= 0 && lockedFolder_ != dbFolder_) {
+        ::close(folderFd_);
+        folderFd_ = -1;
+    }
+    if (folderFd_ < 0) {
+        folderFd_ = ::open(dbFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        lockedFolder_ = dbFolder_;
+    }
+    return folderFd_;
+}
+
 void Logs::beginRun() {
     endRun();
     running_ = true;
@@ -99,6 +112,10 @@ void Logs::endRun() {
         if (f.fd >= 0)
             ::close(f.fd);
     held_.clear();
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+    folderFd_ = -1;
+    lockedFolder_.clear();
     running_ = false;
     runFolder_.clear();
     runFile_.clear();
@@ -124,8 +141,12 @@ void Logs::AddToErrorsList(ErrorKind kind, const std::string &address, const std
         viewer_(line);
     } else if (!dbFolder_.empty()) {
         // The error list's viewer rewrites the file under this lock: a line is never appended between
-        // its reading and its writing of the file.
-        FolderLock lock(dbFolder_);
+        // its reading and its writing of the file. A run holds the folder open for its lines.
+        std::optional<FolderLock> lock;
+        if (running_)
+            lock.emplace(runFolderFd());
+        else
+            lock.emplace(dbFolder_);
         appendLine(dbFolder_ + "Errors.txt", oneLine(line));
     }
 }

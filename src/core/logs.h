@@ -73,6 +73,8 @@ private:
     void appendLine(const std::string &file, const std::string &line);
     // The run's descriptor of the file (opened or reopened when needed); -1 when it cannot be opened.
     int runFd(const std::string &file);
+    // The run's descriptor of the database folder, for its lock; -1 when it cannot be opened.
+    int runFolderFd();
 
     struct HeldFile {
         std::string path;
@@ -84,6 +86,8 @@ private:
     bool running_ = false;
     std::vector<HeldFile> held_;
     std::string runFolder_, runFile_, runLines_;
+    int folderFd_ = -1; // runFolderFd's, of lockedFolder_
+    std::string lockedFolder_;
     bool debug_ = false, maintain_ = false;
     std::function<void(const std::string &)> viewer_;
 };

@@ -12,21 +12,34 @@
 
 namespace orv::core {
 
+namespace {
+bool lockExclusive(int fd) {
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+} // namespace
+
 FolderLock::FolderLock(const std::string &folder) {
     fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0)
-        return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
+    if (fd_ >= 0 && !lockExclusive(fd_)) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
+FolderLock::FolderLock(int heldFolder) : held_(true) {
+    if (heldFolder >= 0 && lockExclusive(heldFolder))
+        fd_ = heldFolder;
+}
+
 FolderLock::~FolderLock() {
-    if (fd_ >= 0)
+    if (fd_ < 0)
+        return;
+    if (held_)
+        ::flock(fd_, LOCK_UN);
+    else
         ::close(fd_); // closing releases the lock
 }
 

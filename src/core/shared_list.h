@@ -13,6 +13,9 @@ namespace orv::core {
 class FolderLock {
 public:
     explicit FolderLock(const std::string &folder);
+    // The lock through a descriptor of the folder that the caller holds open for many locks (opening
+    // the folder costs more than locking it); unlocking leaves the descriptor open.
+    explicit FolderLock(int heldFolder);
     ~FolderLock();
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
@@ -20,6 +23,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool held_ = false;
 };
 
 // The list to write when this program read `loaded`, now holds `ours`, and the file holds

@@ -109,8 +109,10 @@ TEST_F(LogsViewer, ErrorListKeepsWhatAnotherProgramChangedMeanwhile) {
 // The rewrite and the appends of every program take the lock of the database folder: while another
 // program holds it, neither an append nor a rewrite touches the file; both finish once it is free.
 TEST_F(LogsViewer, ErrorListWritersWaitForTheFolderLock) {
-    for (const bool rewrite : {false, true}) {
-        SCOPED_TRACE(rewrite ? "rewrite" : "append");
+    enum Writer { Append, AppendInARun, Rewrite };
+    for (const Writer writer : {Append, AppendInARun, Rewrite}) {
+        const bool rewrite = writer == Rewrite;
+        SCOPED_TRACE(writer == Append ? "append" : rewrite ? "rewrite" : "append in a run");
         dir.write("Errors.txt", "REMOVE b@example.com\n");
         auto held = std::make_unique<core::FolderLock>(dir.path());
         ASSERT_TRUE(held->locked());
@@ -126,7 +128,10 @@ TEST_F(LogsViewer, ErrorListWritersWaitForTheFolderLock) {
             } else {
                 core::Logs other;
                 other.setDatabaseFolder(dir.path());
+                if (writer == AppendInARun) // a scan's: the folder is held open for the run
+                    other.beginRun();
                 other.AddToErrorsList(core::ErrorKind::Add, "late@example.com", "news");
+                other.endRun();
             }
             ::_exit(0);
         }

@@ -459,6 +459,7 @@ struct SmartBounceTest : ClassifyFixture {
     incoming::BounceFinding next;
     int reads = 0;
     incoming::BounceInput seen;
+    V own{"join@list.example"}; // the list's own addresses the reader must be given
     void SetUp() override {
         ClassifyFixture::SetUp();
         settings.SmartBounces = true;
@@ -469,7 +470,7 @@ struct SmartBounceTest : ClassifyFixture {
             [this](const incoming::BounceInput &in, const incoming::BounceContext &context) {
                 ++reads;
                 seen = in;
-                EXPECT_EQ(context.ownAddresses, V{"join@list.example"});
+                EXPECT_EQ(context.ownAddresses, own);
                 return next;
             }});
         seed("gone@example.com", "news");
@@ -477,6 +478,25 @@ struct SmartBounceTest : ClassifyFixture {
         seed("ann@example.com", "news");
     }
 };
+
+// The list's own addresses follow the settings from one message to the next.
+TEST_F(SmartBounceTest, TheListsOwnAddressesFollowTheSettings) {
+    next = {incoming::BounceKind::None, {}, "none"};
+    auto read = [&] {
+        int before = reads;
+        classify("Undelivered Mail Returned to Sender", {"nothing"}, "mailer-daemon@mx.example");
+        EXPECT_EQ(reads, before + 1);
+    };
+    read();
+    settings.RemoveAddress = "Leave <leave@list.example>";
+    own = {"join@list.example", "leave@list.example"};
+    read();
+    settings.AddAddress.clear();
+    settings.SMTPEmail = "news@list.example";
+    own = {"leave@list.example", "news@list.example"};
+    read();
+    read();
+}
 
 TEST_F(SmartBounceTest, FailedRecipientsAreTheFindingsOnly) {
     next = {incoming::BounceKind::Failed, {"gone@example.com"}, "DSN"};

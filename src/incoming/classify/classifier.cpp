@@ -12,6 +12,8 @@
 #include "listdb/entry_operations.h"
 #include "listdb/statistics.h"
 
+#include <array>
+
 namespace orv::incoming {
 
 namespace {
@@ -147,14 +149,27 @@ const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, 
             extractemailaddresses(lines, in.collected, s_.settings.Except);
         }
         in.fromMailSystem = fromMailSystem_;
-        BounceContext context;
-        for (const std::string *own : {&s_.settings.AddAddress, &s_.settings.RemoveAddress,
-                                       &s_.settings.SMTPEmail, &s_.settings.MailStore.User})
-            if (!own->empty())
-                context.ownAddresses.push_back(core::AddressOnly(*own));
+        const BounceContext &context = bounceContext();
         finding_ = s_.bounceReader ? s_.bounceReader(in, context) : readBounce(in, context);
     }
     return *finding_;
+}
+
+const BounceContext &Classifier::bounceContext() {
+    const std::array<const std::string *, 4> own = {&s_.settings.AddAddress, &s_.settings.RemoveAddress,
+                                                    &s_.settings.SMTPEmail, &s_.settings.MailStore.User};
+    bool same = true;
+    for (size_t i = 0; i < own.size(); ++i)
+        same = same && ownSettings_[i] == *own[i];
+    if (!same || !context_) {
+        context_.emplace();
+        for (size_t i = 0; i < own.size(); ++i) {
+            ownSettings_[i] = *own[i];
+            if (!own[i]->empty())
+                context_->ownAddresses.push_back(core::AddressOnly(*own[i]));
+        }
+    }
+    return *context_;
 }
 
 bool Classifier::fromMailSystem(const CurrentMessage &m) {
@@ -385,7 +400,10 @@ LineRequest Classifier::ParseRequestLine(const std::string &line, CurrentMessage
                                          std::string &changeNew) {
     const core::Settings &set = s_.settings;
     std::vector<std::string> words = LyrStrToStringlist(line, " ", true, true, true);
-    const std::string recipient = core::AddressOnly(m.edtFirstRecipient);
+    // The address of the message's first recipient, asked for each of its request lines.
+    if (!recipient_ || recipient_->first != m.edtFirstRecipient)
+        recipient_.emplace(m.edtFirstRecipient, core::AddressOnly(m.edtFirstRecipient));
+    const std::string &recipient = recipient_->second;
     const bool toAdd = !recipient.empty() && core::sameText(recipient, set.AddAddress);
     const bool toRemove = !recipient.empty() && core::sameText(recipient, set.RemoveAddress);
     if (words.empty()) {

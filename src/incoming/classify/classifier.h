@@ -6,9 +6,11 @@
 #include "incoming/bounce/bounce_reader.h"
 #include "incoming/reader/message_reader.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::core {
@@ -108,10 +110,15 @@ private:
 
     // isFromMailSystem of the message, which several tests ask.
     bool fromMailSystem(const CurrentMessage &m);
+    // The list's own addresses for the bounce reader, made again only when their settings change.
+    const BounceContext &bounceContext();
 
     ClassifierServices s_;
     std::optional<BounceFinding> finding_; // read once per message, when first needed
     std::optional<bool> fromMailSystem_;   // the same
+    std::optional<BounceContext> context_;
+    std::array<std::string, 4> ownSettings_;                       // the settings context_ was made from
+    std::optional<std::pair<std::string, std::string>> recipient_; // edtFirstRecipient, its address
 };
 
 } // namespace orv::incoming

@@ -34,6 +34,15 @@ bool startsNoCase(const std::string &text, const char *prefix) {
 }
 
 const char *kRemoteDelivery = "Remote Mail Delivery System";
+// The phrases of line 0 that every message is tested for, made once.
+const std::string kOutOfOffice = "Out of Office AutoReply";
+const std::string kDelayed = "Delivery has been delayed";
+const std::string kCouldNotSend = "Warning: could not send message";
+const std::string kNoLine;
+
+const std::string &firstLine(const std::vector<std::string> &lines) {
+    return lines.empty() ? kNoLine : lines[0];
+}
 
 char upperByte(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -142,7 +151,7 @@ const BounceFinding &Classifier::finding(const std::vector<std::string> &lines, 
         BounceInput in;
         in.message = m.message.get();
         in.sender = m.edtsender;
-        in.phraseApplies = phraseApplies(lines.empty() ? std::string() : lines[0], m.edtsender);
+        in.phraseApplies = phraseApplies(firstLine(lines), m.edtsender);
         // Most messages are settled without their lines: copied and collected only when read.
         if (s_.bounceReader || in.phraseApplies || !in.message || fromMailSystem(m)) {
             in.lines = lines;
@@ -183,21 +192,20 @@ Classification Classifier::processEntry(CurrentMessage &m) {
     fromMailSystem_.reset();
     Classification result;
     const std::vector<std::string> lines = prepareLines(m.edtsubject, m.Memo1);
-    const std::string line0 = lines.empty() ? std::string() : lines[0];
+    const std::string &line0 = firstLine(lines);
     const core::Settings &set = s_.settings;
 
     try {
         // Mail systems mark their failure notices auto-replied too: those are left to the bounce test.
         if (set.RemoveOutofOffice &&
-            (contains(line0, "Out of Office AutoReply") ||
+            (contains(line0, kOutOfOffice) ||
              (isAutomaticReply(m) && !bounce::isDeliveryNotice(m.message.get(), fromMailSystem(m))))) {
             result.handled = true;
             result.outcome = Outcome::AutoReply;
             return result;
         }
         if (set.DeleteDeliveryWarnings &&
-            (contains(line0, "Delivery has been delayed") ||
-             contains(line0, "Warning: could not send message") ||
+            (contains(line0, kDelayed) || contains(line0, kCouldNotSend) ||
              (set.SmartBounces && finding(lines, m).kind == BounceKind::Delayed))) {
             result.handled = true;
             result.outcome = Outcome::DeliveryWarning;
@@ -276,7 +284,7 @@ bool Classifier::bounceTest(const std::vector<std::string> &lines, CurrentMessag
 
 bool Classifier::plainBounce(const std::vector<std::string> &lines, CurrentMessage &m,
                              Classification &result) {
-    const std::string line0 = lines.empty() ? std::string() : lines[0];
+    const std::string &line0 = firstLine(lines);
     for (const auto &phrase : s_.settings.Failed) {
         try {
             if (!(m.edtsender == kRemoteDelivery || contains(line0, phrase)))
@@ -305,7 +313,7 @@ bool Classifier::confirmedRequest(const std::vector<std::string> &lines, Current
         return false;
     // An automatic reply quoting the confirmation's subject (a vacation notice) never confirms,
     // whatever RemoveOutofOffice says: only a person answering may carry the request out.
-    if (isAutomaticReply(m) || (!lines.empty() && contains(lines[0], "Out of Office AutoReply")))
+    if (isAutomaticReply(m) || (!lines.empty() && contains(lines[0], kOutOfOffice)))
         return false;
     std::string token = Confirmations::findToken(lines);
     if (token.empty())

@@ -5,6 +5,7 @@
 #include "core/text.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace orv::incoming {
 
@@ -13,9 +14,15 @@ bool hasAtBeyondFirst(const std::string &s) {
     return s.find('@', 1) != std::string::npos;
 }
 
-bool isSkipWord(const std::string &part) {
-    std::string u = core::upperAscii(part);
-    return u == "ME" || u == "RE:" || u == "FROM" || u == "TO";
+bool isSkipWord(std::string_view part) {
+    for (std::string_view word : {"ME", "RE:", "FROM", "TO"})
+        if (core::sameText(part, word))
+            return true;
+    return false;
+}
+
+bool isBlankByte(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
 }
 
 // Delimiters of an address candidate; byte 180 is the acute accent of the single-byte charsets.
@@ -37,19 +44,26 @@ std::vector<std::string> LyrStrToStringlist(const std::string &text, const std::
     size_t from = 0;
     while (true) {
         size_t at = rest.find(separator, from);
-        std::string part = core::trim(rest.substr(from, at - from));
+        // The piece trimmed and unquoted in place; copied once, when kept.
+        std::string_view part = std::string_view(rest).substr(from, at - from);
+        while (!part.empty() && isBlankByte(part.front()))
+            part.remove_prefix(1);
+        while (!part.empty() && isBlankByte(part.back()))
+            part.remove_suffix(1);
         if (stripQuotes) {
             if (!part.empty() && part.front() == '"')
-                part.erase(0, 1);
+                part.remove_prefix(1);
             if (!part.empty() && part.back() == '"')
-                part.pop_back();
+                part.remove_suffix(1);
         }
         if (!part.empty() && !(skipWords && isSkipWord(part))) {
-            if (joinWords && separator == " " && items.size() >= 2 && !hasAtBeyondFirst(part) &&
-                !hasAtBeyondFirst(items.back()))
-                items.back() += " " + part;
-            else
-                items.push_back(part);
+            if (joinWords && separator == " " && items.size() >= 2 &&
+                part.find('@', 1) == std::string::npos && !hasAtBeyondFirst(items.back())) {
+                items.back() += ' ';
+                items.back() += part;
+            } else {
+                items.emplace_back(part);
+            }
         }
         size_t next = at + separator.size();
         if (next >= rest.size() || rest.compare(next, std::string::npos, separator) == 0)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace orv::core {
 
@@ -90,21 +91,31 @@ size_t findNoCase(const std::string &text, const std::string &part, size_t from)
         return std::string::npos;
     if (part.empty())
         return from <= text.size() ? from : std::string::npos;
-    // Candidates are the places of the first letter in either case; only those are compared on.
+    // Candidates are the places of the first letter in either case (found with memchr, each case's
+    // next place kept until passed); only those are compared on.
     const char up = upperByte(part[0]);
     const char low = up >= 'A' && up <= 'Z' ? static_cast<char>(up - 'A' + 'a') : up;
     const char *t = text.data();
     const size_t last = text.size() - part.size();
-    for (size_t i = from; i <= last; ++i) {
-        if (t[i] != up && t[i] != low)
-            continue;
+    auto next = [&](char c, size_t at) {
+        const void *p = at <= last ? std::memchr(t + at, c, last - at + 1) : nullptr;
+        return p ? static_cast<size_t>(static_cast<const char *>(p) - t) : std::string::npos;
+    };
+    size_t nextUp = next(up, from), nextLow = low == up ? std::string::npos : next(low, from);
+    while (true) {
+        const size_t i = std::min(nextUp, nextLow);
+        if (i == std::string::npos)
+            return std::string::npos;
         size_t j = 1;
         while (j < part.size() && upperByte(t[i + j]) == upperByte(part[j]))
             ++j;
         if (j == part.size())
             return i;
+        if (i == nextUp)
+            nextUp = next(up, i + 1);
+        else
+            nextLow = next(low, i + 1);
     }
-    return std::string::npos;
 }
 
 bool hasControlChars(const std::string &text) {

@@ -50,6 +50,8 @@ TEST(TextRoutines, FindNoCaseGivesTheFirstPlaceFromTheStart) {
         {"conconfirm", "confirm", 0, 3}, // a false start overlapping the match
         {"Confirm, confirm", "confirm", 1, 9},
         {"Confirm", "confirm", 1, none},
+        {"cCONFIRM", "confirm", 0, 1}, // candidates in both letter cases, in turn
+        {"Cx cy CONFIRMED", "confirm", 0, 6},
         {"confir", "confirm", 0, none}, // the text ends inside the part
         {"abc", "", 1, 1},              // an empty part is found where the search starts
         {"abc", "", 4, none},

@@ -20,15 +20,13 @@ bool Classifier::ProcessForm(const std::vector<std::string> &lines, CurrentMessa
         if (lines.size() < 2)
             throw std::runtime_error("Web Submission Message contains no body");
         const std::vector<std::string> &tags = s_.settings.WebForms;
-        std::array<std::string, 12> upperTags;
-        for (size_t row = 0; row < upperTags.size() && row < tags.size(); ++row)
-            upperTags[row] = core::upperAscii(tags[row]);
         for (size_t i = 1; i < lines.size(); ++i) {
-            const std::string upperLine = core::upperAscii(lines[i]);
             for (size_t row = 0; row < value.size() && row < tags.size(); ++row) {
-                if (upperTags[row].empty() || upperLine.find(upperTags[row]) == std::string::npos)
+                if (tags[row].empty())
                     continue;
-                value[row] = core::trim(core::TextAfter(lines[i], tags[row]));
+                const size_t at = core::findNoCase(lines[i], tags[row]);
+                if (at != std::string::npos)
+                    value[row] = core::trim(lines[i].substr(at + tags[row].size()));
             }
         }
         const std::string &address = value[1];

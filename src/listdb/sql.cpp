@@ -38,43 +38,52 @@ Statement::~Statement() {
     sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement &&o) noexcept : db_(o.db_), stmt_(std::exchange(o.stmt_, nullptr)) {}
+Statement::Statement(Statement &&o) noexcept
+    : db_(o.db_), stmt_(std::exchange(o.stmt_, nullptr)), used_(std::exchange(o.used_, true)) {}
 
 Statement &Statement::operator=(Statement &&o) noexcept {
     if (this != &o) {
         sqlite3_finalize(stmt_);
         db_ = o.db_;
         stmt_ = std::exchange(o.stmt_, nullptr);
+        used_ = std::exchange(o.used_, true);
     }
     return *this;
 }
 
 Statement &Statement::bind(int pos, std::int64_t v) {
+    used_ = true;
     check(db_, sqlite3_bind_int64(stmt_, pos, v));
     return *this;
 }
 Statement &Statement::bind(int pos, double v) {
+    used_ = true;
     check(db_, sqlite3_bind_double(stmt_, pos, v));
     return *this;
 }
 Statement &Statement::bind(int pos, std::string_view v) {
+    used_ = true;
     check(db_, sqlite3_bind_text64(stmt_, pos, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 Statement &Statement::bindNoCopy(int pos, std::string_view v) {
+    used_ = true;
     check(db_, sqlite3_bind_text64(stmt_, pos, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8));
     return *this;
 }
 Statement &Statement::bind(int pos, std::nullptr_t) {
+    used_ = true;
     check(db_, sqlite3_bind_null(stmt_, pos));
     return *this;
 }
 Statement &Statement::bindBlob(int pos, const void *data, int size) {
+    used_ = true;
     check(db_, sqlite3_bind_blob(stmt_, pos, data, size, SQLITE_TRANSIENT));
     return *this;
 }
 
 bool Statement::step() {
+    used_ = true;
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -90,8 +99,11 @@ void Statement::run() {
 }
 
 void Statement::reset() {
+    if (!used_)
+        return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    used_ = false;
 }
 
 int Statement::columnCount() const {

@@ -74,7 +74,7 @@ public:
     bool step();
     // Steps to the end (for statements that return no rows).
     void run();
-    // Ready to run again with new bindings.
+    // Ready to run again with new bindings (nothing to do when neither stepped nor bound since).
     void reset();
 
     int columnCount() const;
@@ -87,7 +87,11 @@ public:
     std::string getText(int col) const; // NULL gives ""
     std::optional<std::string> getOptText(int col) const;
 
-    sqlite3_stmt *raw() const { return stmt_; }
+    // Whatever is done through it counts as a use of the statement.
+    sqlite3_stmt *raw() const {
+        used_ = true;
+        return stmt_;
+    }
 
 private:
     Statement &bindKept(int pos, const std::string &v) { return bindNoCopy(pos, v); }
@@ -95,6 +99,7 @@ private:
 
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
+    mutable bool used_ = true; // stepped or bound since the last reset
 };
 
 // One value of a one-row query (count, max, pragma); nullopt when no row or NULL.

@@ -48,7 +48,7 @@ void Logs::AddToLog(const std::string &message) {
     if (running_ && runFolder_ == dbFolder_) {
         runLines_ += getdatetimestring(*clock_);
         runLines_ += "  -  ";
-        runLines_ += oneLine(message);
+        appendOneLine(runLines_, message);
         runLines_ += '\n';
         return;
     }

@@ -126,17 +126,23 @@ bool hasControlChars(const std::string &text) {
 }
 
 std::string oneLine(const std::string &text) {
-    // One pass over the text (find_first_of searches the two-character set once per character).
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }))
-        return text;
     std::string out;
-    out.reserve(text.size());
+    appendOneLine(out, text);
+    return out;
+}
+
+void appendOneLine(std::string &out, const std::string &text) {
+    // One pass over the text (find_first_of searches the two-character set once per character).
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        out += text;
+        return;
+    }
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue; // CR LF is one break
         out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
     }
-    return out;
 }
 
 void appendUtf8(std::string &out, std::uint32_t cp) {

@@ -25,6 +25,8 @@ bool hasControlChars(const std::string &text);
 // The text with each line break (CR LF, LF or CR) replaced by a blank, so that a record written
 // into a line-based file stays one line.
 std::string oneLine(const std::string &text);
+// The same appended to `out`, without a copy of its own.
+void appendOneLine(std::string &out, const std::string &text);
 // Appends one character as UTF-8; NUL, a surrogate or a value beyond Unicode becomes U+FFFD, so the
 // text stays valid UTF-8 whatever was decoded.
 void appendUtf8(std::string &out, std::uint32_t cp);

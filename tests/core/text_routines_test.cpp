@@ -38,6 +38,21 @@ TEST(TextRoutines, LetterCaseFreeLookups) {
     EXPECT_EQ(upperAscii("ab\xc3\xa9z"), "AB\xc3\xa9Z");
 }
 
+TEST(TextRoutines, OneLineMakesEachBreakABlank) {
+    struct Case {
+        const char *text, *line;
+    } cases[] = {
+        {"plain", "plain"},     {"a\r\nb", "a b"}, {"a\nb\rc", "a b c"},
+        {"a\r\n\r\nb", "a  b"}, {"\n", " "},       {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(oneLine(c.text), c.line) << c.text;
+        std::string out = "x:";
+        appendOneLine(out, c.text);
+        EXPECT_EQ(out, std::string("x:") + c.line) << c.text;
+    }
+}
+
 TEST(TextRoutines, FindNoCaseGivesTheFirstPlaceFromTheStart) {
     const size_t none = std::string::npos;
     struct Case {

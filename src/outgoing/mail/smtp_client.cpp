@@ -139,6 +139,10 @@ void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, cfg.responseTimeoutSec);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
+    // The SMTP upload takes a scratch buffer of twice this size for every e-mail; at the default
+    // 64 KiB that is 128 KiB, which malloc maps and unmaps (or grows and trims the heap for) on every
+    // send. 16 KiB keeps it in the heap and costs nothing in speed on a network.
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 16384L);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds the trace, which tells refused recipients
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, trace);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, self);

@@ -404,6 +404,31 @@ BuiltMessage buildMessage(const OutgoingMessage &m, const std::optional<Mailbox>
     return built;
 }
 
+std::vector<Mailbox> mailboxesOrThrow(const std::vector<std::string> &texts) {
+    std::vector<Mailbox> out;
+    out.reserve(texts.size());
+    for (const auto &t : texts)
+        out.push_back(mailboxOrThrow(t));
+    return out;
+}
+
+// To, CC and BCC addresses, bare, in that order; an e-mail without any is refused.
+std::vector<std::string> recipientsOf(const std::vector<Mailbox> &to, const std::vector<Mailbox> &cc,
+                                      const std::vector<Mailbox> &bcc) {
+    std::vector<std::string> out;
+    for (const auto *list : {&to, &cc, &bcc})
+        for (const auto &mb : *list)
+            out.push_back(mb.address);
+    if (out.empty())
+        throw ComposeError("The e-mail has no recipient");
+    return out;
+}
+
+// An acknowledgement goes out with the null sender, so no automatic answer can come back to it.
+std::string envelopeSender(const OutgoingMessage &m, const std::optional<Mailbox> &from) {
+    return m.kind != MailKind::Acknowledgement && from ? from->address : std::string();
+}
+
 } // namespace
 
 ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &options) {
@@ -415,19 +440,12 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         from->name = headerText(m.fromName);
     }
     ChangingHeaders h;
-    auto readAll = [&](const std::vector<std::string> &texts, std::vector<Mailbox> &into, bool write) {
-        for (const auto &t : texts) {
-            Mailbox mb = mailboxOrThrow(t);
-            out.recipients.push_back(mb.address);
-            if (write)
-                into.push_back(std::move(mb));
-        }
-    };
-    readAll(m.to, h.to, true);
-    readAll(m.cc, h.cc, true);
-    readAll(m.bcc, h.bcc, options.keepBcc);
-    if (out.recipients.empty())
-        throw ComposeError("The e-mail has no recipient");
+    h.to = mailboxesOrThrow(m.to);
+    h.cc = mailboxesOrThrow(m.cc);
+    std::vector<Mailbox> bcc = mailboxesOrThrow(m.bcc);
+    out.recipients = recipientsOf(h.to, h.cc, bcc);
+    if (options.keepBcc)
+        h.bcc = std::move(bcc);
     h.subject = headerText(m.subject);
     // The zone is read once: asking GLib for the local zone reads /etc/localtime on every call, which
     // costs more than the rest of a small message. (Its rules still cover summer time.)
@@ -482,11 +500,19 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         pos = at + placeholders[i].size() + newline.size();
     }
     out.bytes.append(text.substr(pos));
-    if (m.kind != MailKind::Acknowledgement && from)
-        out.envelopeFrom = from->address;
+    out.envelopeFrom = envelopeSender(m, from);
     if (m.attachments.empty())
         last.keep(std::move(built.message), m, options, h);
     return out;
+}
+
+Envelope envelopeOf(const OutgoingMessage &m) {
+    ensureMimeInitialised();
+    std::optional<Mailbox> from;
+    if (!m.fromAddress.empty())
+        from = mailboxOrThrow(m.fromAddress);
+    return {envelopeSender(m, from),
+            recipientsOf(mailboxesOrThrow(m.to), mailboxesOrThrow(m.cc), mailboxesOrThrow(m.bcc))};
 }
 
 } // namespace orv::outgoing

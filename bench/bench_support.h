@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace orv::bench {
@@ -27,6 +28,13 @@ public:
     bool pumpEvents() override { return false; }
     void statusGauge(bool, int) override {}
 };
+
+// The CPU time the calling thread has used so far, in seconds.
+inline double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // A folder under the system's temporary folder, removed with the object.
 struct TempFolder {

@@ -2,7 +2,8 @@
 // (method 3: composer and libcurl, the way a sending runs), and the same composed messages over a
 // second connection through the minimal raw-socket client (raw_smtp_client.h), the limit of this
 // machine and sink, and a third time through the SMTP client alone. Prints the rates and the ratios
-// (the goal: method 3 at 80% of the limit or better).
+// (the goal: method 3 at 80% of the limit or better), and the CPU time each client spends per e-mail:
+// the sink answers every command, so what the client spends is added to every exchange.
 #include "bench_support.h"
 #include "core/logs.h"
 #include "core/progress.h"
@@ -76,11 +77,13 @@ int main() {
     if (!curlAlone.connect().ok)
         return std::fprintf(stderr, "connect failed\n"), 1;
     std::chrono::steady_clock::duration time[3]{};
+    double cpu[3]{}; // this thread's CPU time per client: what each adds to the exchange
     const int block = 500;
     for (int first = 0, round = 0; first < kMessages; first += block, ++round) {
         for (int turn = 0; turn < 3; ++turn) {
             const int client = (turn + round) % 3;
             auto start = std::chrono::steady_clock::now();
+            double cpu0 = bench::threadCpuSeconds();
             for (int i = first; i < first + block; ++i) {
                 const std::string to = "r" + std::to_string(i) + "@example.com";
                 if (client == 0) {
@@ -96,6 +99,7 @@ int main() {
                 }
             }
             time[client] += std::chrono::steady_clock::now() - start;
+            cpu[client] += bench::threadCpuSeconds() - cpu0;
         }
     }
     long connections = mail.smtpClient()->connectionsOpened();
@@ -111,6 +115,8 @@ int main() {
     std::printf("SMTP client alone:  %.2f s, %.0f msgs/s (messages composed beforehand)\n", curlSeconds,
                 kMessages / curlSeconds);
     std::printf("raw-socket client:  %.2f s, %.0f msgs/s\n", rawSeconds, kMessages / rawSeconds);
+    std::printf("client CPU per message: method 3 %.0f us, SMTP client alone %.0f us, raw %.0f us\n",
+                cpu[0] * 1e6 / kMessages, cpu[1] * 1e6 / kMessages, cpu[2] * 1e6 / kMessages);
     std::printf("method 3 / limit:   %.0f%%\n", 100.0 * rawSeconds / method3);
     std::printf("client alone / limit: %.0f%%\n", 100.0 * rawSeconds / curlSeconds);
     return 0;

@@ -8,16 +8,17 @@
 
 #include <gmime/gmime.h>
 
+#include <array>
 #include <cctype>
-#include <string_view>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace orv::outgoing {
@@ -228,47 +229,102 @@ std::optional<Mailbox> parseMailbox(const std::string &text) {
     return Mailbox{name ? name : "", a};
 }
 
-ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &options) {
-    ensureMimeInitialised();
-    ComposedMessage out;
-    Ref<GMimeMessage> msg(g_mime_message_new(TRUE));
+namespace {
 
-    std::optional<Mailbox> from;
-    if (!m.fromAddress.empty()) {
-        from = mailboxOrThrow(m.fromAddress);
-        from->name = headerText(m.fromName);
-        addMailbox(g_mime_message_get_from(msg.get()), *from);
-        addMailbox(g_mime_message_get_sender(msg.get()), *from);
+// The headers that change from one e-mail of a sending to the next.
+struct ChangingHeaders {
+    std::vector<Mailbox> to, cc, bcc; // bcc empty unless it is written
+    std::string subject;
+    GDateTime *date = nullptr;
+    std::string messageId;
+};
+
+void setAddresses(GMimeMessage *msg, GMimeAddressType type, const std::vector<Mailbox> &mailboxes) {
+    InternetAddressList *list = g_mime_message_get_addresses(msg, type);
+    if (internet_address_list_length(list) > 0)
+        internet_address_list_clear(list);
+    for (const auto &mb : mailboxes)
+        addMailbox(list, mb);
+}
+
+// Sets the changing headers in place: on a reused message each keeps its position.
+void setChangingHeaders(GMimeMessage *msg, const ChangingHeaders &h) {
+    setAddresses(msg, GMIME_ADDRESS_TYPE_TO, h.to);
+    setAddresses(msg, GMIME_ADDRESS_TYPE_CC, h.cc);
+    setAddresses(msg, GMIME_ADDRESS_TYPE_BCC, h.bcc);
+    g_mime_message_set_subject(msg, h.subject.c_str(), "utf-8");
+    // A sending makes many e-mails a second: the date is written (and read back by GMime) only when
+    // its second changed.
+    GDateTime *was = g_mime_message_get_date(msg);
+    if (!was || g_date_time_to_unix(was) != g_date_time_to_unix(h.date) ||
+        g_date_time_get_utc_offset(was) != g_date_time_get_utc_offset(h.date))
+        g_mime_message_set_date(msg, h.date);
+    g_mime_message_set_message_id(msg, h.messageId.c_str());
+}
+
+// What a message without attachments is built from, beside its changing headers. A sending composes
+// the same text for thousands of recipients, so the last tree built on a thread is kept and only the
+// changing headers are set anew when the next message matches it: building and freeing the MIME tree
+// costs more than the rest of a small message. Whether each address list is empty is part of the
+// match, so a header never has to vanish from a reused tree.
+using ListsEmpty = std::array<bool, 3>; // To, Cc, the written Bcc
+
+ListsEmpty listsEmpty(const ChangingHeaders &h) {
+    return {h.to.empty(), h.cc.empty(), h.bcc.empty()};
+}
+
+auto treeFields(const OutgoingMessage &m, const ComposeOptions &o, const ListsEmpty &empty) {
+    return std::make_tuple(std::cref(m.fromName), std::cref(m.fromAddress), std::cref(m.replyTo),
+                           std::cref(m.body), std::cref(m.plainText), std::cref(m.removeAddress), m.isHtml,
+                           m.readReceipt, m.kind, o.crlf, o.keepBcc, empty);
+}
+
+struct ReusedMessage {
+    OutgoingMessage text; // what the tree was built from (its changing headers left out)
+    ComposeOptions options;
+    ListsEmpty empty{};
+    Ref<GMimeMessage> message;
+
+    bool matches(const OutgoingMessage &m, const ComposeOptions &o, const ChangingHeaders &h) const {
+        return message && m.attachments.empty() &&
+               treeFields(text, options, empty) == treeFields(m, o, listsEmpty(h));
+    }
+    void keep(Ref<GMimeMessage> built, const OutgoingMessage &m, const ComposeOptions &o,
+              const ChangingHeaders &h) {
+        text = m;
+        text.to.clear(), text.cc.clear(), text.bcc.clear();
+        options = o;
+        empty = listsEmpty(h);
+        message = std::move(built);
+    }
+};
+
+ReusedMessage &lastMessage() {
+    thread_local ReusedMessage last;
+    return last;
+}
+
+// The message's tree, with the changing headers set where they belong, and the files whose base64
+// replaces each placeholder line once it is written.
+struct BuiltMessage {
+    Ref<GMimeMessage> message;
+    std::vector<std::string> files, placeholders;
+};
+
+BuiltMessage buildMessage(const OutgoingMessage &m, const std::optional<Mailbox> &from,
+                          const ChangingHeaders &h, const std::string &domain) {
+    BuiltMessage built;
+    built.message.reset(g_mime_message_new(TRUE));
+    GMimeMessage *msg = built.message.get();
+    if (from) {
+        addMailbox(g_mime_message_get_from(msg), *from);
+        addMailbox(g_mime_message_get_sender(msg), *from);
     }
     if (auto replyTo = m.replyTo.empty() ? std::nullopt : parseMailbox(m.replyTo))
-        addMailbox(g_mime_message_get_reply_to(msg.get()), *replyTo);
-    auto addAll = [&](const std::vector<std::string> &texts, GMimeAddressType type, bool write) {
-        for (const auto &t : texts) {
-            Mailbox mb = mailboxOrThrow(t);
-            if (write)
-                addMailbox(g_mime_message_get_addresses(msg.get(), type), mb);
-            out.recipients.push_back(mb.address);
-        }
-    };
-    addAll(m.to, GMIME_ADDRESS_TYPE_TO, true);
-    addAll(m.cc, GMIME_ADDRESS_TYPE_CC, true);
-    addAll(m.bcc, GMIME_ADDRESS_TYPE_BCC, options.keepBcc);
-    if (out.recipients.empty())
-        throw ComposeError("The e-mail has no recipient");
+        addMailbox(g_mime_message_get_reply_to(msg), *replyTo);
+    setChangingHeaders(msg, h);
 
-    g_mime_message_set_subject(msg.get(), headerText(m.subject).c_str(), "utf-8");
-    // The zone is read once: asking GLib for the local zone reads /etc/localtime on every call, which
-    // costs more than the rest of a small message. (Its rules still cover summer time.)
-    static GTimeZone *zone = g_time_zone_new_local();
-    GDateTime *date =
-        options.date ? g_date_time_new_from_unix_local(*options.date) : g_date_time_new_now(zone);
-    g_mime_message_set_date(msg.get(), date);
-    g_date_time_unref(date);
-    std::string domain = domainOf(from ? from->address : "");
-    out.messageId = uniqueToken() + "@" + domain;
-    g_mime_message_set_message_id(msg.get(), out.messageId.c_str());
-
-    GMimeObject *top = GMIME_OBJECT(msg.get());
+    GMimeObject *top = GMIME_OBJECT(msg);
     if (m.readReceipt && from) {
         Ref<InternetAddress> ia(internet_address_mailbox_new(
             from->name.empty() ? nullptr : from->name.c_str(), from->address.c_str()));
@@ -285,7 +341,6 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
     }
     if (m.kind == MailKind::Acknowledgement)
         g_mime_object_set_header(top, "Auto-Submitted", "auto-replied", nullptr);
-
     // Attached pictures the HTML shows go inline beside it; the rest stay attachments.
     InlineSplit split;
     if (m.isHtml && !m.attachments.empty())
@@ -294,12 +349,13 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         split.attachments = m.attachments;
     const std::string &html = m.isHtml && !split.inlineFiles.empty() ? split.html : m.body;
     // Every file's part in the order it is written: the inline pictures, then the attachments.
-    std::vector<std::string> files = split.inlineFiles;
+    std::vector<std::string> &files = built.files;
+    files = split.inlineFiles;
     files.insert(files.end(), split.attachments.begin(), split.attachments.end());
 
     // A base64 text no attachment can produce (its characters never include "-").
     std::string placeholderPrefix = files.empty() ? "" : "ORV-ATTACHMENT-" + uniqueToken() + "-";
-    std::vector<std::string> placeholders;
+    std::vector<std::string> &placeholders = built.placeholders;
     auto filePart = [&](const std::string &path) {
         placeholders.push_back(placeholderPrefix + std::to_string(placeholders.size()) + "X");
         return Ref<GMimePart>(attachmentPart(path, placeholders.back()));
@@ -344,7 +400,73 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         }
         body.reset(GMIME_OBJECT(mixed.release()));
     }
-    g_mime_message_set_mime_part(msg.get(), body.get());
+    g_mime_message_set_mime_part(msg, body.get());
+    return built;
+}
+
+std::vector<Mailbox> mailboxesOrThrow(const std::vector<std::string> &texts) {
+    std::vector<Mailbox> out;
+    out.reserve(texts.size());
+    for (const auto &t : texts)
+        out.push_back(mailboxOrThrow(t));
+    return out;
+}
+
+// To, CC and BCC addresses, bare, in that order; an e-mail without any is refused.
+std::vector<std::string> recipientsOf(const std::vector<Mailbox> &to, const std::vector<Mailbox> &cc,
+                                      const std::vector<Mailbox> &bcc) {
+    std::vector<std::string> out;
+    for (const auto *list : {&to, &cc, &bcc})
+        for (const auto &mb : *list)
+            out.push_back(mb.address);
+    if (out.empty())
+        throw ComposeError("The e-mail has no recipient");
+    return out;
+}
+
+// An acknowledgement goes out with the null sender, so no automatic answer can come back to it.
+std::string envelopeSender(const OutgoingMessage &m, const std::optional<Mailbox> &from) {
+    return m.kind != MailKind::Acknowledgement && from ? from->address : std::string();
+}
+
+} // namespace
+
+ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &options) {
+    ensureMimeInitialised();
+    ComposedMessage out;
+    std::optional<Mailbox> from;
+    if (!m.fromAddress.empty()) {
+        from = mailboxOrThrow(m.fromAddress);
+        from->name = headerText(m.fromName);
+    }
+    ChangingHeaders h;
+    h.to = mailboxesOrThrow(m.to);
+    h.cc = mailboxesOrThrow(m.cc);
+    std::vector<Mailbox> bcc = mailboxesOrThrow(m.bcc);
+    out.recipients = recipientsOf(h.to, h.cc, bcc);
+    if (options.keepBcc)
+        h.bcc = std::move(bcc);
+    h.subject = headerText(m.subject);
+    // The zone is read once: asking GLib for the local zone reads /etc/localtime on every call, which
+    // costs more than the rest of a small message. (Its rules still cover summer time.)
+    static GTimeZone *zone = g_time_zone_new_local();
+    h.date = options.date ? g_date_time_new_from_unix_local(*options.date) : g_date_time_new_now(zone);
+    std::unique_ptr<GDateTime, void (*)(GDateTime *)> dateOwner(h.date, g_date_time_unref);
+    std::string domain = domainOf(from ? from->address : "");
+    out.messageId = uniqueToken() + "@" + domain;
+    h.messageId = out.messageId;
+
+    ReusedMessage &last = lastMessage();
+    BuiltMessage built;
+    if (last.matches(m, options, h)) {
+        built.message = std::move(last.message);
+        setChangingHeaders(built.message.get(), h);
+    } else {
+        last.message.reset(); // a tree that no longer matches is not kept
+        built = buildMessage(m, from, h, domain);
+    }
+    GMimeObject *top = GMIME_OBJECT(built.message.get());
+    const std::vector<std::string> &files = built.files, &placeholders = built.placeholders;
 
     GMimeFormatOptions *format = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(format, options.crlf ? GMIME_NEWLINE_FORMAT_DOS
@@ -378,9 +500,19 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
         pos = at + placeholders[i].size() + newline.size();
     }
     out.bytes.append(text.substr(pos));
-    if (m.kind != MailKind::Acknowledgement && from)
-        out.envelopeFrom = from->address;
+    out.envelopeFrom = envelopeSender(m, from);
+    if (m.attachments.empty())
+        last.keep(std::move(built.message), m, options, h);
     return out;
+}
+
+Envelope envelopeOf(const OutgoingMessage &m) {
+    ensureMimeInitialised();
+    std::optional<Mailbox> from;
+    if (!m.fromAddress.empty())
+        from = mailboxOrThrow(m.fromAddress);
+    return {envelopeSender(m, from),
+            recipientsOf(mailboxesOrThrow(m.to), mailboxesOrThrow(m.cc), mailboxesOrThrow(m.bcc))};
 }
 
 } // namespace orv::outgoing

@@ -33,6 +33,14 @@ struct ComposedMessage {
 
 ComposedMessage composeMessage(const OutgoingMessage &message, const ComposeOptions &options = {});
 
+// The SMTP envelope composeMessage gives the message, known before the message is made; refused as
+// composeMessage refuses it (ComposeError) when an address does not parse or there is no recipient.
+struct Envelope {
+    std::string from; // empty for an acknowledgement
+    std::vector<std::string> recipients;
+};
+Envelope envelopeOf(const OutgoingMessage &message);
+
 // One mailbox ("addr" or "Name <addr>") as the composer accepts it; nullopt when it does not parse as
 // exactly one plain address or holds a line break or control character.
 struct Mailbox {

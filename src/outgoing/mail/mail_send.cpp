@@ -180,12 +180,22 @@ void TdmMailSend::SMTPDisconnect() {
 bool TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool ConnectEach) {
     WriteSendLog("");
     WriteSendLog("Sending Message with SMTP");
+    // Without attachments nothing but an address can keep the message from being made, and the
+    // addresses are checked with the envelope: the message is then composed while the server answers
+    // the envelope's commands. With attachments (files that may be unreadable) it is made first.
+    const bool composeWhileSending = m.attachments.empty();
     ComposedMessage c;
+    Envelope envelope;
     try {
         logRecipients(m);
         if (m.fromAddress.empty())
             throw ComposeError("No sender address is set (SMTPEmail)");
-        c = composeMessage(m);
+        if (composeWhileSending) {
+            envelope = envelopeOf(m);
+        } else {
+            c = composeMessage(m);
+            envelope = {c.envelopeFrom, c.recipients};
+        }
     } catch (const std::exception &e) {
         return notComposed(e.what(), ShowErrors, true,
                            std::string("SMTP Sending Error: ") + e.what() + "\r\n\r\n");
@@ -196,7 +206,24 @@ bool TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool Conne
     if (ok) {
         if (!smtp_)
             smtp_ = std::make_unique<SmtpClient>(smtpConfig());
-        SmtpOutcome o = smtp_->send(c.envelopeFrom, c.recipients, c.bytes);
+        std::string composeError;
+        SmtpOutcome o = composeWhileSending ? smtp_->send(envelope.from, envelope.recipients,
+                                                          [&]() -> const std::string * {
+                                                              try {
+                                                                  c = composeMessage(m);
+                                                                  return &c.bytes;
+                                                              } catch (const std::exception &e) {
+                                                                  composeError = e.what();
+                                                                  return nullptr;
+                                                              }
+                                                          })
+                                            : smtp_->send(envelope.from, envelope.recipients, c.bytes);
+        if (o.notComposed) {
+            if (ConnectEach)
+                SMTPDisconnect();
+            return notComposed(composeError, ShowErrors, true,
+                               "SMTP Sending Error: " + composeError + "\r\n\r\n");
+        }
         ok = o.ok;
         lastRefused_ = o.refused;
         // curl's connection failures are what the Indy client called a socket error.

@@ -1,10 +1,12 @@
-// libcurl's SMTP, one easy handle per connection: curl keeps the connection open between performs,
-// so a batch pays for one greeting, TLS handshake and login.
+// libcurl's SMTP, one easy handle and one multi handle per connection: curl keeps the connection open
+// between transfers, so a batch pays for one greeting, TLS handshake and login. The multi interface
+// lets the caller compose a message while the server answers its envelope.
 #include "outgoing/mail/smtp_client.h"
 
 #include <curl/curl.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace orv::outgoing {
@@ -35,8 +37,10 @@ bool isConnectionError(CURLcode c) {
 
 struct SmtpClient::Impl {
     CURL *curl = nullptr;
+    CURLM *multi = nullptr; // holds the open connection between transfers
     curl_slist *rcpts = nullptr;
-    const std::string *body = nullptr;
+    const std::string *body = nullptr; // null while the message is still being composed
+    bool paused = false;               // curl asked for the body before it was there
     size_t offset = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
     // The exchange as curl reports it, to tell which RCPT TO the server refused.
@@ -47,6 +51,10 @@ struct SmtpClient::Impl {
 
     static size_t read(char *buf, size_t size, size_t n, void *self) {
         auto *d = static_cast<Impl *>(self);
+        if (!d->body) {
+            d->paused = true;
+            return CURL_READFUNC_PAUSE;
+        }
         size_t left = d->body->size() - d->offset, take = std::min(left, size * n);
         std::memcpy(buf, d->body->data() + d->offset, take);
         d->offset += take;
@@ -86,25 +94,64 @@ SmtpClient::~SmtpClient() {
 
 void SmtpClient::disconnect() {
     if (d_->curl)
-        curl_easy_cleanup(d_->curl); // sends QUIT on the open connection
+        curl_easy_cleanup(d_->curl);
     d_->curl = nullptr;
+    if (d_->multi)
+        curl_multi_cleanup(d_->multi); // sends QUIT on the open connection
+    d_->multi = nullptr;
     d_->readyToSend = false;
     if (d_->rcpts)
         curl_slist_free_all(d_->rcpts);
     d_->rcpts = nullptr;
 }
 
-SmtpOutcome SmtpClient::perform() {
+SmtpOutcome SmtpClient::perform(const std::function<const std::string *()> &compose) {
     CURL *c = d_->curl;
     d_->errbuf[0] = 0;
     d_->refused.clear();
     d_->pendingRcpt.clear();
     d_->lastReply.clear();
-    CURLcode rc = curl_easy_perform(c);
+    d_->paused = false;
+    if (!d_->multi && !(d_->multi = curl_multi_init()))
+        return {false, "The SMTP client could not be started", false, {}};
+    CURLM *multi = d_->multi;
+    curl_multi_add_handle(multi, c);
+    int running = 0;
+    CURLMcode mc = curl_multi_perform(multi, &running);
+    bool composed = true;
+    if (compose) {
+        // The first command is on its way: the message is made while the server answers.
+        d_->body = compose();
+        composed = d_->body != nullptr;
+        if (composed && d_->paused) {
+            d_->paused = false;
+            curl_easy_pause(c, CURLPAUSE_CONT);
+        }
+    }
+    while (composed && mc == CURLM_OK && running) {
+        mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (mc == CURLM_OK)
+            mc = curl_multi_perform(multi, &running);
+    }
+    CURLcode rc = CURLE_OK;
+    int left = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
+            rc = msg->data.result;
+    // Taken off before its end (nothing to send), the transfer closes its connection: the server
+    // never holds half an envelope.
+    curl_multi_remove_handle(multi, c);
+    d_->body = nullptr;
     long made = 0;
     if (curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
         connections_ += made;
     SmtpOutcome out;
+    if (!composed) {
+        out.notComposed = true;
+        return out;
+    }
+    if (mc != CURLM_OK)
+        return {false, curl_multi_strerror(mc), false, {}};
     out.refused = d_->refused;
     out.ok = rc == CURLE_OK;
     if (!out.ok) {
@@ -139,6 +186,10 @@ void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, cfg.responseTimeoutSec);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
+    // The SMTP upload takes a scratch buffer of twice this size for every e-mail; at the default
+    // 64 KiB that is 128 KiB, which malloc maps and unmaps (or grows and trims the heap for) on every
+    // send. 16 KiB keeps it in the heap and costs nothing in speed on a network.
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 16384L);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds the trace, which tells refused recipients
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, trace);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, self);
@@ -160,11 +211,21 @@ SmtpOutcome SmtpClient::connect() {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::discard);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    return perform();
+    return perform({});
 }
 
 SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                              const std::string &bytes) {
+    return send(envelopeFrom, recipients, static_cast<long long>(bytes.size()), [&bytes] { return &bytes; });
+}
+
+SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
+                             const std::function<const std::string *()> &compose) {
+    return send(envelopeFrom, recipients, -1, compose);
+}
+
+SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
+                             long long size, const std::function<const std::string *()> &compose) {
     ensureCurl();
     if (!d_->curl) {
         d_->curl = curl_easy_init();
@@ -190,12 +251,11 @@ SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<
     for (const auto &r : recipients)
         d_->rcpts = curl_slist_append(d_->rcpts, ("<" + r + ">").c_str());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, d_->rcpts);
-    d_->body = &bytes;
-    d_->offset = 0;
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
-    SmtpOutcome out = perform();
     d_->body = nullptr;
-    return out;
+    d_->offset = 0;
+    // A known size is announced (SIZE=) to a server that takes it; one still being composed is not.
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    return perform(compose);
 }
 
 } // namespace orv::outgoing

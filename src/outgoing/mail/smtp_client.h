@@ -3,6 +3,7 @@
 // recipients a server refused while the others still receive the message.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@ struct SmtpOutcome {
     std::string error;                // the failure's text
     bool connectionError = false;     // the server could not be reached or stopped answering
     std::vector<std::string> refused; // recipients the server refused (the others got the message)
+    bool notComposed = false;         // the message could not be made: nothing was sent
 };
 
 class SmtpClient {
@@ -48,6 +50,12 @@ public:
     // One message; envelopeFrom empty sends the null sender "<>". The bytes end lines with CRLF.
     SmtpOutcome send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                      const std::string &bytes);
+    // The same with the message made while the server answers the envelope: compose is called once
+    // the first command is on its way and returns the bytes (alive until send returns), or nullptr
+    // when the message cannot be made; then no message is sent (the connection is closed, as the
+    // envelope was begun) and the outcome says notComposed. No size is announced to the server.
+    SmtpOutcome send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
+                     const std::function<const std::string *()> &compose);
     // QUIT and close; harmless when not connected.
     void disconnect();
 
@@ -59,7 +67,9 @@ private:
     std::unique_ptr<Impl> d_;
     SmtpConfig config_;
     long connections_ = 0;
-    SmtpOutcome perform();
+    SmtpOutcome send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
+                     long long size, const std::function<const std::string *()> &compose);
+    SmtpOutcome perform(const std::function<const std::string *()> &compose);
 };
 
 } // namespace orv::outgoing

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace orv::outgoing;
 using orv::test::headerBlock;
@@ -366,5 +367,72 @@ TEST(Composer, PicturesTheHtmlShowsGoInlineByContentId) {
         }
         for (const auto &f : k.inlined)
             EXPECT_EQ(html.find(f), std::string::npos) << "every source of " << f << " points at its part";
+    }
+}
+
+// A sending composes many e-mails of one text in a row, and the composer reuses the last one's MIME
+// tree for them. Whatever was composed just before, each e-mail must come out as it does alone: with
+// its own addresses, subject and date, and nothing left over from the e-mail before it.
+TEST(Composer, AnEmailComesOutTheSameWhateverWasComposedBefore) {
+    auto withoutMessageId = [](std::string bytes) {
+        size_t at = bytes.find("Message-Id: <");
+        EXPECT_NE(at, std::string::npos);
+        bytes.erase(at, bytes.find("\r\n", at) - at);
+        return bytes;
+    };
+    OutgoingMessage base = basic();
+    base.cc = {"carol@example.com"};
+    ComposeOptions baseOptions;
+    baseOptions.date = 1700000000;
+    OutgoingMessage unrelated = basic();
+    unrelated.body = "Something else entirely\n";
+
+    struct Case {
+        const char *what;
+        std::function<void(OutgoingMessage &, ComposeOptions &)> change;
+    } cases[] = {
+        {"other addresses, subject and date",
+         [](OutgoingMessage &m, ComposeOptions &o) {
+             m.to = {"Bob Brown <bob@example.net>", "dave@example.com"};
+             m.cc = {"erin@example.com"};
+             m.subject = "Grüße";
+             o.date = 1700003600;
+         }},
+        {"no Cc any more", [](OutgoingMessage &m, ComposeOptions &) { m.cc.clear(); }},
+        {"only Bcc, written",
+         [](OutgoingMessage &m, ComposeOptions &o) {
+             m.to.clear(), m.cc.clear();
+             m.bcc = {"hidden@example.net"};
+             o.keepBcc = true;
+         }},
+        {"another body", [](OutgoingMessage &m, ComposeOptions &) { m.body = "Line one\nLine 2\n"; }},
+        {"HTML", [](OutgoingMessage &m, ComposeOptions &) { m.isHtml = true; }},
+        {"another sender name", [](OutgoingMessage &m, ComposeOptions &) { m.fromName = "Someone Else"; }},
+        {"a reply address", [](OutgoingMessage &m, ComposeOptions &) { m.replyTo = "reply@example.org"; }},
+        {"a read receipt", [](OutgoingMessage &m, ComposeOptions &) { m.readReceipt = true; }},
+        {"a list mail",
+         [](OutgoingMessage &m, ComposeOptions &) {
+             m.kind = MailKind::ListMail;
+             m.removeAddress = "leave@example.org";
+         }},
+        {"an acknowledgement",
+         [](OutgoingMessage &m, ComposeOptions &) { m.kind = MailKind::Acknowledgement; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OutgoingMessage m = base;
+        ComposeOptions o = baseOptions;
+        c.change(m, o);
+        composeMessage(unrelated, baseOptions);
+        ComposedMessage alone = composeMessage(m, o);
+        composeMessage(base, baseOptions);
+        ComposedMessage afterBase = composeMessage(m, o);
+        ComposedMessage again = composeMessage(m, o); // the same text twice in a row
+        EXPECT_EQ(withoutMessageId(afterBase.bytes), withoutMessageId(alone.bytes));
+        EXPECT_EQ(withoutMessageId(again.bytes), withoutMessageId(alone.bytes));
+        EXPECT_EQ(afterBase.recipients, alone.recipients);
+        EXPECT_EQ(afterBase.envelopeFrom, alone.envelopeFrom);
+        EXPECT_NE(again.messageId, afterBase.messageId);
+        EXPECT_NE(again.bytes.find("<" + again.messageId + ">"), std::string::npos);
     }
 }

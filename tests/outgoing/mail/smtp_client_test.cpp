@@ -63,6 +63,40 @@ TEST(SmtpClient, ABatchTravelsOverOneConnectionAndArrivesByteForByte) {
     EXPECT_EQ(client.connectionsOpened(), 1);
 }
 
+// The message made while the server answers the envelope arrives whole; one that cannot be made is
+// not sent at all, and the client goes on with the next message (over a new connection, as the
+// envelope it had begun is dropped with its connection).
+TEST(SmtpClient, AMessageComposedWhileTheEnvelopeTravelsOrNotAtAll) {
+    SmtpSink sink;
+    SmtpClient client(configFor(sink));
+    ASSERT_TRUE(client.connect().ok);
+    ComposedMessage first = message("first@example.com", "Composed on the way");
+    int calls = 0;
+    SmtpOutcome o = client.send(first.envelopeFrom, first.recipients, [&]() -> const std::string * {
+        ++calls;
+        return &first.bytes;
+    });
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(calls, 1);
+
+    o = client.send("owner@example.org", {"never@example.com"},
+                    []() -> const std::string * { return nullptr; });
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.notComposed);
+
+    ComposedMessage third = message("third@example.com", "After the one not made");
+    o = client.send(third.envelopeFrom, third.recipients, third.bytes);
+    ASSERT_TRUE(o.ok) << o.error;
+    client.disconnect();
+    ASSERT_TRUE(sink.waitForMessages(2));
+    auto got = sink.messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].bytes, first.bytes);
+    EXPECT_EQ(got[1].rcptTo, std::vector<std::string>{"third@example.com"});
+    EXPECT_EQ(got[1].bytes, third.bytes);
+    EXPECT_EQ(client.connectionsOpened(), 2);
+}
+
 TEST(SmtpClient, AConnectionPerMessageWhenDisconnectedBetween) {
     SmtpSink sink;
     SmtpClient client(configFor(sink));

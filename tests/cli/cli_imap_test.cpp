@@ -1,9 +1,10 @@
-// `orvantis folders` and `orvantis scan` with an IMAP mail store: the settings as a user sets them
+// `orvantis folders`, `scan` and `harvest` with an IMAP mail store: the settings as a user sets them
 // (the password through the secret store), a private Dovecot, and the failures on standard error.
 #include "support/cli_runner.h"
 #include "support/dovecot.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,22 @@ TEST_F(CliImap, FoldersAndAScanOverImap) {
     // The handled message was deleted on the server (expunged from its Maildir), the other stays.
     EXPECT_EQ(filesIn(imap.maildir() + ".Lists/new") + filesIn(imap.maildir() + ".Lists/cur"), 1u);
     EXPECT_EQ(imap.log().find(Dovecot::password()), std::string::npos);
+}
+
+// Harvesting reads the folder's messages several per request; every sender still comes out, once.
+TEST_F(CliImap, HarvestingAFolderOverImap) {
+    for (int i = 0; i < 60; ++i)
+        imap.deliver("Lists", mail("member" + std::to_string(i % 55) + "@example.com", "hello"));
+    CliResult r = run({"harvest", "Mail//Lists"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expected;
+    std::vector<std::string> senders;
+    for (int i = 0; i < 55; ++i)
+        senders.push_back("member" + std::to_string(i) + "@example.com");
+    std::sort(senders.begin(), senders.end());
+    for (const auto &s : senders)
+        expected += s + "\n";
+    EXPECT_EQ(r.out, expected);
 }
 
 TEST_F(CliImap, FailuresOfTheStoreOnStandardError) {

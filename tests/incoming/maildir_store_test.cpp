@@ -1,9 +1,11 @@
 // The Maildir++ store: folder names as Dovecot writes them, names that could leave the root refused,
-// and delivery through tmp/ into new/.
+// delivery through tmp/ into new/, and a pass's messages read several per request.
 #include "incoming/store/maildir_store.h"
+#include "incoming/store/read_ahead.h"
 #include "support/temp_dir.h"
 
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,4 +140,57 @@ TEST(MaildirStore, CreateFolderAndItsRefusals) {
     for (const char *bad : {"", "a.b", "a/b"})
         EXPECT_THROW(store.createFolder("Lists", bad), MailStoreError) << bad;
     EXPECT_THROW(store.createFolder("Lists", "Archive"), MailStoreError);
+}
+
+namespace {
+// A Maildir store that answers three messages per request and counts the requests.
+struct CountingStore : MaildirStore {
+    using MaildirStore::MaildirStore;
+    size_t readAhead() const override { return 3; }
+    std::vector<std::optional<std::string>> readItems(const std::string &folder,
+                                                      const std::vector<std::string> &ids) override {
+        requests.push_back(ids.size());
+        return MaildirStore::readItems(folder, ids);
+    }
+    std::vector<size_t> requests; // messages asked for, per request
+};
+} // namespace
+
+// A pass takes its messages one by one while the store is asked for several at a time (three here,
+// 8 MB at most); a message that has gone reads as gone, one taken out of order is read alone.
+TEST(ReadAhead, MessagesAreReadSeveralPerRequestAndTakenOneByOne) {
+    TempDir dir;
+    CountingStore store(dir.path() + "Mail");
+    for (int i = 0; i < 7; ++i)
+        store.appendMessage("Lists", "Subject: " + std::to_string(i) + "\n\nbody\n");
+    std::vector<StoreItem> items = store.items("Lists");
+    ASSERT_EQ(items.size(), 7u);
+    auto subjectOf = [](const std::optional<std::string> &bytes) {
+        return bytes ? bytes->substr(0, bytes->find('\n')) : std::string("gone");
+    };
+    std::map<std::string, std::string> expected;
+    for (const StoreItem &item : items)
+        expected[item.id] = subjectOf(store.readItem("Lists", item.id));
+
+    ReadAhead reader(store, "Lists", items);
+    ASSERT_TRUE(store.deleteItem("Lists", items[4].id)); // taken away by another program meanwhile
+    for (size_t k = 0; k < items.size(); ++k)
+        EXPECT_EQ(subjectOf(reader.take(items[k].id)), k == 4 ? "gone" : expected[items[k].id]) << k;
+    EXPECT_EQ(store.requests, (std::vector<size_t>{3, 3, 1}));
+
+    // Sizes over the byte bound: one message a request.
+    std::vector<StoreItem> large = items;
+    for (StoreItem &item : large)
+        item.size = ReadAhead::kBytes / 2 + 1;
+    large.erase(large.begin() + 4);
+    store.requests.clear();
+    ReadAhead one(store, "Lists", large);
+    for (const StoreItem &item : large)
+        EXPECT_EQ(subjectOf(one.take(item.id)), expected[item.id]);
+    EXPECT_EQ(store.requests, std::vector<size_t>(large.size(), 1));
+
+    // Out of order: the later message first, then an earlier one still comes back right.
+    ReadAhead jumpy(store, "Lists", {items[0], items[1], items[2]});
+    EXPECT_EQ(subjectOf(jumpy.take(items[2].id)), expected[items[2].id]);
+    EXPECT_EQ(subjectOf(jumpy.take(items[0].id)), expected[items[0].id]);
 }

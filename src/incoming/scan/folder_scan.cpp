@@ -8,10 +8,9 @@
 #include "core/settings.h"
 #include "incoming/postings/posting_attachments.h"
 #include "incoming/store/folder_paths.h"
+#include "incoming/store/read_ahead.h"
 
 #include <chrono>
-#include <cstdint>
-#include <map>
 
 namespace orv::incoming {
 
@@ -19,8 +18,6 @@ namespace {
 // A batch of the journal ends after this many handled messages or this long.
 constexpr size_t kBatchMessages = 2000;
 constexpr auto kBatchTime = std::chrono::milliseconds(1000);
-// Messages read ahead are held to this many bytes (one larger message is read alone).
-constexpr std::uint64_t kReadAheadBytes = 8 << 20;
 } // namespace
 
 bool listFolderChosen(const core::Settings &settings) {
@@ -204,24 +201,11 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         }
     } rollBack{s_};
 
-    // Messages read ahead (several in one request of the store), by id; bounded in number and bytes.
-    std::map<std::string, std::optional<std::string>> ahead;
-    auto readAhead = [&](size_t from) {
-        std::vector<std::string> ids;
-        std::uint64_t bytes = 0;
-        for (size_t k = from; k >= 1 && ids.size() < s_.store.readAhead(); --k) {
-            const StoreItem &next = items[k - 1];
-            if (markRead && !next.unread)
-                continue;
-            if (!ids.empty() && bytes + next.size > kReadAheadBytes)
-                break;
-            ids.push_back(next.id);
-            bytes += next.size;
-        }
-        std::vector<std::optional<std::string>> read = s_.store.readItems(folder, ids);
-        for (size_t k = 0; k < ids.size() && k < read.size(); ++k)
-            ahead[ids[k]] = std::move(read[k]);
-    };
+    std::vector<StoreItem> visited; // newest first, as the pass takes them
+    for (size_t i = n; i >= 1; --i)
+        if (!markRead || items[i - 1].unread)
+            visited.push_back(items[i - 1]);
+    ReadAhead reader(s_.store, folder, std::move(visited));
 
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {
@@ -235,10 +219,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         ++done;
         if (s_.gauge && total)
             s_.gauge(static_cast<int>(done * 100 / total));
-        if (!ahead.count(item.id))
-            readAhead(i);
-        std::optional<std::string> bytes = std::move(ahead[item.id]);
-        ahead.erase(item.id);
+        std::optional<std::string> bytes = reader.take(item.id);
         if (!bytes) {
             ++counts.skipped; // taken away by another mail program meanwhile
             continue;

@@ -5,6 +5,7 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "incoming/scan/folder_scan.h"
+#include "incoming/store/read_ahead.h"
 
 namespace orv::incoming {
 
@@ -38,6 +39,7 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             return counts;
         }
         core::Logs::RunScope logRun(s_.logs); // log files open for the pass, as in the folder pass
+        ReadAhead reader(s_.store, kInbox, found);
         int number = 0;
         for (const StoreItem &item : found) {
             if (s_.progress) {
@@ -51,7 +53,7 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             if (cancelled_)
                 break;
             ++number;
-            std::optional<std::string> bytes = s_.store.readItem(kInbox, item.id);
+            std::optional<std::string> bytes = reader.take(item.id);
             if (!bytes) {
                 ++counts.skipped; // taken away by another mail program meanwhile
                 continue;

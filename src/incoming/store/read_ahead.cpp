@@ -1,0 +1,41 @@
+// Reading a pass's messages ahead, several per request of the store.
+#include "incoming/store/read_ahead.h"
+
+namespace orv::incoming {
+
+ReadAhead::ReadAhead(MailStore &store, std::string folder, std::vector<StoreItem> order)
+    : store_(store), folder_(std::move(folder)), order_(std::move(order)) {}
+
+std::optional<std::string> ReadAhead::take(const std::string &id) {
+    if (read_.empty() || read_.front().first != id) {
+        read_.clear();
+        size_t at = next_;
+        while (at < order_.size() && order_[at].id != id)
+            ++at;
+        if (at == order_.size())
+            return store_.readItem(folder_, id);
+        next_ = at;
+        fill();
+    }
+    std::optional<std::string> bytes = std::move(read_.front().second);
+    read_.pop_front();
+    return bytes;
+}
+
+void ReadAhead::fill() {
+    std::vector<std::string> ids;
+    std::uint64_t bytes = 0;
+    const size_t most = std::max<size_t>(1, store_.readAhead());
+    for (; next_ < order_.size() && ids.size() < most; ++next_) {
+        const StoreItem &item = order_[next_];
+        if (!ids.empty() && bytes + item.size > kBytes)
+            break;
+        ids.push_back(item.id);
+        bytes += item.size;
+    }
+    std::vector<std::optional<std::string>> got = store_.readItems(folder_, ids);
+    for (size_t k = 0; k < ids.size(); ++k)
+        read_.emplace_back(ids[k], k < got.size() ? std::move(got[k]) : std::nullopt);
+}
+
+} // namespace orv::incoming

@@ -1,0 +1,39 @@
+// A pass's messages read several per request of the store (a remote store answers many in one round
+// trip) and handed to the pass one at a time, in the order it visits them.
+#pragma once
+
+#include "incoming/store/mail_store.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::incoming {
+
+class ReadAhead {
+public:
+    // `order`: the items the pass will take, in the order it takes them.
+    ReadAhead(MailStore &store, std::string folder, std::vector<StoreItem> order);
+
+    // The message of the item `id` (nullopt when it has gone). Taking the items in their order
+    // reads them ahead, up to the store's count and kBytes at a time (a larger message alone); an
+    // item taken out of order is read alone. Throws MailStoreError.
+    std::optional<std::string> take(const std::string &id);
+
+    static constexpr std::uint64_t kBytes = 8 << 20;
+
+private:
+    void fill();
+
+    MailStore &store_;
+    std::string folder_;
+    std::vector<StoreItem> order_;
+    size_t next_ = 0; // the first item of the order not read yet
+    std::deque<std::pair<std::string, std::optional<std::string>>> read_;
+};
+
+} // namespace orv::incoming

@@ -3,11 +3,9 @@
 // the scan journal that moves every handled message to another folder; messages per second, and the
 // peak memory the pass added (which must not grow with the folder's size).
 #include "core/clock.h"
-#include "entry_bench_support.h"
-#include "incoming/classify/classifier.h"
-#include "incoming/confirm/confirmations.h"
 #include "incoming/scan/folder_scan.h"
 #include "incoming/store/maildir_store.h"
+#include "scan_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,32 +20,7 @@ namespace {
 using namespace orv;
 
 std::string message(int i) {
-    const std::string who = "member" + std::to_string(i) + "@example.com";
-    std::string head = "From: Member <" + who +
-                       ">\r\nTo: join@list.example\r\nDate: Mon, 07 Dec 2026 10:15:00 "
-                       "+0000\r\nMessage-ID: <scan" +
-                       std::to_string(i) + "@example.com>\r\nSubject: ";
-    switch (i % 5) {
-    case 0:
-        return head + "subscribe\r\n\r\nPlease add me.\r\n";
-    case 1:
-        return head + "unsubscribe\r\n\r\nPlease remove me.\r\n";
-    case 2:
-        return "From: MAILER-DAEMON@mx.example\r\nTo: join@list.example\r\nSubject: Undelivered Mail "
-               "Returned "
-               "to Sender\r\nMessage-ID: <b" +
-               std::to_string(i) +
-               "@mx.example>\r\nContent-Type: multipart/report; report-type=delivery-status; "
-               "boundary=\"b\"\r\n\r\n"
-               "--b\r\nContent-Type: text/plain\r\n\r\nfailed\r\n--b\r\nContent-Type: "
-               "message/delivery-status\r\n\r\n"
-               "Reporting-MTA: dns; mx.example\r\n\r\nFinal-Recipient: rfc822; " +
-               who + "\r\nAction: failed\r\nStatus: 5.1.1\r\n--b--\r\n";
-    case 3:
-        return head + "Out of Office: away\r\nAuto-Submitted: auto-replied\r\n\r\nAway until Monday.\r\n";
-    default:
-        return head + "Question about the last issue\r\n\r\nWhen is the next one due?\r\n";
-    }
+    return bench::scanMessage(i, "scan");
 }
 
 long peakKb() {
@@ -60,22 +33,11 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     bench::TempFolder temp("scan_bench");
     const std::string folder = temp.path + "DB/";
-    bench::createDatabase(folder);
-    bench::ListSession list(temp.path, folder);
+    bench::ScanSession list(temp.path, folder);
     core::Settings &s = list.settings;
-    s.RemoveOutofOffice = s.FailedMail = true;
-    s.ConfirmRequests = 0;
-    s.MailingListFolder = "Mail//Lists";
-    s.AfterProcess = core::AfterProcessAction::Move;
-    s.MoveFolder = "Mail//Done";
     incoming::MaildirStore store(temp.path + "Mail");
     store.createFolder("", "Lists");
     store.createFolder("", "Done");
-    incoming::PendingRequests pending(list.db.handle(), folder);
-    incoming::Confirmations confirmations(
-        s, list.logs, pending, [](const incoming::OutgoingNote &) { return true; },
-        [] { return std::int64_t{1'800'000'000}; });
-    incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
     long added = 0;
     int round = 0;
     for (auto _ : state) {
@@ -89,7 +51,7 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
         incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000, &list.stats);
         long before = peakKb();
         state.ResumeTiming();
-        incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, classifier};
+        incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, list.classifier};
         services.journal = &journal;
         incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
         benchmark::DoNotOptimize(c);
@@ -126,14 +88,8 @@ long passMemoryKb(int n) {
         {
             bench::TempFolder temp("scan_memory_bench");
             const std::string folder = temp.path + "DB/";
-            bench::createDatabase(folder);
-            bench::ListSession list(temp.path, folder);
+            bench::ScanSession list(temp.path, folder);
             core::Settings &s = list.settings;
-            s.RemoveOutofOffice = s.FailedMail = true;
-            s.ConfirmRequests = 0;
-            s.MailingListFolder = "Mail//Lists";
-            s.AfterProcess = core::AfterProcessAction::Move;
-            s.MoveFolder = "Mail//Done";
             incoming::MaildirStore store(temp.path + "Mail");
             store.createFolder("", "Lists");
             store.createFolder("", "Done");
@@ -141,15 +97,11 @@ long passMemoryKb(int n) {
                 std::ofstream(store.folderPath("Lists") + "new/" + std::to_string(1700000000 + i) +
                               ".M0P1.bench")
                     << message(i);
-            incoming::PendingRequests pending(list.db.handle(), folder);
-            incoming::Confirmations confirmations(
-                s, list.logs, pending, [](const incoming::OutgoingNote &) { return true; },
-                [] { return std::int64_t{1'800'000'000}; });
-            incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
             incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000);
             std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak resident size
             long before = statusKb("VmRSS:");
-            incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, classifier};
+            incoming::ScanServices services{s,     list.logs,      list.op, core::systemClock(),
+                                            store, list.classifier};
             services.journal = &journal;
             incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
             int seen = 0;

@@ -5,11 +5,9 @@
 // journal batch through the same connection class, nothing classified), so the ratio shows what the
 // program adds to what the server costs. Each round gets a fresh server holding the same messages.
 #include "core/clock.h"
-#include "entry_bench_support.h"
-#include "incoming/classify/classifier.h"
-#include "incoming/confirm/confirmations.h"
 #include "incoming/scan/folder_scan.h"
 #include "incoming/store/imap_store.h"
+#include "scan_bench_support.h"
 #include "support/dovecot.h"
 
 #include <benchmark/benchmark.h>
@@ -23,30 +21,7 @@ namespace {
 using namespace orv;
 
 std::string message(int i) {
-    const std::string who = "member" + std::to_string(i) + "@example.com";
-    std::string head = "From: Member <" + who +
-                       ">\r\nTo: join@list.example\r\nDate: Mon, 07 Dec 2026 10:15:00 "
-                       "+0000\r\nMessage-ID: <imap" +
-                       std::to_string(i) + "@example.com>\r\nSubject: ";
-    switch (i % 5) {
-    case 0:
-        return head + "subscribe\r\n\r\nPlease add me.\r\n";
-    case 1:
-        return head + "unsubscribe\r\n\r\nPlease remove me.\r\n";
-    case 2:
-        return "From: MAILER-DAEMON@mx.example\r\nTo: join@list.example\r\nSubject: Undelivered Mail "
-               "Returned to Sender\r\nMessage-ID: <imapb" +
-               std::to_string(i) +
-               "@mx.example>\r\nContent-Type: multipart/report; report-type=delivery-status; "
-               "boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nfailed\r\n--b\r\nContent-Type: "
-               "message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example\r\n\r\nFinal-Recipient: "
-               "rfc822; " +
-               who + "\r\nAction: failed\r\nStatus: 5.1.1\r\n--b--\r\n";
-    case 3:
-        return head + "Out of Office: away\r\nAuto-Submitted: auto-replied\r\n\r\nAway until Monday.\r\n";
-    default:
-        return head + "Question about the last issue\r\n\r\nWhen is the next one due?\r\n";
-    }
+    return bench::scanMessage(i, "imap");
 }
 
 // A server for one round, as the tests' fixture configures it (Dovecot's own fsync rules): the list
@@ -103,19 +78,8 @@ void BM_ImapScanPass(benchmark::State &state) {
     const int count = static_cast<int>(state.range(0));
     bench::TempFolder temp("imap_scan_bench");
     const std::string folder = temp.path + "DB/";
-    bench::createDatabase(folder);
-    bench::ListSession list(temp.path, folder);
+    bench::ScanSession list(temp.path, folder);
     core::Settings &s = list.settings;
-    s.RemoveOutofOffice = s.FailedMail = true;
-    s.ConfirmRequests = 0;
-    s.MailingListFolder = "Mail//Lists";
-    s.AfterProcess = core::AfterProcessAction::Move;
-    s.MoveFolder = "Mail//Done";
-    incoming::PendingRequests pending(list.db.handle(), folder);
-    incoming::Confirmations confirmations(
-        s, list.logs, pending, [](const incoming::OutgoingNote &) { return true; },
-        [] { return std::int64_t{1'800'000'000}; });
-    incoming::Classifier classifier({s, list.logs, *list.ops, list.stats, &confirmations, {}});
     incoming::ScanJournal journal(list.db.handle(), folder, 1'800'000'000);
 
     std::vector<double> scans, alone;
@@ -133,7 +97,8 @@ void BM_ImapScanPass(benchmark::State &state) {
             }
             auto start = std::chrono::steady_clock::now();
             incoming::ImapStore store(accountOf(*imap)); // one connection for the pass
-            incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, classifier};
+            incoming::ScanServices services{s,     list.logs,      list.op, core::systemClock(),
+                                            store, list.classifier};
             services.journal = &journal;
             incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
             scans.push_back(seconds(start));

@@ -172,7 +172,7 @@ TEST(ReadAhead, MessagesAreReadSeveralPerRequestAndTakenOneByOne) {
     for (const StoreItem &item : items)
         expected[item.id] = subjectOf(store.readItem("Lists", item.id));
 
-    ReadAhead reader(store, "Lists", items);
+    ReadAhead reader(store, "Lists", items, {items.size()});
     ASSERT_TRUE(store.deleteItem("Lists", items[4].id)); // taken away by another program meanwhile
     for (size_t k = 0; k < items.size(); ++k)
         EXPECT_EQ(subjectOf(reader.take(items[k].id)), k == 4 ? "gone" : expected[items[k].id]) << k;
@@ -184,13 +184,23 @@ TEST(ReadAhead, MessagesAreReadSeveralPerRequestAndTakenOneByOne) {
         item.size = ReadAhead::kBytes / 2 + 1;
     large.erase(large.begin() + 4);
     store.requests.clear();
-    ReadAhead one(store, "Lists", large);
+    ReadAhead one(store, "Lists", large, {large.size()});
     for (const StoreItem &item : large)
         EXPECT_EQ(subjectOf(one.take(item.id)), expected[item.id]);
     EXPECT_EQ(store.requests, std::vector<size_t>(large.size(), 1));
 
+    // Newest first, unread ones only, of the first five listed.
+    ASSERT_TRUE(store.markRead("Lists", large[2].id));
+    std::vector<StoreItem> listed = store.items("Lists");
+    ASSERT_EQ(listed.size(), 6u);
+    store.requests.clear();
+    ReadAhead newest(store, "Lists", listed, {5, true, true});
+    for (size_t k : {4, 3, 1, 0})
+        EXPECT_EQ(subjectOf(newest.take(listed[k].id)), expected[listed[k].id]) << k;
+    EXPECT_EQ(store.requests, (std::vector<size_t>{3, 1}));
+
     // Out of order: the later message first, then an earlier one still comes back right.
-    ReadAhead jumpy(store, "Lists", {items[0], items[1], items[2]});
+    ReadAhead jumpy(store, "Lists", items, {3});
     EXPECT_EQ(subjectOf(jumpy.take(items[2].id)), expected[items[2].id]);
     EXPECT_EQ(subjectOf(jumpy.take(items[0].id)), expected[items[0].id]);
 }

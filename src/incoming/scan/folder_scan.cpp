@@ -201,11 +201,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         }
     } rollBack{s_};
 
-    std::vector<StoreItem> visited; // newest first, as the pass takes them
-    for (size_t i = n; i >= 1; --i)
-        if (!markRead || items[i - 1].unread)
-            visited.push_back(items[i - 1]);
-    ReadAhead reader(s_.store, folder, std::move(visited));
+    ReadAhead reader(s_.store, folder, items, {n, true, markRead});
 
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {

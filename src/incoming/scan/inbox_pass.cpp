@@ -39,7 +39,7 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             return counts;
         }
         core::Logs::RunScope logRun(s_.logs); // log files open for the pass, as in the folder pass
-        ReadAhead reader(s_.store, kInbox, found);
+        ReadAhead reader(s_.store, kInbox, found, {found.size()});
         int number = 0;
         for (const StoreItem &item : found) {
             if (s_.progress) {

@@ -3,18 +3,25 @@
 
 namespace orv::incoming {
 
-ReadAhead::ReadAhead(MailStore &store, std::string folder, std::vector<StoreItem> order)
-    : store_(store), folder_(std::move(folder)), order_(std::move(order)) {}
+ReadAhead::ReadAhead(MailStore &store, std::string folder, const std::vector<StoreItem> &items, Order order)
+    : store_(store), folder_(std::move(folder)), items_(items), order_(order) {
+    order_.count = std::min(order_.count, items.size());
+}
+
+const StoreItem *ReadAhead::at(size_t place) const {
+    const StoreItem &item = items_[order_.newestFirst ? order_.count - 1 - place : place];
+    return order_.unreadOnly && !item.unread ? nullptr : &item;
+}
 
 std::optional<std::string> ReadAhead::take(const std::string &id) {
     if (read_.empty() || read_.front().first != id) {
         read_.clear();
-        size_t at = next_;
-        while (at < order_.size() && order_[at].id != id)
-            ++at;
-        if (at == order_.size())
+        size_t place = next_;
+        while (place < order_.count && !(at(place) && at(place)->id == id))
+            ++place;
+        if (place == order_.count)
             return store_.readItem(folder_, id);
-        next_ = at;
+        next_ = place;
         fill();
     }
     std::optional<std::string> bytes = std::move(read_.front().second);
@@ -26,12 +33,14 @@ void ReadAhead::fill() {
     std::vector<std::string> ids;
     std::uint64_t bytes = 0;
     const size_t most = std::max<size_t>(1, store_.readAhead());
-    for (; next_ < order_.size() && ids.size() < most; ++next_) {
-        const StoreItem &item = order_[next_];
-        if (!ids.empty() && bytes + item.size > kBytes)
+    for (; next_ < order_.count && ids.size() < most; ++next_) {
+        const StoreItem *item = at(next_);
+        if (!item)
+            continue;
+        if (!ids.empty() && bytes + item->size > kBytes)
             break;
-        ids.push_back(item.id);
-        bytes += item.size;
+        ids.push_back(item->id);
+        bytes += item->size;
     }
     std::vector<std::optional<std::string>> got = store_.readItems(folder_, ids);
     for (size_t k = 0; k < ids.size(); ++k)

@@ -16,8 +16,14 @@ namespace orv::incoming {
 
 class ReadAhead {
 public:
-    // `order`: the items the pass will take, in the order it takes them.
-    ReadAhead(MailStore &store, std::string folder, std::vector<StoreItem> order);
+    // The pass takes the first `count` of `items` (the store's listing, which must outlive the
+    // reader), newest (last listed) first or oldest first, the unread ones only or all.
+    struct Order {
+        size_t count;
+        bool newestFirst = false;
+        bool unreadOnly = false;
+    };
+    ReadAhead(MailStore &store, std::string folder, const std::vector<StoreItem> &items, Order order);
 
     // The message of the item `id` (nullopt when it has gone). Taking the items in their order
     // reads them ahead, up to the store's count and kBytes at a time (a larger message alone); an
@@ -28,11 +34,14 @@ public:
 
 private:
     void fill();
+    // The item at a place in the pass's order; null when the pass passes over it.
+    const StoreItem *at(size_t place) const;
 
     MailStore &store_;
     std::string folder_;
-    std::vector<StoreItem> order_;
-    size_t next_ = 0; // the first item of the order not read yet
+    const std::vector<StoreItem> &items_;
+    Order order_;
+    size_t next_ = 0; // the first place in the order not read yet
     std::deque<std::pair<std::string, std::optional<std::string>>> read_;
 };
 

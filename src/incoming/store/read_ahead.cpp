@@ -1,6 +1,8 @@
 // Reading a pass's messages ahead, several per request of the store.
 #include "incoming/store/read_ahead.h"
 
+#include <algorithm>
+
 namespace orv::incoming {
 
 ReadAhead::ReadAhead(MailStore &store, std::string folder, const std::vector<StoreItem> &items, Order order)

@@ -4,7 +4,6 @@
 
 #include "incoming/store/mail_store.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>

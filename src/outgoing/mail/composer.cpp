@@ -507,7 +507,6 @@ ComposedMessage composeMessage(const OutgoingMessage &m, const ComposeOptions &o
 }
 
 Envelope envelopeOf(const OutgoingMessage &m) {
-    ensureMimeInitialised();
     std::optional<Mailbox> from;
     if (!m.fromAddress.empty())
         from = mailboxOrThrow(m.fromAddress);

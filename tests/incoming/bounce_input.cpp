@@ -88,8 +88,11 @@ std::string readFixture(const std::string &name) {
 }
 
 incoming::BounceContext fixtureContext() {
+    // Every address is an entry of the list, as when every member has written to it: the last
+    // resort's other tests must keep out what is no failed recipient.
     return {{"subscribe@lists.example.org", "unsubscribe@lists.example.org", "news@lists.example.org",
-             "news-bounces@lists.example.org"}};
+             "news-bounces@lists.example.org"},
+            [](const std::string &) { return true; }};
 }
 
 } // namespace orv::test

@@ -18,7 +18,7 @@ struct ParsedBounce {
 ParsedBounce parseBounce(const std::string &bytes);
 std::string readFixture(const std::string &name);
 
-// The list's own addresses used throughout the bounce fixtures.
+// The list's own addresses used throughout the bounce fixtures; every other address is an entry.
 incoming::BounceContext fixtureContext();
 
 } // namespace orv::test

@@ -90,7 +90,7 @@ TEST(BounceLimits, ReportFieldsInEitherOrderAndRunTogether) {
     EXPECT_EQ(found.rule, "DSN (Final-Recipient)");
 }
 
-TEST(BounceLimits, ThePlainRulesSenderNameNeedsNoFailureWording) {
+TEST(BounceLimits, AMessageTheFailurePhrasesRecogniseIsABounceOfWhomTheLastResortNames) {
     incoming::BounceInput input;
     input.sender = "Remote Mail Delivery System";
     input.phraseApplies = true;
@@ -98,8 +98,18 @@ TEST(BounceLimits, ThePlainRulesSenderNameNeedsNoFailureWording) {
     input.collected = {"gone@example.com"};
     BounceFinding found = readBounce(input, fixtureContext());
     EXPECT_EQ(found.kind, BounceKind::Failed);
+    EXPECT_TRUE(found.recipients.empty()); // named, but not as a failed recipient
+    EXPECT_EQ(found.rule, "phrase");
+    input.lines.push_back("gone@example.com: 550 5.1.1 mailbox unavailable");
+    found = readBounce(input, fixtureContext());
     EXPECT_EQ(found.recipients, std::vector<std::string>{"gone@example.com"});
-    input.sender = "remote mail delivery system"; // letter case counts, as in the plain rule
+    EXPECT_EQ(found.rule, "fallback");
+    input.phraseApplies = false; // a person's message without a failure phrase is no bounce
+    input.sender = "someone@example.net";
+    EXPECT_EQ(readBounce(input, fixtureContext()).kind, BounceKind::None);
+    input.sender = "MAILER-DAEMON@mx.example.net"; // a mail system's is, with failure wording
+    EXPECT_EQ(readBounce(input, fixtureContext()).rule, "fallback");
+    input.lines.pop_back();
     EXPECT_EQ(readBounce(input, fixtureContext()).kind, BounceKind::None);
 }
 
@@ -124,57 +134,110 @@ TEST(BounceLimits, ComplaintWhoseReturnedMessageWentToSeveralNamesNobody) {
     EXPECT_TRUE(found.recipients.empty());
 }
 
-// The fallback's filter over hand-made lines: what stays and what is left out.
-struct FilterCase {
+// The last resort over hand-made notices: whom it names, and whom it must never bounce. Every
+// address is an entry of the list (fixtureContext) unless the case says otherwise.
+struct FallbackCase {
     const char *what;
     std::vector<std::string> lines;
     std::vector<std::string> kept;
+    bool everyAddressAnEntry = true;
 };
 
-TEST(BounceFallbackFilter, LeavesOutSendersThreadsTheListAndMailSystems) {
-    const FilterCase cases[] = {
-        {"sender lines of the returned message",
-         {"From: Editor <editor@example.org>", "Reply-To: reply@example.org", "Sender: sender@example.org",
-          "Return-Path: <path@example.org>", "To: member@example.com"},
+BounceFinding readLines(const FallbackCase &c) {
+    incoming::BounceInput input;
+    input.sender = "bouncer@mx.example.com";
+    input.phraseApplies = true;
+    input.lines = {"Undeliverable"};
+    input.lines.insert(input.lines.end(), c.lines.begin(), c.lines.end());
+    for (const auto &line : input.lines)
+        for (auto &address : incoming::bounce::addressesIn(line))
+            input.collected.push_back(address);
+    auto context = fixtureContext();
+    if (!c.everyAddressAnEntry)
+        context.isListEntry = {};
+    return readBounce(input, context);
+}
+
+TEST(BounceFallback, NamesTheRecipientsAFailureNamesInItsText) {
+    const FallbackCase cases[] = {
+        {"an SMTP reply on the address's line",
+         {"<member@example.com>: 550 5.1.1 User unknown"},
          {"member@example.com"}},
-        {"quoted and indented header lines, folded references",
-         {"> From: editor@example.org", "    Message-ID: <1234@host.example.org>",
-          "References: <a1@host.example.org>", " <a2@host.example.org>", "In-Reply-To: <a3@host.example.org>",
-          "member@example.com: mailbox unavailable"},
+        {"an address alone under a failure line",
+         {"The following recipient failed:", "", "member@example.com", "", "Thank you."},
          {"member@example.com"}},
-        {"an address also named outside those lines stays",
-         {"From: editor@example.org", "Failed: editor@example.org"},
-         {"editor@example.org"}},
-        {"mail systems, the list's own, the bounce's sender",
-         {"postmaster@mx.example.com MAILER-DAEMON@mx.example.com double-bounce@mx.example.com",
-          "news@lists.example.org bouncer@mx.example.com member@example.com member@example.com"},
+        {"an enhanced status code",
+         {"member@example.com (4.2.2 over quota, given up)"},
          {"member@example.com"}},
-        {"a helpdesk named in the text, when the returned message names its recipient",
-         {"Delivery failed; ask helpdesk@corp.example.com or see member@example.com",
-          "> To: Member <member@example.com>"},
-         {"member@example.com"}},
-        {"without recipient lines every address left stays",
-         {"first@example.com failed", "second@example.net failed"},
+        {"several, each once, in order",
+         {"first@example.com failed", "second@example.net: no such user", "first@example.com failed again"},
          {"first@example.com", "second@example.net"}},
-        {"the tail of a VERP return address",
-         {"X-Envelope: news-bounces+member=example.com@lists.example.org",
-          "member@example.com: no such user"},
-         {"member@example.com"}},
-        {"a line that only looks like a header after text",
-         {"Contact From: x", "member@example.com"},
-         {"member@example.com"}},
+        {"a quoted local part as sent",
+         {"<\"a..b\"@example.org>: 550 mailbox unavailable"},
+         {"\"a..b\"@example.org"}},
+        {"an encoded local part, decoded",
+         {"=?utf-8?Q?j=C3=B6rg?=@example.org: 550 5.1.1 unknown"},
+         {"j\u00f6rg@example.org"}},
+        {"a returned recipient, though not an entry",
+         {"member@example.com: 550 5.1.1 unknown", "", "Received: from lists.example.org",
+          "Message-ID: <1@x.example>", "To: member@example.com"},
+         {"member@example.com"},
+         false},
     };
     for (const auto &c : cases) {
-        incoming::BounceInput input;
-        input.sender = "bouncer@mx.example.com";
-        input.phraseApplies = true;
-        input.lines = {"Undeliverable"};
-        input.lines.insert(input.lines.end(), c.lines.begin(), c.lines.end());
-        for (const auto &line : input.lines)
-            for (auto &address : incoming::bounce::addressesIn(line))
-                input.collected.push_back(address);
-        BounceFinding found = readBounce(input, fixtureContext());
+        BounceFinding found = readLines(c);
         EXPECT_EQ(found.rule, "fallback") << c.what;
+        EXPECT_EQ(found.recipients, c.kept) << c.what;
+    }
+}
+
+TEST(BounceFallback, NeverBouncesSendersOthersExplanationsOrQuotedHeaders) {
+    const FallbackCase cases[] = {
+        {"the original sender quoted in the body",
+         {"Your message from editor@example.org to member@example.com was rejected: 550 5.1.1"},
+         {"member@example.com"}},
+        {"a sender alone", {"A message sent by editor@example.org could not be delivered."}, {}},
+        {"the returned message's sender, named in failure wording too",
+         {"editor@example.org: 550 rejected", "", "From: Editor <editor@example.org>",
+          "To: member@example.com"},
+         {}},
+        {"other recipients of the original message",
+         {"member@example.com: 550 5.1.1 unknown user", "", "Received: from lists.example.org",
+          "Message-ID: <2@x.example>", "To: member@example.com, other@example.net", "Cc: third@example.net"},
+         {"member@example.com"}},
+        {"addresses in explanation text",
+         {"Delivery failed. If this is wrong, contact helpdesk@corp.example.com or write to "
+          "admin@corp.example.com.",
+          "Please reply to support@corp.example.com if the message was rejected in error (550)."},
+         {}},
+        {"a helpdesk on the recipient's line",
+         {"Delivery to member@example.com failed; ask helpdesk@corp.example.com"},
+         {"member@example.com"}},
+        {"addresses only in quoted headers",
+         {"Delivery failed.", "", "From: editor@example.org", "To: member@example.com",
+          "Reply-To: reply@example.org", "Message-ID: <abc@host.example.org>"},
+         {}},
+        {"quoted text of a reply", {"> member@example.com failed to answer: 550"}, {}},
+        {"the returned message's body",
+         {"Delivery failed.", "", "Received: from lists.example.org", "Message-ID: <3@x.example>",
+          "From: news@lists.example.org", "", "Dear member@example.com, our last delivery failed."},
+         {}},
+        {"a Message-ID in the failure text",
+         {"Message <abc123@host.example.net> was rejected: 550", "Message-ID: <abc123@host.example.net>"},
+         {}},
+        {"the tail of a VERP return address",
+         {"news-bounces+member=example.com@lists.example.org: 550 failed"},
+         {}},
+        {"mail systems and the list's own",
+         {"postmaster@mx.example.com: 550 failed", "news@lists.example.org: 550 failed",
+          "bouncer@mx.example.com: 550 failed"},
+         {}},
+        {"no failure next to it", {"Hello member@example.com, here is the news."}, {}},
+        {"not an entry and not a returned recipient", {"stranger@example.com: 550 user unknown"}, {}, false},
+    };
+    for (const auto &c : cases) {
+        BounceFinding found = readLines(c);
+        EXPECT_EQ(found.kind, BounceKind::Failed) << c.what; // the failure phrase applies
         EXPECT_EQ(found.recipients, c.kept) << c.what;
     }
 }

@@ -9,6 +9,7 @@
 #include "incoming/bounce/format_rules.h"
 #include "incoming/bounce/mail_system.h"
 #include "incoming/bounce/report_parts.h"
+#include "incoming/bounce/ses_notification.h"
 
 #include <gmime/gmime.h>
 
@@ -103,8 +104,20 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
             return report;
     }
 
+    const std::string from = input.message ? messageFrom(input.message).second : input.sender;
+    if (mayBeSesNotification(from)) {
+        BounceFinding ses = readSesNotification(readReportParts(input.message, true).notice);
+        if (!ses.rule.empty()) {
+            ses.recipients = withoutOwn(std::move(ses.recipients), context);
+            return ses;
+        }
+    }
+
+    // A report whose failed recipient it does not name is a mail system's notice all the same.
+    const bool unnamedFailure = !parts.deliveryStatus.empty();
     const bool mailSystem =
-        input.fromMailSystem ? *input.fromMailSystem : isFromMailSystem(input.message, input.sender);
+        unnamedFailure ||
+        (input.fromMailSystem ? *input.fromMailSystem : isFromMailSystem(input.message, input.sender));
     if (!mailSystem && !input.phraseApplies)
         return {};
     const std::string subject = subjectOf(input);
@@ -126,23 +139,25 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
     if (input.message)
         parts.notice = readReportParts(input.message, true).notice;
     const std::vector<std::string> &notice = input.message ? parts.notice : input.lines;
-    BounceFinding byFormat = readByFormatRules(notice);
+    BounceFinding byFormat = readByFormatRules(notice, from);
     if (!byFormat.rule.empty()) {
         byFormat.recipients = withoutOwn(std::move(byFormat.recipients), context);
         if (byFormat.kind == BounceKind::None || !byFormat.recipients.empty())
             return byFormat;
     }
 
-    // A mail system's notice needs a failure phrase or failure wording; a person's message needs the
-    // wording in its text too (a subject such as "Delivery Report for March" over an ordinary text
-    // reports no failure). The plain rule's own sender name counts as a mail system here.
-    const bool fromSystem = mailSystem || input.sender == "Remote Mail Delivery System";
-    if (fromSystem ? !input.phraseApplies && !mentionsFailure(subject, notice) : !mentionsFailure({}, notice))
+    // Without a failure phrase, a mail system's notice needs failure wording in its subject or text. A
+    // message the failure phrases recognise is a bounce without it, of the recipients the last
+    // resort finds (perhaps none): the phrases' own rule still applies.
+    if (!input.phraseApplies && !mentionsFailure(subject, notice))
         return {};
     auto recipients = fallbackRecipients(input, context, parts.returnedHeaders);
-    if (recipients.empty() && !input.phraseApplies)
-        return {};
-    return finding(BounceKind::Failed, std::move(recipients), "fallback");
+    if (!recipients.empty())
+        return finding(BounceKind::Failed, std::move(recipients),
+                       unnamedFailure ? "DSN (recipient named in the notice)" : "fallback");
+    if (input.phraseApplies)
+        return finding(BounceKind::Failed, {}, "phrase");
+    return {};
 }
 
 } // namespace orv::incoming

@@ -3,6 +3,7 @@
 // reading is on; the classifier applies the outcome (bounces, warning, removal).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,10 +37,14 @@ struct BounceInput {
 struct BounceContext {
     std::vector<std::string>
         ownAddresses; // the list's own: AddAddress, RemoveAddress, SMTPEmail, store account
+    // Whether the address is an entry of the list (an address the list sends to); the last resort
+    // keeps only such addresses and the returned message's recipients. Empty: no entry is known.
+    std::function<bool(const std::string &)> isListEntry;
 };
 
-// Decides what the message reports. The plain rule (phraseApplies: every collected address fails) is
-// the last resort, with the list's own, the sender's and the returned headers' addresses left out.
+// Decides what the message reports. When no report or format names a recipient, the last resort
+// (fallback.h) takes the addresses named in a failure context; a message the failure phrases
+// recognise (phraseApplies) is a bounce even when that finds nobody (rule "phrase").
 // The lines and the collection of a parsed message are read only when phraseApplies is set or the
 // message comes from a mail system (isFromMailSystem): a caller may leave them empty otherwise.
 BounceFinding readBounce(const BounceInput &input, const BounceContext &context);

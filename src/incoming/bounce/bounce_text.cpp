@@ -4,6 +4,7 @@
 #include "core/address.h"
 
 #include <algorithm>
+#include <gmime/gmime.h>
 
 namespace orv::incoming::bounce {
 
@@ -40,6 +41,84 @@ std::string candidateAt(std::string_view line, size_t at, size_t &end, size_t *s
     if (start)
         *start = static_cast<size_t>(local.data() - line.data());
     return std::string(local) + '@' + std::string(domain);
+}
+
+bool plainDomain(std::string_view domain) {
+    return !domain.empty() && core::CheckAddress("x@" + std::string(domain)).valid;
+}
+
+// A quoted local part ("a..b"@example.org, RFC 5321) kept as it was written, quotes included.
+std::string quotedAt(std::string_view line, size_t at, size_t &end, size_t *start) {
+    if (at < 3 || line[at - 1] != '"')
+        return {};
+    size_t open = at - 2;
+    while (true) {
+        if (line[open] == '"' && (open == 0 || line[open - 1] != '\\'))
+            break;
+        const unsigned char c = static_cast<unsigned char>(line[open]);
+        if (c < 0x20 || c > 0x7e || open == 0)
+            return {};
+        --open;
+    }
+    if (at - open - 1 < 2 || at - open > 66)
+        return {};
+    end = at + 1;
+    while (end < line.size() && domainChar(line[end]))
+        ++end;
+    std::string_view domain = line.substr(at + 1, end - at - 1);
+    while (!domain.empty() && (domain.back() == '.' || domain.back() == '-'))
+        domain.remove_suffix(1);
+    if (!plainDomain(domain))
+        return {};
+    if (start)
+        *start = open;
+    return std::string(line.substr(open, at - open)) + '@' + std::string(domain);
+}
+
+// A local part written as an RFC 2047 encoded word (=?utf-8?Q?j=C3=B6rg?=@example.org): the
+// address it stands for, decoded.
+std::string encodedAt(std::string_view line, size_t at, size_t &end, size_t *start) {
+    if (at < 8 || line[at - 1] != '=' || line[at - 2] != '?')
+        return {};
+    size_t open = line.rfind("=?", at - 3);
+    if (open == std::string_view::npos || at - open > 200)
+        return {};
+    std::string word(line.substr(open, at - open));
+    if (std::count(word.begin(), word.end(), '?') != 4 || word.find(' ') != std::string::npos)
+        return {};
+    char *decoded = g_mime_utils_header_decode_text(nullptr, word.c_str());
+    std::string local = decoded ? decoded : "";
+    g_free(decoded);
+    if (local.empty() || local == word || local.size() > 64)
+        return {};
+    for (unsigned char c : local)
+        if (c < 0x80 && !addressChar(static_cast<char>(c)))
+            return {};
+    end = at + 1;
+    while (end < line.size() && domainChar(line[end]))
+        ++end;
+    std::string_view domain = line.substr(at + 1, end - at - 1);
+    while (!domain.empty() && (domain.back() == '.' || domain.back() == '-'))
+        domain.remove_suffix(1);
+    if (!plainDomain(domain))
+        return {};
+    if (start)
+        *start = open;
+    return local + '@' + std::string(domain);
+}
+
+// The well-formed address around the "@" at `at`, or empty; `end` is where the search goes on.
+std::string addressAt(std::string_view line, size_t at, size_t &end, size_t *start = nullptr) {
+    std::string special = quotedAt(line, at, end, start);
+    if (special.empty())
+        special = encodedAt(line, at, end, start);
+    if (!special.empty())
+        return special;
+    end = at + 1;
+    std::string candidate = candidateAt(line, at, end, start);
+    if (!candidate.empty() && candidate.size() < 255 && core::CheckAddress(candidate).valid)
+        return candidate;
+    return {};
 }
 } // namespace
 
@@ -113,9 +192,9 @@ std::vector<std::string> addressesIn(std::string_view line) {
         if (at == std::string_view::npos)
             break;
         size_t end = at + 1;
-        std::string candidate = candidateAt(line, at, end);
-        if (!candidate.empty() && candidate.size() < 255 && core::CheckAddress(candidate).valid)
-            found.push_back(std::move(candidate));
+        std::string address = addressAt(line, at, end);
+        if (!address.empty())
+            found.push_back(std::move(address));
         from = std::max(end, at + 1);
     }
     return found;
@@ -129,9 +208,9 @@ void addressesByForm(std::string_view line, std::vector<std::string> &standalone
         if (at == std::string_view::npos)
             break;
         size_t end = at + 1, start = 0;
-        std::string candidate = candidateAt(line, at, end, &start);
-        if (!candidate.empty() && candidate.size() < 255 && core::CheckAddress(candidate).valid)
-            (start > 0 && line[start - 1] == '=' ? glued : standalone).push_back(std::move(candidate));
+        std::string address = addressAt(line, at, end, &start);
+        if (!address.empty())
+            (start > 0 && line[start - 1] == '=' ? glued : standalone).push_back(std::move(address));
         from = std::max(end, at + 1);
     }
 }
@@ -143,9 +222,9 @@ std::string firstAddressIn(std::string_view line) {
         if (at == std::string_view::npos)
             return {};
         size_t end = at + 1;
-        std::string candidate = candidateAt(line, at, end);
-        if (!candidate.empty() && candidate.size() < 255 && core::CheckAddress(candidate).valid)
-            return candidate;
+        std::string address = addressAt(line, at, end);
+        if (!address.empty())
+            return address;
         from = std::max(end, at + 1);
     }
 }
@@ -156,8 +235,39 @@ std::string bareAddress(std::string_view text) {
         text = trimmed(text.substr(1, text.size() - 2));
     if (text.empty() || text.size() >= 255)
         return {};
+    if (text.front() == '"' || text.rfind("=?", 0) == 0) {
+        size_t at = text.rfind('@'), end = 0, start = 0;
+        if (at == std::string_view::npos)
+            return {};
+        std::string address = addressAt(text, at, end, &start);
+        return start == 0 && end == text.size() ? address : std::string();
+    }
     std::string address(text);
     return core::CheckAddress(address).valid ? address : std::string();
+}
+
+std::string firstUtf8Address(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '<' || text[i] == ';' ||
+                                   text[i] == ',' || text[i] == '>'))
+            ++i;
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '>' &&
+               text[end] != ';' && text[end] != ',')
+            ++end;
+        std::string_view token = text.substr(i, end - i);
+        size_t at = token.rfind('@');
+        if (at != std::string_view::npos && at > 0 && at <= 64 && plainDomain(token.substr(at + 1))) {
+            bool good = token.front() != '.' && token[at - 1] != '.';
+            for (size_t k = 0; k < at && good; ++k)
+                good = static_cast<unsigned char>(token[k]) >= 0x80 || addressChar(token[k]);
+            if (good)
+                return std::string(token);
+        }
+        i = end;
+    }
+    return {};
 }
 
 bool AddressSet::add(const std::string &address) {

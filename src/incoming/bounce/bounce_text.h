@@ -19,7 +19,9 @@ std::string_view trimmed(std::string_view text);
 // Columns of leading white space, a tab counting to the next multiple of eight.
 size_t indentation(std::string_view line);
 
-// Every well-formed address in the line, in order, as written (without brackets or "mailto:").
+// Every well-formed address in the line, in order, as written (without brackets or "mailto:"). A
+// quoted local part keeps its quotes ("a..b"@example.org); a local part written as an RFC 2047
+// encoded word is decoded.
 std::vector<std::string> addressesIn(std::string_view line);
 // The same, split into addresses standing on their own and the tails of longer tokens glued on by
 // "=" (a VERP return address "list-bounces+member=example.com@host" is no address "example.com@host").
@@ -27,6 +29,8 @@ void addressesByForm(std::string_view line, std::vector<std::string> &standalone
                      std::vector<std::string> &glued);
 // The first one, or empty.
 std::string firstAddressIn(std::string_view line);
+// The first address of the text whose local part may hold UTF-8 letters (RFC 6531), or empty.
+std::string firstUtf8Address(std::string_view text);
 // The text is one well-formed address and nothing else (surrounding blanks and angle brackets
 // allowed): that address, else empty.
 std::string bareAddress(std::string_view text);

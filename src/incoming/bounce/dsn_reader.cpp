@@ -4,19 +4,64 @@
 #include "incoming/bounce/bounce_text.h"
 #include "incoming/bounce/report_parts.h"
 
+#include <cstdlib>
+
 namespace orv::incoming::bounce {
 
 namespace {
 // Large enough for any real report (one group per recipient), small enough to bound the work.
 constexpr size_t maxGroups = 200000;
 
-// "rfc822; user@example.org" (the type is optional in careless reports); the address, or empty.
+// "\x{F6}" in a utf-8 address (RFC 6533) as the UTF-8 bytes of that code point.
+std::string unescapedUtf8(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t close = text.find('}', i);
+        if (text.substr(i, 3) != "\\x{" || close == std::string_view::npos || close - i > 10) {
+            out += text[i];
+            continue;
+        }
+        unsigned long code =
+            std::strtoul(std::string(text.substr(i + 3, close - i - 3)).c_str(), nullptr, 16);
+        if (code == 0 || code > 0x10FFFF) {
+            out += text[i];
+            continue;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        i = close;
+    }
+    return out;
+}
+
+// "rfc822; user@example.org" (the type is optional in careless reports, and other types name an
+// Internet address too: "smtp;", "unknown;", "utf-8;" with its escapes); the address, or empty.
+// A type without an Internet address (x400, a local name without a domain) gives nothing.
 std::string recipientAddress(const std::string &value) {
     if (value.empty())
         return {};
     size_t semicolon = value.find(';');
     std::string_view address = semicolon == std::string::npos ? std::string_view(value)
                                                               : std::string_view(value).substr(semicolon + 1);
+    const std::string type =
+        semicolon == std::string::npos ? std::string() : lowerAscii(trimmed(value.substr(0, semicolon)));
+    if (type == "x400" || type == "x-x400")
+        return {};
+    if (type == "utf-8" && address.find("\\x{") != std::string_view::npos)
+        return firstUtf8Address(unescapedUtf8(address));
     return firstAddressIn(address);
 }
 
@@ -25,6 +70,9 @@ std::string action(const std::vector<Field> &group) {
     size_t end = value.find_first_of(" \t(;");
     if (end != std::string::npos)
         value.resize(end);
+    // Some systems write "failure" or "error" for a failed delivery.
+    if (value == "failure" || value == "error")
+        return "failed";
     if (!value.empty())
         return value;
     std::string status(trimmed(fieldValue(group, "Status")));

@@ -17,7 +17,10 @@ constexpr std::string_view returnedMarkers[] = {"below this line is a copy of th
                                                 "original message headers",
                                                 "-----original message-----",
                                                 "----- original message -----",
-                                                "enclosed are the original headers"};
+                                                "enclosed are the original headers",
+                                                "message headers follow",
+                                                "------- returned message",
+                                                "the header of the original message is following"};
 
 bool returnedMarker(std::string_view lowered) {
     for (std::string_view marker : returnedMarkers)
@@ -48,6 +51,8 @@ std::string angleColon(std::string_view line) {
         return {};
     std::string_view address = line.substr(1, close - 1);
     std::string_view after = line.substr(close + 1);
+    if (startsWithNoCase(trimmed(after), ":") && !startsWithNoCase(after, "  "))
+        after = trimmed(after); // "<address> : reason", as French notices space it
     if (!(startsWithNoCase(after, ":") || startsWithNoCase(after, " (expanded from")))
         return {};
     return bareAddress(address);
@@ -67,6 +72,46 @@ std::string addressLine(std::string_view line) {
     if (mailto != std::string::npos)
         return firstAddressIn(line.substr(mailto + 8));
     return bareAddress(line);
+}
+
+// "address", "<address>", "address:"
+std::string addressAlone(std::string_view line) {
+    line = trimmed(line);
+    if (!line.empty() && line.back() == ':')
+        line = trimmed(line.substr(0, line.size() - 1));
+    return bareAddress(line);
+}
+
+// "Label: address" or "Label address" for one of the labels (lower case), the address the last
+// thing after the label's last colon: "Delivery failed 3 attempts: user@example.org".
+std::string labelledAddress(std::string_view line, const std::vector<std::string> &labels, size_t &which) {
+    line = trimmed(line);
+    for (size_t k = 0; k < labels.size(); ++k) {
+        if (!startsWithNoCase(line, labels[k]))
+            continue;
+        std::string_view rest = line.substr(labels[k].size());
+        size_t colon = rest.rfind(':');
+        if (colon != std::string_view::npos)
+            rest = rest.substr(colon + 1);
+        std::string address = bareAddress(rest);
+        if (!address.empty()) {
+            which = k;
+            return address;
+        }
+    }
+    return {};
+}
+
+// The one address of the first "To:" line from `from` on (the returned message's headers as quoted).
+std::string returnedTo(const std::vector<std::string> &notice, size_t from) {
+    for (size_t i = from; i < notice.size(); ++i) {
+        std::string_view line = trimmed(notice[i]);
+        if (!startsWithNoCase(line, "To:"))
+            continue;
+        auto addresses = addressesIn(line.substr(3));
+        return addresses.size() == 1 ? addresses.front() : std::string();
+    }
+    return {};
 }
 
 // "550 5.1.1 <address>... User unknown", also as echoed after "<<< "
@@ -90,6 +135,32 @@ struct SectionLine {
 
 // The section's least indented lines that name an address give the recipients; deeper lines are
 // the reasons, which often repeat the address or name an alias.
+// Blocks are separated by blank lines (empty texts in `lines`).
+void labelled(const std::vector<SectionLine> &lines, const std::vector<std::string> &labels,
+              AddressSet &found) {
+    std::string best;
+    size_t bestLabel = SIZE_MAX;
+    auto closeBlock = [&] {
+        if (!best.empty())
+            found.add(best);
+        best.clear();
+        bestLabel = SIZE_MAX;
+    };
+    for (const auto &line : lines) {
+        if (line.text.empty()) {
+            closeBlock();
+            continue;
+        }
+        size_t which = SIZE_MAX;
+        std::string address = labelledAddress(line.text, labels, which);
+        if (!address.empty() && which < bestLabel) {
+            best = std::move(address);
+            bestLabel = which;
+        }
+    }
+    closeBlock();
+}
+
 void leastIndented(const std::vector<SectionLine> &lines, AddressSet &found) {
     size_t least = SIZE_MAX;
     for (const auto &line : lines)
@@ -115,6 +186,8 @@ std::string oneLine(Form form, std::string_view line) {
         return transcriptLine(line);
     case Form::SameLine:
         return firstAddressIn(line);
+    case Form::AddressAlone:
+        return addressAlone(line);
     default:
         return {};
     }
@@ -136,14 +209,28 @@ bool applyRule(const FormatRule &rule, const std::vector<std::string> &notice,
             return true;
         if (rule.form == Form::SameLine) {
             std::string address = firstAddressIn(notice[i]);
+            // a notice reduced from HTML may carry the address alone on the next line
+            size_t next = i + 1;
+            while (address.empty() && next < end && trimmed(notice[next]).empty())
+                ++next;
+            if (address.empty() && next < end)
+                address = addressAlone(notice[next]);
             if (!address.empty())
                 found.add(address);
             ++i;
             continue;
         }
+        if (rule.form == Form::ReturnedTo) {
+            std::string address = returnedTo(notice, i + 1);
+            if (!address.empty())
+                found.add(address);
+            return true;
+        }
         std::vector<SectionLine> section;
         std::string_view rest = std::string_view(notice[i]).substr(std::min(after, notice[i].size()));
-        if (!trimmed(rest).empty())
+        if (rule.form == Form::Labelled)
+            section.push_back({trimmed(notice[i]), 0}); // the marker may be the label itself
+        else if (!trimmed(rest).empty())
             section.push_back({trimmed(rest), 0});
         bool named = false;
         size_t j = i + 1;
@@ -154,6 +241,8 @@ bool applyRule(const FormatRule &rule, const std::vector<std::string> &notice,
             if (trimmed(line).empty()) {
                 if (rule.endsAtBlank && named)
                     break;
+                if (rule.form == Form::Labelled)
+                    section.push_back({std::string_view(), 0});
                 continue;
             }
             if (line.find('@') != std::string_view::npos)
@@ -162,6 +251,8 @@ bool applyRule(const FormatRule &rule, const std::vector<std::string> &notice,
         }
         if (rule.form == Form::LeastIndented) {
             leastIndented(section, found);
+        } else if (rule.form == Form::Labelled) {
+            labelled(section, rule.labels, found);
         } else {
             for (const auto &line : section) {
                 std::string address = oneLine(rule.form, line.text);
@@ -173,13 +264,24 @@ bool applyRule(const FormatRule &rule, const std::vector<std::string> &notice,
     }
     return met;
 }
+
+bool fromOneOf(std::string_view from, const std::vector<std::string> &domains) {
+    const size_t at = from.rfind('@');
+    if (at == std::string_view::npos)
+        return false;
+    const std::string domain = lowerAscii(from.substr(at + 1));
+    for (const auto &wanted : domains)
+        if (domain == wanted || (domain.size() > wanted.size() && domain.ends_with("." + wanted)))
+            return true;
+    return false;
+}
 } // namespace
 
 bool startsReturnedMessage(std::string_view line) {
     return returnedMarker(lowerAscii(line));
 }
 
-BounceFinding readByFormatRules(const std::vector<std::string> &notice) {
+BounceFinding readByFormatRules(const std::vector<std::string> &notice, std::string_view from) {
     std::vector<std::string> lowered;
     lowered.reserve(notice.size());
     for (const auto &line : notice) {
@@ -190,6 +292,8 @@ BounceFinding readByFormatRules(const std::vector<std::string> &notice) {
     }
     const size_t end = lowered.size();
     for (const FormatRule &rule : formatRules()) {
+        if (!rule.senders.empty() && !fromOneOf(from, rule.senders))
+            continue;
         AddressSet found;
         const bool met = applyRule(rule, notice, lowered, end, found);
         if (rule.form == Form::MarkerOnly ? met : !found.list().empty()) {

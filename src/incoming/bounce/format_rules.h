@@ -16,7 +16,10 @@ enum class Form {
     LeastIndented, // the section's least indented lines, one recipient each (Exim, Sendmail, Domino, ...)
     AddressLine,   // a line that is an address, or "Name<mailto:address>" (Exchange, Microsoft 365)
     AddressColon,  // "address: reason" (OpenSMTPD)
-    SameLine,      // the address is on the marker line itself, after the marker (Gmail, Microsoft 365)
+    SameLine,      // the address is on the marker line itself (or alone on the next line) (Gmail, dma)
+    AddressAlone,  // a line that is one address and nothing else, a colon after it allowed (1&1, Notes)
+    Labelled,      // "Label: address" lines; in each block the first label of the rule's order wins
+    ReturnedTo,    // the single To address of the returned message (notices that name no recipient)
     Transcript,    // "550 <address>... reason" lines of an SMTP transcript (Sendmail)
     MarkerOnly,    // the marker alone decides, for notices that report no failure
 };
@@ -25,9 +28,11 @@ struct FormatRule {
     std::string_view name;
     BounceKind kind;
     Form form;
-    std::vector<std::string> markers;   // a line containing one opens the section (letter case ignored)
-    std::vector<std::string> ends = {}; // a line containing one closes it
-    bool endsAtBlank = false;           // the first blank line after a recipient closes it
+    std::vector<std::string> markers;      // a line containing one opens the section (letter case ignored)
+    std::vector<std::string> ends = {};    // a line containing one closes it
+    bool endsAtBlank = false;              // the first blank line after a recipient closes it
+    std::vector<std::string> labels = {};  // Labelled: the labels, the preferred first
+    std::vector<std::string> senders = {}; // when given, only notices from these domains
 };
 
 // Every rule, failures first, then warnings, then the notices of success.
@@ -37,6 +42,7 @@ const std::vector<FormatRule> &formatRules();
 bool startsReturnedMessage(std::string_view line);
 
 // The first rule that finds a recipient (or, for MarkerOnly, matches) decides; kind None when none does.
-BounceFinding readByFormatRules(const std::vector<std::string> &notice);
+// `from` is the notice's sender address, for the rules of one provider.
+BounceFinding readByFormatRules(const std::vector<std::string> &notice, std::string_view from = {});
 
 } // namespace orv::incoming::bounce

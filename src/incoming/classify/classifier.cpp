@@ -172,6 +172,10 @@ const BounceContext &Classifier::bounceContext() {
         same = same && ownSettings_[i] == *own[i];
     if (!same || !context_) {
         context_.emplace();
+        // The bounce reader's last resort bounces only addresses the list sends to.
+        context_->isListEntry = [ops = &s_.ops](const std::string &address) {
+            return ops->LocateEmailAddress(address).has_value();
+        };
         for (size_t i = 0; i < own.size(); ++i) {
             ownSettings_[i] = *own[i];
             if (!own[i]->empty())

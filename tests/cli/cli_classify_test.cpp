@@ -47,7 +47,7 @@ TEST_F(CliClassify, OneLinePerFile) {
     const std::string chg =
         eml("chg.eml", "old@example.com", "change", "change old@example.com new@example.com\r\n");
     const std::string bnc = eml("bnc.eml", "MAILER-DAEMON@mx.example", "Undeliverable: hi",
-                                "<gone@example.com> failed\r\nann@example.com\r\n");
+                                "<gone@example.com> failed\r\n<ann@example.com>: 550 5.1.1 unknown\r\n");
     const std::string none = eml("none.eml", "cy@example.org", "Hello", "How are you?\r\n");
 
     // The dry run decides the same, and leaves the list as it was.
@@ -55,7 +55,7 @@ TEST_F(CliClassify, OneLinePerFile) {
     EXPECT_EQ(dry.exitCode, 0) << dry.err;
     const std::string expected = sub + "\tsubscribe\tann@example.com\n" + chg +
                                  "\tchange\told@example.com,new@example.com\n" + bnc +
-                                 "\tbounce\tgone@example.com,ann@example.com\n" + none + "\tnot-handled\t\n";
+                                 "\tbounce\tann@example.com\n" + none + "\tnot-handled\t\n";
     EXPECT_EQ(dry.out, expected);
     EXPECT_EQ(items(), std::vector<std::string>{"old@example.com"});
     EXPECT_FALSE(home.exists("DB/log.txt") &&
@@ -67,7 +67,8 @@ TEST_F(CliClassify, OneLinePerFile) {
     EXPECT_EQ(items(), (std::vector<std::string>{"new@example.com", "ann@example.com"}));
 
     auto explained = run({"classify", "--dry-run", "--explain", bnc});
-    EXPECT_EQ(explained.out, bnc + "\tbounce\tgone@example.com,ann@example.com\tfallback\n");
+    // gone@example.com failed too, but the list never sent to it: only entries are bounced
+    EXPECT_EQ(explained.out, bnc + "\tbounce\tann@example.com\tfallback\n");
 }
 
 TEST_F(CliClassify, UnreadableFilesFailTheRunButNotTheOthers) {

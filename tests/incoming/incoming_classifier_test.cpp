@@ -300,12 +300,12 @@ TEST_P(BounceRule, CollectsEveryAddressInOrder) {
         seed("gone@example.com", "Default");
         seed("ann@example.com", "Default");
         auto r = classify("Undeliverable: Delivery has failed",
-                          {"To: <gone@example.com>", "gone@example.com again, from ann@example.com",
+                          {"To: <gone@example.com>", "gone@example.com again, from ann@example.com: 550",
                            "x@" + std::string(60, 'a') + ".com", "@lead ann@example.com"},
                           "postmaster@mx.example");
         EXPECT_EQ(r.outcome, Outcome::Bounce);
-        // Read by structure each address is bounced once, and only the returned message's recipient
-        // when a To line names one.
+        // Read by structure each address is bounced once, and only where the text names it failed
+        // (not the sender after "from").
         EXPECT_EQ(r.addresses, smart ? (V{"gone@example.com"})
                                      : (V{"gone@example.com", "gone@example.com", "ann@example.com"}));
         EXPECT_EQ(r.rule, smart ? "fallback" : "phrase");
@@ -327,7 +327,7 @@ TEST_F(ClassifierTest, RemoteMailDeliverySystemIsABounceOnlyWithPhrases) {
     settings.FailedMail = true;
     auto r = classify("anything", {"subscribe gone@example.com"}, "Remote Mail Delivery System");
     EXPECT_EQ(r.outcome, Outcome::Bounce);
-    EXPECT_EQ(r.addresses, V{"gone@example.com"});
+    EXPECT_TRUE(r.addresses.empty()); // read by structure, the text names no failed recipient
     settings.Failed.clear();
     r = classify("anything", {"subscribe gone@example.com"}, "Remote Mail Delivery System");
     EXPECT_EQ(r.outcome, Outcome::Subscribe);

@@ -202,7 +202,7 @@ bool namedAsNonRecipient(const std::string &lowered, const std::string &address)
 struct LineFacts {
     bool notice = false;  // text of the notice itself (not a header line, not quoted or returned)
     bool failure = false; // with failure wording or a code
-    bool alone = false;   // the line is one address and nothing else
+    std::string alone;    // the address, when the line is one address and nothing else
 };
 } // namespace
 
@@ -257,7 +257,7 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
         facts[i].failure = facts[i].notice && hasFailureSignal(line);
         if (line.find('@') == std::string::npos)
             continue;
-        facts[i].alone = !bareAddress(text.ends_with(":") ? text.substr(0, text.size() - 1) : text).empty();
+        facts[i].alone = bareAddress(text.ends_with(":") ? text.substr(0, text.size() - 1) : text);
         std::vector<std::string> standalone, glued;
         addressesByForm(line, standalone, glued);
         for (auto &address : standalone) {
@@ -283,12 +283,18 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
     AddressSet collected;
     for (const auto &address : input.collected)
         collected.add(address);
-    // The neighbouring line of the notice's text, blank lines skipped.
+    // The neighbouring line of the notice's text (blank lines skipped) is a failure naming nobody else:
+    // a heading above a list of recipients, or the reason below one.
     auto neighbourFails = [&](size_t i, int step) {
         for (size_t j = i + step; j < lines.size(); j += step) {
             if (trimmed(lines[j]).empty())
                 continue;
-            return facts[j].notice && facts[j].failure;
+            if (!facts[j].notice || !facts[j].failure)
+                return false;
+            for (const auto &other : addressesIn(lines[j]))
+                if (!equalsNoCase(other, facts[i].alone))
+                    return false;
+            return true;
         }
         return false;
     };
@@ -297,8 +303,9 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!facts[i].notice || lines[i].find('@') == std::string::npos)
             continue;
-        const bool inContext = facts[i].failure ||
-                               (facts[i].alone && ((i > 0 && neighbourFails(i, -1)) || neighbourFails(i, 1)));
+        const bool inContext =
+            facts[i].failure ||
+            (!facts[i].alone.empty() && ((i > 0 && neighbourFails(i, -1)) || neighbourFails(i, 1)));
         if (!inContext)
             continue;
         const std::string lowered = lowerAscii(lines[i]);

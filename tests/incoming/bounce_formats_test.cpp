@@ -187,5 +187,58 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BounceFormats, ::testing::ValuesIn(cases), []
     return name;
 });
 
+// The DragonFly Mail Agent names the recipient the same way whatever failed; its reason is the
+// remote server's reply or its own message, which may name other addresses.
+TEST(DragonFlyMailAgent, EveryKindOfFailureNamesItsRecipient) {
+    const char *reasons[] = {
+        "mx.example.de [198.51.100.25] did not like our RCPT TO:\n550 5.1.1 <hilde@example.de>: User unknown",
+        "mx.example.de [198.51.100.25] did not like our RCPT TO:\n552 5.2.2 <hilde@example.de>: Mailbox full",
+        "DNS lookup failure: host example.de not found",
+        "Could not deliver for the last 432000 seconds. Giving up.",
+        "mx.example.de [198.51.100.25] did not like our DATA:\n550 5.7.1 Message rejected due to local "
+        "policy",
+        "mx.example.de [198.51.100.25] did not like our DATA:\n550 5.7.1 Message rejected as spam",
+        "mx.example.de [198.51.100.25] did not like our DATA:\n554 5.7.1 Virus found: Eicar-Test-Signature",
+        "mx.example.de [198.51.100.25] did not like our MAIL FROM:\n552 5.3.4 Message size exceeds fixed "
+        "limit",
+        "mx.example.de [198.51.100.25] did not like our RCPT TO:\n554 5.7.1 <hilde@example.de>: Relay access "
+        "denied",
+        "mx.example.de [198.51.100.25] did not like our MAIL FROM:\n554 5.7.1 Client host [192.0.2.10] "
+        "blocked",
+        "mx.example.de [198.51.100.25] did not like our RCPT TO:\n550 5.1.2 Host unknown: example.de",
+        "mx.example.de [198.51.100.25] did not like our RCPT TO:\n550 5.2.1 Mailbox disabled",
+        "mx.example.de [198.51.100.25] did not like our RCPT TO:\n553 5.1.3 Bad recipient address syntax",
+        "mx.example.de [198.51.100.25] did not like our DATA:\n554 5.3.0 Mail system error",
+        "mx.example.de [198.51.100.25] did not like our EHLO:\n521 5.3.2 mx.example.de does not accept mail",
+        "mx.example.de [198.51.100.25] did not like our DATA:\n550 5.6.0 Message content rejected",
+        "mx.example.de [198.51.100.25] did not like our DATA:\n550 5.7.26 Unauthenticated email is not "
+        "accepted",
+        "mx.example.de [198.51.100.25] did not like our RCPT TO:\n550 5.2.1 Account suspended",
+        "connect to mx.example.de [198.51.100.25] failed: Connection refused",
+        "remote host did not advertise STARTTLS",
+        "mx.example.de [198.51.100.25] did not like our AUTH:\n535 5.7.8 Authentication failed",
+        "mx.example.de [198.51.100.25] did not like our MAIL FROM:\n550 5.7.1 Rate limit exceeded",
+        "can not open `/var/mail/hilde': Permission denied",
+        "mx.example.de [198.51.100.25] did not like our MAIL FROM:\n553 5.1.8 "
+        "<news-bounces@lists.example.org>: "
+        "Sender address rejected: Domain not found",
+    };
+    for (const char *reason : reasons) {
+        const std::string message =
+            "From: MAILER-DAEMON <>\nTo: news-bounces@lists.example.org\n"
+            "Subject: Mail delivery failed\n\n"
+            "This is the DragonFly Mail Agent v0.13 at mail.example.net.\n\n"
+            "There was an error delivering your mail to <hilde@example.de>.\n\n" +
+            std::string(reason) +
+            "\n\nOriginal message follows.\n\nFrom: Example News <news@lists.example.org>\n"
+            "Reply-To: editor@example.org\nTo: hilde@example.de\nSubject: News\n\nText.\n";
+        ParsedBounce parsed = parseBounce(message);
+        incoming::BounceFinding found = incoming::readBounce(parsed.input, fixtureContext());
+        EXPECT_EQ(found.kind, BounceKind::Failed) << reason;
+        EXPECT_EQ(found.recipients, std::vector<std::string>{"hilde@example.de"}) << reason;
+        EXPECT_EQ(found.rule, "DragonFly Mail Agent") << reason;
+    }
+}
+
 } // namespace
 } // namespace orv::test

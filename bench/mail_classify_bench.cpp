@@ -83,6 +83,61 @@ std::string message(int base, int k) {
     }
 }
 
+// A failure notice of one of six common forms, failing `member` (a member subscribed earlier in the round).
+std::string bounceNotice(const std::string &member, int i) {
+    const std::string returned =
+        "\r\nReturn-Path: <news-bounces@list.example>\r\nReceived: from list.example\r\n"
+        "From: List <news@list.example>\r\nTo: " +
+        member + "\r\nSubject: News\r\nMessage-ID: <n" + std::to_string(i) + "@list.example>\r\n\r\n" +
+        kQuote;
+    switch (i % 6) {
+    case 0:
+        return header("MAILER-DAEMON@mx.example", "Undelivered Mail Returned to Sender", i) +
+               "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\r\n\r\n--b\r\n"
+               "Content-Type: text/plain\r\n\r\nYour message could not be delivered.\r\n--b\r\n"
+               "Content-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example\r\n\r\n"
+               "Final-Recipient: rfc822; " +
+               member + "\r\nAction: failed\r\nStatus: 5.1.1\r\n--b--\r\n";
+    case 1:
+        return header("MAILER-DAEMON@mx.example", "Undelivered Mail Returned to Sender", i) +
+               "Content-Type: text/plain\r\n\r\nThis is the mail system at host mx.example.\r\n\r\n"
+               "I'm sorry to have to inform you that your message could not\r\nbe delivered to one or more "
+               "recipients.\r\n\r\n<" +
+               member + ">: host mail.example said: 550 5.1.1 unknown user\r\n" + returned;
+    case 2:
+        return header("Mailer-Daemon@mx.example", "Mail delivery failed: returning message to sender", i) +
+               "Content-Type: text/plain\r\n\r\nThis message was created automatically by mail delivery "
+               "software.\r\n\r\nA message that you sent could not be delivered to one or more of its\r\n"
+               "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n  " +
+               member + "\r\n    SMTP error from remote mail server after RCPT TO: 550 unknown\r\n" +
+               returned;
+    case 3:
+        return header("MAILER-DAEMON@mx.example", "Mail delivery failed", i) +
+               "Content-Type: text/plain\r\n\r\nThis is the DragonFly Mail Agent v0.13 at mx.example.\r\n\r\n"
+               "There was an error delivering your mail to <" +
+               member +
+               ">.\r\n\r\nDNS lookup failure: host example.com not found\r\n\r\nOriginal message "
+               "follows.\r\n" +
+               returned;
+    case 4:
+        return header("postmaster@mx.example", "Undeliverable: News", i) +
+               "Content-Type: text/plain\r\n\r\nYour message did not reach some or all of the intended "
+               "recipients.\r\n\r\nThe following recipient(s) cannot be reached:\r\n\r\n      " +
+               member + " on 30/11/2026 10:02\r\n            The e-mail account does not exist.\r\n";
+    default:
+        return header("MAILER-DAEMON@mx.example", "Returned mail: see transcript for details", i) +
+               "Content-Type: text/plain\r\n\r\nYour message was not accepted.\r\n\r\n" + member +
+               ": 550 mailbox unavailable\r\nFor help write to helpdesk@mx.example.\r\n" + returned;
+    }
+}
+
+// ORV_MAIL_BENCH_MIX=bounces: every second message a failure notice (a half-bounce mix), the others
+// the ordinary mix without its delivery reports.
+bool halfBounces() {
+    const char *mix = std::getenv("ORV_MAIL_BENCH_MIX");
+    return mix && std::string(mix) == "bounces";
+}
+
 constexpr int kMessages = 5000;
 
 // Rounds of each contender: 8, or ORV_MAIL_BENCH_ROUNDS (1 for a run under a profiler).
@@ -94,8 +149,18 @@ int roundCount() {
 std::vector<std::string> roundMessages(int round) {
     std::vector<std::string> v;
     v.reserve(kMessages);
-    for (int k = 0; k < kMessages; ++k)
-        v.push_back(message(round * kMessages, k));
+    const bool bounces = halfBounces();
+    for (int k = 0; k < kMessages; ++k) {
+        const int base = round * kMessages;
+        // An odd message fails the member whose subscribe opened its group of ten (notices numbered
+        // apart from the list mail; the ordinary mix's own delivery report becomes a question, so
+        // that exactly half are failure notices).
+        if (bounces && k % 2 == 1)
+            v.push_back(bounceNotice("member" + std::to_string(base + k - k % 10) + "@example.com",
+                                     10'000'000 + base + k));
+        else
+            v.push_back(message(base, bounces && k % 10 == 6 ? k + 3 : k));
+    }
     return v;
 }
 

@@ -83,6 +83,34 @@ BounceFinding fromDeliveryStatus(const ReportParts &parts, const BounceContext &
     return {};
 }
 
+// Some systems write the report's fields into the notice's text instead of a report part.
+BounceFinding fromStatusFieldsInText(const std::vector<std::string> &notice, const BounceContext &context) {
+    size_t first = notice.size();
+    for (size_t i = 0; i < notice.size() && first == notice.size(); ++i) {
+        if (startsReturnedMessage(notice[i]))
+            return {};
+        const std::string_view line = trimmed(notice[i]);
+        if (startsWithNoCase(line, "Final-Recipient:") || startsWithNoCase(line, "Original-Recipient:"))
+            first = i;
+    }
+    if (first == notice.size())
+        return {};
+    std::string text;
+    for (size_t i = first; i < notice.size() && !startsReturnedMessage(notice[i]); ++i) {
+        text += trimmed(notice[i]);
+        text += '\n';
+    }
+    DeliveryStatus status = readDeliveryStatus(text);
+    if (status.failed.empty())
+        return {};
+    auto failed = withoutOwn(std::move(status.failed), context);
+    if (failed.empty())
+        return {};
+    std::string rule = dsnRule(failed, status);
+    rule.insert(3, " fields in the text");
+    return finding(BounceKind::Failed, std::move(failed), std::move(rule));
+}
+
 std::string subjectOf(const BounceInput &input) {
     if (input.message) {
         const char *subject = g_mime_message_get_subject(input.message);
@@ -144,6 +172,12 @@ BounceFinding readBounce(const BounceInput &input, const BounceContext &context)
         byFormat.recipients = withoutOwn(std::move(byFormat.recipients), context);
         if (byFormat.kind == BounceKind::None || !byFormat.recipients.empty())
             return byFormat;
+    }
+
+    if (parts.deliveryStatus.empty()) {
+        BounceFinding inText = fromStatusFieldsInText(notice, context);
+        if (!inText.rule.empty())
+            return inText;
     }
 
     // Without a failure phrase, a mail system's notice needs failure wording in its subject or text. A

@@ -99,6 +99,7 @@ const Case cases[] = {
     {"ses.eml", BounceKind::Failed, {"bea@example.io"}, "Amazon SES"},
     {"domino.eml", BounceKind::Failed, {"cora.diaz@notes.example.com"}, "Lotus Domino"},
     {"domino_old.eml", BounceKind::Failed, {"dirk.ernst@notes.example.com"}, "Lotus Domino"},
+    {"domino_notes_name.eml", BounceKind::Failed, {"vera.lind@domino.example.com"}, "fallback"},
     {"groupwise.eml", BounceKind::Failed, {"eva@gw.example.edu"}, "GroupWise"},
     {"dma_mailbox_full.eml", BounceKind::Failed, {"hilde@example.de"}, "DragonFly Mail Agent"},
     {"dma_unknown_host.eml", BounceKind::Failed, {"ingo@no-such-host.example"}, "DragonFly Mail Agent"},

@@ -60,9 +60,10 @@ std::string recipientAddress(const std::string &value) {
         semicolon == std::string::npos ? std::string() : lowerAscii(trimmed(value.substr(0, semicolon)));
     if (type == "x400" || type == "x-x400")
         return {};
-    if (type == "utf-8" && address.find("\\x{") != std::string_view::npos)
-        return firstUtf8Address(unescapedUtf8(address));
-    return firstAddressIn(address);
+    std::string found = firstAddressIn(address);
+    if (found.empty() || (type == "utf-8" && address.find("\\x{") != std::string_view::npos))
+        found = firstUtf8Address(unescapedUtf8(address)); // an internationalised address (RFC 6531)
+    return found;
 }
 
 std::string action(const std::vector<Field> &group) {

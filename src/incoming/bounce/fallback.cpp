@@ -89,7 +89,8 @@ constexpr std::string_view failureWords[] = {"undeliverable",
                                              "unknown host",
                                              "not accepted",
                                              "inactive",
-                                             "suspended"};
+                                             "suspended",
+                                             "not listed in"};
 
 // Lower case. Words anywhere before an address that make it someone to write to or the sender.
 constexpr std::string_view notRecipientWords[] = {"contact",

@@ -52,6 +52,40 @@ TEST_F(BounceClassify, NoticesOnlyThePhrasesOrTheirWordingRecogniseAreBounces) {
     EXPECT_EQ(bounceDays(), 4); // one bounce counted per message
 }
 
+// The added mail systems' notices as a scan reads them (the message reader's lines, an empty list).
+TEST_F(BounceClassify, NoticesOfEveryAddedSystemBounceTheirRecipients) {
+    const std::pair<const char *, V> cases[] = {
+        {"dma_mailbox_full.eml", {"hilde@example.de"}},
+        {"notes_failure_reasons.eml", {"kenji.ito@notes.example.co.jp"}},
+        {"notes_no_address.eml", {"yuki.mori@notes.example.co.jp"}},
+        {"domino_notes_name.eml", {}}, // the last resort: not an entry, no returned message
+        {"imail.eml", {"otto.lang@imail.example.com"}},
+        {"mailmarshal.eml", {"paula.souza@example.com.br"}},
+        {"messaging_server.eml", {"quinn@ims.example.edu", "rhea.stone@ims.example.edu"}},
+        {"messaging_server_plain.eml", {"tara@ims.example.edu", "uma@ims.example.edu"}},
+        {"james.eml", {"vince@james.example.org"}},
+        {"verizon.eml", {"2025550143@vzwpix.com"}},
+        {"verizon_vtext.eml", {"2025550187@vtext.com"}},
+        {"kddi.eml", {"wakana_0310@au.example.jp"}},
+        {"ezweb.eml", {"xiao-lin.99@ezweb.example.ne.jp"}},
+        {"biglobe.eml", {"yamada.taro@biglobe.example.ne.jp"}},
+        {"one_and_one.eml", {"zora@example.eu"}},
+        {"orange.eml", {"amelie.roux@wanadoo.example.fr", "bastien@orange.example.fr"}},
+        {"gmail_remote.eml", {"carla@remote.example.org"}},
+        {"gmail_blocked.eml", {"dora@remote.example.org"}},
+        {"ses_json_bounce.eml", {"bounce@simulator.amazonses.com"}},
+        {"dsn_recipient_in_text.eml", {"kim@example.net"}},
+        {"dsn_quoted_local.eml", {"\"max..power\"@example.org"}},
+        {"dsn_encoded_local.eml", {"j\u00f6rg@example.org", "ren\u00e9e@example.org"}},
+        {"dsn_fields_in_text.eml", {"ulla@example.info"}},
+    };
+    for (const auto &[file, addresses] : cases) {
+        auto r = classifyFile(file);
+        EXPECT_EQ(r.outcome, Outcome::Bounce) << file;
+        EXPECT_EQ(r.addresses, addresses) << file << " " << r.rule;
+    }
+}
+
 TEST_F(BounceClassify, TheLastResortBouncesEntriesOnly) {
     seed("member@example.com", "Default");
     auto r = classify("Returned mail: see transcript",

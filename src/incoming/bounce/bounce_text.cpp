@@ -56,7 +56,7 @@ std::string quotedAt(std::string_view line, size_t at, size_t &end, size_t *star
         if (line[open] == '"' && (open == 0 || line[open - 1] != '\\'))
             break;
         const unsigned char c = static_cast<unsigned char>(line[open]);
-        if (c < 0x20 || c > 0x7e || open == 0)
+        if (c < 0x20 || c > 0x7e || open == 0 || at - open > 66)
             return {};
         --open;
     }
@@ -80,9 +80,11 @@ std::string quotedAt(std::string_view line, size_t at, size_t &end, size_t *star
 std::string encodedAt(std::string_view line, size_t at, size_t &end, size_t *start) {
     if (at < 8 || line[at - 1] != '=' || line[at - 2] != '?')
         return {};
-    size_t open = line.rfind("=?", at - 3);
-    if (open == std::string_view::npos || at - open > 200)
+    const size_t window = at > 200 ? at - 200 : 0; // an encoded word is short: look no further back
+    size_t open = line.substr(window, at - window).rfind("=?", at - 3 - window);
+    if (open == std::string_view::npos)
         return {};
+    open += window;
     std::string word(line.substr(open, at - open));
     if (std::count(word.begin(), word.end(), '?') != 4 || word.find(' ') != std::string::npos)
         return {};

@@ -16,8 +16,10 @@ constexpr size_t maxGroups = 200000;
 std::string unescapedUtf8(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        size_t close = text.find('}', i);
-        if (text.substr(i, 3) != "\\x{" || close == std::string_view::npos || close - i > 10) {
+        const size_t brace =
+            text.substr(i, 3) == "\\x{" ? text.substr(i, 11).find('}') : std::string_view::npos;
+        const size_t close = brace == std::string_view::npos ? brace : i + brace;
+        if (close == std::string_view::npos || close - i > 10) {
             out += text[i];
             continue;
         }

@@ -133,9 +133,8 @@ struct SectionLine {
     size_t indent;
 };
 
-// The section's least indented lines that name an address give the recipients; deeper lines are
-// the reasons, which often repeat the address or name an alias.
-// Blocks are separated by blank lines (empty texts in `lines`).
+// Each block of the section (blocks separated by blank lines, empty texts in `lines`) gives the
+// address of its preferred label: "Original address:" before "Recipient address:".
 void labelled(const std::vector<SectionLine> &lines, const std::vector<std::string> &labels,
               AddressSet &found) {
     std::string best;
@@ -161,6 +160,8 @@ void labelled(const std::vector<SectionLine> &lines, const std::vector<std::stri
     closeBlock();
 }
 
+// The section's least indented lines that name an address give the recipients; deeper lines are
+// the reasons, which often repeat the address or name an alias.
 void leastIndented(const std::vector<SectionLine> &lines, AddressSet &found) {
     size_t least = SIZE_MAX;
     for (const auto &line : lines)

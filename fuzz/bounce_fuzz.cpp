@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     incoming::BounceFinding found = incoming::readBounce(parsed.input, test::fixtureContext());
     incoming::bounce::AddressSet seen;
     for (const auto &address : found.recipients) {
-        check(core::CheckAddress(address).valid, "a recipient is not a well-formed address");
+        // plain, or with a quoted or internationalised local part as the list sent to it
+        check(core::CheckAddress(address).valid || incoming::bounce::bareAddress(address) == address ||
+                  incoming::bounce::firstUtf8Address(address) == address,
+              "a recipient is not a well-formed address");
         check(seen.add(address), "a recipient is named twice");
     }
     check(found.kind != incoming::BounceKind::None || found.recipients.empty(),

@@ -30,8 +30,8 @@ constexpr std::string_view otherFields[] = {"Subject",      "Date",
 
 // Fields that only a returned message's header block holds: two header lines in a row with one of
 // them start the returned message in the notice's text.
-constexpr std::string_view returnedBlockFields[] = {"Received", "Return-Path", "Message-ID", "Mime-Version",
-                                                    "Content-Type"};
+// (Not the MIME fields: a part's own header in a body that was not parsed as MIME looks the same.)
+constexpr std::string_view returnedBlockFields[] = {"Received", "Return-Path", "Message-ID"};
 
 // Lower case. Words of a failure, as mail systems write them next to the recipient.
 constexpr std::string_view failureWords[] = {"undeliverable",

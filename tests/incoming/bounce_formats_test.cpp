@@ -38,6 +38,7 @@ const Case cases[] = {
     {"broken_mime.eml", BounceKind::Failed, {"sven@example.com"}, "DSN (Final-Recipient)"},
     // unusual per-recipient fields, the actions "failure" and "error", and local parts that must come
     // out as the address the list sent to
+    {"dsn_no_final_recipient.eml", BounceKind::Failed, {"wim@example.nl"}, "DSN (Original-Recipient)"},
     {"dsn_x400_final.eml", BounceKind::Failed, {"greta.vogt@corp.example.de"}, "DSN (Original-Recipient)"},
     {"dsn_recipient_in_text.eml",
      BounceKind::Failed,

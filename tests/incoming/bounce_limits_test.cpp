@@ -233,6 +233,7 @@ TEST(BounceFallback, NeverBouncesSendersOthersExplanationsOrQuotedHeaders) {
           "bouncer@mx.example.com: 550 failed"},
          {}},
         {"no failure next to it", {"Hello member@example.com, here is the news."}, {}},
+        {"an address under a failure subject only", {"member@example.com", "", "See you soon."}, {}},
         {"not an entry and not a returned recipient", {"stranger@example.com: 550 user unknown"}, {}, false},
     };
     for (const auto &c : cases) {

@@ -286,8 +286,9 @@ std::vector<std::string> fallbackRecipients(const BounceInput &input, const Boun
         collected.add(address);
     // The neighbouring line of the notice's text (blank lines skipped) is a failure naming nobody else:
     // a heading above a list of recipients, or the reason below one.
+    // Line 0 is the subject: it stands beside no line of the text.
     auto neighbourFails = [&](size_t i, int step) {
-        for (size_t j = i + step; j < lines.size(); j += step) {
+        for (size_t j = i + step; j > 0 && j < lines.size(); j += step) {
             if (trimmed(lines[j]).empty())
                 continue;
             if (!facts[j].notice || !facts[j].failure)

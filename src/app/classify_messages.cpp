@@ -41,6 +41,7 @@ MessageClassified ClassifyMessages::classifyFile(const std::string &path) {
         bytes << in.rdbuf();
     if (!in || in.bad()) {
         MessageClassified out;
+        out.read = false;
         out.error = "cannot be read";
         return out;
     }

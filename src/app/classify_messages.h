@@ -17,6 +17,7 @@ class Application;
 // What became of one message.
 struct MessageClassified {
     incoming::Classification classification;
+    bool read = true;  // false: the file could not be read (error says so)
     std::string error; // empty when the message was read and handled; else why not
 };
 

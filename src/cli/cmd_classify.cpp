@@ -87,6 +87,8 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
             if (!r.error.empty()) {
                 std::cerr << "orvantis classify: " << file << ": " << r.error << "\n";
                 exit = ExitFailed;
+                if (!r.read)
+                    continue;
             }
             const incoming::Classification &c = r.classification;
             std::cout << printable(file) << '\t' << incoming::outcomeName(c.outcome) << '\t'

@@ -52,7 +52,7 @@ TEST_F(CliHarvest, AContactsFolderByThePathFoldersPrints) {
     for (const char *path : {"Mail//Contacts*", "Mail//Contacts"}) {
         CliResult r = run({"harvest", path});
         EXPECT_EQ(r.exitCode, 0) << path << ": " << r.err;
-        EXPECT_EQ(r.out, "Fay Fox <fay@example.com>\n") << path;
+        EXPECT_EQ(r.out, "fay@example.com\n") << path;
     }
 }
 

@@ -42,8 +42,8 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
         if (!parts_)
             parts_ = std::make_unique<Parts>(app_, cache_);
         auto store = incoming::openMailStore(set); // one connection per pass
-        incoming::ScanServices services{set,        app_.logs, app_.op,
-                                        app_.clock, *store,    parts_->classify.classifier()};
+        incoming::Classifier &classifier = parts_->classify.classifier();
+        incoming::ScanServices services{set, app_.logs, app_.op, app_.clock, *store, classifier};
         services.chooseMoveFolder = chooseMoveFolder;
         services.gauge = gauge;
         services.current = current;

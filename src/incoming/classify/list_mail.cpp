@@ -62,9 +62,10 @@ bool hasListHeader(GMimeMessage *message) {
         return false;
     GMimeHeaderList *list = g_mime_object_get_header_list(GMIME_OBJECT(message));
     for (int i = 0, n = g_mime_header_list_get_count(list); i < n; ++i) {
-        const char *name = g_mime_header_get_name(g_mime_header_list_get_header_at(list, i));
-        if (!name)
+        const char *found = g_mime_header_get_name(g_mime_header_list_get_header_at(list, i));
+        if (!found)
             continue;
+        const std::string_view name(found);
         for (std::string_view header : kListHeaders)
             if (sameText(name, header))
                 return true;

@@ -2,24 +2,18 @@
 #include "app/scan_command.h"
 
 #include "app/application.h"
-#include "incoming/classify/classifier.h"
-#include "incoming/confirm/confirmations.h"
+#include "app/classifier_parts.h"
 #include "listdb/sql.h"
 
 namespace orv::app {
 
 struct ScanCommand::Parts {
-    incoming::PendingRequests pending;
-    incoming::Confirmations confirmations;
-    incoming::Classifier classifier;
+    ClassifierParts classify;
     incoming::ScanJournal journal;
     incoming::PostingForwarder forwarder;
 
     Parts(Application &a, incoming::RecipientCache &cache)
-        : pending(a.db.handle(), a.db.folder()),
-          confirmations(a.settings, a.logs, pending, a.noteSender(),
-                        [&a] { return static_cast<std::int64_t>(a.clock.now()); }),
-          classifier({a.settings, a.logs, *a.entries, a.stats, &confirmations, {}}),
+        : classify(a, false),
           journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now()), &a.stats),
           forwarder({a.settings, a.logs, a.op, *a.entries, cache,
                      [&a]() -> outgoing::TdmMailSend & { return a.mailSend(); }}) {}
@@ -48,7 +42,8 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
         if (!parts_)
             parts_ = std::make_unique<Parts>(app_, cache_);
         auto store = incoming::openMailStore(set); // one connection per pass
-        incoming::ScanServices services{set, app_.logs, app_.op, app_.clock, *store, parts_->classifier};
+        incoming::Classifier &classifier = parts_->classify.classifier();
+        incoming::ScanServices services{set, app_.logs, app_.op, app_.clock, *store, classifier};
         services.chooseMoveFolder = chooseMoveFolder;
         services.gauge = gauge;
         services.current = current;

@@ -47,6 +47,9 @@ public:
     // Change" with the box left as it was.
     core::SenderMethodAnswer senderMethodDialog(const std::string &text) override;
 
+    // Only a terminal's questions without --yes or --no reach a person.
+    bool personAnswers() const override { return mode_ == AnswerMode::Ask && terminal_; }
+
     AnswerMode mode() const { return mode_; }
 
 private:

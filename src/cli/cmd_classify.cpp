@@ -1,17 +1,11 @@
 // `orvantis classify [--dry-run] [--explain] FILE...`: each file read as one list message and
 // handled as a scan handles it; one line per file with the outcome and the addresses acted on.
+#include "app/classify_messages.h"
 #include "cli/commands.h"
-#include "incoming/classify/classifier.h"
-#include "incoming/confirm/confirmations.h"
-#include "listdb/sql.h"
-#include "listdb/statistics.h"
 
-#include <cstdint>
-#include <ctime>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 namespace orv::cli {
 
@@ -21,26 +15,48 @@ const char *kUsage =
     "Reads each FILE as one e-mail message (RFC 5322) and handles it as a scan of the list\n"
     "folder would: automatic replies, delivery warnings, web forms, bounces, confirmations and\n"
     "subscribe, unsubscribe and change requests, carried out on the list with their\n"
-    "acknowledgements, confirmation e-mails, statistics and log lines.\n\n"
+    "acknowledgements, confirmation e-mails, statistics and log lines. Mail from a mailing list\n"
+    "or a list manager (List-Id, List-Unsubscribe, List-Post and the other list headers,\n"
+    "Precedence: bulk or list, a list manager's address) is never a request of its sender: it is\n"
+    "not handled unless it is a bounce or an automatic reply. A group named in a message that the\n"
+    "list does not know is asked about only on a terminal without --yes or --no; otherwise (and\n"
+    "when the name is longer than 50 characters) the request goes to the error list, as under cron.\n\n"
     "Prints one line per file: the file name, a tab, the outcome, a tab, the addresses acted on\n"
     "(comma-separated, in order; empty when none). Outcomes: auto-reply, delivery-warning,\n"
-    "web-form, bounce, change, subscribe, unsubscribe, confirm-requested, confirmed (no\n"
-    "addresses when the token was unknown or expired), not-handled.\n\n"
+    "web-form, bounce, change, subscribe, unsubscribe, confirm-requested, confirmed,\n"
+    "not-handled (also a confirmation whose token was used already or has expired). Control\n"
+    "characters in a field are printed escaped (\\r, \\n, \\t, \\xNN), so each line stays one line.\n\n"
     "  --dry-run   make and print the same decisions, but change, send and log nothing\n"
-    "  --explain   add a tab and the rule that found a bounce or delivery warning\n\n"
+    "  --explain   add two columns: the rule of the bounce reader that read a delivery report\n"
+    "              (empty when none did), and the rules tried in order with their verdicts:\n"
+    "              auto-reply, delivery-warning, web-form, bounce, list-mail, confirmation,\n"
+    "              request, each =off (turned off by its setting), =no, =yes (decided the\n"
+    "              outcome) or =error (failed, logged in the debug log; the next rule is tried),\n"
+    "              for example \"auto-reply=off,delivery-warning=no,web-form=off,bounce=yes\"\n\n"
     "Exit status: 0 when every file was read and handled, 1 when a file could not be read or\n"
     "its handling failed (the reason on standard error).\n";
 
-bool readFile(const std::string &path, std::string &bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return false;
-    bytes = s.str();
-    return true;
+// A field of the output with its control characters escaped: a tab or line break in a decoded
+// subject or address must not break the line or its columns.
+std::string printable(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (u < 0x20 || u == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else
+            out += c;
+    }
+    return out;
 }
 
 std::string joined(const std::vector<std::string> &items) {
@@ -58,68 +74,29 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     const bool dry = args.flag("--dry-run"), explain = args.flag("--explain");
     if (!ctx.open())
         return ExitFailed;
-    app::Application &a = ctx.app;
-    core::Settings &set = a.settings;
-    core::Logs quiet; // a dry run logs nothing
-    core::Logs &logs = dry ? quiet : a.logs;
-    std::unique_ptr<listdb::EntryOperations> dryEntries;
-    if (dry) {
-        listdb::Services services = a.services;
-        services.logs = &quiet;
-        services.SendAcknowledgement = {};
-        dryEntries = std::make_unique<listdb::EntryOperations>(services);
-    }
-    listdb::EntryOperations &entries = dry ? *dryEntries : *a.entries;
-
-    std::optional<incoming::PendingRequests> pending;
-    try {
-        pending.emplace(a.db.handle(), a.db.folder());
-    } catch (const std::exception &e) {
-        std::cerr << "orvantis classify: the table of pending confirmations cannot be opened: " << e.what()
-                  << "\n";
-        return ExitFailed;
-    }
-    // Confirmation e-mails go out through AltSendMethod; one that cannot be sent leaves the request in
-    // its message (not handled). A dry run takes every e-mail as sent.
-    incoming::NoteSender sender = a.noteSender();
-    if (dry)
-        sender = [](const incoming::OutgoingNote &) { return true; };
-    const core::Clock &clock = a.clock;
-    incoming::Confirmations confirmations(set, logs, *pending, sender,
-                                          [&clock] { return static_cast<std::int64_t>(clock.now()); });
-    incoming::Classifier classifier({set, logs, entries, a.stats, &confirmations, {}});
-
     int exit = ExitOk;
     {
-        // A dry run works inside a transaction that is never committed.
-        std::optional<listdb::Transaction> dryRun;
-        if (dry)
-            dryRun.emplace(a.db.handle());
+        std::optional<app::ClassifyMessages> run;
+        try {
+            run.emplace(ctx.app, dry);
+        } catch (const std::exception &e) {
+            std::cerr << "orvantis classify: the table of pending confirmations cannot be opened: "
+                      << e.what() << "\n";
+            return ExitFailed;
+        }
         for (const std::string &file : args.positional()) {
-            std::string bytes;
-            if (!readFile(file, bytes)) {
-                std::cerr << "orvantis classify: " << file << ": cannot be read\n";
+            const app::MessageClassified r = run->classifyFile(file);
+            if (!r.error.empty()) {
+                std::cerr << "orvantis classify: " << file << ": " << r.error << "\n";
                 exit = ExitFailed;
-                continue;
+                if (!r.read)
+                    continue;
             }
-            incoming::Classification r;
-            try {
-                // A message's changes and their statistics counts commit together, once.
-                listdb::Transaction tx(a.db.handle());
-                listdb::StatBatch counts(a.stats);
-                auto m =
-                    incoming::currentMessageOf(incoming::readMessage(bytes, set.SenderAddressMethod), set);
-                r = classifier.processEntry(m);
-                counts.write();
-                tx.commit();
-            } catch (const std::exception &e) {
-                std::cerr << "orvantis classify: " << file << ": " << e.what() << "\n";
-                exit = ExitFailed;
-                r = incoming::Classification{};
-            }
-            std::cout << file << '\t' << incoming::outcomeName(r.outcome) << '\t' << joined(r.addresses);
+            const incoming::Classification &c = r.classification;
+            std::cout << printable(file) << '\t' << incoming::outcomeName(c.outcome) << '\t'
+                      << printable(joined(c.addresses));
             if (explain)
-                std::cout << '\t' << r.rule;
+                std::cout << '\t' << printable(c.rule) << '\t' << c.explanation();
             std::cout << '\n';
         }
     }

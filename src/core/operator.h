@@ -188,6 +188,11 @@ public:
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}
 
+    // Whether a person answers each question as it is asked. False when nobody can (no terminal)
+    // and when the answers were given in advance (the command line's --yes and --no): questions
+    // raised by outside input, such as a group named in a message, are then not asked at all.
+    virtual bool personAnswers() const { return true; }
+
     // Convenience for the common boxes.
     void inform(const std::string &text) { messageBox(BoxKind::Information, Buttons::Ok, text); }
     void warn(const std::string &text) { messageBox(BoxKind::Warning, Buttons::Ok, text); }

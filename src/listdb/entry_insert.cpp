@@ -7,6 +7,7 @@
 
 #include "core/dates.h"
 #include "core/logs.h"
+#include "core/operator.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -121,14 +122,14 @@ std::vector<RequestOutcome> EntryOperations::insertentry(const EntryRequest &r) 
         return out;
     }
     out.push_back(oneRequest(r.Add, r.Email, r.CountStats, r.Acknowledge, r.IgnoreRules, r.DateText,
-                             r.Comments, r.Fields, r.FullName, r.Group));
+                             r.Comments, r.Fields, r.FullName, r.Group, r.FromMail));
     return out;
 }
 
 RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge,
                                            bool IgnoreRules, const std::string &DateText,
                                            const std::string &Comments, core::TORVAddress Fields,
-                                           std::string FullName, std::string Group) {
+                                           std::string FullName, std::string Group, bool FromMail) {
     const core::Settings &set = *s_.settings;
     const std::string insertDate = requestDateTime(DateText, *s_.clock);
 
@@ -150,7 +151,9 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
     bool refused = false;
     if (!Add && (core::sameText(Group, "ALL") || core::sameText(Group, "ME")))
         Group.clear();
-    if (core::hasControlChars(Group)) { // never a group of the list (see AddToGroupList)
+    if (core::hasControlChars(Group) || (FromMail && !mailGroupAcceptable(Group))) {
+        // Never a group of the list (see AddToGroupList); an over-long name is logged shortened.
+        Group = shortenedGroup(Group);
         result = result::kInvalidGroup;
         refused = true;
         s_.logs->AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
@@ -158,11 +161,14 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
         if (Add)
             Group = set.defaultcategory;
     } else if (!groups_.SupportedGroup(Group)) {
+        // A group named by mail is put to a person only: unattended, or with answers given in
+        // advance, anyone could otherwise make groups by sending mail.
+        const bool ask = set.WrongCategory == 2 && (!FromMail || s_.op.personAnswers());
         if (set.WrongCategory == 1) {
             Group = Add ? set.AlternativeCategory : std::string();
         } else {
             std::string asked = Group;
-            if (set.WrongCategory == 2 && groups_.CheckGroup(asked, Add ? GroupForAdding : GroupForRemoval)) {
+            if (ask && groups_.CheckGroup(asked, Add ? GroupForAdding : GroupForRemoval)) {
                 Group = asked;
             } else {
                 result = result::kInvalidGroup;

@@ -59,6 +59,10 @@ struct EntryRequest {
     core::TORVAddress Fields{};
     std::string FullName{};
     std::string Group{}; // several separated by commas (one request each); empty: the default group
+    // The request came in a message: its group is one a stranger named, so a name too long or with
+    // control characters is refused, and an unknown one is asked about only when a person answers
+    // (otherwise it goes to the error list, whatever WrongCategory says about asking).
+    bool FromMail = false;
 };
 
 // What became of one request (a request naming several groups gives one outcome per group).
@@ -105,7 +109,8 @@ public:
 private:
     RequestOutcome oneRequest(bool Add, std::string Email, bool CountStats, bool Acknowledge,
                               bool IgnoreRules, const std::string &DateText, const std::string &Comments,
-                              core::TORVAddress Fields, std::string FullName, std::string Group);
+                              core::TORVAddress Fields, std::string FullName, std::string Group,
+                              bool FromMail);
     // Adds the entry after the address check and the blocked list; refused is set when either refused.
     std::string addEntry(const std::string &address, const std::string &group, bool CountStats,
                          bool Acknowledge, bool IgnoreRules, const std::string &DateText,

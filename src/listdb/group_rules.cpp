@@ -17,7 +17,27 @@ using core::Buttons;
 
 namespace {
 using core::lowerAscii;
+
+// The byte where the character after the first `count` characters starts (the size when none).
+size_t afterCharacters(const std::string &text, size_t count) {
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size(); ++at) {
+        const bool starts = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (starts && seen++ == count)
+            break;
+    }
+    return at;
+}
 } // namespace
+
+bool mailGroupAcceptable(const std::string &name) {
+    return afterCharacters(name, kMailGroupMaxLength) == name.size() && !core::hasControlChars(name);
+}
+
+std::string shortenedGroup(const std::string &name) {
+    const size_t cut = afterCharacters(name, kMailGroupMaxLength);
+    return cut == name.size() ? name : name.substr(0, cut) + "...";
+}
 
 bool GroupRules::SupportedGroup(const std::string &Name) const {
     const auto &cats = settings_.Cats;

@@ -2,6 +2,7 @@
 // questions and the "Choose Group" dialog that settle a group the list does not know yet.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,14 @@ class Operator;
 } // namespace orv::core
 
 namespace orv::listdb {
+
+// The longest group name a message may name, in characters (the width of the group field).
+inline constexpr size_t kMailGroupMaxLength = 50;
+// Whether a group named in a message may be used: at most kMailGroupMaxLength characters (UTF-8),
+// no control characters.
+bool mailGroupAcceptable(const std::string &name);
+// The name as logged: its first kMailGroupMaxLength characters followed by "..." when longer.
+std::string shortenedGroup(const std::string &name);
 
 // Purposes of CheckGroup: the question it asks depends on why the group is wanted.
 enum GroupPurpose : int { GroupForRemoval = -1, GroupForAdding = 1, GroupFromOperator = 5 };

@@ -48,23 +48,29 @@ struct CliClassifyBounces : ::testing::Test {
 };
 
 TEST_F(CliClassifyBounces, ExplainNamesTheRuleThatFoundTheAddresses) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"postfix_dsn.eml", "bounce\talice@example.com\tDSN (Final-Recipient)"},
-        {"qmail.eml", "bounce\tmia@example.org.au,noah@example.org.au\tqmail"},
-        {"exchange2010.eml", "bounce\tquentin.ross@corp.example.com,rita@corp.example.com\tExchange"},
+    // The bounce reader's rule, then the classifier's rules tried with their verdicts.
+    const std::string bounce = "auto-reply=off,delivery-warning=no,web-form=off,bounce=yes";
+    const std::string warning = "auto-reply=off,delivery-warning=yes";
+    const std::string none =
+        "auto-reply=off,delivery-warning=no,web-form=off,bounce=no,list-mail=no,confirmation=no,request=no";
+    const std::pair<const char *, std::string> cases[] = {
+        {"postfix_dsn.eml", "bounce\talice@example.com\tDSN (Final-Recipient)\t" + bounce},
+        {"qmail.eml", "bounce\tmia@example.org.au,noah@example.org.au\tqmail\t" + bounce},
+        {"exchange2010.eml",
+         "bounce\tquentin.ross@corp.example.com,rita@corp.example.com\tExchange\t" + bounce},
         {"unknown_format_mailer_daemon.eml",
-         "bounce\tadam@example.biz\tMail System Error (rejected recipients)"},
-        {"dma_mailbox_full.eml", "bounce\thilde@example.de\tDragonFly Mail Agent"},
+         "bounce\tadam@example.biz\tMail System Error (rejected recipients)\t" + bounce},
+        {"dma_mailbox_full.eml", "bounce\thilde@example.de\tDragonFly Mail Agent\t" + bounce},
         {"ses_json_bounce.eml",
-         "bounce\tbounce@simulator.amazonses.com\tAmazon SES notification (Permanent)"},
-        {"mail_error.eml", "bounce\trosa@post.example.net\tfallback"},
-        {"mail_error_no_recipient.eml", "bounce\t\tphrase"},
-        {"dsn_delayed.eml", "delivery-warning\t\tDSN (Final-Recipient)"},
-        {"exim_delay.eml", "delivery-warning\t\tExim (delay warning)"},
-        {"arf_abuse.eml", "unsubscribe\tolaf@isp.example\tfeedback report (Original-Rcpt-To)"},
-        {"dsn_delivered.eml", "not-handled\t\tDSN (nothing failed)"},
-        {"autoreply_undeliverable.eml", "not-handled\t\t"},
-        {"ordinary.eml", "not-handled\t\t"},
+         "bounce\tbounce@simulator.amazonses.com\tAmazon SES notification (Permanent)\t" + bounce},
+        {"mail_error.eml", "bounce\trosa@post.example.net\tfallback\t" + bounce},
+        {"mail_error_no_recipient.eml", "bounce\t\tphrase\t" + bounce},
+        {"dsn_delayed.eml", "delivery-warning\t\tDSN (Final-Recipient)\t" + warning},
+        {"exim_delay.eml", "delivery-warning\t\tExim (delay warning)\t" + warning},
+        {"arf_abuse.eml", "unsubscribe\tolaf@isp.example\tfeedback report (Original-Rcpt-To)\t" + bounce},
+        {"dsn_delivered.eml", "not-handled\t\tDSN (nothing failed)\t" + bounce},
+        {"autoreply_undeliverable.eml", "not-handled\t\t\t" + none},
+        {"ordinary.eml", "not-handled\t\t\t" + none},
     };
     std::vector<std::string> args{"classify", "--dry-run", "--explain"};
     std::string expected;

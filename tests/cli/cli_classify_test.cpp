@@ -68,7 +68,37 @@ TEST_F(CliClassify, OneLinePerFile) {
 
     auto explained = run({"classify", "--dry-run", "--explain", bnc});
     // gone@example.com failed too, but the list never sent to it: only entries are bounced
-    EXPECT_EQ(explained.out, bnc + "\tbounce\tann@example.com\tfallback\n");
+    EXPECT_EQ(explained.out, bnc + "\tbounce\tann@example.com\tfallback"
+                                   "\tauto-reply=off,delivery-warning=off,web-form=off,bounce=yes\n");
+}
+
+// --explain names the rules tried for every outcome, and the one that decided.
+TEST_F(CliClassify, ExplainShowsTheRulesOfEveryOutcome) {
+    const std::string sub = eml("sub.eml", "ann@example.com", "subscribe", "");
+    const std::string none = eml("none.eml", "cy@example.org", "Hello", "How are you?\r\n");
+    mail.write("news.eml", "From: News <news@shop.example>\r\nTo: ann@example.com\r\n"
+                           "List-Unsubscribe: <mailto:leave@shop.example>\r\nSubject: Our December news\r\n"
+                           "\r\nSubscribe to our offers!\r\n");
+    const std::string news = mail.file("news.eml");
+    auto r = run({"classify", "--dry-run", "--explain", sub, none, news});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string off = "auto-reply=off,delivery-warning=off,web-form=off,bounce=no,";
+    EXPECT_EQ(r.out, sub + "\tsubscribe\tann@example.com\t\t" + off +
+                         "list-mail=no,confirmation=no,request=yes\n" + none + "\tnot-handled\t\t\t" + off +
+                         "list-mail=no,confirmation=no,request=no\n" + news + "\tnot-handled\t\t\t" + off +
+                         "list-mail=yes\n");
+}
+
+// A line break or tab decoded from the message never breaks the output's lines or columns.
+TEST_F(CliClassify, EachOutputLineStaysOneLine) {
+    mail.write("crlf.eml", "From: ann@example.com\r\nTo: list@list.example\r\n"
+                           "Subject: =?utf-8?q?subscribe_bo@example.net=0D=0Ainjected=0Aline?=\r\n\r\n");
+    mail.write("tab.eml", "From: ann@example.com\r\nTo: list@list.example\r\nSubject: hi\r\n\r\n"
+                          "subscribe cy@example.org\tnews\r\n");
+    const std::string crlf = mail.file("crlf.eml"), tab = mail.file("tab.eml");
+    auto r = run({"classify", "--dry-run", crlf, tab});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, crlf + "\tsubscribe\tbo@example.net\n" + tab + "\tsubscribe\tcy@example.org\\tnews\n");
 }
 
 TEST_F(CliClassify, UnreadableFilesFailTheRunButNotTheOthers) {
@@ -151,9 +181,9 @@ TEST_F(CliClassify, ConfirmationsRoundTripThroughTheSink) {
     EXPECT_EQ(ack.rcptTo, std::vector<std::string>{"bob@example.com"});
     EXPECT_EQ(ParsedMail(ack.bytes).subject(), "Mailing List Subscription");
 
-    // A token works once: the same reply again is handled, logged, and changes nothing.
+    // A token works once: the same reply again is logged, changes nothing and is not handled.
     r = run({"classify", reply});
-    EXPECT_EQ(r.out, reply + "\tconfirmed\t\n");
+    EXPECT_EQ(r.out, reply + "\tnot-handled\t\n");
     EXPECT_EQ(items(), (std::vector<std::string>{"old@example.com", "bob@example.com"}));
     EXPECT_NE(home.read("DB/log.txt").find("Unknown confirmation token in a message from bob@example.com"),
               std::string::npos);
@@ -182,7 +212,7 @@ TEST_F(CliClassify, ConfirmationsRoundTripThroughTheSink) {
     }
     const std::string late = eml("late.eml", "old@example.com", "confirm " + token2, "");
     r = run({"classify", late});
-    EXPECT_EQ(r.out, late + "\tconfirmed\t\n");
+    EXPECT_EQ(r.out, late + "\tnot-handled\t\n");
     EXPECT_EQ(items(), (std::vector<std::string>{"old@example.com", "bob@example.com"}));
     EXPECT_NE(home.read("DB/log.txt").find("Expired confirmation token in a message from old@example.com"),
               std::string::npos);

@@ -43,6 +43,19 @@ TEST_F(CliHarvest, MailFolderLinesAndActions) {
     EXPECT_EQ(run({"harvest", "Mail//Missing"}).exitCode, 1);
 }
 
+TEST_F(CliHarvest, AContactsFolderByThePathFoldersPrints) {
+    ::mkdir(mail.file(".Contacts").c_str(), 0700);
+    mail.write(".Contacts/a.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Fox;Fay\r\nEMAIL:fay@example.com\r\nEND:VCARD\r\n");
+    CliResult folders = run({"folders"});
+    ASSERT_NE(folders.out.find("Mail//Contacts*\n"), std::string::npos) << folders.out;
+    for (const char *path : {"Mail//Contacts*", "Mail//Contacts"}) {
+        CliResult r = run({"harvest", path});
+        EXPECT_EQ(r.exitCode, 0) << path << ": " << r.err;
+        EXPECT_EQ(r.out, "fay@example.com\n") << path;
+    }
+}
+
 TEST_F(CliHarvest, ContactsAndFiles) {
     home.write("book.vcf",
                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Fox;Fay\r\nEMAIL:fay@example.com\r\nEND:VCARD\r\n");

@@ -55,6 +55,36 @@ TEST_F(CliScan, HandlesTheListFolderAndCountsOutcomes) {
     EXPECT_NE(r.out.find("not-handled\t1\n"), std::string::npos) << r.out;
 }
 
+// Under cron nobody answers: a request naming an unknown group goes to the error list and the scan
+// goes on; with --yes a message still cannot make a group.
+TEST_F(CliScan, UnattendedScansNeverAskAboutGroupsNamedByMail) {
+    ASSERT_EQ(run({"config", "set", "MailingListFolder", "Mail//Lists"}).exitCode, 0);
+    deliver(1, "ann@example.com", "subscribe newgroup");
+    deliver(2, "bob@example.com", "subscribe");
+    CliResult r = run({"scan"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("subscribe\t2\n"), std::string::npos) << r.out;
+    CliResult list = run({"list"});
+    EXPECT_NE(list.out.find("bob@example.com"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("ann@example.com"), std::string::npos) << list.out;
+    EXPECT_NE(home.read("DB/Errors.txt").find("ADD ann@example.com newgroup"), std::string::npos);
+    EXPECT_FALSE(mail.exists(".Lists/new/1700000001.M1P1.host"));
+    EXPECT_FALSE(mail.exists(".Lists/new/1700000002.M1P1.host"));
+
+    const std::string longGroup(60, 'g');
+    deliver(3, "cy@example.org", "subscribe othergroup");
+    deliver(4, "dee@example.org", "subscribe " + longGroup);
+    r = run({"--yes", "scan"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("subscribe\t2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"groups"}).out.find("othergroup"), std::string::npos);
+    EXPECT_EQ(run({"groups"}).out.find(longGroup.substr(0, 50)), std::string::npos);
+    const std::string errors = home.read("DB/Errors.txt");
+    EXPECT_NE(errors.find("ADD cy@example.org othergroup"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("ADD dee@example.org " + longGroup.substr(0, 50) + "..."), std::string::npos)
+        << errors;
+}
+
 TEST_F(CliScan, FailuresOfTheFolderChoice) {
     CliResult r = run({"scan"});
     EXPECT_EQ(r.exitCode, 1);

@@ -58,12 +58,15 @@ TEST_F(ConfirmTest, SubscribingSomeoneElseAsksThemFirst) {
     EXPECT_EQ(acks[0].address, "bo@example.net");
     EXPECT_EQ(pending->count(), 0);
 
-    // A token works once.
+    // A token works once: used again it confirms nothing, and the reply stays for the operator
+    // (not read as a request either, though it names the subscribe address's sender).
     listdb::exec(db.handle(), "DELETE FROM mailist");
-    auto again = classify("confirm " + token, {}, "bo@example.net");
-    EXPECT_TRUE(again.handled);
-    EXPECT_EQ(again.outcome, Outcome::Confirmed);
+    auto again = classify("confirm " + token, {"subscribe"}, "bo@example.net");
+    EXPECT_FALSE(again.handled);
+    EXPECT_EQ(again.outcome, Outcome::NotHandled);
     EXPECT_TRUE(again.addresses.empty());
+    EXPECT_EQ(again.explanation(), "auto-reply=off,delivery-warning=off,web-form=off,bounce=off,"
+                                   "list-mail=no,confirmation=yes");
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(logMessages().back(), "Unknown confirmation token in a message from bo@example.net");
 }
@@ -118,7 +121,8 @@ TEST_F(ConfirmTest, ExpiredTokensAreRefused) {
     EXPECT_EQ(classify("confirm " + tokenOf(sent[0]), {}).addresses, V{"bo@example.net"});
     clock += 1;
     auto r = classify("confirm " + tokenOf(sent[1]), {}, "cy@example.org");
-    EXPECT_TRUE(r.handled);
+    EXPECT_FALSE(r.handled);
+    EXPECT_EQ(r.outcome, Outcome::NotHandled);
     EXPECT_TRUE(r.addresses.empty());
     EXPECT_EQ(items(), V{"bo@example.net"});
     EXPECT_EQ(logMessages().back(), "Expired confirmation token in a message from cy@example.org for the "

@@ -104,6 +104,9 @@ public:
         return viewerSaveTo;
     }
     core::StaggerAnswer staggerDialog(int seconds) override;
+    // False plays an operator with nobody to ask, or with its answers given in advance.
+    bool answersInPerson = true;
+    bool personAnswers() const override { return answersInPerson; }
 
 private:
     struct Step {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "incoming/bounce/mail_system.h"
+#include "incoming/classify/list_mail.h"
 #include "incoming/classify/word_lists.h"
 #include "incoming/confirm/confirmations.h"
 #include "listdb/entry_operations.h"
@@ -48,6 +49,15 @@ char upperByte(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 } // namespace
+
+bool namesAcceptableGroups(const std::string &groups) {
+    if (groups.find(',') == std::string::npos)
+        return listdb::mailGroupAcceptable(groups);
+    for (const std::string &group : core::SplitToList(groups, ",", false, false))
+        if (!listdb::mailGroupAcceptable(group))
+            return false;
+    return true;
+}
 
 const char *outcomeName(Outcome o) {
     switch (o) {
@@ -93,6 +103,10 @@ Classifier::Classifier(ClassifierServices services) : s_(services) {}
 
 std::string Classifier::prepareSubject(const std::string &subject) {
     std::string s = core::trim(subject);
+    // A subject is one line: a line break decoded from an encoded word parts words, as a blank does.
+    for (char &c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
     while (startsNoCase(s, "RE:"))
         s = core::trim(s.substr(3));
     while (startsNoCase(s, "FWD:"))
@@ -191,99 +205,180 @@ bool Classifier::fromMailSystem(const CurrentMessage &m) {
     return *fromMailSystem_;
 }
 
+const char *ruleName(Rule r) {
+    switch (r) {
+    case Rule::AutoReply:
+        return "auto-reply";
+    case Rule::DeliveryWarning:
+        return "delivery-warning";
+    case Rule::WebForm:
+        return "web-form";
+    case Rule::Bounce:
+        return "bounce";
+    case Rule::ListMail:
+        return "list-mail";
+    case Rule::Confirmation:
+        return "confirmation";
+    case Rule::Request:
+    default:
+        return "request";
+    }
+}
+
+std::string Classification::explanation() const {
+    static const char *const kVerdicts[] = {"", "off", "no", "yes", "error"};
+    std::string out;
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        if (verdicts[i] == Verdict::NotReached)
+            continue;
+        if (!out.empty())
+            out += ',';
+        out += ruleName(static_cast<Rule>(i));
+        out += '=';
+        out += kVerdicts[static_cast<int>(verdicts[i])];
+    }
+    return out;
+}
+
+// The order in which the rules are tried. Mail from a list or a list manager is never a request of
+// its sender, but its bounces and automatic replies are still read as such.
+const std::array<Classifier::RuleRow, kRuleCount> Classifier::kRules = {{
+    {Rule::AutoReply, &Classifier::autoReplyRule, false},
+    {Rule::DeliveryWarning, &Classifier::deliveryWarningRule, false},
+    {Rule::WebForm, &Classifier::webFormRule, false},
+    {Rule::Bounce, &Classifier::bounceRule, false},
+    {Rule::ListMail, &Classifier::listMailRule, false},
+    {Rule::Confirmation, &Classifier::confirmationRule, true},
+    {Rule::Request, &Classifier::requestRule, true},
+}};
+
 Classification Classifier::processEntry(CurrentMessage &m) {
     finding_.reset();
     fromMailSystem_.reset();
+    listMail_.reset();
     Classification result;
     const std::vector<std::string> lines = prepareLines(m.edtsubject, m.Memo1);
-    const std::string &line0 = firstLine(lines);
-    const core::Settings &set = s_.settings;
-
-    try {
-        // Mail systems mark their failure notices auto-replied too: those are left to the bounce test.
-        if (set.RemoveOutofOffice &&
-            (contains(line0, kOutOfOffice) ||
-             (isAutomaticReply(m) && !bounce::isDeliveryNotice(m.message.get(), fromMailSystem(m))))) {
-            result.handled = true;
-            result.outcome = Outcome::AutoReply;
-            return result;
-        }
-        if (set.DeleteDeliveryWarnings &&
-            (contains(line0, kDelayed) || contains(line0, kCouldNotSend) ||
-             (set.SmartBounces && finding(lines, m).kind == BounceKind::Delayed))) {
-            result.handled = true;
-            result.outcome = Outcome::DeliveryWarning;
-            if (finding_ && finding_->kind == BounceKind::Delayed)
-                result.rule = finding_->rule;
-            return result;
-        }
-        if (set.ProcessWebForms && contains(line0, set.WebFormSubject)) {
-            result.handled = ProcessForm(lines, m, result);
-            if (!result.handled)
+    Work w{m, lines, result};
+    for (const RuleRow &row : kRules) {
+        Verdict &verdict = result.verdicts[static_cast<std::size_t>(row.rule)];
+        if (row.errorsReachCaller) {
+            verdict = (this->*row.test)(w);
+        } else {
+            try {
+                verdict = (this->*row.test)(w);
+            } catch (const std::exception &e) {
+                // The rule is left out and the next one tried; what it had decided is undone.
+                s_.logs.debug("ProcessEntry", std::string(ruleName(row.rule)) + " rule failed: " + e.what());
+                result.handled = false;
                 result.outcome = Outcome::NotHandled;
-            return result;
+                result.addresses.clear();
+                result.rule.clear();
+                verdict = Verdict::Failed;
+            }
         }
-    } catch (const std::exception &) {
-        // An error in these tests leaves the message to the bounce test.
-        result = Classification{};
+        if (verdict == Verdict::Decided)
+            break;
     }
-
-    if (bounceTest(lines, m, result))
-        return result;
-    result = Classification{};
-    if (confirmedRequest(lines, m, result))
-        return result;
-    result = Classification{};
-    requests(lines, m, result);
     return result;
+}
+
+Verdict Classifier::autoReplyRule(Work &w) {
+    if (!s_.settings.RemoveOutofOffice)
+        return Verdict::Off;
+    // Mail systems mark their failure notices auto-replied too: those are left to the bounce rule.
+    if (!contains(firstLine(w.lines), kOutOfOffice) &&
+        !(isAutomaticReply(w.m) && !bounce::isDeliveryNotice(w.m.message.get(), fromMailSystem(w.m))))
+        return Verdict::No;
+    w.result.handled = true;
+    w.result.outcome = Outcome::AutoReply;
+    return Verdict::Decided;
+}
+
+Verdict Classifier::deliveryWarningRule(Work &w) {
+    if (!s_.settings.DeleteDeliveryWarnings)
+        return Verdict::Off;
+    const std::string &line0 = firstLine(w.lines);
+    if (!contains(line0, kDelayed) && !contains(line0, kCouldNotSend) &&
+        !(s_.settings.SmartBounces && finding(w.lines, w.m).kind == BounceKind::Delayed))
+        return Verdict::No;
+    w.result.handled = true;
+    w.result.outcome = Outcome::DeliveryWarning;
+    if (finding_ && finding_->kind == BounceKind::Delayed)
+        w.result.rule = finding_->rule;
+    return Verdict::Decided;
+}
+
+Verdict Classifier::webFormRule(Work &w) {
+    const core::Settings &set = s_.settings;
+    if (!set.ProcessWebForms)
+        return Verdict::Off;
+    // A form mailer writes to the list folder itself; a newsletter that quotes the subject is no form.
+    if (!contains(firstLine(w.lines), set.WebFormSubject) || listMail(w.m))
+        return Verdict::No;
+    // The form's result is the message's, whatever it is.
+    w.result.handled = ProcessForm(w.lines, w.m, w.result);
+    if (!w.result.handled)
+        w.result.outcome = Outcome::NotHandled;
+    return Verdict::Decided;
+}
+
+Verdict Classifier::bounceRule(Work &w) {
+    if (!s_.settings.FailedMail)
+        return Verdict::Off;
+    return bounceTest(w.lines, w.m, w.result) ? Verdict::Decided : Verdict::No;
+}
+
+Verdict Classifier::listMailRule(Work &w) {
+    // Sent to many by a list or its manager (RFC 2369, RFC 2919): not a request of its sender.
+    return listMail(w.m) ? Verdict::Decided : Verdict::No;
+}
+
+bool Classifier::listMail(const CurrentMessage &m) {
+    if (!listMail_)
+        listMail_ = isListMail(m);
+    return *listMail_;
 }
 
 bool Classifier::bounceTest(const std::vector<std::string> &lines, CurrentMessage &m,
                             Classification &result) {
-    if (!s_.settings.FailedMail)
-        return false;
     if (!s_.settings.SmartBounces)
         return plainBounce(lines, m, result);
-    try {
-        const BounceFinding &f = finding(lines, m);
-        if (f.kind == BounceKind::Failed) {
-            s_.logs.debug("ProcessEntry", "Process Bounce");
-            for (const auto &address : f.recipients)
-                s_.ops.processbounce(address, m.edtdate);
-            s_.stats.AddStatRecord(listdb::StatBounce, m.edtdate);
-        } else if (f.kind == BounceKind::Complaint) {
-            // A complaint the operator does not want acted on, or one that names nobody, stays for him
-            // to read; it is not taken for a request either.
-            if (!s_.settings.RemoveComplainers || f.recipients.empty()) {
-                result.rule = f.rule;
-                return true;
-            }
-            // A complaint is taken as a removal from every group, without an acknowledgement.
-            for (const auto &address : f.recipients)
-                s_.ops.insertentry({.Add = false,
-                                    .Email = address,
-                                    .CountStats = true,
-                                    .Acknowledge = false,
-                                    .DateText = m.edtdate,
-                                    .Comments = "Change enacted by a complaint about mail to " + address,
-                                    .Group = "all"});
-        } else if (f.kind == BounceKind::Delayed ||
-                   bounce::isDeliveryNotice(m.message.get(), fromMailSystem(m))) {
-            // A delivery notice that fails nobody (a warning kept by the operator, a report of
-            // success) stays for him to read: a mail system's notice is never a list request.
+    const BounceFinding &f = finding(lines, m);
+    if (f.kind == BounceKind::Failed) {
+        s_.logs.debug("ProcessEntry", "Process Bounce");
+        for (const auto &address : f.recipients)
+            s_.ops.processbounce(address, m.edtdate);
+        s_.stats.AddStatRecord(listdb::StatBounce, m.edtdate);
+    } else if (f.kind == BounceKind::Complaint) {
+        // A complaint the operator does not want acted on, or one that names nobody, stays for him
+        // to read; it is not taken for a request either.
+        if (!s_.settings.RemoveComplainers || f.recipients.empty()) {
             result.rule = f.rule;
             return true;
-        } else {
-            return false;
         }
-        result.handled = true;
-        result.outcome = f.kind == BounceKind::Failed ? Outcome::Bounce : Outcome::Unsubscribe;
-        result.addresses = f.recipients;
+        // A complaint is taken as a removal from every group, without an acknowledgement.
+        for (const auto &address : f.recipients)
+            s_.ops.insertentry({.Add = false,
+                                .Email = address,
+                                .CountStats = true,
+                                .Acknowledge = false,
+                                .DateText = m.edtdate,
+                                .Comments = "Change enacted by a complaint about mail to " + address,
+                                .Group = "all"});
+    } else if (f.kind == BounceKind::Delayed ||
+               bounce::isDeliveryNotice(m.message.get(), fromMailSystem(m))) {
+        // A delivery notice that fails nobody (a warning kept by the operator, a report of
+        // success) stays for him to read: a mail system's notice is never a list request.
         result.rule = f.rule;
         return true;
-    } catch (const std::exception &) {
+    } else {
         return false;
     }
+    result.handled = true;
+    result.outcome = f.kind == BounceKind::Failed ? Outcome::Bounce : Outcome::Unsubscribe;
+    result.addresses = f.recipients;
+    result.rule = f.rule;
+    return true;
 }
 
 bool Classifier::plainBounce(const std::vector<std::string> &lines, CurrentMessage &m,
@@ -311,26 +406,29 @@ bool Classifier::plainBounce(const std::vector<std::string> &lines, CurrentMessa
     return false;
 }
 
-bool Classifier::confirmedRequest(const std::vector<std::string> &lines, CurrentMessage &m,
-                                  Classification &result) {
+Verdict Classifier::confirmationRule(Work &w) {
     if (!s_.confirmations)
-        return false;
+        return Verdict::Off;
+    CurrentMessage &m = w.m;
+    Classification &result = w.result;
     // An automatic reply quoting the confirmation's subject (a vacation notice) never confirms,
     // whatever RemoveOutofOffice says: only a person answering may carry the request out.
-    if (isAutomaticReply(m) || (!lines.empty() && contains(lines[0], kOutOfOffice)))
-        return false;
-    std::string token = Confirmations::findToken(lines);
+    if (isAutomaticReply(m) || contains(firstLine(w.lines), kOutOfOffice))
+        return Verdict::No;
+    std::string token = Confirmations::findToken(w.lines);
     if (token.empty())
-        return false;
+        return Verdict::No;
+    // A token used already, or expired, confirms nothing: the reply stays for the operator (the
+    // change log names it), and is not read as a request either.
     PendingRequest r;
+    if (s_.confirmations->take(token, m.edtsender, r) != Confirmations::Lookup::Found)
+        return Verdict::Decided;
     result.handled = true;
     result.outcome = Outcome::Confirmed;
-    if (s_.confirmations->take(token, m.edtsender, r) != Confirmations::Lookup::Found)
-        return true;
     if (r.kind == PendingKind::Change) {
         s_.ops.ChangeEmailAddress(r.email, r.newEmail, false, false);
         result.addresses = {r.email, r.newEmail};
-        return true;
+        return Verdict::Decided;
     }
     bool add = r.kind == PendingKind::Add;
     s_.logs.debug("ProcessEntry", add ? "AddRecord" : "RemoveRecord");
@@ -342,19 +440,21 @@ bool Classifier::confirmedRequest(const std::vector<std::string> &lines, Current
                                         .Comments = r.comments,
                                         .Fields = r.fields,
                                         .FullName = r.fullName,
-                                        .Group = r.group});
+                                        .Group = r.group,
+                                        .FromMail = true});
     result.addresses = {outcomes.empty() ? core::AddressOnly(r.email) : outcomes.front().address};
-    return true;
+    return Verdict::Decided;
 }
 
-bool Classifier::requests(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result) {
+Verdict Classifier::requestRule(Work &w) {
+    CurrentMessage &m = w.m;
+    Classification &result = w.result;
     size_t count = s_.settings.OnlyScanSubject ? 1 : 4;
-    for (size_t i = 0; i < lines.size() && i < count; ++i) {
+    for (size_t i = 0; i < w.lines.size() && i < count; ++i) {
         std::string oldAddress, newAddress;
-        LineRequest r = ParseRequestLine(lines[i], m, oldAddress, newAddress);
+        LineRequest r = ParseRequestLine(w.lines[i], m, oldAddress, newAddress);
         if (r == LineRequest::Rejected)
             continue;
-        result.handled = true;
         if (r == LineRequest::Change) {
             if (s_.confirmations && s_.confirmations->needed(oldAddress, m.edtsender, false)) {
                 PendingRequest p;
@@ -366,19 +466,21 @@ bool Classifier::requests(const std::vector<std::string> &lines, CurrentMessage 
                 result.outcome = result.handled ? Outcome::ConfirmRequested : Outcome::NotHandled;
                 if (result.handled)
                     result.addresses = {core::AddressOnly(oldAddress)};
-                return result.handled;
+                return Verdict::Decided;
             }
             s_.ops.ChangeEmailAddress(oldAddress, newAddress, false, false);
+            result.handled = true;
             result.outcome = Outcome::Change;
             result.addresses = {oldAddress, newAddress};
-            return true;
+            return Verdict::Decided;
         }
-        if (m.edtemail.empty()) {
-            result.handled = false;
-            return false;
-        }
+        if (m.edtemail.empty())
+            return Verdict::Decided; // a request without an address: not handled
         const std::string comments = "Change enacted by e-mail sent by " + m.edtsender;
-        if (s_.confirmations && s_.confirmations->needed(m.edtemail, m.edtsender, false)) {
+        // A group the message may not name is refused at once (to the error list): nobody is asked
+        // to confirm it.
+        if (s_.confirmations && s_.confirmations->needed(m.edtemail, m.edtsender, false) &&
+            namesAcceptableGroups(m.edtcategory)) {
             PendingRequest p;
             p.kind = m.chkdoadd ? PendingKind::Add : PendingKind::Remove;
             p.email = m.edtemail;
@@ -390,7 +492,7 @@ bool Classifier::requests(const std::vector<std::string> &lines, CurrentMessage 
             result.outcome = result.handled ? Outcome::ConfirmRequested : Outcome::NotHandled;
             if (result.handled)
                 result.addresses = {core::AddressOnly(m.edtemail)};
-            return result.handled;
+            return Verdict::Decided;
         }
         s_.logs.debug("ProcessEntry", m.chkdoadd ? "AddRecord" : "RemoveRecord");
         auto outcomes = s_.ops.insertentry({.Add = m.chkdoadd,
@@ -400,12 +502,14 @@ bool Classifier::requests(const std::vector<std::string> &lines, CurrentMessage 
                                             .DateText = m.edtdate,
                                             .Comments = comments,
                                             .FullName = m.edtname,
-                                            .Group = m.edtcategory});
+                                            .Group = m.edtcategory,
+                                            .FromMail = true});
+        result.handled = true;
         result.outcome = m.chkdoadd ? Outcome::Subscribe : Outcome::Unsubscribe;
         result.addresses = {outcomes.empty() ? core::AddressOnly(m.edtemail) : outcomes.front().address};
-        return true;
+        return Verdict::Decided;
     }
-    return false;
+    return Verdict::No;
 }
 
 LineRequest Classifier::ParseRequestLine(const std::string &line, CurrentMessage &m, std::string &changeOld,

@@ -1,12 +1,14 @@
-// The classifier of list mail: automatic replies, delivery warnings, web forms, bounces, confirmed
-// and plain requests, each carried out through the entry operations; the answer is whether the
-// message was handled, with the outcome and the addresses acted on.
+// The classifier of list mail: a table of rules tried in order (automatic replies, delivery
+// warnings, web forms, bounces, mail from lists, confirmations, requests), requests carried out
+// through the entry operations; the answer is whether the message was handled, with the outcome,
+// the addresses acted on and each rule's verdict.
 #pragma once
 
 #include "incoming/bounce/bounce_reader.h"
 #include "incoming/reader/message_reader.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,11 +56,26 @@ enum class Outcome {
 // "auto-reply", "delivery-warning", ... as the command line prints them.
 const char *outcomeName(Outcome outcome);
 
+// The rules of classification in the order they are tried; the first that decides ends it.
+enum class Rule { AutoReply, DeliveryWarning, WebForm, Bounce, ListMail, Confirmation, Request };
+inline constexpr std::size_t kRuleCount = 7;
+// "auto-reply", "delivery-warning", "web-form", "bounce", "list-mail", "confirmation", "request".
+const char *ruleName(Rule rule);
+
+// How one rule went: not reached (an earlier rule decided), turned off by its setting, did not
+// apply, decided the outcome, or failed (the next rule is tried).
+enum class Verdict : unsigned char { NotReached, Off, No, Decided, Failed };
+
 struct Classification {
     bool handled = false;
     Outcome outcome = Outcome::NotHandled;
-    std::vector<std::string> addresses; // acted on, in order
-    std::string rule;                   // a bounce's finding rule
+    std::vector<std::string> addresses;            // acted on, in order
+    std::string rule;                              // the bounce reader's finding rule, when it read one
+    std::array<Verdict, kRuleCount> verdicts = {}; // by Rule
+
+    // The rules reached, in order, with their verdicts: "auto-reply=off,delivery-warning=no,...,
+    // bounce=yes" (error for a rule that failed).
+    std::string explanation() const;
 };
 
 // What classification works with.
@@ -71,6 +88,9 @@ struct ClassifierServices {
     // The reader of delivery reports used when SmartBounces is on; empty: readBounce.
     std::function<BounceFinding(const BounceInput &, const BounceContext &)> bounceReader;
 };
+
+// Whether each group of a comma-separated list is one a message may name (listdb::mailGroupAcceptable).
+bool namesAcceptableGroups(const std::string &groups);
 
 // The request a line holds (ParseRequestLine).
 enum class LineRequest { Rejected, Request, Change };
@@ -101,21 +121,45 @@ public:
     static bool isAutomaticReply(const ListMessage &m);
 
 private:
+    // One message on its way through the rules.
+    struct Work {
+        CurrentMessage &m;
+        const std::vector<std::string> &lines; // line 0 and the body
+        Classification &result;
+    };
+    // A row of the rule table: the rule, its test, and whether its errors reach the caller (a
+    // request's errors in the entry operations do) or are recorded and the next rule is tried.
+    struct RuleRow {
+        Rule rule;
+        Verdict (Classifier::*test)(Work &);
+        bool errorsReachCaller;
+    };
+    static const std::array<RuleRow, kRuleCount> kRules;
+
+    Verdict autoReplyRule(Work &w);
+    Verdict deliveryWarningRule(Work &w);
+    Verdict webFormRule(Work &w);
+    Verdict bounceRule(Work &w);
+    Verdict listMailRule(Work &w);
+    Verdict confirmationRule(Work &w);
+    Verdict requestRule(Work &w);
+
     bool bounceTest(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
     bool plainBounce(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
     const BounceFinding &finding(const std::vector<std::string> &lines, const CurrentMessage &m);
     bool phraseApplies(const std::string &line0, const std::string &sender) const;
-    bool confirmedRequest(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
-    bool requests(const std::vector<std::string> &lines, CurrentMessage &m, Classification &result);
 
     // isFromMailSystem of the message, which several tests ask.
     bool fromMailSystem(const CurrentMessage &m);
+    // isListMail of the message (the web-form and list-mail rules ask).
+    bool listMail(const CurrentMessage &m);
     // The list's own addresses for the bounce reader, made again only when their settings change.
     const BounceContext &bounceContext();
 
     ClassifierServices s_;
     std::optional<BounceFinding> finding_; // read once per message, when first needed
     std::optional<bool> fromMailSystem_;   // the same
+    std::optional<bool> listMail_;         // the same
     std::optional<BounceContext> context_;
     std::array<std::string, 4> ownSettings_;                       // the settings context_ was made from
     std::optional<std::pair<std::string, std::string>> recipient_; // edtFirstRecipient, its address

@@ -39,7 +39,8 @@ bool Classifier::ProcessForm(const std::vector<std::string> &lines, CurrentMessa
         const core::TORVAddress fields{value[4], value[5], value[6],  value[7],
                                        value[8], value[9], value[10], value[11]};
         const std::string comments = "Change enacted by web form sent by " + address;
-        if (s_.confirmations && s_.confirmations->needed(address, m.edtsender, true)) {
+        if (s_.confirmations && s_.confirmations->needed(address, m.edtsender, true) &&
+            namesAcceptableGroups(value[2])) {
             PendingRequest p;
             p.kind = add ? PendingKind::Add : PendingKind::Remove;
             p.email = address;
@@ -64,7 +65,8 @@ bool Classifier::ProcessForm(const std::vector<std::string> &lines, CurrentMessa
                                             .Comments = comments,
                                             .Fields = fields,
                                             .FullName = value[3],
-                                            .Group = value[2]});
+                                            .Group = value[2],
+                                            .FromMail = true});
         if (!outcomes.empty())
             result.addresses = {outcomes.front().address};
         return true;

@@ -1,0 +1,51 @@
+// Classifying message files: reading, the per-message transaction and its statistics, the dry run.
+#include "app/classify_messages.h"
+
+#include "app/application.h"
+#include "listdb/statistics.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace orv::app {
+
+ClassifyMessages::ClassifyMessages(Application &app, bool dryRun) : app_(app), parts_(app, dryRun) {
+    if (dryRun)
+        dryRun_.emplace(app.db.handle());
+}
+
+ClassifyMessages::~ClassifyMessages() = default;
+
+MessageClassified ClassifyMessages::classifyMessage(std::string_view bytes) {
+    MessageClassified out;
+    const core::Settings &set = app_.settings;
+    try {
+        // A message's changes and their statistics counts commit together, once.
+        listdb::Transaction tx(app_.db.handle());
+        listdb::StatBatch counts(app_.stats);
+        auto m = incoming::currentMessageOf(incoming::readMessage(bytes, set.SenderAddressMethod), set);
+        out.classification = parts_.classifier().processEntry(m);
+        counts.write();
+        tx.commit();
+    } catch (const std::exception &e) {
+        out.classification = incoming::Classification{};
+        out.error = e.what();
+    }
+    return out;
+}
+
+MessageClassified ClassifyMessages::classifyFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in)
+        bytes << in.rdbuf();
+    if (!in || in.bad()) {
+        MessageClassified out;
+        out.read = false;
+        out.error = "cannot be read";
+        return out;
+    }
+    return classifyMessage(bytes.str());
+}
+
+} // namespace orv::app

@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 #include "cli/request_checks.h"
 
-#include "core/settings_files.h"
 #include "core/text.h"
 #include "views/import.h"
 #include "views/import_text.h"
@@ -72,9 +71,9 @@ int importRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         return ExitFailed;
     req.group = args.valueOr("--group", ctx.app.settings.defaultcategory);
     if (!req.singleColumn) {
-        std::string content;
-        if (core::readWholeFile(req.file, content) == core::FileRead::Ok) {
-            const auto lines = views::importLines(content).value_or(std::vector<std::string>{});
+        // The heading row and the first data line tell all this; the import itself reads as it goes.
+        if (const auto first2 = views::importFirstLines(req.file, 2)) {
+            const auto &lines = *first2;
             if (views::ImportColumnMapping::looksLikeHeading(lines))
                 req.mapping.headerRow = true;
             // The mapping holds as many rows as the file has fields: an E-mail row beyond the

@@ -6,7 +6,6 @@
 #include "cli/args.h"
 #include "cli/cli_operator.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,12 +49,10 @@ struct CommandContext {
 // The commands in the order `orvantis --help` lists them.
 const std::vector<Command> &allCommands();
 
-// Starts the desktop in the home folder chosen (argc/argv as the process got them); its exit code.
-using DesktopStart = std::function<int(const std::string &home, int argc, char **argv)>;
-
 // The whole command line: global options, then the command; returns the exit code. Without a command
-// the desktop starts when there is one and a display to show it on; otherwise the help is printed.
-int main(int argc, char **argv, const DesktopStart &desktop = {});
+// the process becomes the desktop executable beside this one (same arguments) when a display can show
+// it; otherwise the help is printed.
+int main(int argc, char **argv);
 
 // Whether a window can be shown: a display named in DISPLAY or WAYLAND_DISPLAY, or a Qt platform
 // chosen explicitly (QT_QPA_PLATFORM, as the headless offscreen platform of the tests).

@@ -1,12 +1,15 @@
 // The orvantis binary's dispatcher: global options, then the subcommand from the command table; no
-// subcommand starts the desktop, or prints the help where no display can show it.
+// subcommand hands over to the desktop executable beside this one, or prints the help where no
+// display can show the desktop or the desktop is not installed.
 #include "cli/command.h"
 #include "core/app_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace orv::cli {
 
@@ -32,16 +35,36 @@ void printHelp(std::ostream &out) {
     out << "\n`orvantis COMMAND --help` describes a command.\n";
 }
 
-int runDesktop(const std::string &home, int argc, char **argv, const DesktopStart &desktop) {
-    if (desktop && displayAvailable())
-        return desktop(home, argc, argv);
-    if (desktop)
+const char *kDesktopProgram = "orvantis-desktop";
+
+// Replaces this process by the desktop executable beside it, with the same arguments; returns only
+// when it could not be started.
+void handOverToDesktop(char **argv) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return;
+    const std::string desktop = (self.parent_path() / kDesktopProgram).string();
+    argv[0] = const_cast<char *>(desktop.c_str());
+    ::execv(desktop.c_str(), argv);
+}
+
+// Without a command: the desktop when a display can show it, else the help and the folders in use.
+int startDesktop(const core::HomeChoice &home, char **argv) {
+    if (displayAvailable()) {
+        handOverToDesktop(argv);
+        std::cout << "orvantis: the desktop (" << kDesktopProgram
+                  << ") is not installed beside this program; the commands below work without it.\n\n";
+    } else {
         std::cout << "orvantis: no display to show the desktop on (DISPLAY and WAYLAND_DISPLAY are unset); "
                      "the commands below work without one.\n\n";
+    }
+    if (!home.notice.empty())
+        std::cerr << home.notice << "\n";
     printHelp(std::cout);
-    std::cout << "\nHome folder:     " << home << "\n"
-              << "Settings folder: " << core::resolveSettingsFolder(home) << "\n"
-              << "Database folder: " << core::defaultDatabaseFolder(home) << "\n";
+    std::cout << "\nHome folder:     " << home.path << "\n"
+              << "Settings folder: " << core::resolveSettingsFolder(home.path) << "\n"
+              << "Database folder: " << core::defaultDatabaseFolder(home.path) << "\n";
     return ExitOk;
 }
 } // namespace
@@ -55,7 +78,7 @@ bool displayAvailable() {
     return false;
 }
 
-int main(int argc, char **argv, const DesktopStart &desktop) {
+int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string home;
     AnswerMode mode = AnswerMode::Ask;
@@ -84,10 +107,10 @@ int main(int argc, char **argv, const DesktopStart &desktop) {
         }
     }
     const core::HomeChoice chosen = core::chooseHome(core::HomeSources::current(home));
+    if (i == args.size()) // the desktop chooses the home again, and says so when it is the fallback
+        return startDesktop(chosen, argv);
     if (!chosen.notice.empty())
         std::cerr << chosen.notice << "\n";
-    if (i == args.size())
-        return runDesktop(chosen.path, argc, argv, desktop);
 
     const std::string name = args[i];
     const auto &cmds = allCommands();

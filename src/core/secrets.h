@@ -38,18 +38,22 @@ private:
     std::string path_;
 };
 
-// Secrets in the desktop keyring (Secret Service through libsecret), one item per name with the
-// attribute key=<name>. A secret still in the file of an earlier run without a keyring is read from
-// there and leaves the file when it is next kept, so that switching stores loses nothing.
+// Secrets in the desktop keyring (Secret Service through libsecret), one item per name and settings
+// folder (attributes key=<name>, folder=<settings folder>), so that each home keeps its own passwords.
+// An item of the earlier form, keyed by name only, is moved to this folder's key on first read. A
+// secret still in the file of an earlier run without a keyring is read from there and leaves the file
+// when it is next kept, so that switching stores loses nothing.
 class KeyringSecretStore : public SecretStore {
 public:
-    explicit KeyringSecretStore(std::shared_ptr<FileSecretStore> earlierFile = nullptr)
-        : file_(std::move(earlierFile)) {}
+    explicit KeyringSecretStore(std::string settingsFolder,
+                                std::shared_ptr<FileSecretStore> earlierFile = nullptr);
     std::optional<std::string> get(const std::string &name) override;
     bool put(const std::string &name, const std::string &value) override;
     const char *kind() const override { return "keyring"; }
 
 private:
+    std::optional<std::string> takeNameOnlyItem(const std::string &name);
+    std::string folder_;
     std::shared_ptr<FileSecretStore> file_;
 };
 

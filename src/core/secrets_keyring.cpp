@@ -3,6 +3,7 @@
 #include "core/secrets.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
@@ -17,6 +18,8 @@ const SecretSchema *schema() {
         x.flags = SECRET_SCHEMA_NONE;
         x.attributes[0].name = "key";
         x.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        x.attributes[1].name = "folder"; // the settings folder: one item per home
+        x.attributes[1].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
         return x;
     }();
     return &s;
@@ -101,9 +104,15 @@ bool secretServiceAvailable(int timeoutMs) {
     return owned;
 }
 
+KeyringSecretStore::KeyringSecretStore(std::string settingsFolder,
+                                       std::shared_ptr<FileSecretStore> earlierFile)
+    : folder_(std::filesystem::absolute(settingsFolder).lexically_normal().string()),
+      file_(std::move(earlierFile)) {}
+
 std::optional<std::string> KeyringSecretStore::get(const std::string &name) {
     GError *error = nullptr;
-    gchar *value = secret_password_lookup_sync(schema(), nullptr, &error, "key", name.c_str(), nullptr);
+    gchar *value = secret_password_lookup_sync(schema(), nullptr, &error, "key", name.c_str(), "folder",
+                                               folder_.c_str(), nullptr);
     if (error)
         throw SecretStoreError("keyring: " + takeMessage(error));
     if (value) {
@@ -112,17 +121,61 @@ std::optional<std::string> KeyringSecretStore::get(const std::string &name) {
         if (!out.empty())
             return out;
     }
+    if (auto earlier = takeNameOnlyItem(name))
+        return earlier;
     return file_ ? file_->get(name) : std::nullopt;
+}
+
+// An item of the earlier form (key=<name>, no folder) becomes this folder's item: stored under the
+// folder, then deleted, so that no other home reads it afterwards. Nullopt when there is none.
+std::optional<std::string> KeyringSecretStore::takeNameOnlyItem(const std::string &name) {
+    GError *error = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service)
+        throw SecretStoreError("keyring: " + takeMessage(error));
+    GHashTable *attributes = secret_attributes_build(schema(), "key", name.c_str(), nullptr);
+    GList *items = secret_service_search_sync(
+        service, schema(), attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+        nullptr, &error);
+    g_hash_table_unref(attributes);
+    std::optional<std::string> found;
+    SecretItem *earlier = nullptr;
+    for (GList *i = items; i && !found; i = i->next) {
+        auto *item = static_cast<SecretItem *>(i->data);
+        GHashTable *its = secret_item_get_attributes(item);
+        const bool nameOnly = !g_hash_table_contains(its, "folder");
+        g_hash_table_unref(its);
+        SecretValue *secret = nameOnly ? secret_item_get_secret(item) : nullptr;
+        if (!secret)
+            continue;
+        if (const gchar *text = secret_value_get_text(secret); text && *text) {
+            found = text;
+            earlier = item;
+        }
+        secret_value_unref(secret);
+    }
+    if (found && put(name, *found)) {
+        GError *deleting = nullptr;
+        if (!secret_item_delete_sync(earlier, nullptr, &deleting))
+            g_clear_error(&deleting); // the copy under this folder is kept; the earlier one stays too
+    }
+    g_list_free_full(items, g_object_unref);
+    g_object_unref(service);
+    if (error)
+        throw SecretStoreError("keyring: " + takeMessage(error));
+    return found;
 }
 
 bool KeyringSecretStore::put(const std::string &name, const std::string &value) {
     GError *error = nullptr;
     if (value.empty()) {
-        secret_password_clear_sync(schema(), nullptr, &error, "key", name.c_str(), nullptr);
+        secret_password_clear_sync(schema(), nullptr, &error, "key", name.c_str(), "folder", folder_.c_str(),
+                                   nullptr);
     } else {
-        std::string label = "Orvantis " + name;
+        std::string label = "Orvantis " + name + " (" + folder_ + ")";
         secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                   &error, "key", name.c_str(), nullptr);
+                                   &error, "key", name.c_str(), "folder", folder_.c_str(), nullptr);
     }
     if (error) {
         g_clear_error(&error);
@@ -135,7 +188,7 @@ bool KeyringSecretStore::put(const std::string &name, const std::string &value) 
 std::shared_ptr<SecretStore> makeSecretStore(const std::string &settingsFolder) {
     auto file = std::make_shared<FileSecretStore>(settingsFolder + kSecretsFileName);
     if (secretServiceAvailable())
-        return std::make_shared<KeyringSecretStore>(file);
+        return std::make_shared<KeyringSecretStore>(settingsFolder, file);
     return file;
 }
 

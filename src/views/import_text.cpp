@@ -191,4 +191,15 @@ bool FileLines::next(std::string &line) {
     return true;
 }
 
+std::optional<std::vector<std::string>> importFirstLines(const std::string &path, size_t n) {
+    FileLines file(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (file.opened() && !file.unreadable() && lines.size() < n && file.next(line))
+        lines.push_back(line);
+    if (!file.opened() || file.unreadable())
+        return std::nullopt;
+    return lines;
+}
+
 } // namespace orv::views

@@ -67,4 +67,9 @@ private:
     unsigned long long read_ = 0, size_ = 0;
 };
 
+// The first n lines of an import file, read as FileLines reads them (what heading detection and the
+// mapping's examples need, without reading the rest); nullopt when the file cannot be opened or its
+// encoding read.
+std::optional<std::vector<std::string>> importFirstLines(const std::string &path, size_t n);
+
 } // namespace orv::views

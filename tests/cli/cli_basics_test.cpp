@@ -1,8 +1,11 @@
-// The binary's global options and exit codes.
+// The binary's global options and exit codes; without a command, the hand-over to the desktop.
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <tuple>
 
 using namespace orv::test;
 
@@ -31,4 +34,33 @@ TEST(CliBasics, NoCommandWithoutADisplaySaysSoThenShowsTheHelpAndTheFoldersOfThe
     EXPECT_NE(r.out.find("Usage: orvantis"), std::string::npos);
     EXPECT_NE(r.out.find("Settings folder: " + home.path() + "Config/"), std::string::npos);
     EXPECT_NE(r.out.find("Database folder: " + home.path() + "DB/"), std::string::npos);
+}
+
+// With a display, `orvantis` without a command becomes the desktop executable beside it with the same
+// arguments; without that executable it says so and shows the help. A copy of the command in a folder
+// of its own stands in for an install, a script for the desktop.
+TEST(CliBasics, NoCommandHandsOverToTheDesktopBesideIt) {
+    namespace fs = std::filesystem;
+    TempDir bin, home;
+    fs::copy_file(ORV_BINARY, bin.file("orvantis"));
+    auto run = [&] {
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen '" +
+                          bin.file("orvantis") + "' --home '" + home.path() + "' --yes >'" + bin.file("out") +
+                          "' 2>&1";
+        int status = std::system(cmd.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, bin.read("out"));
+    };
+    auto [code, out] = run();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+              "orvantis: the desktop (orvantis-desktop) is not installed beside this program; the commands "
+              "below work without it.\n");
+    EXPECT_NE(out.find("Usage: orvantis"), std::string::npos) << out;
+    EXPECT_NE(out.find("Settings folder: " + home.path() + "Config/"), std::string::npos) << out;
+
+    bin.write("orvantis-desktop", "#!/bin/sh\necho \"$0\" \"$@\"\nexit 7\n");
+    fs::permissions(bin.file("orvantis-desktop"), fs::perms::owner_all);
+    std::tie(code, out) = run();
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(out, bin.file("orvantis-desktop") + " --home " + home.path() + " --yes\n");
 }

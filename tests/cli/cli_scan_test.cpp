@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -26,6 +28,26 @@ struct CliScan : ::testing::Test {
         ASSERT_EQ(run({"config", "set", "AfterProcess", "Delete"}).exitCode, 0);
     }
     CliResult run(const std::vector<std::string> &args) { return runOrvantis(home.path(), args); }
+    // The list database's rollback journals that hold pages, each with its time of change: a write
+    // transaction is open (or was, in a killed run, until the next run rolls it back).
+    std::map<std::string, std::filesystem::file_time_type> journals() const {
+        std::map<std::string, std::filesystem::file_time_type> out;
+        std::error_code ec;
+        for (const auto &f : std::filesystem::directory_iterator(home.file("DB"), ec)) {
+            const std::string name = f.path().string();
+            if (name.ends_with("-journal") && std::filesystem::file_size(f.path(), ec) > 0 && !ec)
+                out[name] = std::filesystem::last_write_time(f.path(), ec);
+        }
+        return out;
+    }
+    // Messages still in the list folder (a handled one is deleted).
+    size_t waiting() const {
+        size_t n = 0;
+        for (const char *d : {".Lists/new", ".Lists/cur"})
+            for ([[maybe_unused]] const auto &f : std::filesystem::directory_iterator(mail.file(d)))
+                ++n;
+        return n;
+    }
     void deliver(int n, const std::string &from, const std::string &subject, const std::string &extra = "") {
         mail.write(".Lists/new/" + std::to_string(1700000000 + n) + ".M1P1.host",
                    extra + "From: " + from + "\r\nTo: list@example.org\r\nSubject: " + subject +
@@ -110,11 +132,29 @@ TEST_F(CliScan, KilledScansActOnEveryMessageExactlyOnce) {
     for (int n = 1; n <= count; ++n)
         deliver(n, "member" + std::to_string(n) + "@example.com", "subscribe",
                 n % 2 ? "Message-ID: <m" + std::to_string(n) + "@example.com>\r\n" : "");
-    for (int k = 0; k < 6; ++k) {
+    // Kills 1 to 5 land while the scan's batch is open (its requests carried out, not committed: a
+    // list table's rollback journal holds pages); kill 6 right after the batch's commit, while its
+    // messages are being deleted or just after.
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        const auto before = journals(); // a killed run's, left for this run to roll back
+        auto batchOpen = [&] {
+            for (const auto &[name, changed] : journals())
+                if (!before.count(name) || before.at(name) != changed)
+                    return true;
+            return false;
+        };
         pid_t pid = startOrvantis(home.path(), {"scan"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(120 + 70 * k));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto landed = [&] { return k < 6 ? batchOpen() : waiting() < static_cast<size_t>(count); };
+        while (!landed() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         ::kill(pid, SIGKILL);
-        waitOrvantis(pid);
+        const int status = waitOrvantis(pid);
+        if (k < 6) {
+            ASSERT_EQ(status, -SIGKILL) << "the scan ended before the kill";
+            ASSERT_EQ(waiting(), static_cast<size_t>(count)) << "the kill landed after the commit";
+        }
     }
     CliResult r = run({"scan"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

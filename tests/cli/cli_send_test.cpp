@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <set>
 #include <signal.h>
-#include <thread>
 
 using namespace orv::test;
 using Strings = std::vector<std::string>;
@@ -83,9 +81,7 @@ TEST_F(CliSend, KilledSendingResumesWithEachRecipientOnce) {
     pid_t pid =
         startOrvantis(home.path(), {"send", "--subject", "News", "--body-file", home.file("body.txt"),
                                     "--all", "--per-email", std::to_string(perEmail), "--method", "3"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (sink.messageCount() < 40 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(sink.waitForMessages(40, 60000));
     ::kill(pid, SIGKILL);
     ASSERT_EQ(waitOrvantis(pid), -SIGKILL) << "the sending ended before it could be killed";
     const size_t before = sink.messageCount();
@@ -93,7 +89,7 @@ TEST_F(CliSend, KilledSendingResumesWithEachRecipientOnce) {
 
     auto r = run({"send", "--resume"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The sink records each mail before it answers it, so a finished run's mails are all there.
     std::map<std::string, int> seen;
     auto mails = sink.messages();
     for (const auto &m : mails)

@@ -1,5 +1,6 @@
 // Choosing the secret store: the file without a session bus or when nothing answers on it (quickly), the
-// keyring when a Secret Service is there; secrets round-trip through a real keyring in a private session.
+// keyring when a Secret Service is there; secrets round-trip through a real keyring in a private session,
+// each settings folder keeping its own, and items of the earlier name-only form move to the first reader.
 #include "core/secrets.h"
 #include "core/settings.h"
 #include "support/temp_dir.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -199,6 +201,46 @@ TEST_F(KeyringSession, PasswordsOfTheFileMoveIntoTheKeyring) {
     ASSERT_TRUE(s.secrets().put("SmtpPassword", "from-a-headless-run"));
     EXPECT_EQ(file.get("SmtpPassword"), std::nullopt) << "the file keeps no copy once the keyring has it";
     EXPECT_EQ(s.secrets().get("SmtpPassword"), "from-a-headless-run");
+}
+
+TEST_F(KeyringSession, EachSettingsFolderKeepsItsOwnSecrets) {
+    EnvVar bus("DBUS_SESSION_BUS_ADDRESS", address.c_str());
+    std::string a = home.path() + "A/Config/", b = home.path() + "B/Config/";
+    core::KeyringSecretStore storeA(a), storeB(b);
+    ASSERT_TRUE(storeA.put("SmtpPassword", "pw-of-a"));
+    EXPECT_EQ(storeB.get("SmtpPassword"), std::nullopt);
+    ASSERT_TRUE(storeB.put("SmtpPassword", "pw-of-b"));
+    EXPECT_EQ(storeA.get("SmtpPassword"), "pw-of-a");
+    EXPECT_EQ(storeB.get("SmtpPassword"), "pw-of-b");
+    ASSERT_TRUE(storeB.put("SmtpPassword", ""));
+    EXPECT_EQ(storeB.get("SmtpPassword"), std::nullopt);
+    EXPECT_EQ(storeA.get("SmtpPassword"), "pw-of-a");
+    // The same folder written another way is the same folder.
+    EXPECT_EQ(core::KeyringSecretStore(home.path() + "A/./Config/").get("SmtpPassword"), "pw-of-a");
+}
+
+TEST_F(KeyringSession, AnItemKeyedByNameOnlyMovesToTheFirstFolderThatReadsIt) {
+    EnvVar bus("DBUS_SESSION_BUS_ADDRESS", address.c_str());
+    // An item as earlier versions stored it: the same schema, the name only.
+    SecretSchema earlier{};
+    earlier.name = "com.tamberlyn.Orvantis";
+    earlier.flags = SECRET_SCHEMA_NONE;
+    earlier.attributes[0] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    GError *error = nullptr;
+    ASSERT_TRUE(secret_password_store_sync(&earlier, SECRET_COLLECTION_DEFAULT, "Orvantis SmtpPassword",
+                                           "from-before", nullptr, &error, "key", "SmtpPassword", nullptr))
+        << (error ? error->message : "");
+
+    core::KeyringSecretStore first(home.path() + "A/Config/"), second(home.path() + "B/Config/");
+    EXPECT_EQ(first.get("SmtpPassword"), "from-before");
+    EXPECT_EQ(second.get("SmtpPassword"), std::nullopt) << "the earlier item has moved, not been copied";
+    EXPECT_EQ(first.get("SmtpPassword"), "from-before");
+    // The earlier form is gone from the keyring: only the folder's item matches the name.
+    GList *left = secret_password_search_sync(&earlier, SECRET_SEARCH_ALL, nullptr, &error, "key",
+                                              "SmtpPassword", nullptr);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(g_list_length(left), 1u);
+    g_list_free_full(left, g_object_unref);
 }
 
 } // namespace

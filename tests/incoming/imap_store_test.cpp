@@ -323,10 +323,11 @@ TEST(ImapStore, AWrongPasswordIsRefusedClearlyAndOnce) {
               std::string::npos)
         << what;
     EXPECT_EQ(what.find("not-the-password"), std::string::npos);
-    // Later calls of the same pass fail at once with the same reason instead of trying again.
-    auto t = std::chrono::steady_clock::now();
+    // Later calls of the same pass fail with the same reason instead of trying again.
+    const int connections = tcpConnectionsTo(imap.tlsPort());
+    EXPECT_EQ(connections, 1);
     EXPECT_EQ(failure([&] { store.readItem("INBOX", "1"); }), what);
-    EXPECT_LT(seconds(t), 0.5);
+    EXPECT_EQ(tcpConnectionsTo(imap.tlsPort()), connections);
     EXPECT_EQ(imap.log().find("not-the-password"), std::string::npos);
 }
 
@@ -347,9 +348,9 @@ TEST(ImapStore, AServerThatStopsAnsweringFailsWithinTheTimeOut) {
         EXPECT_NE(what.find("did not answer within 2 seconds"), std::string::npos) << what;
         EXPECT_GE(took, 1.9);
         EXPECT_LT(took, 8.0);
-        t = std::chrono::steady_clock::now();
+        const int connections = tcpConnectionsTo(silent.port());
         EXPECT_EQ(failure([&] { store.items("INBOX"); }), what); // the pass ends: no second wait
-        EXPECT_LT(seconds(t), 0.5);
+        EXPECT_EQ(tcpConnectionsTo(silent.port()), connections);
     }
     // A server that hangs in the middle of a pass.
     Dovecot imap;

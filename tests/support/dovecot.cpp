@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -272,6 +275,27 @@ SilentListener::SilentListener() {
 SilentListener::~SilentListener() {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+int tcpConnectionsTo(int port) {
+    // Each line: slot, local address:port, remote address:port, state (hex; 0A is a listening socket).
+    std::ifstream table("/proc/net/tcp");
+    std::set<int> clientPorts;
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        auto portOf = [](const std::string &address) {
+            return static_cast<int>(std::stoul(address.substr(address.find(':') + 1), nullptr, 16));
+        };
+        if (portOf(remote) == port)
+            clientPorts.insert(portOf(local));
+        else if (portOf(local) == port && state != "0A")
+            clientPorts.insert(portOf(remote));
+    }
+    return static_cast<int>(clientPorts.size());
 }
 
 } // namespace orv::test

@@ -73,4 +73,8 @@ private:
     int port_ = 0;
 };
 
+// How many TCP connections to 127.0.0.1:port the kernel has seen in the last minute: open ones and the
+// closed ones it still keeps (TIME_WAIT). Counts a client's connection attempts without a clock.
+int tcpConnectionsTo(int port);
+
 } // namespace orv::test

@@ -199,6 +199,28 @@ TEST(ImportMapping, HeadingDetection) {
         EXPECT_EQ(ImportColumnMapping::looksLikeHeading(c.lines), c.heading) << c.lines[0];
 }
 
+// What the heading detection and the mapping's examples read: the first lines only, decoded as the
+// import decodes them; nothing for a file that cannot be opened or read.
+TEST(ImportMapping, FirstLinesOfAFile) {
+    TempDir dir;
+    std::string big = "\xEF\xBB\xBF"
+                      "Email,Group\r\na@x.com,news\r\n";
+    for (int i = 0; i < 20000; ++i)
+        big += "m" + std::to_string(i) + "@x.com,news\r\n";
+    dir.write("big.csv", big);
+    EXPECT_EQ(views::importFirstLines(dir.file("big.csv"), 2),
+              (std::vector<std::string>{"Email,Group", "a@x.com,news"}));
+    dir.write("utf16.csv", std::string("\xFF\xFE"
+                                       "E\0,\0x\0\r\0\n\0b\0",
+                                       14));
+    EXPECT_EQ(views::importFirstLines(dir.file("utf16.csv"), 2), (std::vector<std::string>{"E,x", "b"}));
+    dir.write("one.csv", "a@x.com");
+    EXPECT_EQ(views::importFirstLines(dir.file("one.csv"), 2), (std::vector<std::string>{"a@x.com"}));
+    dir.write("binary.csv", std::string("a\0b\n", 4));
+    EXPECT_EQ(views::importFirstLines(dir.file("binary.csv"), 2), std::nullopt);
+    EXPECT_EQ(views::importFirstLines(dir.file("missing.csv"), 2), std::nullopt);
+}
+
 TEST(ImportMapping, FieldsExamplesAndRows) {
     ScriptedOperator op;
     ImportColumnMapping m;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +24,24 @@ using namespace orv;
 using namespace orv::test;
 
 namespace {
+
+// Waits until the process waits for a file lock (a "->" line of /proc/locks names it); false after
+// timeoutMs. The event a test of lock waiting needs, in place of a guess of how long that takes.
+bool waitsForALock(pid_t pid, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);) {
+            std::istringstream fields(line);
+            std::string slot, arrow, type, mode, access, owner;
+            if (fields >> slot >> arrow >> type >> mode >> access >> owner && arrow == "->" &&
+                owner == std::to_string(pid))
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
 // Records the "Reprocess Entry" dialog's presets and answers from a queue (nullopt: Cancel).
 struct ReprocessOperator : ScriptedOperator {
     std::vector<core::ReprocessInput> presets;
@@ -135,7 +155,7 @@ TEST_F(LogsViewer, ErrorListWritersWaitForTheFolderLock) {
             }
             ::_exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(waitsForALock(pid)) << "the other program never reached the lock";
         EXPECT_EQ(dir.read("Errors.txt"), "REMOVE b@example.com\n");
         held.reset();
         int status = 0;

@@ -1,5 +1,6 @@
 // One logged-in connection to an IMAP server through vmime: TLS or STARTTLS with the server's
 // certificate verified, a time-out on every wait, commands sent and their answers read into plain data.
+// vmime is reached through the mail-network module (src/mailnet), loaded when a connection is made.
 #pragma once
 
 #include "incoming/store/mail_store.h"
@@ -8,10 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace vmime {
-class exception;
-}
 
 namespace orv::incoming {
 
@@ -59,38 +56,53 @@ struct ImapListed {
     bool drafts = false; // marked \Drafts (RFC 6154)
 };
 
+// What a connection does; made over vmime by the mail-network module, which is loaded on first need
+// so that work without IMAP never loads vmime and its TLS libraries.
+class ImapEngine {
+public:
+    virtual ~ImapEngine() = default;
+    virtual void connect() = 0;
+    virtual bool hasCapability(const std::string &name) = 0;
+    virtual std::string mailbox(const std::string &folder) = 0;
+    virtual std::string mailboxName(const std::string &folder) = 0;
+    virtual ImapReply run(const std::string &command, const std::string &what) = 0;
+    virtual ImapReply append(const std::string &folder, const std::string &bytes) = 0;
+    virtual std::vector<ImapListed> list() = 0;
+    virtual void create(const std::string &folder) = 0;
+};
+
 class ImapConnection {
 public:
+    // Throws ImapConnectionError when the mail-network module cannot be loaded.
     explicit ImapConnection(const ImapAccount &account);
     ~ImapConnection(); // logs out when still connected
     ImapConnection(const ImapConnection &) = delete;
     ImapConnection &operator=(const ImapConnection &) = delete;
 
     // Connects and logs in. Throws ImapConnectionError with the reason in words.
-    void connect();
-    bool hasCapability(const std::string &name);
+    void connect() { engine_->connect(); }
+    bool hasCapability(const std::string &name) { return engine_->hasCapability(name); }
     // The folder ("Lists/Archive", "INBOX") as a quoted mailbox name in modified UTF-7. Throws
     // MailStoreError for a name that cannot be sent (control characters, empty parts).
-    std::string mailbox(const std::string &folder);
-    std::string mailboxName(const std::string &folder); // the same, not quoted
+    std::string mailbox(const std::string &folder) { return engine_->mailbox(folder); }
+    std::string mailboxName(const std::string &folder) { return engine_->mailboxName(folder); } // not quoted
 
     // Sends the command and reads the answer; a NO or BAD answer throws MailStoreError with `what`
     // and the server's text.
-    ImapReply run(const std::string &command, const std::string &what);
+    ImapReply run(const std::string &command, const std::string &what) { return engine_->run(command, what); }
     // APPEND of the bytes (CRLF line ends) to the folder; refusals as run().
-    ImapReply append(const std::string &folder, const std::string &bytes);
-    std::vector<ImapListed> list();
+    ImapReply append(const std::string &folder, const std::string &bytes) {
+        return engine_->append(folder, bytes);
+    }
+    std::vector<ImapListed> list() { return engine_->list(); }
     // CREATE of a folder that holds messages; refusals as run().
-    void create(const std::string &folder);
+    void create(const std::string &folder) { engine_->create(folder); }
 
     const ImapAccount &account() const { return account_; }
 
 private:
-    std::string silence() const;
-    std::string lost(const vmime::exception &e) const;
-    struct Impl;
     ImapAccount account_;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<ImapEngine> engine_;
 };
 
 } // namespace orv::incoming

@@ -1,261 +1,40 @@
-// libcurl's SMTP, one easy handle and one multi handle per connection: curl keeps the connection open
-// between transfers, so a batch pays for one greeting, TLS handshake and login. The multi interface
-// lets the caller compose a message while the server answers its envelope.
+// The SMTP client's engine, made by the mail-network module on first need; without the module every
+// message fails with the reason, as a server that cannot be reached does.
 #include "outgoing/mail/smtp_client.h"
 
-#include <curl/curl.h>
-
-#include <cstring>
-#include <functional>
-#include <mutex>
+#include "core/mail_network.h"
 
 namespace orv::outgoing {
 
-namespace {
-
-void ensureCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool isConnectionError(CURLcode c) {
-    switch (c) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_WEIRD_SERVER_REPLY:
-        return true;
-    default:
-        return false;
+SmtpClient::SmtpClient(SmtpConfig config) {
+    try {
+        auto make = core::mailNetworkFunction<SmtpEngine *(const SmtpConfig &)>("orvMakeSmtpEngine");
+        engine_.reset(make(config));
+    } catch (const core::MailNetworkMissing &e) {
+        missing_ = e.what();
     }
 }
 
-} // namespace
-
-struct SmtpClient::Impl {
-    CURL *curl = nullptr;
-    CURLM *multi = nullptr; // holds the open connection between transfers
-    curl_slist *rcpts = nullptr;
-    const std::string *body = nullptr; // null while the message is still being composed
-    bool paused = false;               // curl asked for the body before it was there
-    size_t offset = 0;
-    char errbuf[CURL_ERROR_SIZE] = {};
-    // The exchange as curl reports it, to tell which RCPT TO the server refused.
-    std::string pendingRcpt;
-    std::vector<std::string> refused;
-    std::string lastReply;
-    bool readyToSend = false; // the handle holds the options of a send
-
-    static size_t read(char *buf, size_t size, size_t n, void *self) {
-        auto *d = static_cast<Impl *>(self);
-        if (!d->body) {
-            d->paused = true;
-            return CURL_READFUNC_PAUSE;
-        }
-        size_t left = d->body->size() - d->offset, take = std::min(left, size * n);
-        std::memcpy(buf, d->body->data() + d->offset, take);
-        d->offset += take;
-        return take;
-    }
-    static size_t discard(char *, size_t size, size_t n, void *) { return size * n; }
-    static int trace(CURL *, curl_infotype type, char *data, size_t size, void *self) {
-        // Only the commands and replies matter: the message's own bytes and curl's notes are not
-        // copied.
-        if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
-            return 0;
-        auto *d = static_cast<Impl *>(self);
-        std::string line(data, size);
-        if (type == CURLINFO_HEADER_OUT) {
-            d->pendingRcpt.clear();
-            if (line.rfind("RCPT TO:<", 0) == 0) {
-                size_t end = line.find('>');
-                d->pendingRcpt = line.substr(9, end == std::string::npos ? std::string::npos : end - 9);
-            }
-        } else if (type == CURLINFO_HEADER_IN && line.size() >= 4 && line[3] == ' ') {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            d->lastReply = line;
-            if (!d->pendingRcpt.empty() && (line[0] == '4' || line[0] == '5'))
-                d->refused.push_back(d->pendingRcpt);
-            d->pendingRcpt.clear();
-        }
-        return 0;
-    }
-};
-
-SmtpClient::SmtpClient(SmtpConfig config) : d_(std::make_unique<Impl>()), config_(std::move(config)) {}
-
-SmtpClient::~SmtpClient() {
-    disconnect();
-}
-
-void SmtpClient::disconnect() {
-    if (d_->curl)
-        curl_easy_cleanup(d_->curl);
-    d_->curl = nullptr;
-    if (d_->multi)
-        curl_multi_cleanup(d_->multi); // sends QUIT on the open connection
-    d_->multi = nullptr;
-    d_->readyToSend = false;
-    if (d_->rcpts)
-        curl_slist_free_all(d_->rcpts);
-    d_->rcpts = nullptr;
-}
-
-SmtpOutcome SmtpClient::perform(const std::function<const std::string *()> &compose) {
-    CURL *c = d_->curl;
-    d_->errbuf[0] = 0;
-    d_->refused.clear();
-    d_->pendingRcpt.clear();
-    d_->lastReply.clear();
-    d_->paused = false;
-    if (!d_->multi && !(d_->multi = curl_multi_init()))
-        return {false, "The SMTP client could not be started", false, {}};
-    CURLM *multi = d_->multi;
-    curl_multi_add_handle(multi, c);
-    int running = 0;
-    CURLMcode mc = curl_multi_perform(multi, &running);
-    bool composed = true;
-    if (compose) {
-        // The first command is on its way: the message is made while the server answers.
-        d_->body = compose();
-        composed = d_->body != nullptr;
-        if (composed && d_->paused) {
-            d_->paused = false;
-            curl_easy_pause(c, CURLPAUSE_CONT);
-        }
-    }
-    while (composed && mc == CURLM_OK && running) {
-        mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        if (mc == CURLM_OK)
-            mc = curl_multi_perform(multi, &running);
-    }
-    CURLcode rc = CURLE_OK;
-    int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(multi, &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
-            rc = msg->data.result;
-    // Taken off before its end (nothing to send), the transfer closes its connection: the server
-    // never holds half an envelope.
-    curl_multi_remove_handle(multi, c);
-    d_->body = nullptr;
-    long made = 0;
-    if (curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
-        connections_ += made;
-    SmtpOutcome out;
-    if (!composed) {
-        out.notComposed = true;
-        return out;
-    }
-    if (mc != CURLM_OK)
-        return {false, curl_multi_strerror(mc), false, {}};
-    out.refused = d_->refused;
-    out.ok = rc == CURLE_OK;
-    if (!out.ok) {
-        out.connectionError = isConnectionError(rc);
-        out.error = d_->errbuf[0] ? d_->errbuf : curl_easy_strerror(rc);
-        if (!d_->lastReply.empty() && out.error.find(d_->lastReply) == std::string::npos &&
-            !out.connectionError)
-            out.error += " (" + d_->lastReply + ")";
-    }
-    return out;
-}
-
-namespace {
-using TraceFn = int (*)(CURL *, curl_infotype, char *, size_t, void *);
-
-void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace) {
-    std::string scheme = cfg.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
-    std::string host = cfg.host.find(':') != std::string::npos ? "[" + cfg.host + "]" : cfg.host;
-    curl_easy_setopt(c, CURLOPT_URL, (scheme + host + ":" + std::to_string(cfg.port)).c_str());
-    curl_easy_setopt(c, CURLOPT_USE_SSL,
-                     cfg.security == SmtpSecurity::None ? (long)CURLUSESSL_TRY : (long)CURLUSESSL_ALL);
-    if (!cfg.caFile.empty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, cfg.caFile.c_str());
-    if (cfg.logon) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, cfg.user.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, cfg.password.c_str());
-    }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, cfg.connectTimeoutSec);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, cfg.responseTimeoutSec);
-    // A transfer that stalls (the server stops reading) ends as well.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, cfg.responseTimeoutSec);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
-    // The SMTP upload takes a scratch buffer of twice this size for every e-mail; at the default
-    // 64 KiB that is 128 KiB, which malloc maps and unmaps (or grows and trims the heap for) on every
-    // send. 16 KiB keeps it in the heap and costs nothing in speed on a network.
-    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 16384L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds the trace, which tells refused recipients
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, trace);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, self);
-}
-} // namespace
+SmtpClient::~SmtpClient() = default;
 
 SmtpOutcome SmtpClient::connect() {
-    ensureCurl();
-    if (!d_->curl) {
-        d_->curl = curl_easy_init();
-        if (!d_->curl)
-            return {false, "The SMTP client could not be started", false, {}};
-    }
-    CURL *c = d_->curl;
-    curl_easy_reset(c);
-    d_->readyToSend = false;
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
-    setCommon(c, config_, d_.get(), &Impl::trace);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::discard);
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    return perform({});
+    return engine_ ? engine_->connect() : SmtpOutcome{false, missing_, true, {}};
 }
 
 SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                              const std::string &bytes) {
-    return send(envelopeFrom, recipients, static_cast<long long>(bytes.size()), [&bytes] { return &bytes; });
+    return engine_ ? engine_->send(envelopeFrom, recipients, bytes) : SmtpOutcome{false, missing_, true, {}};
 }
 
 SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                              const std::function<const std::string *()> &compose) {
-    return send(envelopeFrom, recipients, -1, compose);
+    return engine_ ? engine_->send(envelopeFrom, recipients, compose)
+                   : SmtpOutcome{false, missing_, true, {}};
 }
 
-SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
-                             long long size, const std::function<const std::string *()> &compose) {
-    ensureCurl();
-    if (!d_->curl) {
-        d_->curl = curl_easy_init();
-        if (!d_->curl)
-            return {false, "The SMTP client could not be started", false, {}};
-    }
-    CURL *c = d_->curl;
-    if (!d_->readyToSend) { // fresh, or left in the NOOP form by connect()
-        curl_easy_reset(c); // keeps the open connection
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
-        setCommon(c, config_, d_.get(), &Impl::trace);
-        curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L); // one refused recipient spares the others
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_READFUNCTION, &Impl::read);
-        curl_easy_setopt(c, CURLOPT_READDATA, d_.get());
-        d_->readyToSend = true;
-    }
-    std::string from = "<" + envelopeFrom + ">";
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
-    if (d_->rcpts)
-        curl_slist_free_all(d_->rcpts);
-    d_->rcpts = nullptr;
-    for (const auto &r : recipients)
-        d_->rcpts = curl_slist_append(d_->rcpts, ("<" + r + ">").c_str());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, d_->rcpts);
-    d_->body = nullptr;
-    d_->offset = 0;
-    // A known size is announced (SIZE=) to a server that takes it; one still being composed is not.
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    return perform(compose);
+void SmtpClient::disconnect() {
+    if (engine_)
+        engine_->disconnect();
 }
 
 } // namespace orv::outgoing

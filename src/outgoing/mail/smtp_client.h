@@ -1,6 +1,7 @@
 // The SMTP client over libcurl: one connection held across many messages (or one per message),
 // STARTTLS or implicit TLS with the server certificate verified, AUTH, time-outs, and the
-// recipients a server refused while the others still receive the message.
+// recipients a server refused while the others still receive the message. libcurl is reached through
+// the mail-network module (src/mailnet), loaded when a client is made.
 #pragma once
 
 #include <functional>
@@ -37,6 +38,20 @@ struct SmtpOutcome {
     bool notComposed = false;         // the message could not be made: nothing was sent
 };
 
+// What a client does; made over libcurl by the mail-network module, which is loaded on first need so
+// that work without SMTP never loads libcurl and its TLS libraries.
+class SmtpEngine {
+public:
+    virtual ~SmtpEngine() = default;
+    virtual SmtpOutcome connect() = 0;
+    virtual SmtpOutcome send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
+                             const std::string &bytes) = 0;
+    virtual SmtpOutcome send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
+                             const std::function<const std::string *()> &compose) = 0;
+    virtual void disconnect() = 0;
+    virtual long connectionsOpened() const = 0;
+};
+
 class SmtpClient {
 public:
     explicit SmtpClient(SmtpConfig config);
@@ -60,16 +75,11 @@ public:
     void disconnect();
 
     // TCP connections opened so far (a batch on one connection keeps this at 1).
-    long connectionsOpened() const { return connections_; }
+    long connectionsOpened() const { return engine_ ? engine_->connectionsOpened() : 0; }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d_;
-    SmtpConfig config_;
-    long connections_ = 0;
-    SmtpOutcome send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
-                     long long size, const std::function<const std::string *()> &compose);
-    SmtpOutcome perform(const std::function<const std::string *()> &compose);
+    std::unique_ptr<SmtpEngine> engine_;
+    std::string missing_; // why the engine could not be made (the module could not be loaded)
 };
 
 } // namespace orv::outgoing

@@ -113,15 +113,10 @@ void Tdlgimport2::build() {
         mapping_.buildWithoutFile(op_);
     } else {
         // Only the heading row and the first data line are needed.
-        views::FileLines file(file_.toStdString());
-        std::vector<std::string> lines;
-        std::string line;
-        while (file.opened() && !file.unreadable() && lines.size() < 2 && file.next(line))
-            lines.push_back(line);
-        if (!file.opened() || file.unreadable())
-            mapping_.buildForUnreadableFile();
+        if (auto lines = views::importFirstLines(file_.toStdString(), 2))
+            mapping_.build(*lines);
         else
-            mapping_.build(lines);
+            mapping_.buildForUnreadableFile();
     }
     showLists();
 }

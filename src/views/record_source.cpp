@@ -1,14 +1,16 @@
 // The record source's positions: a top-N query for each end, the full ordered SELECT of Index under
 // the filter for the rest. For the indexed sort fields (Item, Name, Category, Bounces) SQLite walks
 // the index, which holds Index already; for the others a top-N query is one pass with a small heap.
+// The background build reads the list in chunks of Index values instead (see build).
 #include "views/record_source.h"
 
-#include "listdb/database.h"
 #include "listdb/schema.h"
 #include "listdb/sql.h"
 #include "views/grid_sorting.h"
+#include "views/sort_keys.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace orv::views {
@@ -37,6 +39,33 @@ std::vector<std::string> schemasRead(sqlite3 *db, const listdb::SqlFragment &fil
             out.push_back(name);
     }
     return out;
+}
+
+bool sortsAsText(const std::string &field) {
+    auto f = listdb::findEntryField(field);
+    return f && f->kind == listdb::FieldKind::Text;
+}
+
+// The worker's build ends early: a reload or the end of the source.
+struct Cancelled {};
+
+// Calls read for each chunk of kChunkRows Index values of low .. high, upwards or downwards, until
+// it returns false.
+template <class F> void forEachChunk(std::int64_t low, std::int64_t high, bool downwards, F &&read) {
+    const std::int64_t step = RecordSource::kChunkRows;
+    if (downwards) {
+        for (std::int64_t hi = high; hi >= low; hi -= step)
+            if (!read(std::max(low, hi - step + 1), hi))
+                return;
+    } else {
+        for (std::int64_t lo = low; lo <= high; lo += step)
+            if (!read(lo, std::min(high, lo + step - 1)))
+                return;
+    }
+}
+
+template <class T> std::vector<T> slice(const std::vector<T> &v, std::int64_t first, std::int64_t last) {
+    return {v.begin() + first, v.begin() + last};
 }
 } // namespace
 
@@ -110,11 +139,15 @@ std::vector<std::int64_t> RecordSource::readIndexes(sqlite3 *db, const std::stri
     return out;
 }
 
+bool RecordSource::needsPass() const {
+    return !order_.field.empty() && (!filter_.empty() || !hasIndex(order_.field));
+}
+
 RecordSource::EdgePlan RecordSource::edgePlan() {
     // The order needs a pass over every passing row unless it walks an index: that pass is split in
     // two halves by Index, the upper one read on a second connection, when the table is large.
     EdgePlan plan;
-    plan.split = !order_.field.empty() && (!filter_.empty() || !hasIndex(order_.field));
+    plan.split = needsPass();
     if (plan.split) {
         plan.low = listdb::queryInt(db_, "SELECT min(\"Index\") FROM mailist").value_or(0);
         plan.high = listdb::queryInt(db_, "SELECT max(\"Index\") FROM mailist").value_or(0);
@@ -215,32 +248,30 @@ void RecordSource::adoptWorker(bool wait) {
     if (!worker_.joinable() || (!wait && !workerDone_.load(std::memory_order_acquire)))
         return;
     worker_.join();
-    listdb::closeConnection(side_);
-    listdb::closeConnection(side2_);
-    side_ = side2_ = nullptr;
+    side_.reset();
     if (workerTail_ && !tail_)
         tail_ = std::move(workerTail_);
     workerTail_.reset();
     if (!workerFailed_ && !built_) {
-        map_ = std::move(workerMap_);
+        map_ = std::move(published_);
         built_ = true;
     }
-    workerMap_.clear();
+    published_.clear();
 }
 
 void RecordSource::stopWorker() {
     if (worker_.joinable()) {
-        cancelled_ = true;
-        for (sqlite3 *side : {side_, side2_})
-            if (side)
-                sqlite3_interrupt(side);
+        {
+            const std::lock_guard<std::mutex> lock(workerMutex_);
+            cancelled_ = true;
+        }
+        workerSignal_.notify_all();
+        sqlite3_interrupt(side_);
         worker_.join();
     }
-    listdb::closeConnection(side_);
-    listdb::closeConnection(side2_);
-    side_ = side2_ = nullptr;
+    side_.reset();
     workerTail_.reset();
-    workerMap_.clear();
+    published_.clear();
     workerFailed_ = false;
     workerDone_ = false;
     cancelled_ = false;
@@ -254,50 +285,220 @@ void RecordSource::ensurePositions() {
     built_ = true;
 }
 
+void RecordSource::completePositions() {
+    ensurePositions();
+}
+
 bool RecordSource::positionsReady() {
     adoptWorker(false);
     return built_;
 }
 
-void RecordSource::buildInBackground(std::function<void()> onReady) {
+// --- the background build -------------------------------------------------------------------------
+
+RecordSource::Hold::Hold(RecordSource *source) : source_(source) {
+    if (!source_)
+        return;
+    std::unique_lock<std::mutex> lock(source_->workerMutex_);
+    ++source_->holds_;
+    // A statement that runs is cut short (the interrupt may land before it starts: then again).
+    while (source_->onList_) {
+        sqlite3_interrupt(source_->side_);
+        source_->workerSignal_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+}
+
+RecordSource::Hold::~Hold() {
+    if (!source_)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(source_->workerMutex_);
+        --source_->holds_;
+    }
+    source_->workerSignal_.notify_all();
+}
+
+int RecordSource::heldStatements() {
+    const std::lock_guard<std::mutex> lock(workerMutex_);
+    return heldStatements_;
+}
+
+// Runs one statement of the worker on the list outside any hold; one cut short by a hold runs again
+// when the hold ends.
+template <class F> auto RecordSource::onList(F &&read) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(workerMutex_);
+            if (holds_ > 0)
+                ++heldStatements_;
+            workerSignal_.wait(lock, [this] { return holds_ == 0 || cancelled_; });
+            if (cancelled_)
+                throw Cancelled{};
+            onList_ = true;
+        }
+        auto off = [this](bool cutShort) {
+            {
+                const std::lock_guard<std::mutex> lock(workerMutex_);
+                onList_ = false;
+                if (cutShort)
+                    ++heldStatements_;
+            }
+            workerSignal_.notify_all();
+        };
+        try {
+            auto result = read();
+            off(false);
+            return result;
+        } catch (const listdb::SqlError &e) {
+            const bool byHold = e.primaryCode() == SQLITE_INTERRUPT && !cancelled_;
+            off(byHold);
+            if (!byHold)
+                throw;
+        } catch (...) {
+            off(false);
+            throw;
+        }
+    }
+}
+
+void RecordSource::publish(std::vector<std::int64_t> &&positions) {
+    const std::lock_guard<std::mutex> lock(workerMutex_);
+    if (cancelled_)
+        throw Cancelled{};
+    if (published_.empty())
+        published_ = std::move(positions);
+    else
+        published_.insert(published_.end(), positions.begin(), positions.end());
+}
+
+void RecordSource::build(bool needTail, const std::function<void()> &onProgress) {
+    if (order_.field.empty())
+        readInIndexOrder(needTail, onProgress);
+    else
+        readBySortKeys(needTail, onProgress);
+}
+
+void RecordSource::publishTail(std::vector<std::int64_t> &&lastFirst) {
+    std::reverse(lastFirst.begin(), lastFirst.end());
+    {
+        const std::lock_guard<std::mutex> lock(workerMutex_);
+        if (cancelled_)
+            throw Cancelled{};
+        workerTail_ = std::move(lastFirst);
+    }
+    workerSignal_.notify_all();
+}
+
+std::pair<std::int64_t, std::int64_t> RecordSource::indexRange() {
+    return onList([this] {
+        return std::pair<std::int64_t, std::int64_t>(
+            listdb::queryInt(side_, "SELECT min(\"Index\") FROM mailist").value_or(0),
+            listdb::queryInt(side_, "SELECT max(\"Index\") FROM mailist").value_or(-1));
+    });
+}
+
+// The primary order: each chunk of Index values in order is a run of positions from the top.
+void RecordSource::readInIndexOrder(bool needTail, const std::function<void()> &onProgress) {
+    const auto [low, high] = indexRange();
+    if (needTail) {
+        // From the far end until the last rows are there.
+        const std::string sql = indexQuery(true, false, true);
+        std::vector<std::int64_t> tail;
+        forEachChunk(low, high, !order_.descending, [&](std::int64_t lo, std::int64_t hi) {
+            auto part = onList([&] { return readIndexes(side_, sql, 0, {lo, hi}); });
+            tail.insert(tail.end(), part.begin(), part.end());
+            return tail.size() < static_cast<size_t>(kEdgeRows);
+        });
+        if (tail.size() > static_cast<size_t>(kEdgeRows))
+            tail.resize(kEdgeRows);
+        publishTail(std::move(tail));
+        onProgress();
+    }
+    const std::string sql = indexQuery(false, false, true);
+    forEachChunk(low, high, order_.descending, [&](std::int64_t lo, std::int64_t hi) {
+        auto part = onList([&] { return readIndexes(side_, sql, 0, {lo, hi}); });
+        if (!part.empty()) {
+            publish(std::move(part));
+            onProgress();
+        }
+        return true;
+    });
+}
+
+// A field's order: the Index and the field of every passing entry, a chunk of Index values at a
+// time, ordered in memory as the engine would order them (the engine's own sort would hold the
+// list's read lock for its whole pass).
+void RecordSource::readBySortKeys(bool needTail, const std::function<void()> &onProgress) {
+    if (needTail && !needsPass()) { // the field's index gives the last rows at once
+        publishTail(onList([this] { return readIndexes(side_, indexQuery(true, true, false), kEdgeRows); }));
+        onProgress();
+        needTail = false;
+    }
+    const auto [low, high] = indexRange();
+    const int next = static_cast<int>(filter_.params.size()) + 1;
+    const std::string sql = "SELECT \"Index\", " + listdb::quoteIdent(order_.field) + " FROM mailist WHERE " +
+                            (filter_.empty() ? "" : "(" + filter_.sql + ") AND ") + "\"Index\" BETWEEN ?" +
+                            std::to_string(next) + " AND ?" + std::to_string(next + 1);
+    SortKeys keys(sortsAsText(order_.field));
+    if (size_)
+        keys.reserve(static_cast<size_t>(*size_));
+    forEachChunk(low, high, false, [&](std::int64_t lo, std::int64_t hi) {
+        const SortKeys::Mark mark = keys.mark();
+        onList([&] {
+            keys.rollback(mark); // a chunk cut short is read again whole
+            listdb::Statement st(side_, sql);
+            bindFilter(st, filter_);
+            st.bind(next, lo);
+            st.bind(next + 1, hi);
+            while (st.step()) {
+                if (cancelled_.load(std::memory_order_relaxed))
+                    throw Cancelled{};
+                keys.add(st.raw());
+            }
+            return true;
+        });
+        return true;
+    });
+    if (needTail) {
+        publishTail(keys.last(kEdgeRows, order_.descending));
+        onProgress();
+    }
+    publish(keys.ordered(order_.descending));
+}
+
+void RecordSource::buildInBackground(std::function<void()> onProgress) {
     if (positionsReady() || worker_.joinable())
         return;
     readHead(); // a short list is known from its head
     if (built_)
         return;
-    const std::vector<std::string> schemas = schemasRead(db_, filter_);
-    side_ = listdb::openSideReader(db_, schemas);
+    side_.reset(listdb::openSideReader(db_, schemasRead(db_, filter_)));
     if (!side_)
         return;
-    const EdgePlan plan = edgePlan();
-    if (plan.split)
-        side2_ = listdb::openSideReader(db_, schemas);
-    worker_ = std::thread(
-        [this, plan, needTail = !tail_, sql = indexQuery(false, false, false), onReady = std::move(onReady)] {
-            try {
-                // The last rows first (a jump to the end is the likely next request), then every row.
-                if (needTail) {
-                    auto tail = readEdge(side_, side2_, plan, true);
-                    std::reverse(tail.begin(), tail.end());
-                    const std::lock_guard<std::mutex> lock(workerMutex_);
-                    if (!cancelled_)
-                        workerTail_ = std::move(tail);
-                }
-                workerSignal_.notify_all();
-                workerMap_ = readIndexes(side_, sql, 0);
-            } catch (const listdb::SqlError &) {
-                workerFailed_ = true; // interrupted, or the table busy: built on this thread when needed
-            }
-            workerFailed_ = workerFailed_ || cancelled_;
-            const bool ready = !workerFailed_;
-            {
-                const std::lock_guard<std::mutex> lock(workerMutex_);
-                workerDone_.store(true, std::memory_order_release);
-            }
-            workerSignal_.notify_all();
-            if (ready && onReady)
-                onReady();
-        });
+    published_.reserve(static_cast<size_t>(size()));
+    worker_ = std::thread([this, needTail = !tail_, onProgress = std::move(onProgress)] {
+        const std::function<void()> progress = [&] {
+            if (onProgress)
+                onProgress();
+        };
+        bool failed = false;
+        try {
+            build(needTail, progress);
+        } catch (const Cancelled &) {
+            failed = true;
+        } catch (const std::exception &) {
+            failed = true; // the table busy, or no memory: built on the front end's thread when needed
+        }
+        {
+            const std::lock_guard<std::mutex> lock(workerMutex_);
+            workerFailed_ = failed || cancelled_;
+            failed = workerFailed_;
+            workerDone_.store(true, std::memory_order_release);
+        }
+        workerSignal_.notify_all();
+        if (!failed)
+            progress();
+    });
 }
 
 void RecordSource::reload() {
@@ -309,26 +510,53 @@ void RecordSource::reload() {
     built_ = false;
 }
 
-std::vector<std::int64_t> RecordSource::indexesAt(std::int64_t first, std::int64_t last) {
+// --- positions and rows ----------------------------------------------------------------------------
+
+std::optional<std::vector<std::int64_t>> RecordSource::knownIndexesAt(std::int64_t first, std::int64_t last) {
     adoptWorker(false);
+    const std::int64_t n = size();
+    if (built_) {
+        last = std::min<std::int64_t>(last, static_cast<std::int64_t>(map_.size()));
+        return first < last ? slice(map_, first, last) : std::vector<std::int64_t>();
+    }
+    if (head_ && last <= static_cast<std::int64_t>(head_->size()))
+        return slice(*head_, first, last);
+    const std::lock_guard<std::mutex> lock(workerMutex_);
+    if (workerTail_ && !tail_) {
+        tail_ = std::move(workerTail_);
+        workerTail_.reset();
+    }
+    if (tail_) {
+        const std::int64_t start = n - static_cast<std::int64_t>(tail_->size());
+        if (first >= start)
+            return slice(*tail_, first - start, last - start);
+    }
+    if (last <= static_cast<std::int64_t>(published_.size()))
+        return slice(published_, first, last);
+    return std::nullopt;
+}
+
+std::vector<std::int64_t> RecordSource::indexesAt(std::int64_t first, std::int64_t last) {
+    if (auto known = knownIndexesAt(first, last))
+        return *known;
     if (!built_) {
         const std::int64_t n = size();
         if (last <= kEdgeRows) {
             readHead();
             if (!built_ && last <= static_cast<std::int64_t>(head_->size()))
-                return {head_->begin() + first, head_->begin() + last};
+                return slice(*head_, first, last);
         } else if (first >= n - kEdgeRows) {
             readTail();
             const std::int64_t start = n - static_cast<std::int64_t>(tail_->size());
             if (first >= start)
-                return {tail_->begin() + (first - start), tail_->begin() + (last - start)};
+                return slice(*tail_, first - start, last - start);
         }
     }
     ensurePositions();
     last = std::min<std::int64_t>(last, static_cast<std::int64_t>(map_.size()));
     if (first >= last)
         return {};
-    return {map_.begin() + first, map_.begin() + last};
+    return slice(map_, first, last);
 }
 
 std::optional<std::int64_t> RecordSource::indexAt(std::int64_t position) {
@@ -341,19 +569,21 @@ std::optional<std::int64_t> RecordSource::indexAt(std::int64_t position) {
 }
 
 std::optional<std::int64_t> RecordSource::knownPositionOf(std::int64_t index) {
-    if (positionsReady()) {
-        auto it = std::find(map_.begin(), map_.end(), index);
-        if (it == map_.end())
-            return std::nullopt;
-        return it - map_.begin();
-    }
+    auto find = [index](const std::vector<std::int64_t> &in) -> std::optional<std::int64_t> {
+        auto it = std::find(in.begin(), in.end(), index);
+        return it == in.end() ? std::nullopt : std::optional<std::int64_t>(it - in.begin());
+    };
+    if (positionsReady())
+        return find(map_);
     if (head_)
-        if (auto it = std::find(head_->begin(), head_->end(), index); it != head_->end())
-            return it - head_->begin();
+        if (auto at = find(*head_))
+            return at;
+    const std::int64_t n = size();
     if (tail_)
-        if (auto it = std::find(tail_->begin(), tail_->end(), index); it != tail_->end())
-            return size() - static_cast<std::int64_t>(tail_->end() - it);
-    return std::nullopt;
+        if (auto at = find(*tail_))
+            return n - static_cast<std::int64_t>(tail_->size()) + *at;
+    const std::lock_guard<std::mutex> lock(workerMutex_);
+    return find(published_);
 }
 
 std::optional<std::int64_t> RecordSource::positionOf(std::int64_t index) {
@@ -363,12 +593,8 @@ std::optional<std::int64_t> RecordSource::positionOf(std::int64_t index) {
     return knownPositionOf(index);
 }
 
-std::vector<RecordRow> RecordSource::window(std::int64_t first, int count) {
+std::vector<RecordRow> RecordSource::rowsOf(const std::vector<std::int64_t> &indexes) {
     std::vector<RecordRow> out;
-    const std::int64_t n = size();
-    if (first < 0 || count <= 0 || first >= n)
-        return out;
-    const std::vector<std::int64_t> indexes = indexesAt(first, std::min<std::int64_t>(n, first + count));
     out.reserve(indexes.size());
     listdb::Statement st(db_, select_);
     const int cols = static_cast<int>(columns_.size());
@@ -385,6 +611,23 @@ std::vector<RecordRow> RecordSource::window(std::int64_t first, int count) {
         out.push_back(std::move(row));
     }
     return out;
+}
+
+std::vector<RecordRow> RecordSource::window(std::int64_t first, int count) {
+    const std::int64_t n = size();
+    if (first < 0 || count <= 0 || first >= n)
+        return {};
+    return rowsOf(indexesAt(first, std::min<std::int64_t>(n, first + count)));
+}
+
+std::optional<std::vector<RecordRow>> RecordSource::knownWindow(std::int64_t first, int count) {
+    const std::int64_t n = size();
+    if (first < 0 || count <= 0 || first >= n)
+        return std::vector<RecordRow>();
+    auto indexes = knownIndexesAt(first, std::min<std::int64_t>(n, first + count));
+    if (!indexes)
+        return std::nullopt;
+    return rowsOf(*indexes);
 }
 
 } // namespace orv::views

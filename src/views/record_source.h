@@ -1,9 +1,11 @@
 // The grid's record source: any window of rows by position under the view's filter and sort, without
 // loading the list. The first and last rows come from two top-N queries (one pass each, no full
 // ordering), so a new order paints at once; the position of every row (the Index of each passing
-// entry in order, 8 bytes a row) is built when first needed, or ahead on a side connection.
+// entry in order, 8 bytes a row) is built when first needed, or ahead on a side connection that
+// reads the list a chunk at a time, so a write waits for one chunk at most, never for the build.
 #pragma once
 
+#include "listdb/database.h"
 #include "listdb/filter_expression.h"
 
 #include <atomic>
@@ -33,12 +35,19 @@ struct RecordRow {
     std::vector<std::optional<std::string>> values; // the chosen fields; nullopt for NULL
 };
 
+// Threads: the source belongs to the thread that made it (the front end's), which alone uses the
+// program's connection. The background build runs on one worker thread with its own side
+// connections; it hands over what it reads under a mutex and never touches the program's
+// connection. A hold (holdWorker) keeps the worker off the list while the front end writes.
 class RecordSource {
 public:
     // Rows at either end read without the full ordering.
     static constexpr int kEdgeRows = 1024;
     // A table spanning fewer Index values is read in one pass, not split in halves.
     static constexpr std::int64_t kSplitRows = 50000;
+    // Index values one statement of the background build reads: the read lock is let go between
+    // two, so a writer waits for one chunk at most.
+    static constexpr std::int64_t kChunkRows = 16384;
 
     // Throws std::invalid_argument for an unknown field (sort or column). knownSize: the number of
     // rows under the filter when the caller has just counted them (a new order of the same rows).
@@ -51,21 +60,45 @@ public:
     // Number of rows under the filter.
     std::int64_t size();
     // Rows first .. first+count-1 (fewer at the end; none past it). An entry deleted since the
-    // positions were read is left out; call reload after changing the list.
+    // positions were read is left out; call reload after changing the list. Waits for the
+    // positions when they are not known yet.
     std::vector<RecordRow> window(std::int64_t first, int count);
+    // The same without waiting: nullopt while the positions of those rows are not known yet.
+    std::optional<std::vector<RecordRow>> knownWindow(std::int64_t first, int count);
     // The Index at a position (the grid's current row); nullopt past the end.
     std::optional<std::int64_t> indexAt(std::int64_t position);
     // The position of an entry; nullopt when absent. Waits for the positions when they are needed.
     std::optional<std::int64_t> positionOf(std::int64_t index);
     // The same without waiting: nullopt when absent or not known yet (see positionsReady).
     std::optional<std::int64_t> knownPositionOf(std::int64_t index);
+    // Waits until every position is known (reads them here when no worker builds them).
+    void completePositions();
 
     // Starts building the positions on a side connection (no-op when they are ready or being built,
-    // or the tables cannot be shared: then they are built when first needed). onReady runs on the
-    // worker's thread once they are, never after a reload or the end of the source.
-    void buildInBackground(std::function<void()> onReady);
+    // or the tables cannot be shared: then they are built when first needed). onProgress runs on the
+    // worker's thread each time more positions are known (the last rows, a run of rows from the
+    // top, all of them), never after a reload or the end of the source.
+    void buildInBackground(std::function<void()> onProgress);
     // Whether every position is known (taken from a finished worker).
     bool positionsReady();
+
+    // While a Hold lives the worker reads nothing from the list: a statement of it that runs is cut
+    // short (and run again afterwards), so a write of the front end meets no lock of the grid.
+    class Hold {
+    public:
+        explicit Hold(RecordSource *source = nullptr);
+        ~Hold();
+        Hold(Hold &&other) noexcept : source_(std::exchange(other.source_, nullptr)) {}
+        Hold &operator=(Hold &&) = delete;
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        RecordSource *source_;
+    };
+    [[nodiscard]] Hold holdWorker() { return Hold(this); }
+    // Statements of the worker that a hold cut short or kept from starting.
+    int heldStatements();
 
     // Forgets what was read; the next use reads the table again.
     void reload();
@@ -73,10 +106,12 @@ public:
     const std::vector<std::string> &columns() const { return columns_; }
 
 private:
-    // The ordered SELECT of Index; ranged adds "Index BETWEEN" two parameters (a half of the table).
+    // The ordered SELECT of Index; ranged adds "Index BETWEEN" two parameters (a part of the table).
     std::string indexQuery(bool reversed, bool limited, bool ranged) const;
     std::vector<std::int64_t> readIndexes(sqlite3 *db, const std::string &sql, int limit,
                                           std::pair<std::int64_t, std::int64_t> range = {1, 0}) const;
+    // Whether the order needs a pass over every passing row (it walks no index).
+    bool needsPass() const;
     // How the rows at an end are read: in one pass, or in two halves of the Index range.
     struct EdgePlan {
         bool split = false;
@@ -87,14 +122,28 @@ private:
     // of a split plan is read on second (on db when that is null).
     std::vector<std::int64_t> readEdge(sqlite3 *db, sqlite3 *second, const EdgePlan &plan,
                                        bool reversed) const;
-    // The Index values of positions first .. last-1 (last <= size()).
+    // The Index values of positions first .. last-1 (last <= size()), waiting when needed.
     std::vector<std::int64_t> indexesAt(std::int64_t first, std::int64_t last);
+    // The same when known now.
+    std::optional<std::vector<std::int64_t>> knownIndexesAt(std::int64_t first, std::int64_t last);
+    std::vector<RecordRow> rowsOf(const std::vector<std::int64_t> &indexes);
     void readHead();
     void readTail();
     void ensurePositions();
     // Takes the worker's positions when it has finished (waiting for it when wait).
     void adoptWorker(bool wait);
     void stopWorker();
+
+    // The worker's side: the build in chunks, and each statement on the list run outside a hold.
+    void build(bool needTail, const std::function<void()> &onProgress);
+    template <class F> auto onList(F &&read);
+    // Hands positions over: the next run from the top, or the last rows (given last row first).
+    void publish(std::vector<std::int64_t> &&positions);
+    void publishTail(std::vector<std::int64_t> &&lastFirst);
+    // The lowest and highest Index of the list (read on the side connection).
+    std::pair<std::int64_t, std::int64_t> indexRange();
+    void readInIndexOrder(bool needTail, const std::function<void()> &onProgress);
+    void readBySortKeys(bool needTail, const std::function<void()> &onProgress);
 
     sqlite3 *db_;
     listdb::SqlFragment filter_;
@@ -106,14 +155,18 @@ private:
     bool built_ = false;
     std::vector<std::int64_t> map_;
 
-    // The background build: its connection, result and flags (the result is read after join).
-    sqlite3 *side_ = nullptr, *side2_ = nullptr;
+    // The background build: its connection and thread; what it has read so far and its flags are
+    // guarded by workerMutex_ (the worker appends, the front end copies out).
+    listdb::Connection side_;
     std::thread worker_;
     std::mutex workerMutex_;
     std::condition_variable workerSignal_;
-    std::optional<std::vector<std::int64_t>> workerTail_; // the last rows, read first (guarded)
-    std::vector<std::int64_t> workerMap_;
+    std::optional<std::vector<std::int64_t>> workerTail_; // the last rows, read first
+    std::vector<std::int64_t> published_;                 // the first positions, in order
     bool workerFailed_ = false;
+    int holds_ = 0;          // holds alive
+    bool onList_ = false;    // the worker runs a statement on the list
+    int heldStatements_ = 0; // statements cut short or delayed by a hold
     std::atomic<bool> workerDone_{false}, cancelled_{false};
 };
 

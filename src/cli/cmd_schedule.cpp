@@ -87,7 +87,7 @@ int add(CommandContext &ctx, const Args &args) {
     outgoing::MessageDraft draft = readDraft(args);
     const std::vector<std::string> manual = readManualList(args);
     const outgoing::ScheduleChoice choice = choiceOf(args, ctx.app.clock);
-    if (!ctx.open())
+    if (!ctx.open() || !methodChosen(ctx, args))
         return ExitFailed;
     applySendSettings(args, ctx.app.settings);
     listdb::Services &s = ctx.app.services;
@@ -189,9 +189,10 @@ int scheduleRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         if (auto file = args.value("--save-unsent")) {
             ok = outgoing::SaveUnsentList(ctx.op, rows, *file);
         } else {
-            std::cout << "E-mail\tFull Name\tMessage Sent\n";
+            std::cout << "E-mail\tFull Name\tMessage Sent\tState\tReply\n";
             for (const auto &r : rows)
-                std::cout << r.email << '\t' << r.name << '\t' << (r.sent ? "yes" : "no") << '\n';
+                std::cout << r.email << '\t' << r.name << '\t' << (r.sent ? "yes" : "no") << '\t'
+                          << outgoing::stateName(r.state) << '\t' << r.reply << '\n';
         }
     }
     return ctx.close() && ok ? ExitOk : ExitFailed;

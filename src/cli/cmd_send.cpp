@@ -11,33 +11,56 @@
 
 namespace orv::cli {
 
+namespace {
+// The counts on stdout: "Sent to N recipients" when everyone has the message, else what was not
+// delivered. The exit status: 0 only when everyone has it.
+int report(const outgoing::DeliveryCounts &c, bool allDelivered, bool cancelled) {
+    if (allDelivered) {
+        std::cout << "Sent to " << c.sent << " recipients\n";
+        return ExitOk;
+    }
+    std::cout << "Sent to " << c.sent << " of " << c.total << " recipients: " << c.refused << " refused, "
+              << c.deferred << " deferred, " << c.unsent() - c.deferred << " not sent"
+              << (cancelled ? " (cancelled)" : "") << "\n";
+    return ExitFailed;
+}
+} // namespace
+
 int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     std::set<std::string> options = kSendValueOptions;
     options.insert("--test");
     std::set<std::string> flags = kSendFlags;
     flags.insert("--resume");
+    flags.insert("--now");
     Args args(raw, options, flags);
     args.requirePositional(0, 0);
     const bool resume = args.flag("--resume");
+    if (args.flag("--now") && !resume)
+        throw UsageError("--now goes with --resume");
     checkSendArgs(args, resume);
     outgoing::MessageDraft draft = resume ? outgoing::MessageDraft{} : readDraft(args);
     const std::vector<std::string> manual = readManualList(args);
 
     if (!ctx.open())
         return ExitFailed;
-    applySendSettings(args, ctx.app.settings);
     listdb::Services &s = ctx.app.services;
     outgoing::TdmMailSend &mail = ctx.app.mailSend();
 
     if (resume) {
+        applySendSettings(args, ctx.app.settings);
         auto pending = outgoing::pendingResume(s);
         if (!pending) {
             std::cerr << "There is no interrupted sending to resume.\n";
             return ExitFailed;
         }
-        bool ok = outgoing::ResumeSending(s, mail, pending->record);
-        return ctx.close() && ok ? ExitOk : ExitFailed;
+        outgoing::ResumeResult result;
+        bool ok = outgoing::ResumeSending(s, mail, pending->record, &result, args.flag("--now"));
+        const int exit = ok ? report(result.counts, result.allDelivered, false) : ExitFailed;
+        return ctx.close() && ok ? exit : ExitFailed;
     }
+    if (!methodChosen(ctx, args))
+        return ExitFailed;
+    applySendSettings(args, ctx.app.settings);
     if (auto exit = offerBeforeNewSending(ctx))
         return *exit;
 
@@ -48,16 +71,11 @@ int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     std::cerr << recipients.countView().lblcount << "\n";
 
     outgoing::SendRun run(s, mail, recipients, draft);
-    bool ok;
-    if (auto test = args.value("--test"))
-        ok = run.SendTest(*test);
-    else
-        ok = run.btnSendClick();
+    const bool test = args.value("--test").has_value();
+    bool ok = test ? run.SendTest(*args.value("--test")) : run.btnSendClick();
     listdb::FreeSendMailTable(ctx.app.db, run.DeleteSendTable);
-    if (ok && !args.value("--test"))
-        std::cout << "Sent to " << run.SentCount << " recipients" << (run.cancelled() ? " (cancelled)" : "")
-                  << "\n";
-    return ctx.close() && ok ? ExitOk : ExitFailed;
+    const int exit = ok && !test ? report(run.counts(), run.allDelivered(), run.cancelled()) : ExitOk;
+    return ctx.close() && ok ? exit : ExitFailed;
 }
 
 std::string sendUsage() {

@@ -43,10 +43,13 @@ struct SmtpClient::Impl {
     bool paused = false;               // curl asked for the body before it was there
     size_t offset = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
-    // The exchange as curl reports it, to tell which RCPT TO the server refused.
+    // The exchange as curl reports it, to tell which RCPT TO the server refused and what it said.
     std::string pendingRcpt;
-    std::vector<std::string> refused;
-    std::string lastReply;
+    std::vector<SmtpRefusal> refused;
+    std::vector<std::string> accepted;
+    std::string lastReply;    // the reply to the last command sent; empty while none came
+    bool lastWasRcpt = false; // that command was a RCPT TO
+    bool quitting = false;    // QUIT sent: the rest of the exchange is not the message's
     bool readyToSend = false; // the handle holds the options of a send
 
     static size_t read(char *buf, size_t size, size_t n, void *self) {
@@ -68,8 +71,16 @@ struct SmtpClient::Impl {
             return 0;
         auto *d = static_cast<Impl *>(self);
         std::string line(data, size);
+        // The QUIT of a connection curl closes after a failure, and its answer, say nothing of the
+        // message: what the server said before stays the reply of the transfer.
+        if (d->quitting || (type == CURLINFO_HEADER_OUT && line.rfind("QUIT", 0) == 0)) {
+            d->quitting = true;
+            return 0;
+        }
         if (type == CURLINFO_HEADER_OUT) {
             d->pendingRcpt.clear();
+            d->lastReply.clear();
+            d->lastWasRcpt = false;
             if (line.rfind("RCPT TO:<", 0) == 0) {
                 size_t end = line.find('>');
                 d->pendingRcpt = line.substr(9, end == std::string::npos ? std::string::npos : end - 9);
@@ -78,8 +89,13 @@ struct SmtpClient::Impl {
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
                 line.pop_back();
             d->lastReply = line;
-            if (!d->pendingRcpt.empty() && (line[0] == '4' || line[0] == '5'))
-                d->refused.push_back(d->pendingRcpt);
+            d->lastWasRcpt = !d->pendingRcpt.empty();
+            if (!d->pendingRcpt.empty()) {
+                if (line[0] == '4' || line[0] == '5')
+                    d->refused.push_back({d->pendingRcpt, line});
+                else
+                    d->accepted.push_back(d->pendingRcpt);
+            }
             d->pendingRcpt.clear();
         }
         return 0;
@@ -109,11 +125,14 @@ SmtpOutcome SmtpClient::perform(const std::function<const std::string *()> &comp
     CURL *c = d_->curl;
     d_->errbuf[0] = 0;
     d_->refused.clear();
+    d_->accepted.clear();
     d_->pendingRcpt.clear();
     d_->lastReply.clear();
+    d_->lastWasRcpt = false;
+    d_->quitting = false;
     d_->paused = false;
     if (!d_->multi && !(d_->multi = curl_multi_init()))
-        return {false, "The SMTP client could not be started", false, {}};
+        return SmtpOutcome::failure("The SMTP client could not be started");
     CURLM *multi = d_->multi;
     curl_multi_add_handle(multi, c);
     int running = 0;
@@ -151,15 +170,27 @@ SmtpOutcome SmtpClient::perform(const std::function<const std::string *()> &comp
         return out;
     }
     if (mc != CURLM_OK)
-        return {false, curl_multi_strerror(mc), false, {}};
+        return SmtpOutcome::failure(curl_multi_strerror(mc));
     out.refused = d_->refused;
+    out.accepted = d_->accepted;
     out.ok = rc == CURLE_OK;
     if (!out.ok) {
-        out.connectionError = isConnectionError(rc);
+        const std::string &reply = d_->lastReply;
+        const bool refusal = !reply.empty() && (reply[0] == '4' || reply[0] == '5');
+        // curl reports a refused RCPT TO or DATA with the codes of a broken connection: the server's
+        // own 4xx/5xx answer to the last command tells a refusal from a connection that failed.
+        out.connectionError = !refusal && isConnectionError(rc);
         out.error = d_->errbuf[0] ? d_->errbuf : curl_easy_strerror(rc);
-        if (!d_->lastReply.empty() && out.error.find(d_->lastReply) == std::string::npos &&
-            !out.connectionError)
-            out.error += " (" + d_->lastReply + ")";
+        if (refusal) {
+            // Every RCPT TO refused is told per recipient; any other refusal is the message's.
+            if (!d_->lastWasRcpt)
+                out.reply = reply;
+            if (out.error.find(reply) == std::string::npos)
+                out.error += " (" + reply + ")";
+        }
+        // Dropped right after a RCPT TO: that recipient is the one the server would not take.
+        if (out.connectionError && !d_->pendingRcpt.empty())
+            out.refused.push_back({d_->pendingRcpt, ""});
     }
     return out;
 }
@@ -201,7 +232,7 @@ SmtpOutcome SmtpClient::connect() {
     if (!d_->curl) {
         d_->curl = curl_easy_init();
         if (!d_->curl)
-            return {false, "The SMTP client could not be started", false, {}};
+            return SmtpOutcome::failure("The SMTP client could not be started");
     }
     CURL *c = d_->curl;
     curl_easy_reset(c);
@@ -230,7 +261,7 @@ SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<
     if (!d_->curl) {
         d_->curl = curl_easy_init();
         if (!d_->curl)
-            return {false, "The SMTP client could not be started", false, {}};
+            return SmtpOutcome::failure("The SMTP client could not be started");
     }
     CURL *c = d_->curl;
     if (!d_->readyToSend) { // fresh, or left in the NOOP form by connect()

@@ -97,6 +97,7 @@ DeliveryMarks::DeliveryMarks(sqlite3 *db, const core::Clock &clock)
     : db_(db), clock_(clock), begin_((ensureDeliveryTable(db), db), "BEGIN"), commit_(db, "COMMIT"),
       mark_(db, "UPDATE sendlist.sendlist SET Sent = ?2 WHERE rowid = ?1"),
       note_(db, "INSERT OR REPLACE INTO sendlist.delivery (Item, Reply, Tries, NextTry) VALUES (?, ?, ?, ?)"),
+      syncNext_(db, "PRAGMA sendlist.synchronous=FULL"), noSync_(db, "PRAGMA sendlist.synchronous=NORMAL"),
       lastSync_(clock.now()) {}
 
 DeliveryMarks::~DeliveryMarks() {
@@ -111,6 +112,14 @@ DeliveryMarks::~DeliveryMarks() {
 void DeliveryMarks::begin() {
     if (open_)
         return;
+    // The commit that closes a group (every kSyncEvery e-mails, at most once a second) syncs the
+    // log, and with it every commit before it; the others only write it (synchronous NORMAL). The
+    // level is set outside the transaction, as SQLite requires.
+    syncing_ = unsynced_ + 1 >= kSyncEvery || clock_.now() != lastSync_;
+    if (syncing_) {
+        syncNext_.reset();
+        syncNext_.run();
+    }
     begin_.reset();
     begin_.run();
     open_ = true;
@@ -153,20 +162,20 @@ void DeliveryMarks::endEmail() {
     commit_.reset();
     commit_.run();
     open_ = false;
-    if (++unsynced_ >= kSyncEvery || clock_.now() != lastSync_)
-        sync();
+    ++unsynced_;
+    if (syncing_) {
+        noSync_.reset();
+        noSync_.run();
+        syncing_ = false;
+        unsynced_ = 0;
+        lastSync_ = clock_.now();
+    }
 }
 
 void DeliveryMarks::sync() {
-    if (open_) {
-        commit_.reset();
-        commit_.run();
-        open_ = false;
-    }
-    if (unsynced_ == 0)
-        return;
-    // The log's commits are written but not synced (synchronous NORMAL): a checkpoint syncs them.
-    sqlite3_wal_checkpoint_v2(db_, "sendlist", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    endEmail();
+    if (unsynced_ > 0) // a checkpoint syncs the log before it copies it into the list
+        sqlite3_wal_checkpoint_v2(db_, "sendlist", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     unsynced_ = 0;
     lastSync_ = clock_.now();
 }

@@ -79,8 +79,8 @@ private:
 
     sqlite3 *db_;
     const core::Clock &clock_;
-    listdb::Statement begin_, commit_, mark_, note_;
-    bool open_ = false;
+    listdb::Statement begin_, commit_, mark_, note_, syncNext_, noSync_;
+    bool open_ = false, syncing_ = false;
     int unsynced_ = 0;
     std::time_t lastSync_;
 };

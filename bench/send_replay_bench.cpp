@@ -17,6 +17,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,8 +29,12 @@ namespace {
 
 constexpr int kRecipients = 5000;
 
-// Runs a program with its output to /dev/null (stderr to errFile); its wall time in seconds.
-double timed(const std::vector<std::string> &args, const std::string &errFile) {
+struct Took {
+    double wall = 0, cpu = 0; // seconds; cpu: the program's user and system time
+};
+
+// Runs a program with its output to /dev/null (stderr to errFile); its wall and CPU time.
+Took timed(const std::vector<std::string> &args, const std::string &errFile) {
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -44,10 +49,15 @@ double timed(const std::vector<std::string> &args, const std::string &errFile) {
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(args[0] + " failed; see " + errFile);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    auto sec = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+            sec(use.ru_utime) + sec(use.ru_stime)};
 }
 
 std::vector<std::string> orvantis(const std::string &home, std::vector<std::string> args) {
@@ -119,11 +129,11 @@ int main(int argc, char **argv) {
     const std::vector<std::string> replay = {"/usr/bin/python3", ORV_REPLAY_SCRIPT,
                                              std::to_string(sink.port()), (dir / "messages.bin").string()};
 
-    std::vector<double> ours, yardstick;
+    std::vector<double> ours, yardstick, ourCpu, theirCpu;
     for (int r = 0; r < rounds; ++r) {
         const double load = loadAverage();
         // Each round in the other order, so load changes fall on both.
-        double a, b;
+        Took a, b;
         if (r % 2 == 0) {
             a = timed(send, err);
             b = timed(replay, err);
@@ -131,17 +141,22 @@ int main(int argc, char **argv) {
             b = timed(replay, err);
             a = timed(send, err);
         }
-        ours.push_back(a);
-        yardstick.push_back(b);
-        std::printf("round %d (load %.1f): orvantis send %.2f s (%.0f e-mails/s), smtplib replay %.2f s "
-                    "(%.0f e-mails/s): %.0f%%\n",
-                    r + 1, load, a, kRecipients / a, b, kRecipients / b, 100.0 * b / a);
+        ours.push_back(a.wall);
+        yardstick.push_back(b.wall);
+        ourCpu.push_back(a.cpu);
+        theirCpu.push_back(b.cpu);
+        std::printf(
+            "round %d (load %.1f): orvantis send %.2f s (%.0f e-mails/s, CPU %.0f us an e-mail), smtplib "
+            "replay %.2f s (%.0f e-mails/s, CPU %.0f us an e-mail): %.0f%%\n",
+            r + 1, load, a.wall, kRecipients / a.wall, 1e6 * a.cpu / kRecipients, b.wall,
+            kRecipients / b.wall, 1e6 * b.cpu / kRecipients, 100.0 * b.wall / a.wall);
         std::fflush(stdout);
     }
     const double a = median(ours), b = median(yardstick);
     std::printf("median of %d: orvantis send %.0f e-mails/s, smtplib replay %.0f e-mails/s: %.0f%% of the "
-                "replay (goal 80%%)\n",
-                rounds, kRecipients / a, kRecipients / b, 100.0 * b / a);
+                "replay (goal 80%%); CPU an e-mail %.0f us against %.0f us\n",
+                rounds, kRecipients / a, kRecipients / b, 100.0 * b / a, 1e6 * median(ourCpu) / kRecipients,
+                1e6 * median(theirCpu) / kRecipients);
     fs::remove_all(dir);
     return 0;
 }

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace orv::outgoing {
 
@@ -58,12 +61,29 @@ struct SmtpClient::Impl {
             d->paused = true;
             return CURL_READFUNC_PAUSE;
         }
+        if (d->offset == 0)
+            d->cork(true);
         size_t left = d->body->size() - d->offset, take = std::min(left, size * n);
         std::memcpy(buf, d->body->data() + d->offset, take);
         d->offset += take;
         return take;
     }
     static size_t discard(char *, size_t size, size_t n, void *) { return size * n; }
+    // curl writes the message and the line ending it (".") apart: corked from the message's first
+    // bytes until curl has written both, they leave in one segment and the server wakes once.
+    bool corked = false;
+    curl_socket_t socket = CURL_SOCKET_BAD; // the connection's, as curl made it
+    void cork(bool on) {
+        if (on == corked || socket == CURL_SOCKET_BAD)
+            return;
+        int v = on ? 1 : 0;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &v, sizeof v);
+        corked = on;
+    }
+    static int socketMade(void *self, curl_socket_t fd, curlsocktype) {
+        static_cast<Impl *>(self)->socket = fd;
+        return CURL_SOCKOPT_OK;
+    }
     static int trace(CURL *, curl_infotype type, char *data, size_t size, void *self) {
         // Only the commands and replies matter: the message's own bytes and curl's notes are not
         // copied.
@@ -147,10 +167,12 @@ SmtpOutcome SmtpClient::perform(const std::function<const std::string *()> &comp
             curl_easy_pause(c, CURLPAUSE_CONT);
         }
     }
+    d_->cork(false);
     while (composed && mc == CURLM_OK && running) {
         mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         if (mc == CURLM_OK)
             mc = curl_multi_perform(multi, &running);
+        d_->cork(false);
     }
     CURLcode rc = CURLE_OK;
     int left = 0;
@@ -198,7 +220,9 @@ SmtpOutcome SmtpClient::perform(const std::function<const std::string *()> &comp
 namespace {
 using TraceFn = int (*)(CURL *, curl_infotype, char *, size_t, void *);
 
-void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace) {
+using SocketFn = int (*)(void *, curl_socket_t, curlsocktype);
+
+void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace, SocketFn socketMade) {
     std::string scheme = cfg.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
     std::string host = cfg.host.find(':') != std::string::npos ? "[" + cfg.host + "]" : cfg.host;
     curl_easy_setopt(c, CURLOPT_URL, (scheme + host + ":" + std::to_string(cfg.port)).c_str());
@@ -224,6 +248,8 @@ void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace) {
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds the trace, which tells refused recipients
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, trace);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, self);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, socketMade);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, self);
 }
 } // namespace
 
@@ -238,7 +264,7 @@ SmtpOutcome SmtpClient::connect() {
     curl_easy_reset(c);
     d_->readyToSend = false;
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
-    setCommon(c, config_, d_.get(), &Impl::trace);
+    setCommon(c, config_, d_.get(), &Impl::trace, &Impl::socketMade);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::discard);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
@@ -267,7 +293,7 @@ SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<
     if (!d_->readyToSend) { // fresh, or left in the NOOP form by connect()
         curl_easy_reset(c); // keeps the open connection
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
-        setCommon(c, config_, d_.get(), &Impl::trace);
+        setCommon(c, config_, d_.get(), &Impl::trace, &Impl::socketMade);
         curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L); // one refused recipient spares the others
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(c, CURLOPT_READFUNCTION, &Impl::read);

@@ -248,13 +248,15 @@ bool SendRun::CommenceSending(int MaxCount, int Method) {
         counts_ = deliveryCounts(s_.db->handle());
         noteInMailLog();
     }
-    if (!recordForResume)
-        return true;
     // Kept while a recipient is left to try: a resume (or the next offer) sends to it.
-    if (!cancelled_ && MaxCount < 1 && counts_.unsent() == 0)
+    if (recordForResume && !cancelled_ && MaxCount < 1 && counts_.unsent() == 0)
         clearInterruptedSending(s_.db->folder());
     else
         DeleteSendTable = false;
+    // A kept list goes back to a rollback journal: a reader of it (the recipients viewer, a resume's
+    // count) then leaves no -wal or -shm file beside it.
+    if (!DeleteSendTable)
+        sqlite3_exec(s_.db->handle(), "PRAGMA sendlist.journal_mode=DELETE", nullptr, nullptr, nullptr);
     return true;
 }
 
@@ -364,9 +366,6 @@ void SendRun::SendMailToDB(int MaxCount, int Method) {
     if (!pending.empty() && !stopped_)
         SendBatch(pending, Method);
     marks_.reset(); // the last marks committed and synced
-    // Back to a rollback journal: a reader of the kept list (the recipients viewer, a resume's count)
-    // then leaves no -wal or -shm file beside it.
-    sqlite3_exec(db, "PRAGMA sendlist.journal_mode=DELETE", nullptr, nullptr, nullptr);
     if (Method == MethodSMTP)
         mail_.SMTPDisconnect();
     mail_.WriteSendLog("Send to " + std::to_string(SentCount) + " recipients has been completed");

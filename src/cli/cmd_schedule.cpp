@@ -229,8 +229,10 @@ std::string scheduleUsage() {
            "send-now sends the item's next batch now; with --all every recipient not yet sent. hold puts\n"
            "the item on hold, resume puts a held or cancelled item back in the queue at its time. delete\n"
            "removes the item and its recipient list (asks first: --yes). recipients prints the item's\n"
-           "recipients (E-mail, Full Name, Message Sent), or with --save-unsent writes those not yet sent\n"
-           "to FILE, one a line (\"Name <address>\").\n"
+           "recipients (E-mail, Full Name, Message Sent, State: Sent, Refused, Deferred or Not Sent, and\n"
+           "the server's Reply), or with --save-unsent writes those not yet sent to FILE, one a line\n"
+           "(\"Name <address>\"). A recipient the server deferred is tried again by a later batch once its\n"
+           "back-off has passed (see `send --help`).\n"
            "Exit status 0 on success, 1 when a batch or operation failed, 2 for a usage error.\n";
 }
 

@@ -83,7 +83,7 @@ std::string sendUsage() {
            "                     [--all | --filter EXPR | --recipients FILE [--ignore-invalid]]\n"
            "                     [--to A]... [--cc A]... [--attach F]... [--image F]... [--per-email N]\n"
            "                     [--method N] [--stagger S] [--test ADDRESS]\n"
-           "       orvantis send --resume\n\n"
+           "       orvantis send --resume [--now]\n\n"
            "Sends the message to the list: every entry (--all, the default), the entries passing the filter\n"
            "EXPR (as `list --filter` takes it), or the addresses of FILE, one a line (\"Name <address>\"\n"
            "allowed; with --ignore-invalid invalid lines are left out and saved to Rejects.txt). --to and\n"
@@ -92,12 +92,21 @@ std::string sendUsage() {
            "(%FULL_NAME%, %FIRST_NAME%, %SURNAME%, %COMPANY%, %DATE%, %EMAIL%) asks to send one e-mail per\n"
            "recipient. --html-file sends the HTML as it is; --rtf-file converts the rich text to HTML, its\n"
            "%IMAGEn% markers naming the --image files in order. --method chooses the transport (default\n"
-           "EmailMethod), --stagger waits S seconds between e-mails (countdown on stderr). --test ADDRESS\n"
-           "sends one test message with the test values to ADDRESS and logs nothing.\n"
-           "Questions are answered with --yes / --no. The sending is recorded in the mail log first.\n"
-           "A sending that is cut off (Ctrl-C, kill, power loss) keeps its recipients: `send --resume` (or\n"
-           "the question the next `send` asks) sends to those not yet sent; at most the one e-mail in\n"
-           "flight when it was cut off can arrive twice. Exit status 0 when the sending ran, else 1.\n";
+           "EmailMethod; while that was never chosen, the question of the default, the mail submission\n"
+           "program, is asked), --stagger waits S seconds between e-mails (countdown on stderr). --test\n"
+           "ADDRESS sends one test message with the test values to ADDRESS and logs nothing.\n"
+           "Questions are answered with --yes / --no. The sending is recorded in the mail log first.\n\n"
+           "Each recipient ends sent, refused (the server answered 5xx; never tried again), deferred (4xx,\n"
+           "or the connection dropped) or not sent yet. The server's replies are shown and logged; an\n"
+           "e-mail refused because of some recipients goes again to the others. The summary lists the\n"
+           "refused and deferred recipients (the refused also in Refused.txt of the settings folder), and\n"
+           "stdout says \"Sent to N recipients\" or \"Sent to S of N recipients: R refused, D deferred,\n"
+           "U not sent\".\n\n"
+           "`send --resume` (or the question the next `send` asks) sends to those not yet sent: after a\n"
+           "cut-off sending (Ctrl-C, kill) at most the one e-mail in flight can arrive twice, after a power\n"
+           "loss the e-mails of its last second. A deferred recipient is tried again once its back-off\n"
+           "has passed (5 minutes, doubled after each failure, at most 4 hours; given up after 8 tries),\n"
+           "with --now at once. Exit status 0 when every recipient has the message, else 1.\n";
 }
 
 } // namespace orv::cli

@@ -181,7 +181,9 @@ std::int64_t Recipients::sendListCount() const {
 
 bool Recipients::emptySendList() {
     try {
+        SendListWrite t(s_.db->handle());
         listdb::exec(s_.db->handle(), "DELETE FROM sendlist");
+        t.commit();
         return true;
     } catch (const std::exception &e) {
         s_.op.warn(std::string("Error encountered clearing your temporary table: ") + e.what());
@@ -191,17 +193,14 @@ bool Recipients::emptySendList() {
 
 bool Recipients::generate() {
     bool ok = mode_ == RecipientMode::Manual ? ProcessManual() : generateFromEntries();
-    if (ok) {
+    if (ok)
         stale_ = false;
-        // Written without syncs: one synced commit puts the whole list on the disk.
-        try {
-            listdb::exec(s_.db->handle(),
-                         "UPDATE sendlist SET Sent = Sent WHERE rowid = (SELECT min(rowid) FROM sendlist)");
-        } catch (const std::exception &) {
-            // Left to the first sync of the sending.
-        }
-    }
     return ok;
+}
+
+void syncSendList(sqlite3 *db) {
+    // Written without syncs: one synced commit puts the whole list on the disk.
+    listdb::exec(db, "UPDATE sendlist SET Sent = Sent WHERE rowid = (SELECT min(rowid) FROM sendlist)");
 }
 
 // The walk over the entries is set-based: the passing entries are copied once, in the table's order

@@ -266,6 +266,7 @@ std::int64_t Schedules::CheckSchedSend(Recipients &recipients, MessageDraft &dra
     if (run.SaveEmailToSendLog() == 0)
         return 0;
     try {
+        syncSendList(s_.db->handle()); // kept until its batches run
         ScheduleItem i;
         i.startDate = timeText(s_.clock->now());
         i.recipientTotal = recipients.sendListCount();

@@ -261,7 +261,9 @@ bool SendRun::CommenceSending(int MaxCount, int Method) {
 }
 
 void SendRun::noteInMailLog() {
-    if (mailLogIndex_ <= 0)
+    // Noted only when a recipient was refused or deferred (a comment left by an earlier run of the
+    // sending is then brought up to date).
+    if (mailLogIndex_ <= 0 || (counts_.refused == 0 && counts_.deferred == 0 && !resuming))
         return;
     std::string text = "Sent " + std::to_string(counts_.sent) + " of " + std::to_string(counts_.total) +
                        ", refused " + std::to_string(counts_.refused) + ", deferred " +
@@ -300,7 +302,11 @@ void SendRun::SendMailToDB(int MaxCount, int Method) {
             return;
         }
     }
+    // The list was generated without syncs: the switch to the log is not synced either, and one
+    // checkpoint then puts the list on the disk before the first e-mail leaves.
+    sqlite3_exec(db, "PRAGMA sendlist.synchronous=OFF", nullptr, nullptr, nullptr);
     s_.db->sendListForMarks();
+    sqlite3_wal_checkpoint_v2(db, "sendlist", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     marks_.emplace(db, *s_.clock);
     core::ProgressGuard guard(s_.progress);
     const int perEmail = recipients_.RecipientsPerEmail;

@@ -432,6 +432,9 @@ void SendRun::deliver(const std::vector<Row> &rows, int Method, bool retry) {
             others.push_back(r);
         }
     }
+    // What this e-mail settled is committed before another e-mail goes out: a kill repeats at most
+    // the one in flight.
+    marks_->endEmail();
     // The server refused the e-mail as a whole: one e-mail each tells the recipients apart.
     for (const Row &r : alone)
         deliver({r}, Method, false);

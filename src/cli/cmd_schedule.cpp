@@ -87,7 +87,7 @@ int add(CommandContext &ctx, const Args &args) {
     outgoing::MessageDraft draft = readDraft(args);
     const std::vector<std::string> manual = readManualList(args);
     const outgoing::ScheduleChoice choice = choiceOf(args, ctx.app.clock);
-    if (!ctx.open())
+    if (!ctx.open() || !methodChosen(ctx, args))
         return ExitFailed;
     applySendSettings(args, ctx.app.settings);
     listdb::Services &s = ctx.app.services;
@@ -189,9 +189,10 @@ int scheduleRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         if (auto file = args.value("--save-unsent")) {
             ok = outgoing::SaveUnsentList(ctx.op, rows, *file);
         } else {
-            std::cout << "E-mail\tFull Name\tMessage Sent\n";
+            std::cout << "E-mail\tFull Name\tMessage Sent\tState\tReply\n";
             for (const auto &r : rows)
-                std::cout << r.email << '\t' << r.name << '\t' << (r.sent ? "yes" : "no") << '\n';
+                std::cout << r.email << '\t' << r.name << '\t' << (r.sent ? "yes" : "no") << '\t'
+                          << outgoing::stateName(r.state) << '\t' << r.reply << '\n';
         }
     }
     return ctx.close() && ok ? ExitOk : ExitFailed;
@@ -228,8 +229,10 @@ std::string scheduleUsage() {
            "send-now sends the item's next batch now; with --all every recipient not yet sent. hold puts\n"
            "the item on hold, resume puts a held or cancelled item back in the queue at its time. delete\n"
            "removes the item and its recipient list (asks first: --yes). recipients prints the item's\n"
-           "recipients (E-mail, Full Name, Message Sent), or with --save-unsent writes those not yet sent\n"
-           "to FILE, one a line (\"Name <address>\").\n"
+           "recipients (E-mail, Full Name, Message Sent, State: Sent, Refused, Deferred or Not Sent, and\n"
+           "the server's Reply), or with --save-unsent writes those not yet sent to FILE, one a line\n"
+           "(\"Name <address>\"). A recipient the server deferred is tried again by a later batch once its\n"
+           "back-off has passed (see `send --help`).\n"
            "Exit status 0 on success, 1 when a batch or operation failed, 2 for a usage error.\n";
 }
 

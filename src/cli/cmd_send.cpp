@@ -11,33 +11,56 @@
 
 namespace orv::cli {
 
+namespace {
+// The counts on stdout: "Sent to N recipients" when everyone has the message, else what was not
+// delivered. The exit status: 0 only when everyone has it.
+int report(const outgoing::DeliveryCounts &c, bool allDelivered, bool cancelled) {
+    if (allDelivered) {
+        std::cout << "Sent to " << c.sent << " recipients\n";
+        return ExitOk;
+    }
+    std::cout << "Sent to " << c.sent << " of " << c.total << " recipients: " << c.refused << " refused, "
+              << c.deferred << " deferred, " << c.unsent() - c.deferred << " not sent"
+              << (cancelled ? " (cancelled)" : "") << "\n";
+    return ExitFailed;
+}
+} // namespace
+
 int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     std::set<std::string> options = kSendValueOptions;
     options.insert("--test");
     std::set<std::string> flags = kSendFlags;
     flags.insert("--resume");
+    flags.insert("--now");
     Args args(raw, options, flags);
     args.requirePositional(0, 0);
     const bool resume = args.flag("--resume");
+    if (args.flag("--now") && !resume)
+        throw UsageError("--now goes with --resume");
     checkSendArgs(args, resume);
     outgoing::MessageDraft draft = resume ? outgoing::MessageDraft{} : readDraft(args);
     const std::vector<std::string> manual = readManualList(args);
 
     if (!ctx.open())
         return ExitFailed;
-    applySendSettings(args, ctx.app.settings);
     listdb::Services &s = ctx.app.services;
     outgoing::TdmMailSend &mail = ctx.app.mailSend();
 
     if (resume) {
+        applySendSettings(args, ctx.app.settings);
         auto pending = outgoing::pendingResume(s);
         if (!pending) {
             std::cerr << "There is no interrupted sending to resume.\n";
             return ExitFailed;
         }
-        bool ok = outgoing::ResumeSending(s, mail, pending->record);
-        return ctx.close() && ok ? ExitOk : ExitFailed;
+        outgoing::ResumeResult result;
+        bool ok = outgoing::ResumeSending(s, mail, pending->record, &result, args.flag("--now"));
+        const int exit = ok ? report(result.counts, result.allDelivered, false) : ExitFailed;
+        return ctx.close() && ok ? exit : ExitFailed;
     }
+    if (!methodChosen(ctx, args))
+        return ExitFailed;
+    applySendSettings(args, ctx.app.settings);
     if (auto exit = offerBeforeNewSending(ctx))
         return *exit;
 
@@ -48,16 +71,11 @@ int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     std::cerr << recipients.countView().lblcount << "\n";
 
     outgoing::SendRun run(s, mail, recipients, draft);
-    bool ok;
-    if (auto test = args.value("--test"))
-        ok = run.SendTest(*test);
-    else
-        ok = run.btnSendClick();
+    const bool test = args.value("--test").has_value();
+    bool ok = test ? run.SendTest(*args.value("--test")) : run.btnSendClick();
     listdb::FreeSendMailTable(ctx.app.db, run.DeleteSendTable);
-    if (ok && !args.value("--test"))
-        std::cout << "Sent to " << run.SentCount << " recipients" << (run.cancelled() ? " (cancelled)" : "")
-                  << "\n";
-    return ctx.close() && ok ? ExitOk : ExitFailed;
+    const int exit = ok && !test ? report(run.counts(), run.allDelivered(), run.cancelled()) : ExitOk;
+    return ctx.close() && ok ? exit : ExitFailed;
 }
 
 std::string sendUsage() {
@@ -65,7 +83,7 @@ std::string sendUsage() {
            "                     [--all | --filter EXPR | --recipients FILE [--ignore-invalid]]\n"
            "                     [--to A]... [--cc A]... [--attach F]... [--image F]... [--per-email N]\n"
            "                     [--method N] [--stagger S] [--test ADDRESS]\n"
-           "       orvantis send --resume\n\n"
+           "       orvantis send --resume [--now]\n\n"
            "Sends the message to the list: every entry (--all, the default), the entries passing the filter\n"
            "EXPR (as `list --filter` takes it), or the addresses of FILE, one a line (\"Name <address>\"\n"
            "allowed; with --ignore-invalid invalid lines are left out and saved to Rejects.txt). --to and\n"
@@ -74,12 +92,21 @@ std::string sendUsage() {
            "(%FULL_NAME%, %FIRST_NAME%, %SURNAME%, %COMPANY%, %DATE%, %EMAIL%) asks to send one e-mail per\n"
            "recipient. --html-file sends the HTML as it is; --rtf-file converts the rich text to HTML, its\n"
            "%IMAGEn% markers naming the --image files in order. --method chooses the transport (default\n"
-           "EmailMethod), --stagger waits S seconds between e-mails (countdown on stderr). --test ADDRESS\n"
-           "sends one test message with the test values to ADDRESS and logs nothing.\n"
-           "Questions are answered with --yes / --no. The sending is recorded in the mail log first.\n"
-           "A sending that is cut off (Ctrl-C, kill, power loss) keeps its recipients: `send --resume` (or\n"
-           "the question the next `send` asks) sends to those not yet sent; at most the one e-mail in\n"
-           "flight when it was cut off can arrive twice. Exit status 0 when the sending ran, else 1.\n";
+           "EmailMethod; while that was never chosen, the question of the default, the mail submission\n"
+           "program, is asked), --stagger waits S seconds between e-mails (countdown on stderr). --test\n"
+           "ADDRESS sends one test message with the test values to ADDRESS and logs nothing.\n"
+           "Questions are answered with --yes / --no. The sending is recorded in the mail log first.\n\n"
+           "Each recipient ends sent, refused (the server answered 5xx; never tried again), deferred (4xx,\n"
+           "or the connection dropped) or not sent yet. The server's replies are shown and logged; an\n"
+           "e-mail refused because of some recipients goes again to the others. The summary lists the\n"
+           "refused and deferred recipients (the refused also in Refused.txt of the settings folder), and\n"
+           "stdout says \"Sent to N recipients\" or \"Sent to S of N recipients: R refused, D deferred,\n"
+           "U not sent\".\n\n"
+           "`send --resume` (or the question the next `send` asks) sends to those not yet sent: after a\n"
+           "cut-off sending (Ctrl-C, kill) at most the one e-mail in flight can arrive twice, after a power\n"
+           "loss the e-mails of its last second. A deferred recipient is tried again once its back-off\n"
+           "has passed (5 minutes, doubled after each failure, at most 4 hours; given up after 8 tries),\n"
+           "with --now at once. Exit status 0 when every recipient has the message, else 1.\n";
 }
 
 } // namespace orv::cli

@@ -41,10 +41,16 @@ enum class SendErrorButton { Ok, Abort, ShowRecipients };
 // How the "Send Delay" pause between two e-mails ended: its countdown ran out, "Skip this Delay"
 // (or Escape), "Skip All Delays", or Cancel.
 enum class StaggerAnswer { Elapsed, SkipThis, SkipAll, Cancel };
-// One row of the recipients viewer: "E-mail", "Full Name", "Message Sent".
+// What became of a recipient of a sending: not tried yet, sent, refused by the server for good, or
+// deferred (a temporary failure, tried again later).
+enum class RecipientState { NotSent, Sent, Refused, Deferred };
+// One row of the recipients viewer: "E-mail", "Full Name", "Message Sent", and the state with the
+// server's reply when it refused or deferred the recipient.
 struct RecipientRow {
     std::string email, name;
     bool sent = false;
+    RecipientState state = RecipientState::NotSent;
+    std::string reply;
 };
 struct SendErrorAnswer {
     SendErrorButton button = SendErrorButton::Ok;

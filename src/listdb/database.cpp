@@ -367,12 +367,13 @@ void Database::attachSendList(const std::string &file, bool create) {
 void Database::sendListForMarks() {
     if (sendListFile_.empty())
         return;
-    // Exclusive locking (set at attach) keeps the log's index in memory: no -shm file. FULL syncs the
-    // log at every commit, so a mark survives a power loss as well as a killed process. A file that
-    // cannot change its mode keeps its journal: the marks are as safe, only slower.
+    // Exclusive locking (set at attach) keeps the log's index in memory: no -shm file. NORMAL writes
+    // each commit to the log without a sync: a mark survives a killed process at once and a power
+    // loss once the send run has synced its group of marks (a checkpoint). A file that cannot change
+    // its mode keeps its journal: the marks are as safe, only slower.
     const std::string schema = std::string("PRAGMA ") + kSendListSchema;
     sqlite3_exec(db_, (schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, (schema + ".synchronous=FULL").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, (schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
 }
 
 void Database::detachSendList() {

@@ -168,10 +168,10 @@ public:
     void attachSendList(const std::string &file, bool create);
     void detachSendList();
     // Puts the open send list in write-ahead-log mode for the sent marks of a sending: each
-    // e-mail's marks then commit with one sync of the log instead of a journal made, synced and
-    // deleted. The send list is its own file and no transaction writes it together with another
-    // table, so the super-journal's atomicity (which a WAL file does not take part in) is not
-    // needed for it. Generation stays in rollback-journal mode, which writes the list once.
+    // e-mail's marks then commit with one write to the log (synced in groups by the send run) instead
+    // of a journal made, synced and deleted. The send list is its own file and no transaction writes it
+    // together with another table, so the super-journal's atomicity (which a WAL file does not take part in)
+    // is not needed for it. Generation stays in rollback-journal mode, which writes the list once.
     void sendListForMarks();
 
     // --- entries-table hooks -------------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace orv::outgoing {
 
@@ -66,10 +69,13 @@ struct CurlSmtp::Impl {
     bool paused = false;               // curl asked for the body before it was there
     size_t offset = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
-    // The exchange as curl reports it, to tell which RCPT TO the server refused.
+    // The exchange as curl reports it, to tell which RCPT TO the server refused and what it said.
     std::string pendingRcpt;
-    std::vector<std::string> refused;
-    std::string lastReply;
+    std::vector<SmtpRefusal> refused;
+    std::vector<std::string> accepted;
+    std::string lastReply;    // the reply to the last command sent; empty while none came
+    bool lastWasRcpt = false; // that command was a RCPT TO
+    bool quitting = false;    // QUIT sent: the rest of the exchange is not the message's
     bool readyToSend = false; // the handle holds the options of a send
 
     static size_t read(char *buf, size_t size, size_t n, void *self) {
@@ -78,12 +84,29 @@ struct CurlSmtp::Impl {
             d->paused = true;
             return CURL_READFUNC_PAUSE;
         }
+        if (d->offset == 0)
+            d->cork(true);
         size_t left = d->body->size() - d->offset, take = std::min(left, size * n);
         std::memcpy(buf, d->body->data() + d->offset, take);
         d->offset += take;
         return take;
     }
     static size_t discard(char *, size_t size, size_t n, void *) { return size * n; }
+    // curl writes the message and the line ending it (".") apart: corked from the message's first
+    // bytes until curl has written both, they leave in one segment and the server wakes once.
+    bool corked = false;
+    curl_socket_t socket = CURL_SOCKET_BAD; // the connection's, as curl made it
+    void cork(bool on) {
+        if (on == corked || socket == CURL_SOCKET_BAD)
+            return;
+        int v = on ? 1 : 0;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &v, sizeof v);
+        corked = on;
+    }
+    static int socketMade(void *self, curl_socket_t fd, curlsocktype) {
+        static_cast<Impl *>(self)->socket = fd;
+        return CURL_SOCKOPT_OK;
+    }
     static int trace(CURL *, curl_infotype type, char *data, size_t size, void *self) {
         // Only the commands and replies matter: the message's own bytes and curl's notes are not
         // copied.
@@ -91,8 +114,16 @@ struct CurlSmtp::Impl {
             return 0;
         auto *d = static_cast<Impl *>(self);
         std::string line(data, size);
+        // The QUIT of a connection curl closes after a failure, and its answer, say nothing of the
+        // message: what the server said before stays the reply of the transfer.
+        if (d->quitting || (type == CURLINFO_HEADER_OUT && line.rfind("QUIT", 0) == 0)) {
+            d->quitting = true;
+            return 0;
+        }
         if (type == CURLINFO_HEADER_OUT) {
             d->pendingRcpt.clear();
+            d->lastReply.clear();
+            d->lastWasRcpt = false;
             if (line.rfind("RCPT TO:<", 0) == 0) {
                 size_t end = line.find('>');
                 d->pendingRcpt = line.substr(9, end == std::string::npos ? std::string::npos : end - 9);
@@ -101,8 +132,13 @@ struct CurlSmtp::Impl {
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
                 line.pop_back();
             d->lastReply = line;
-            if (!d->pendingRcpt.empty() && (line[0] == '4' || line[0] == '5'))
-                d->refused.push_back(d->pendingRcpt);
+            d->lastWasRcpt = !d->pendingRcpt.empty();
+            if (!d->pendingRcpt.empty()) {
+                if (line[0] == '4' || line[0] == '5')
+                    d->refused.push_back({d->pendingRcpt, line});
+                else
+                    d->accepted.push_back(d->pendingRcpt);
+            }
             d->pendingRcpt.clear();
         }
         return 0;
@@ -132,11 +168,14 @@ SmtpOutcome CurlSmtp::perform(const std::function<const std::string *()> &compos
     CURL *c = d_->curl;
     d_->errbuf[0] = 0;
     d_->refused.clear();
+    d_->accepted.clear();
     d_->pendingRcpt.clear();
     d_->lastReply.clear();
+    d_->lastWasRcpt = false;
+    d_->quitting = false;
     d_->paused = false;
     if (!d_->multi && !(d_->multi = curl_multi_init()))
-        return {false, "The SMTP client could not be started", false, {}};
+        return SmtpOutcome::failure("The SMTP client could not be started");
     CURLM *multi = d_->multi;
     curl_multi_add_handle(multi, c);
     int running = 0;
@@ -151,10 +190,12 @@ SmtpOutcome CurlSmtp::perform(const std::function<const std::string *()> &compos
             curl_easy_pause(c, CURLPAUSE_CONT);
         }
     }
+    d_->cork(false);
     while (composed && mc == CURLM_OK && running) {
         mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         if (mc == CURLM_OK)
             mc = curl_multi_perform(multi, &running);
+        d_->cork(false);
     }
     CURLcode rc = CURLE_OK;
     int left = 0;
@@ -174,15 +215,27 @@ SmtpOutcome CurlSmtp::perform(const std::function<const std::string *()> &compos
         return out;
     }
     if (mc != CURLM_OK)
-        return {false, curl_multi_strerror(mc), false, {}};
+        return SmtpOutcome::failure(curl_multi_strerror(mc));
     out.refused = d_->refused;
+    out.accepted = d_->accepted;
     out.ok = rc == CURLE_OK;
     if (!out.ok) {
-        out.connectionError = isConnectionError(rc);
+        const std::string &reply = d_->lastReply;
+        const bool refusal = !reply.empty() && (reply[0] == '4' || reply[0] == '5');
+        // curl reports a refused RCPT TO or DATA with the codes of a broken connection: the server's
+        // own 4xx/5xx answer to the last command tells a refusal from a connection that failed.
+        out.connectionError = !refusal && isConnectionError(rc);
         out.error = d_->errbuf[0] ? d_->errbuf : curl_easy_strerror(rc);
-        if (!d_->lastReply.empty() && out.error.find(d_->lastReply) == std::string::npos &&
-            !out.connectionError)
-            out.error += " (" + d_->lastReply + ")";
+        if (refusal) {
+            // Every RCPT TO refused is told per recipient; any other refusal is the message's.
+            if (!d_->lastWasRcpt)
+                out.reply = reply;
+            if (out.error.find(reply) == std::string::npos)
+                out.error += " (" + reply + ")";
+        }
+        // Dropped right after a RCPT TO: that recipient is the one the server would not take.
+        if (out.connectionError && !d_->pendingRcpt.empty())
+            out.refused.push_back({d_->pendingRcpt, ""});
     }
     return out;
 }
@@ -190,7 +243,9 @@ SmtpOutcome CurlSmtp::perform(const std::function<const std::string *()> &compos
 namespace {
 using TraceFn = int (*)(CURL *, curl_infotype, char *, size_t, void *);
 
-void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace) {
+using SocketFn = int (*)(void *, curl_socket_t, curlsocktype);
+
+void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace, SocketFn socketMade) {
     std::string scheme = cfg.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
     std::string host = cfg.host.find(':') != std::string::npos ? "[" + cfg.host + "]" : cfg.host;
     curl_easy_setopt(c, CURLOPT_URL, (scheme + host + ":" + std::to_string(cfg.port)).c_str());
@@ -216,6 +271,8 @@ void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace) {
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds the trace, which tells refused recipients
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, trace);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, self);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, socketMade);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, self);
 }
 } // namespace
 
@@ -224,13 +281,13 @@ SmtpOutcome CurlSmtp::connect() {
     if (!d_->curl) {
         d_->curl = curl_easy_init();
         if (!d_->curl)
-            return {false, "The SMTP client could not be started", false, {}};
+            return SmtpOutcome::failure("The SMTP client could not be started");
     }
     CURL *c = d_->curl;
     curl_easy_reset(c);
     d_->readyToSend = false;
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
-    setCommon(c, config_, d_.get(), &Impl::trace);
+    setCommon(c, config_, d_.get(), &Impl::trace, &Impl::socketMade);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::discard);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
@@ -253,13 +310,13 @@ SmtpOutcome CurlSmtp::send(const std::string &envelopeFrom, const std::vector<st
     if (!d_->curl) {
         d_->curl = curl_easy_init();
         if (!d_->curl)
-            return {false, "The SMTP client could not be started", false, {}};
+            return SmtpOutcome::failure("The SMTP client could not be started");
     }
     CURL *c = d_->curl;
     if (!d_->readyToSend) { // fresh, or left in the NOOP form by connect()
         curl_easy_reset(c); // keeps the open connection
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d_->errbuf);
-        setCommon(c, config_, d_.get(), &Impl::trace);
+        setCommon(c, config_, d_.get(), &Impl::trace, &Impl::socketMade);
         curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L); // one refused recipient spares the others
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(c, CURLOPT_READFUNCTION, &Impl::read);

@@ -22,6 +22,33 @@ constexpr int kRelayMethod = 4;
 // Rows copied into the send list between two looks at the progress window's Cancel.
 constexpr std::int64_t kChunk = 50000;
 
+// Writes to the send list alone, while it is being generated: a deferred transaction (an immediate
+// one would open every attached table file for writing and make each commit a multi-file commit with
+// its super-journal) and no syncs. The list is a scratch file until the sending starts; the send run
+// syncs it with its first group of sent marks.
+class SendListWrite {
+public:
+    explicit SendListWrite(sqlite3 *db) : db_(db) {
+        listdb::exec(db_, "PRAGMA sendlist.synchronous=OFF");
+        listdb::exec(db_, "BEGIN");
+    }
+    ~SendListWrite() {
+        if (!done_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA sendlist.synchronous=FULL", nullptr, nullptr, nullptr);
+    }
+    SendListWrite(const SendListWrite &) = delete;
+    SendListWrite &operator=(const SendListWrite &) = delete;
+    void commit() {
+        listdb::exec(db_, "COMMIT");
+        done_ = true;
+    }
+
+private:
+    sqlite3 *db_;
+    bool done_ = false;
+};
+
 void bindFilter(listdb::Statement &st, const listdb::SqlFragment &f) {
     int pos = 0;
     for (const auto &p : f.params)
@@ -154,7 +181,9 @@ std::int64_t Recipients::sendListCount() const {
 
 bool Recipients::emptySendList() {
     try {
+        SendListWrite t(s_.db->handle());
         listdb::exec(s_.db->handle(), "DELETE FROM sendlist");
+        t.commit();
         return true;
     } catch (const std::exception &e) {
         s_.op.warn(std::string("Error encountered clearing your temporary table: ") + e.what());
@@ -167,6 +196,11 @@ bool Recipients::generate() {
     if (ok)
         stale_ = false;
     return ok;
+}
+
+void syncSendList(sqlite3 *db) {
+    // Written without syncs: one synced commit puts the whole list on the disk.
+    listdb::exec(db, "UPDATE sendlist SET Sent = Sent WHERE rowid = (SELECT min(rowid) FROM sendlist)");
 }
 
 // The walk over the entries is set-based: the passing entries are copied once, in the table's order
@@ -206,7 +240,7 @@ bool Recipients::generateFromEntries() {
                 cancelled = true;
                 break;
             }
-            listdb::Transaction t(db);
+            SendListWrite t(db);
             insert.reset();
             insert.bindAll(at, at + kChunk).run();
             t.commit();
@@ -232,7 +266,7 @@ bool Recipients::ProcessManual() {
         listdb::Statement add(
             db, "INSERT OR IGNORE INTO sendlist (Item, Name, Salutation, Surname, Company, Sent) "
                 "VALUES (?1, ?2, '', '', '', 0)");
-        listdb::Transaction t(db);
+        SendListWrite t(db);
         const int total = static_cast<int>(memCustom_.size());
         int position = 0;
         for (const auto &line : memCustom_) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace orv::listdb {
 struct Services;
 }
@@ -96,6 +98,10 @@ private:
     bool stale_ = true;
     RecipientCountView view_;
 };
+
+// The send list is generated without syncs (a scratch file until it is used): this puts it on the
+// disk, for a list kept for later (a schedule item). A sending syncs it with its first marks.
+void syncSendList(sqlite3 *db);
 
 // "Details: N Unique Recipients,  R Recip. per E-mail,  E E-mails" (accurate) or the estimate's line.
 std::string countLine(std::int64_t count, int perEmail, bool accurate);

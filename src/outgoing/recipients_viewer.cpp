@@ -2,6 +2,7 @@
 #include "outgoing/recipients_viewer.h"
 
 #include "listdb/sql.h"
+#include "outgoing/delivery.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,11 +12,7 @@
 namespace orv::outgoing {
 
 std::vector<core::RecipientRow> sendListRows(sqlite3 *db) {
-    std::vector<core::RecipientRow> rows;
-    listdb::Statement st(db, "SELECT Item, Name, Sent FROM sendlist ORDER BY Item");
-    while (st.step())
-        rows.push_back({st.getText(0), st.getText(1), st.getInt64(2) != 0});
-    return rows;
+    return deliveryRows(db);
 }
 
 std::vector<core::RecipientRow> sendListFileRows(const std::string &file) {
@@ -23,12 +20,26 @@ std::vector<core::RecipientRow> sendListFileRows(const std::string &file) {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         try {
-            rows = sendListRows(db);
+            rows = deliveryRows(db, "main");
         } catch (const std::exception &) {
         }
     }
     sqlite3_close(db);
     return rows;
+}
+
+std::string stateName(core::RecipientState state) {
+    switch (state) {
+    case core::RecipientState::Sent:
+        return "Sent";
+    case core::RecipientState::Refused:
+        return "Refused";
+    case core::RecipientState::Deferred:
+        return "Deferred";
+    case core::RecipientState::NotSent:
+        break;
+    }
+    return "Not Sent";
 }
 
 bool SaveUnsentList(core::Operator &op, const std::vector<core::RecipientRow> &rows,

@@ -11,11 +11,15 @@ struct sqlite3;
 
 namespace orv::outgoing {
 
-// The rows of the send list open as "sendlist" on db, in sending order.
+// The rows of the send list open as "sendlist" on db, in sending order, each with its state (sent,
+// refused, deferred, not sent) and the server's reply.
 std::vector<core::RecipientRow> sendListRows(sqlite3 *db);
 // The rows of a send-list file, read without opening it as a sending's list (empty when it cannot
 // be read).
 std::vector<core::RecipientRow> sendListFileRows(const std::string &file);
+
+// The state as the viewer names it: "Sent", "Refused", "Deferred", "Not Sent".
+std::string stateName(core::RecipientState state);
 
 // One line per recipient not yet sent: "Name <address>", the bare address without a name, an empty
 // line for an empty address. A failure shows "An error was encountered exporting your list: " + the

@@ -14,13 +14,12 @@ namespace orv::outgoing {
 
 namespace {
 // Counts of a send list file, read without opening it as the sending's list.
-std::pair<std::int64_t, std::int64_t> countsOf(const std::string &file) {
+DeliveryCounts countsOf(const std::string &file) {
     sqlite3 *db = nullptr;
-    std::pair<std::int64_t, std::int64_t> out{0, 0};
+    DeliveryCounts out;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         try {
-            out.first = listdb::queryInt(db, "SELECT count(*) FROM sendlist").value_or(0);
-            out.second = listdb::queryInt(db, "SELECT count(*) FROM sendlist WHERE Sent = 1").value_or(0);
+            out = deliveryCounts(db, "main");
         } catch (const std::exception &) {
         }
     }
@@ -33,20 +32,21 @@ std::optional<PendingResume> pendingResume(listdb::Services &services) {
     auto rec = findInterruptedSending(services.db->folder());
     if (!rec)
         return std::nullopt;
-    auto [total, sent] = countsOf(rec->sendListFile);
-    return PendingResume{*rec, total, sent};
+    const DeliveryCounts c = countsOf(rec->sendListFile);
+    return PendingResume{*rec, c.total, c.sent + c.refused, c.deferred};
 }
 
-bool offerResume(listdb::Services &services, TdmMailSend &mail, bool ask) {
+bool offerResume(listdb::Services &services, TdmMailSend &mail, bool ask, ResumeResult *result) {
     auto p = pendingResume(services);
     if (!p)
         return false;
     if (ask && !services.op.confirm(resumeQuestion(p->total, p->sent)))
         return false;
-    return ResumeSending(services, mail, p->record);
+    return ResumeSending(services, mail, p->record, result);
 }
 
-bool ResumeSending(listdb::Services &services, TdmMailSend &mail, const InterruptedSending &record) {
+bool ResumeSending(listdb::Services &services, TdmMailSend &mail, const InterruptedSending &record,
+                   ResumeResult *result, bool retryNow) {
     auto log = readMailLog(*services.db, record.mailLogIndex);
     if (!log) {
         services.op.warn("The message of the interrupted sending is no longer in the mail log.");
@@ -78,11 +78,14 @@ bool ResumeSending(listdb::Services &services, TdmMailSend &mail, const Interrup
     recipients.lbxCC = record.cc;
     SendRun run(services, mail, recipients, draft);
     run.resuming = true;
+    run.retryDeferredNow = retryNow;
+    run.continuesMailLog(record.mailLogIndex);
     bool ok = run.CommenceSending(-1, record.method);
-    if (ok && record.method != 4 && !run.cancelled())
-        services.op.inform("Your e-mails to " + std::to_string(recipients.sendListCount()) +
-                           " recipients have been sent.");
-    listdb::FreeSendMailTable(*services.db, ok && !run.cancelled());
+    if (ok && !run.cancelled())
+        run.closingSummary(record.method);
+    if (result)
+        *result = {run.counts(), run.allDelivered()};
+    listdb::FreeSendMailTable(*services.db, ok && run.DeleteSendTable);
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "listdb/services.h"
 #include "listdb/sql.h"
 #include "outgoing/attachment_list_text.h"
+#include "outgoing/delivery.h"
 #include "outgoing/recipients.h"
 #include "outgoing/recipients_viewer.h"
 #include "outgoing/send_run.h"
@@ -265,6 +266,7 @@ std::int64_t Schedules::CheckSchedSend(Recipients &recipients, MessageDraft &dra
     if (run.SaveEmailToSendLog() == 0)
         return 0;
     try {
+        syncSendList(s_.db->handle()); // kept until its batches run
         ScheduleItem i;
         i.startDate = timeText(s_.clock->now());
         i.recipientTotal = recipients.sendListCount();
@@ -371,21 +373,24 @@ bool Schedules::SendScheduledMessage(std::int64_t index) {
         // Every batch sends only to recipients not yet sent, "all" included (the remaining ones).
         run.resuming = true;
         bool ran = run.CommenceSending(i.sendCount > 0 ? i.sendCount : -1, i.sendType);
-        const std::int64_t unsent =
-            listdb::queryInt(s_.db->handle(), "SELECT count(*) FROM sendlist WHERE Sent = 0").value_or(0);
-        const std::int64_t sent =
-            listdb::queryInt(s_.db->handle(), "SELECT count(*) FROM sendlist WHERE Sent = 1").value_or(0);
+        const DeliveryCounts c = deliveryCounts(s_.db->handle());
+        const std::int64_t unsent = c.unsent(), sent = c.sent;
         if (run.cancelled()) {
             i.status = Cancelled;
             i.recipientSent = sent;
         } else if (ran && unsent == 0) {
-            i.recipientSent = i.recipientTotal;
+            // Done: refused recipients are not counted as sent to.
+            i.recipientSent = c.refused > 0 ? sent : i.recipientTotal;
             i.nextSend = markerText(MarkerCompleted);
             i.status = Completed;
         } else if (ran) {
-            i.nextSend = i.frequency != 0
-                             ? timeText(s_.clock->now() + static_cast<std::time_t>(i.frequency) * 60)
-                             : markerText(MarkerNextByHand);
+            const std::time_t now = s_.clock->now();
+            i.nextSend = i.frequency != 0 ? timeText(now + static_cast<std::time_t>(i.frequency) * 60)
+                                          : markerText(MarkerNextByHand);
+            // Only deferred recipients are left: the next batch comes with their next try.
+            if (unsent == c.deferred)
+                if (auto at = earliestRetry(s_.db->handle()))
+                    i.nextSend = timeText(std::max(*at, now));
             i.recipientSent = sent;
             i.status = Processing;
         }
@@ -443,7 +448,10 @@ bool Schedules::remove(std::int64_t index) {
         return false;
     if (!i->sendTableFile.empty()) {
         const std::string path = sendListPath(s_, *i);
-        for (const std::string &f : {path, fs::path(path).replace_extension(".idx").string()}) {
+        // The table file, its index file, and what SQLite may have left beside it (log, shared
+        // memory, journal).
+        for (const std::string &f : {path, fs::path(path).replace_extension(".idx").string(), path + "-wal",
+                                     path + "-shm", path + "-journal"}) {
             std::error_code ec;
             if (fs::exists(f) && !fs::remove(f, ec))
                 s_.op.warn("An error was encountered deleting the file, " + f + ".");

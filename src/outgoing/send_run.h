@@ -3,6 +3,7 @@
 // summary; the test message; resuming a sending that was interrupted.
 #pragma once
 
+#include "outgoing/delivery.h"
 #include "outgoing/mail/mail_send.h"
 #include "outgoing/mail_log.h"
 #include "outgoing/message_body.h"
@@ -46,6 +47,8 @@ public:
     std::function<bool()> smtpSettingsDialog;
     // Resuming: the records already marked sent are skipped.
     bool resuming = false;
+    // Deferred recipients are tried now even when their next try is still to come.
+    bool retryDeferredNow = false;
     // Whether this sending keeps the record that lets an interrupted sending be resumed (a scheduled
     // batch has its own bookkeeping).
     bool recordForResume = true;
@@ -54,9 +57,20 @@ public:
 
     int SentCount = 0;
     bool cancelled() const { return cancelled_; }
+    // The send list's counts when the sending ended (sent, refused, deferred): a recipient counts once
+    // whatever the number of tries.
+    const DeliveryCounts &counts() const { return counts_; }
+    // Whether every recipient of the send list was delivered to (nothing refused, deferred or left).
+    bool allDelivered() const { return counts_.sent == counts_.total; }
     // The closing summary shown (empty when none was shown).
     const std::string &summary() const { return summary_; }
     std::int64_t mailLogIndex() const { return mailLogIndex_; }
+    // The mail-log record of a sending this run continues (a resume).
+    void continuesMailLog(std::int64_t index) { mailLogIndex_ = index; }
+
+    // The closing summary of the sending (not for the relay): the plain one when everyone has the
+    // message, else a warning with the counts and the refused and deferred recipients.
+    void closingSummary(int Method);
 
     // The mail-log record written for this sending; 0 on failure (reported).
     std::int64_t SaveEmailToSendLog();
@@ -65,14 +79,24 @@ private:
     struct Row {
         std::int64_t rowid;
         std::string item, name, salutation, surname, company;
+        int tries = 0; // temporary failures so far
     };
     bool prepareMessage();
     void SendMailToDB(int MaxCount, int Method);
     void SendBatch(std::vector<Row> &pending, int Method);
+    // One e-mail to rows and the marks of what became of each; an e-mail that failed because of some
+    // of its recipients goes again to the others (retry false on that second try).
+    void deliver(const std::vector<Row> &rows, int Method, bool retry);
+    // Before an e-mail after a dropped connection: connects again; false (the run stops) when that fails.
+    bool reconnect(int Method);
     void StaggerPause();
-    bool SendMail(const MergeValues &values, const std::vector<std::string> &to,
-                  const std::vector<std::string> &bcc, int Method, bool Test);
-    void closingSummary(int Method);
+    SendOutcome SendMail(const MergeValues &values, const std::vector<std::string> &to,
+                         const std::vector<std::string> &bcc, int Method, bool Test);
+    // The mail-log record's Comments: the counts and each refused or deferred recipient with its reply.
+    void noteInMailLog();
+    // The refused recipients written to Refused.txt in the settings folder (its path; empty when none
+    // or it could not be written).
+    std::string saveRefused(const std::vector<DeliveryNote> &refused);
 
     listdb::Services &s_;
     TdmMailSend &mail_;
@@ -82,6 +106,9 @@ private:
     std::vector<std::string> usedImages_, attachments_;
     std::int64_t mailLogIndex_ = 0;
     bool SkipAllDelays = false, FirstEmail = true, cancelled_ = false, connectFailed_ = false;
+    bool reconnect_ = false, stopped_ = false;
+    std::optional<DeliveryMarks> marks_;
+    DeliveryCounts counts_;
     std::string summary_, date_;
 };
 

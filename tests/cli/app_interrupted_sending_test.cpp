@@ -47,7 +47,7 @@ TEST(AppInterruptedSending, OfferedAtStartUpAndResumedOnYes) {
         op.cancelAtPump(op.pumps + 3);
         op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
                   Answer::Yes);
-        op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 5 recipients", Answer::Ok, true);
+        op.expect(BoxKind::Warning, Buttons::Ok, "Your e-mails to 2 of 5 recipients", Answer::Ok, true);
         ASSERT_TRUE(run.btnSendClick());
         listdb::FreeSendMailTable(app.db, run.DeleteSendTable);
         app.saveList();
@@ -69,8 +69,8 @@ TEST(AppInterruptedSending, OfferedAtStartUpAndResumedOnYes) {
         app::Application app(op, home.path());
         ASSERT_EQ(app.openEntries(), app::Application::ListOpened::Opened);
         op.expect(BoxKind::Confirmation, Buttons::YesNo, question, Answer::Yes);
-        op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 5 recipients have been sent.",
-                  Answer::Ok);
+        op.expect(BoxKind::Information, Buttons::Ok,
+                  "Your e-mails to 5 recipients have been sent via your ISP's SMTP server.", Answer::Ok);
         EXPECT_EQ(app.offerInterruptedSending(), app::Application::Interrupted::Resumed);
         EXPECT_EQ(app.offerInterruptedSending(), app::Application::Interrupted::None);
         op.verifyDone();

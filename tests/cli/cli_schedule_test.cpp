@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 using namespace orv::test;
@@ -111,7 +112,7 @@ TEST_F(CliSchedule, BatchesByRunDueAndSendNowReachEachRecipientOnce) {
     r = run({"schedule", "recipients", "1"});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(lines(r.out).size(), 8u);
-    EXPECT_NE(r.out.find("r10@example.com\t\tyes\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("r10@example.com\t\tyes\tSent\t\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CliSchedule, ByHandItemHoldResumeUnsentListAndDelete) {
@@ -149,10 +150,15 @@ TEST_F(CliSchedule, ByHandItemHoldResumeUnsentListAndDelete) {
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(run({"--no", "schedule", "delete", "1"}).exitCode, 1);
     EXPECT_TRUE(std::filesystem::exists(file));
+    // What SQLite leaves beside a list (a batch killed mid-way, a reader of a log-mode list) goes too.
+    for (const char *suffix : {"-wal", "-shm"})
+        std::ofstream(file + suffix) << "x";
     r = run({"--yes", "schedule", "delete", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("You have no more items in your send schedule."), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(file + "-shm"));
     r = run({"schedule", "list"});
     EXPECT_EQ(lines(r.out).size(), 1u) << "only the heading";
     EXPECT_NE(r.err.find("You do not have any items in your send schedule."), std::string::npos) << r.err;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace orv::test {
 
@@ -39,8 +40,12 @@ SmtpSink::SmtpSink(SinkOptions options) : options_(std::move(options)) {
     args.insert(args.end(), {"--mode", modes[options_.security]});
     if (!options_.user.empty())
         args.insert(args.end(), {"--auth", options_.user + ":" + options_.password});
-    for (const auto &r : options_.refuse)
-        args.insert(args.end(), {"--refuse", r});
+    for (const auto &[flag, list] : {std::pair{"--refuse", &options_.refuse},
+                                     {"--defer", &options_.defer},
+                                     {"--refuse-data", &options_.refuseAtData},
+                                     {"--drop", &options_.drop}})
+        for (const auto &r : *list)
+            args.insert(args.end(), {flag, r});
     if (options_.loginOnly)
         args.push_back("--login-only");
     if (!options_.recordBytes)

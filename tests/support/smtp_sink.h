@@ -9,9 +9,10 @@
 //   auto mails = sink.messages();                   // envelope MAIL FROM / RCPT TO and the bytes
 //
 // Modes: Plain, StartTls (a test certificate for 127.0.0.1/localhost made at start, STARTTLS
-// required before MAIL), Tls (implicit TLS), Silent (accepts connections and never answers). refuse
-// lists recipients answered with 550. A missing aiosmtpd or openssl makes the constructor throw, so
-// the test fails rather than skips. The server stops with the object.
+// required before MAIL), Tls (implicit TLS), Silent (accepts connections and never answers). By
+// address: refuse (550 at RCPT TO), defer (450 at RCPT TO), refuseAtData (554 after the message, for
+// every recipient of it), drop (the connection closed at that RCPT TO). A missing aiosmtpd or openssl makes
+// the constructor throw, so the test fails rather than skips. The server stops with the object.
 #pragma once
 
 #include "support/temp_dir.h"
@@ -27,8 +28,12 @@ struct SinkOptions {
     enum Security { Plain, StartTls, Tls, Silent } security = Plain;
     std::string user, password;      // AUTH required when user is set
     bool loginOnly = false;          // offer AUTH LOGIN only (else PLAIN and LOGIN)
-    std::vector<std::string> refuse; // recipients refused with 550
-    bool recordBytes = true;         // false keeps only the envelopes (for long runs)
+    std::vector<std::string> refuse; // recipients refused with 550 at RCPT TO
+    std::vector<std::string> defer;  // recipients deferred with 450 at RCPT TO
+    // Recipients whose message is refused with 554 after DATA (with every other recipient of it).
+    std::vector<std::string> refuseAtData;
+    std::vector<std::string> drop; // recipients whose RCPT TO the server answers by closing the connection
+    bool recordBytes = true;       // false keeps only the envelopes (for long runs)
 };
 
 struct ReceivedMail {

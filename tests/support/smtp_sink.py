@@ -24,17 +24,29 @@ def make_certificate(folder):
 
 
 class Recorder:
-    def __init__(self, folder, refuse, record, implicit_tls):
-        self.folder, self.refuse, self.record, self.implicit_tls = folder, refuse, record, implicit_tls
+    def __init__(self, folder, args, implicit_tls):
+        self.folder, self.record, self.implicit_tls = folder, not args.no_record, implicit_tls
+        lower = lambda l: {a.lower() for a in l}
+        self.refuse, self.defer = lower(args.refuse), lower(args.defer)
+        self.refuse_data, self.drop = lower(args.refuse_data), lower(args.drop)
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        if address.lower() in self.refuse:
+        a = address.lower()
+        if a in self.refuse:
             return "550 5.1.1 <%s>: Recipient address rejected" % address
+        if a in self.defer:
+            return "450 4.2.0 <%s>: Mailbox busy, try again later" % address
+        if a in self.drop:
+            # The connection goes down right after this RCPT TO, unanswered.
+            server.transport.abort()
+            return "421 4.4.2 Connection dropped"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if any(a.lower() in self.refuse_data for a in envelope.rcpt_tos):
+            return "554 5.7.1 Message refused for one of its recipients"
         self.count += 1
         base = os.path.join(self.folder, "%06d" % self.count)
         if self.record:
@@ -77,6 +89,10 @@ async def main():
     ap.add_argument("--auth", help="USER:PASSWORD; AUTH PLAIN or LOGIN is then required")
     ap.add_argument("--login-only", action="store_true", help="offer AUTH LOGIN alone")
     ap.add_argument("--refuse", action="append", default=[], help="a recipient refused with 550")
+    ap.add_argument("--defer", action="append", default=[], help="a recipient deferred with 450")
+    ap.add_argument("--refuse-data", action="append", default=[],
+                    help="a recipient whose message is refused with 554 after DATA")
+    ap.add_argument("--drop", action="append", default=[], help="a recipient whose RCPT TO drops the connection")
     ap.add_argument("--no-record", action="store_true", help="keep the envelopes only")
     args = ap.parse_args()
 
@@ -85,7 +101,7 @@ async def main():
         server = await asyncio.start_server(silent, "127.0.0.1", 0)
     else:
         context = make_certificate(args.folder) if args.mode in ("starttls", "tls") else None
-        handler = Recorder(args.folder, {r.lower() for r in args.refuse}, not args.no_record, args.mode == "tls")
+        handler = Recorder(args.folder, args, args.mode == "tls")
         CountingSMTP.folder = args.folder
         user, _, password = (args.auth or "").partition(":")
 

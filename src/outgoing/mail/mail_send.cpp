@@ -14,25 +14,35 @@ namespace orv::outgoing {
 
 namespace {
 const char *kChangeMethod = "You can change your sending method under View|Options, Sending.";
+
+// "The server refused the recipients: " and one "address: reply" a line.
+std::string refusedText(const std::vector<RecipientRefusal> &refused) {
+    std::string text = "The server refused the recipients: ";
+    for (const auto &r : refused)
+        text += "\r\n" + r.address + ": " + r.reply;
+    return text;
 }
+} // namespace
 
 TdmMailSend::TdmMailSend(MailSendServices services) : s_(services) {}
 
-TdmMailSend::~TdmMailSend() = default;
+TdmMailSend::~TdmMailSend() {
+    holdSendLog(false);
+}
 
-bool TdmMailSend::SendEmail(bool Test, const std::vector<std::string> &To, const std::vector<std::string> &CC,
-                            const std::vector<std::string> &BCC, const std::string &Subject,
-                            const std::string &Body, const std::string &PlainText, bool IsHTML,
-                            const std::vector<std::string> &Attachments, bool ShowErrors, int Method,
-                            bool ConnectEach, MailKind Kind) {
+SendOutcome TdmMailSend::SendEmail(bool Test, const std::vector<std::string> &To,
+                                   const std::vector<std::string> &CC, const std::vector<std::string> &BCC,
+                                   const std::string &Subject, const std::string &Body,
+                                   const std::string &PlainText, bool IsHTML,
+                                   const std::vector<std::string> &Attachments, bool ShowErrors, int Method,
+                                   bool ConnectEach, MailKind Kind) {
     return SendMessage(Test, buildMessage(To, CC, BCC, Subject, Body, PlainText, IsHTML, Attachments, Kind),
                        ShowErrors, Method, ConnectEach);
 }
 
-bool TdmMailSend::SendMessage(bool Test, const OutgoingMessage &m, bool ShowErrors, int Method,
-                              bool ConnectEach) {
+SendOutcome TdmMailSend::SendMessage(bool Test, const OutgoingMessage &m, bool ShowErrors, int Method,
+                                     bool ConnectEach) {
     lastError_.clear();
-    lastRefused_.clear();
     switch (Method) {
     case MethodCDO:
         return CDOSend(Test, m, ShowErrors);
@@ -74,30 +84,55 @@ void TdmMailSend::WriteSendLog(const std::string &Text, bool StartNew) {
     s_.logs.AddToDebugLog("SENDING: " + Text);
     if (!s_.settings.SendLog)
         return;
-    std::string file = s_.settings.SettingsFolder("SendLog.txt", false);
-    if (StartNew)
-        std::remove(file.c_str());
-    core::AppendLine(file, Text);
+    if (StartNew || !holdSendLog_) {
+        if (sendLog_)
+            std::fclose(sendLog_);
+        sendLog_ = nullptr;
+    }
+    if (!sendLog_)
+        sendLog_ =
+            std::fopen(s_.settings.SettingsFolder("SendLog.txt", false).c_str(), StartNew ? "wb" : "ab");
+    if (!sendLog_)
+        return;
+    std::fwrite(Text.data(), 1, Text.size(), sendLog_);
+    std::fputc('\n', sendLog_);
+    std::fflush(sendLog_); // a killed run keeps every line it logged
+    if (!holdSendLog_) {
+        std::fclose(sendLog_);
+        sendLog_ = nullptr;
+    }
 }
 
-bool TdmMailSend::sendFailed(const char *method, const char *logPrefix, const std::string &error,
-                             bool ShowErrors) {
-    lastError_ = error;
-    WriteSendLog(logPrefix + error);
+void TdmMailSend::holdSendLog(bool hold) {
+    holdSendLog_ = hold;
+    if (!hold && sendLog_) {
+        std::fclose(sendLog_);
+        sendLog_ = nullptr;
+    }
+}
+
+SendOutcome TdmMailSend::sendFailed(const char *method, const char *logPrefix, SendOutcome failed,
+                                    bool ShowErrors) {
+    lastError_ = failed.error;
+    std::string line = failed.error; // one line in the log
+    for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;)
+        line.replace(at, 2, "; ");
+    WriteSendLog(logPrefix + line);
     if (ShowErrors)
         ShowSendError(std::string("Sending of message with ") + method + " failed with the error: \r\n\r\n" +
-                      error);
-    return false;
+                      failed.error);
+    failed.sent = false;
+    return failed;
 }
 
-bool TdmMailSend::notComposed(const std::string &error, bool ShowErrors, bool asWarning,
-                              const std::string &lead) {
+SendOutcome TdmMailSend::notComposed(const std::string &error, bool ShowErrors, bool asWarning,
+                                     const std::string &lead) {
     lastError_ = error;
     WriteSendLog("Error: " + error);
     if (ShowErrors)
         s_.op.messageBox(asWarning ? core::BoxKind::Warning : core::BoxKind::Information, core::Buttons::Ok,
                          lead + kChangeMethod);
-    return false;
+    return SendOutcome::failed(error);
 }
 
 void TdmMailSend::ShowSendError(const std::string &Text) {
@@ -148,25 +183,26 @@ SmtpConfig TdmMailSend::smtpConfig() const {
     return c;
 }
 
-bool TdmMailSend::SMTPConnect() {
+SendOutcome TdmMailSend::SMTPConnect() {
     s_.progress.showprogress(true, 0, 2, "Connecting to your SMTP Server...");
     WriteSendLog("Connecting to SMTP Server: " + s_.settings.SMTPHost);
+    SendOutcome out;
     if (s_.settings.SMTPHost.empty()) {
-        lastError_ = "No SMTP server is set (SMTPHost)";
+        out.error = "No SMTP server is set (SMTPHost)";
+        WriteSendLog("SMTP Connection Error: " + out.error);
     } else {
         smtp_ = std::make_unique<SmtpClient>(smtpConfig());
         SmtpOutcome o = smtp_->connect();
-        if (o.ok) {
-            lastError_.clear();
-            return true;
+        out.sent = o.ok;
+        if (!o.ok) {
+            smtp_.reset();
+            WriteSendLog("SMTP Connection Error: " + o.error);
+            out.connectionError = o.connectionError;
+            out.error = o.connectionError ? "Error connecting to the Internet" : o.error;
         }
-        smtp_.reset();
-        WriteSendLog("SMTP Connection Error: " + o.error);
-        lastError_ = o.connectionError ? "Error connecting to the Internet" : o.error;
-        return false;
     }
-    WriteSendLog("SMTP Connection Error: " + lastError_);
-    return false;
+    lastError_ = out.error;
+    return out;
 }
 
 void TdmMailSend::SMTPDisconnect() {
@@ -177,7 +213,31 @@ void TdmMailSend::SMTPDisconnect() {
     s_.progress.hideprogress();
 }
 
-bool TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool ConnectEach) {
+SendOutcome TdmMailSend::fromSmtp(const SmtpOutcome &o, const std::vector<std::string> &envelope) const {
+    SendOutcome out;
+    out.sent = o.ok;
+    out.connectionError = o.connectionError;
+    for (const auto &r : o.refused)
+        out.refused.push_back({r.address, r.reply.empty() ? "Error connecting to the Internet" : r.reply});
+    if (o.ok)
+        return out;
+    // Refused as a whole (MAIL FROM, DATA, the message): every recipient it had taken shares the reply.
+    out.reply = o.reply;
+    if (!o.reply.empty())
+        for (const auto &a : o.accepted.empty() && o.refused.empty() ? envelope : o.accepted)
+            out.refused.push_back({a, o.reply});
+    if (o.connectionError || o.error.find("Socket Error") != std::string::npos)
+        out.error = "Error connecting to the Internet";
+    else if (!o.reply.empty())
+        out.error = o.reply;
+    else if (!out.refused.empty())
+        out.error = refusedText(out.refused);
+    else
+        out.error = o.error;
+    return out;
+}
+
+SendOutcome TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool ConnectEach) {
     WriteSendLog("");
     WriteSendLog("Sending Message with SMTP");
     // Without attachments nothing but an address can keep the message from being made, and the
@@ -201,9 +261,8 @@ bool TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool Conne
                            std::string("SMTP Sending Error: ") + e.what() + "\r\n\r\n");
     }
 
-    bool ok = ConnectEach ? SMTPConnect() : true;
-    std::string text = lastError_;
-    if (ok) {
+    SendOutcome out = ConnectEach ? SMTPConnect() : SendOutcome::taken();
+    if (out.sent) {
         if (!smtp_)
             smtp_ = std::make_unique<SmtpClient>(smtpConfig());
         std::string composeError;
@@ -224,39 +283,32 @@ bool TdmMailSend::SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool Conne
             return notComposed(composeError, ShowErrors, true,
                                "SMTP Sending Error: " + composeError + "\r\n\r\n");
         }
-        ok = o.ok;
-        lastRefused_ = o.refused;
-        // curl's connection failures are what the Indy client called a socket error.
-        text = o.connectionError || o.error.find("Socket Error") != std::string::npos
-                   ? "Error connecting to the Internet"
-                   : o.error;
+        out = fromSmtp(o, envelope.recipients);
     }
-    if (!ok) {
+    for (const auto &r : out.refused)
+        WriteSendLog("Recipient refused by the server: " + r.address + ": " + r.reply);
+    if (!out.sent) {
         s_.progress.hideprogress();
-        sendFailed("SMTP", "SEND FAILURE: ", text, ShowErrors);
+        out = sendFailed("SMTP", "SEND FAILURE: ", std::move(out), ShowErrors);
     }
     if (ConnectEach)
         SMTPDisconnect();
-    if (ok) {
-        for (const auto &r : lastRefused_)
-            WriteSendLog("Recipient refused by the server: " + r);
-        if (!lastRefused_.empty() && ShowErrors) {
-            std::string list;
-            for (const auto &r : lastRefused_)
-                list += (list.empty() ? "" : ", ") + r;
-            ShowSendError("Sending of message with SMTP failed with the error: \r\n\r\n"
-                          "The server refused the recipients: " +
-                          list);
+    if (out.sent) {
+        if (!out.refused.empty()) {
+            out.error = refusedText(out.refused);
+            lastError_ = out.error;
+            if (ShowErrors)
+                ShowSendError("Sending of message with SMTP failed with the error: \r\n\r\n" + out.error);
         }
         WriteSendLog("SEND OK");
     }
-    return ok;
+    return out;
 }
 
-bool TdmMailSend::ServerSend() {
+SendOutcome TdmMailSend::ServerSend() {
     s_.op.inform("Error registering SMTP Server!");
     lastError_ = "Error registering SMTP Server!";
-    return false;
+    return SendOutcome::failed(lastError_);
 }
 
 void RelayQuestion(core::Settings &settings, core::Operator &op, int &RecipientsPerEmail) {

@@ -6,6 +6,7 @@
 #include "outgoing/mail/composer.h"
 #include "outgoing/mail/smtp_client.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,38 @@ namespace orv::outgoing {
 // Method numbers of EmailMethod and AltSendMethod.
 enum SendMethod { MethodMAPI = 0, MethodCDO = 1, MethodOLE = 2, MethodSMTP = 3, MethodServer = 4 };
 
+// A recipient the transport did not deliver to, with the server's reply ("550 5.1.1 <a@b>: ...").
+struct RecipientRefusal {
+    std::string address, reply;
+    // A 5xx reply refuses for good; a 4xx reply, or none (the connection dropped), may pass later.
+    bool permanent() const { return !reply.empty() && reply[0] == '5'; }
+    bool operator==(const RecipientRefusal &) const = default;
+};
+
+// What became of one e-mail. Converts to true when the transport took it (for some recipients at
+// least), so callers that only need that keep testing it as a bool.
+struct SendOutcome {
+    bool sent = false;
+    std::string error;            // why not (or which recipients were refused), as shown and logged
+    bool connectionError = false; // the server could not be reached or the connection dropped
+    // Recipients the server refused, each with its reply. When the server refused the whole e-mail
+    // (at MAIL FROM, DATA or after the message) every recipient it had taken is here with that reply.
+    std::vector<RecipientRefusal> refused;
+    std::string reply; // the server's reply that refused the e-mail as a whole (empty otherwise)
+    operator bool() const { return sent; } // NOLINT: implicit on purpose, see above
+
+    static SendOutcome taken() {
+        SendOutcome o;
+        o.sent = true;
+        return o;
+    }
+    static SendOutcome failed(std::string error) {
+        SendOutcome o;
+        o.error = std::move(error);
+        return o;
+    }
+};
+
 // What the module works with.
 struct MailSendServices {
     core::Settings &settings;
@@ -39,26 +72,31 @@ public:
     TdmMailSend(const TdmMailSend &) = delete;
     TdmMailSend &operator=(const TdmMailSend &) = delete;
 
-    // One e-mail through the transport of Method (anything outside 1 to 4 is 0); true when the
-    // transport reports success. Kind adds the list or auto-reply headers.
-    bool SendEmail(bool Test, const std::vector<std::string> &To, const std::vector<std::string> &CC,
-                   const std::vector<std::string> &BCC, const std::string &Subject, const std::string &Body,
-                   const std::string &PlainText, bool IsHTML, const std::vector<std::string> &Attachments,
-                   bool ShowErrors, int Method, bool ConnectEach, MailKind Kind = MailKind::Other);
+    // One e-mail through the transport of Method (anything outside 1 to 4 is 0): what became of it.
+    // Kind adds the list or auto-reply headers.
+    SendOutcome SendEmail(bool Test, const std::vector<std::string> &To, const std::vector<std::string> &CC,
+                          const std::vector<std::string> &BCC, const std::string &Subject,
+                          const std::string &Body, const std::string &PlainText, bool IsHTML,
+                          const std::vector<std::string> &Attachments, bool ShowErrors, int Method,
+                          bool ConnectEach, MailKind Kind = MailKind::Other);
 
     // The same for a message already built (buildMessage, then what SendEmail's arguments cannot
     // say: another From, a Reply-To).
-    bool SendMessage(bool Test, const OutgoingMessage &m, bool ShowErrors, int Method, bool ConnectEach);
+    SendOutcome SendMessage(bool Test, const OutgoingMessage &m, bool ShowErrors, int Method,
+                            bool ConnectEach);
 
     // "SENDING: " + Text to the debug log; with SendLog on, Text as a line of SendLog.txt in the
     // settings folder (deleted first when StartNew). File errors are ignored.
     void WriteSendLog(const std::string &Text, bool StartNew = false);
+    // While held (a sending runs), SendLog.txt stays open between lines instead of being opened for
+    // each; every line still reaches the file at once. Releasing closes it.
+    void holdSendLog(bool hold);
     // The "Sending Error" dialog unless HideSendErrors; Abort may set ProgressCancelled.
     void ShowSendError(const std::string &Text);
 
     // Opens the SMTP connection a batch then shares (progress "Connecting to your SMTP Server...").
-    // False when it failed: logged as "SMTP Connection Error: " + text, the text in lastError().
-    bool SMTPConnect();
+    // Not sent when it failed: logged as "SMTP Connection Error: " + text, the text in the outcome.
+    SendOutcome SMTPConnect();
     // Closes it (always closing the progress window).
     void SMTPDisconnect();
 
@@ -77,34 +115,38 @@ public:
     // SMTP time-outs in seconds (a silent server fails within connect + response time).
     long smtpConnectTimeout = 30, smtpResponseTimeout = 30;
 
-    // The failure text of the last SendEmail or SMTPConnect (empty after a success).
+    // The failure text of the last SendEmail or SMTPConnect (empty after a success), for callers
+    // that keep only the bool; the outcome carries the same text.
     const std::string &lastError() const { return lastError_; }
-    // Recipients the SMTP server refused in the last SendEmail.
-    const std::vector<std::string> &lastRefused() const { return lastRefused_; }
     // The open SMTP connection's client, for figures (nullptr when none).
     const SmtpClient *smtpClient() const { return smtp_.get(); }
 
 private:
-    bool MAPISend(bool Test, const OutgoingMessage &m, bool ShowErrors);
-    bool CDOSend(bool Test, const OutgoingMessage &m, bool ShowErrors);
-    bool OLESend(bool Test, const OutgoingMessage &m, bool ShowErrors);
-    bool SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool ConnectEach);
-    bool ServerSend();
+    SendOutcome MAPISend(bool Test, const OutgoingMessage &m, bool ShowErrors);
+    SendOutcome CDOSend(bool Test, const OutgoingMessage &m, bool ShowErrors);
+    SendOutcome OLESend(bool Test, const OutgoingMessage &m, bool ShowErrors);
+    SendOutcome SMTPSend(const OutgoingMessage &m, bool ShowErrors, bool ConnectEach);
+    SendOutcome ServerSend();
+    // The SMTP client's outcome in the module's terms: the text shown ("Error connecting to the
+    // Internet" for connection failures, else the server's reply) and the refusals.
+    SendOutcome fromSmtp(const SmtpOutcome &o, const std::vector<std::string> &envelope) const;
     void logRecipients(const OutgoingMessage &m);
     bool storeDraft(const OutgoingMessage &m, std::string &error);
-    // A message the transport did not take: remembered for lastError(), logged as logPrefix + error
-    // and, with ShowErrors, shown in the send error dialog. Returns false.
-    bool sendFailed(const char *method, const char *logPrefix, const std::string &error, bool ShowErrors);
+    // A message the transport did not take: remembered for lastError(), logged as logPrefix + the
+    // outcome's error and, with ShowErrors, shown in the send error dialog. Returns the outcome.
+    SendOutcome sendFailed(const char *method, const char *logPrefix, SendOutcome failed, bool ShowErrors);
     // A message that could not be made (not composed, a file not readable): remembered, logged as
     // "Error: " + error and, with ShowErrors, told in a box (a warning or information) as lead and the
-    // sentence on changing the sending method. Returns false.
-    bool notComposed(const std::string &error, bool ShowErrors, bool asWarning, const std::string &lead);
+    // sentence on changing the sending method. Not sent.
+    SendOutcome notComposed(const std::string &error, bool ShowErrors, bool asWarning,
+                            const std::string &lead);
     SmtpConfig smtpConfig() const;
 
     MailSendServices s_;
     std::unique_ptr<SmtpClient> smtp_;
     std::string lastError_;
-    std::vector<std::string> lastRefused_;
+    bool holdSendLog_ = false;
+    std::FILE *sendLog_ = nullptr; // open while held
 };
 
 // How the connection test finds the machine's addresses: its host name (none when it cannot be
@@ -131,6 +173,11 @@ struct SettingsDialogs {
 // mail program's dialogs): the chosen method, or Current when the operator cancels.
 int GetSendingMethod(core::Settings &settings, core::Operator &op, int Current, bool Restricted,
                      const SettingsDialogs &dialogs);
+
+// Before a sending while EmailMethod was never chosen (negative): the question of using the default,
+// the mail submission program; OK sets EmailMethod to 0, Cancel returns false (no sending). An unset
+// AltSendMethod then takes EmailMethod.
+bool DefaultMethodQuestion(core::Settings &settings, core::Operator &op);
 
 // When EmailMethod is 4 and more than one recipient per e-mail is set: the question of switching
 // MessageRecipientCount to 1 permanently; RecipientsPerEmail becomes 1 either way.

@@ -1,5 +1,6 @@
 // GetSendingMethod: the method chooser's rules around the operator's choice (which methods may be
-// chosen, the SMTP and relay settings that must exist before their method is taken).
+// chosen, the SMTP and relay settings that must exist before their method is taken), and the question
+// a sending asks while no method was ever chosen.
 #include "outgoing/mail/mail_send.h"
 
 #include "core/operator.h"
@@ -33,6 +34,21 @@ int GetSendingMethod(core::Settings &settings, core::Operator &op, int Current, 
         }
         return m;
     }
+}
+
+bool DefaultMethodQuestion(core::Settings &settings, core::Operator &op) {
+    if (settings.EmailMethod < 0) {
+        if (op.messageBox(
+                core::BoxKind::Information, core::Buttons::OkCancel,
+                "Your preferred e-mail sending method has not been specified.  The default, the mail "
+                "submission program, will be used.  You can change this under View|Options, Sending, "
+                "if you prefer another method or encounter any problems.") != core::Answer::Ok)
+            return false;
+        settings.EmailMethod = MethodMAPI;
+    }
+    if (settings.AltSendMethod < 0)
+        settings.AltSendMethod = settings.EmailMethod;
+    return true;
 }
 
 } // namespace orv::outgoing

@@ -17,19 +17,25 @@ SmtpClient::SmtpClient(SmtpConfig config) {
 
 SmtpClient::~SmtpClient() = default;
 
+// Without the module nothing can reach a server: every message fails as an unreachable server's does.
+SmtpOutcome SmtpClient::missingOutcome() const {
+    SmtpOutcome o = SmtpOutcome::failure(missing_);
+    o.connectionError = true;
+    return o;
+}
+
 SmtpOutcome SmtpClient::connect() {
-    return engine_ ? engine_->connect() : SmtpOutcome{false, missing_, true, {}};
+    return engine_ ? engine_->connect() : missingOutcome();
 }
 
 SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                              const std::string &bytes) {
-    return engine_ ? engine_->send(envelopeFrom, recipients, bytes) : SmtpOutcome{false, missing_, true, {}};
+    return engine_ ? engine_->send(envelopeFrom, recipients, bytes) : missingOutcome();
 }
 
 SmtpOutcome SmtpClient::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                              const std::function<const std::string *()> &compose) {
-    return engine_ ? engine_->send(envelopeFrom, recipients, compose)
-                   : SmtpOutcome{false, missing_, true, {}};
+    return engine_ ? engine_->send(envelopeFrom, recipients, compose) : missingOutcome();
 }
 
 void SmtpClient::disconnect() {

@@ -29,13 +29,28 @@ struct SmtpConfig {
     long responseTimeoutSec = 30;
 };
 
+// A recipient the server did not take, with the reply that said so ("550 5.1.1 ... rejected"). A
+// connection that dropped right after the recipient's RCPT TO leaves the reply empty.
+struct SmtpRefusal {
+    std::string address, reply;
+    bool operator==(const SmtpRefusal &) const = default;
+};
+
 // What became of one message.
 struct SmtpOutcome {
     bool ok = false;
-    std::string error;                // the failure's text
-    bool connectionError = false;     // the server could not be reached or stopped answering
-    std::vector<std::string> refused; // recipients the server refused (the others got the message)
-    bool notComposed = false;         // the message could not be made: nothing was sent
+    std::string error;                 // the failure's text
+    bool connectionError = false;      // the server could not be reached or stopped answering
+    std::vector<SmtpRefusal> refused;  // recipients refused at RCPT TO (the others got the message)
+    bool notComposed = false;          // the message could not be made: nothing was sent
+    std::string reply;                 // the server's reply that refused the message itself (4xx, 5xx)
+    std::vector<std::string> accepted; // recipients the server took at RCPT TO
+
+    static SmtpOutcome failure(std::string text) {
+        SmtpOutcome o;
+        o.error = std::move(text);
+        return o;
+    }
 };
 
 // What a client does; made over libcurl by the mail-network module, which is loaded on first need so
@@ -78,6 +93,7 @@ public:
     long connectionsOpened() const { return engine_ ? engine_->connectionsOpened() : 0; }
 
 private:
+    SmtpOutcome missingOutcome() const;
     std::unique_ptr<SmtpEngine> engine_;
     std::string missing_; // why the engine could not be made (the module could not be loaded)
 };

@@ -46,9 +46,9 @@ ComposeOptions lfWithBcc() {
 
 } // namespace
 
-bool TdmMailSend::MAPISend(bool Test, const OutgoingMessage &given, bool ShowErrors) {
+SendOutcome TdmMailSend::MAPISend(bool Test, const OutgoingMessage &given, bool ShowErrors) {
     WriteSendLog("");
-    WriteSendLog("Sending message with MAPI");
+    WriteSendLog("Sending message with the submission program");
     OutgoingMessage m = given;
     m.isHtml = false; // the body goes as it is, as plain text
     try {
@@ -69,11 +69,12 @@ bool TdmMailSend::MAPISend(bool Test, const OutgoingMessage &given, bool ShowErr
             error = r.error;
         }
         if (!ok)
-            return sendFailed("MAPI", "Send Error:", error, ShowErrors);
+            return sendFailed("the submission program", "Send Error:", SendOutcome::failed(error),
+                              ShowErrors);
         WriteSendLog("SEND OK");
-        return true;
+        return SendOutcome::taken();
     } catch (const std::exception &e) {
-        return notComposed(e.what(), ShowErrors, false, "MAPI Sending Error.  ");
+        return notComposed(e.what(), ShowErrors, false, "Submission Program Sending Error.  ");
     }
 }
 
@@ -89,7 +90,7 @@ bool TdmMailSend::storeDraft(const OutgoingMessage &m, std::string &error) {
     }
 }
 
-bool TdmMailSend::CDOSend(bool, const OutgoingMessage &given, bool ShowErrors) {
+SendOutcome TdmMailSend::CDOSend(bool, const OutgoingMessage &given, bool ShowErrors) {
     WriteSendLog("");
     WriteSendLog("Sending Message with CDO");
     OutgoingMessage m = given;
@@ -98,18 +99,18 @@ bool TdmMailSend::CDOSend(bool, const OutgoingMessage &given, bool ShowErrors) {
         logRecipients(m);
         std::string error;
         if (!storeDraft(m, error))
-            return sendFailed("CDO", "Send Error: ", error, ShowErrors);
+            return sendFailed("CDO", "Send Error: ", SendOutcome::failed(error), ShowErrors);
         WriteSendLog("SEND OK");
-        return true;
+        return SendOutcome::taken();
     } catch (const std::exception &e) {
         return notComposed(e.what(), ShowErrors, true, "CDO Sending Error.  ");
     }
 }
 
-bool TdmMailSend::OLESend(bool, const OutgoingMessage &m, bool ShowErrors) {
+SendOutcome TdmMailSend::OLESend(bool, const OutgoingMessage &m, bool ShowErrors) {
     bool redemption = s_.settings.UseRedemption;
     WriteSendLog("");
-    WriteSendLog(redemption ? "Sending Message with Extended MAPI" : "Sending Message with OLE");
+    WriteSendLog(redemption ? "Sending Message with the mail store" : "Sending Message with OLE");
     try {
         logRecipients(m);
         for (const auto &path : m.attachments) {
@@ -121,12 +122,12 @@ bool TdmMailSend::OLESend(bool, const OutgoingMessage &m, bool ShowErrors) {
         }
         std::string error;
         if (!storeDraft(m, error))
-            return sendFailed("OLE", "SEND FAILURE: ", error, ShowErrors);
+            return sendFailed("OLE", "SEND FAILURE: ", SendOutcome::failed(error), ShowErrors);
         WriteSendLog("SEND OK");
-        return true;
+        return SendOutcome::taken();
     } catch (const std::exception &e) {
         return notComposed(e.what(), ShowErrors, false,
-                           redemption ? "Extended MAPI Sending Error.  " : "OLE Sending Sending Error.  ");
+                           redemption ? "Mail Store Sending Error.  " : "OLE Sending Sending Error.  ");
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(SendMethods, NumbersOutsideOneToFourUseTheSubmissionProgram) {
     }
     auto log = sendLog();
     std::vector<std::string> one = {"",
-                                    "Sending message with MAPI",
+                                    "Sending message with the submission program",
                                     "Adding Recipient: a@example.com",
                                     "Adding CC Recipient: c@example.com",
                                     "Adding BCC Recipient: hidden@example.com",
@@ -68,7 +68,8 @@ TEST_F(SendMethods, SubmissionFailuresCarryTheProgramsOwnText) {
     dir.write("failing-sendmail", "#!/bin/sh\ncat >/dev/null\necho 'alice: no such user' >&2\nexit 67\n");
     ::chmod(dir.file("failing-sendmail").c_str(), 0700);
     settings.SendmailCommand = dir.file("failing-sendmail") + " -t -i";
-    op.expectSendError("Sending of message with MAPI failed with the error: \r\n\r\n"
+    // Texts name what stands in for the default mail program here: the submission program.
+    op.expectSendError("Sending of message with the submission program failed with the error: \r\n\r\n"
                        "alice: no such user (exit status 67)",
                        {});
     EXPECT_FALSE(send(0));
@@ -79,6 +80,11 @@ TEST_F(SendMethods, SubmissionFailuresCarryTheProgramsOwnText) {
     EXPECT_EQ(mail.lastError(), "The mail submission program " + dir.file("no-such-program") +
                                     " could not be started: No such "
                                     "file or directory");
+    op.expect(BoxKind::Information, Buttons::Ok,
+              "Submission Program Sending Error.  You can change your sending method under View|Options, "
+              "Sending.",
+              Answer::Ok);
+    EXPECT_FALSE(send(0, {"not an address"}));
 }
 
 TEST_F(SendMethods, ATestMessageOpensInTheMailProgramInsteadOfBeingSubmitted) {
@@ -122,7 +128,7 @@ TEST_F(SendMethods, CdoAndOleStoreADraftInTheMaildirStore) {
     EXPECT_TRUE(sawCdo && sawOle);
     auto log = sendLog();
     EXPECT_EQ(log[1], "Sending Message with CDO");
-    EXPECT_NE(std::find(log.begin(), log.end(), "Sending Message with Extended MAPI"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Sending Message with the mail store"), log.end());
 
     settings.UseRedemption = false;
     op.expect(BoxKind::Information, Buttons::Ok,

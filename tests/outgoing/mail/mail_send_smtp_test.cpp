@@ -78,22 +78,71 @@ TEST_F(SmtpSend, SecurityAndLoginComeFromTheSettings) {
         EXPECT_EQ(line.find("pw"), std::string::npos) << "the password never reaches the log";
 }
 
-TEST_F(SmtpSend, ARefusedRecipientIsLoggedAndShownWhileTheOthersReceive) {
+TEST_F(SmtpSend, ARefusedRecipientIsLoggedAndShownWithTheServersReplyWhileTheOthersReceive) {
     SinkOptions o;
     o.refuse = {"gone@example.com"};
     SmtpSink sink(o);
     useSink(sink);
+    const std::string reply = "550 5.1.1 <gone@example.com>: Recipient address rejected";
     op.expectSendError("Sending of message with SMTP failed with the error: \r\n\r\n"
-                       "The server refused the recipients: gone@example.com",
+                       "The server refused the recipients: \r\ngone@example.com: " +
+                           reply,
                        {});
-    ASSERT_TRUE(send(3, {"gone@example.com", "here@example.com"}));
+    outgoing::SendOutcome out = mail.SendEmail(false, {"gone@example.com", "here@example.com"}, {}, {}, "S",
+                                               "Body\n", "", false, {}, true, 3, true);
+    ASSERT_TRUE(out.sent) << out.error;
     ASSERT_TRUE(sink.waitForMessages(1));
     EXPECT_EQ(sink.messages()[0].rcptTo, std::vector<std::string>{"here@example.com"});
+    EXPECT_EQ(out.refused, (std::vector<outgoing::RecipientRefusal>{{"gone@example.com", reply}}));
+    EXPECT_TRUE(out.refused[0].permanent());
     auto log = sendLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "Recipient refused by the server: gone@example.com"),
-              log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "Recipient refused by the server: gone@example.com: " + reply),
+        log.end());
     EXPECT_EQ(log.back(), "SEND OK");
-    EXPECT_EQ(mail.lastRefused(), std::vector<std::string>{"gone@example.com"});
+}
+
+// Every way a server can refuse one e-mail: the outcome carries its own reply (never "Error connecting
+// to the Internet" unless the connection failed), the log and the error dialog show it.
+TEST_F(SmtpSend, RefusalsCarryTheServersReplyAndOnlyConnectionFailuresReadAsConnectionErrors) {
+    SinkOptions o;
+    o.refuse = {"gone@example.com"};
+    o.defer = {"busy@example.com"};
+    o.refuseAtData = {"spam@example.com"};
+    o.drop = {"drop@example.com"};
+    SmtpSink sink(o);
+    useSink(sink);
+    struct Case {
+        std::string to, reply;
+        bool permanent, connection;
+    } cases[] = {
+        {"gone@example.com", "550 5.1.1 <gone@example.com>: Recipient address rejected", true, false},
+        {"busy@example.com", "450 4.2.0 <busy@example.com>: Mailbox busy, try again later", false, false},
+        {"spam@example.com", "554 5.7.1 Message refused for one of its recipients", true, false},
+        {"drop@example.com", "Error connecting to the Internet", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        op.expectSendError("Sending of message with SMTP failed with the error: \r\n\r\n" +
+                               (c.to == "gone@example.com" || c.to == "busy@example.com"
+                                    ? "The server refused the recipients: \r\n" + c.to + ": " + c.reply
+                                    : c.reply),
+                           {});
+        outgoing::SendOutcome out =
+            mail.SendEmail(false, {c.to}, {}, {}, "S", "Body\n", "", false, {}, true, 3, true);
+        EXPECT_FALSE(out.sent);
+        EXPECT_EQ(out.connectionError, c.connection) << out.error;
+        ASSERT_EQ(out.refused.size(), 1u) << out.error;
+        EXPECT_EQ(out.refused[0].address, c.to);
+        EXPECT_EQ(out.refused[0].reply, c.reply);
+        EXPECT_EQ(out.refused[0].permanent(), c.permanent);
+        const auto log = sendLog();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string &l) {
+            return l.rfind("SEND FAILURE: ", 0) == 0 && l.find(c.reply) != std::string::npos;
+        }));
+        op.verifyDone();
+    }
+    EXPECT_EQ(sink.messageCount(), 0u);
 }
 
 TEST_F(SmtpSend, ConnectionFailuresReadAsErrorConnectingToTheInternet) {

@@ -193,7 +193,9 @@ TEST(SmtpClient, ARefusedRecipientIsReportedWhileTheOthersReceive) {
     auto c = composeMessage(m);
     SmtpOutcome out = client.send(c.envelopeFrom, c.recipients, c.bytes);
     ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(out.refused, std::vector<std::string>{"gone@example.com"});
+    const std::string reply = "550 5.1.1 <gone@example.com>: Recipient address rejected";
+    EXPECT_EQ(out.refused, (std::vector<SmtpRefusal>{{"gone@example.com", reply}}));
+    EXPECT_TRUE(out.reply.empty()) << "the message itself was taken";
     ASSERT_TRUE(sink.waitForMessages(1));
     EXPECT_EQ(sink.messages()[0].rcptTo, (std::vector<std::string>{"a@example.com", "b@example.com"}));
 
@@ -202,7 +204,8 @@ TEST(SmtpClient, ARefusedRecipientIsReportedWhileTheOthersReceive) {
     c = composeMessage(m);
     SmtpOutcome none = client.send(c.envelopeFrom, c.recipients, c.bytes);
     EXPECT_FALSE(none.ok);
-    EXPECT_EQ(none.refused, std::vector<std::string>{"gone@example.com"});
+    EXPECT_FALSE(none.connectionError) << "a refusal is the server's answer, not a broken connection";
+    EXPECT_EQ(none.refused, (std::vector<SmtpRefusal>{{"gone@example.com", reply}}));
     EXPECT_NE(none.error.find("550"), std::string::npos) << none.error;
 }
 

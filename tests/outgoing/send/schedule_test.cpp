@@ -7,6 +7,7 @@
 #include "send_fixture.h"
 
 #include <fcntl.h>
+#include <memory>
 #include <set>
 #include <sys/file.h>
 #include <unistd.h>
@@ -238,4 +239,44 @@ TEST(Schedule, OneRunnerAtATime) {
     EXPECT_FALSE(busy);
     EXPECT_EQ(ran, std::vector<std::int64_t>{id});
     EXPECT_EQ(distinctRecipients(sink), 3u);
+}
+
+// A deferred recipient keeps the item going: its next batch comes with the recipient's next try
+// (5 minutes on), not before, and sends to it alone; a refused one is never tried again.
+TEST(Schedule, DeferredRecipientsComeBackWithTheNextBatchAfterTheirBackOff) {
+    SinkOptions o;
+    o.defer = {"r02@example.com"};
+    o.refuse = {"r03@example.com"};
+    auto hostile = std::make_unique<SmtpSink>(o);
+    SendHome h;
+    h.useSink(*hostile);
+    h.settings.MessageRecipientCount = 5;
+    Scheduled s(h, 4);
+    ScheduleChoice c;
+    c.name = "Mail-Out";
+    c.allAtOnce = true;
+    const std::int64_t id = s.create(c);
+    ASSERT_GT(id, 0);
+    h.op.expectSendError("Sending of message with SMTP failed with the error: ", {}, true);
+    s.schedules.runDue();
+    auto item = s.schedules.item(id);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->status, outgoing::Processing);
+    EXPECT_EQ(item->recipientSent, 2);
+    EXPECT_EQ(item->nextSend, outgoing::timeText(s.clock.now() + 300));
+
+    hostile.reset();
+    SmtpSink friendly;
+    h.useSink(friendly);
+    s.later(4);
+    EXPECT_GT(s.schedules.runDue(), 250) << "not due before the back-off has passed";
+    EXPECT_EQ(friendly.messageCount(), 0u);
+    s.later(1);
+    s.schedules.runDue();
+    ASSERT_TRUE(friendly.waitForMessages(1));
+    EXPECT_EQ(friendly.messages()[0].rcptTo, std::vector<std::string>{"r02@example.com"});
+    item = s.schedules.item(id);
+    EXPECT_EQ(item->status, outgoing::Completed);
+    EXPECT_EQ(item->recipientSent, 3) << "the refused recipient is not counted as sent to";
+    h.op.verifyDone();
 }

@@ -126,9 +126,16 @@ TEST(SendRun, CancelKeepsWhatWasHandedOverAndResumeSendsTheRest) {
         ASSERT_TRUE(r.recipients.generate());
         h.op.cancelAtPump(h.op.pumps + c.cancelAt);
         h.op.expect(BoxKind::Confirmation, Buttons::YesNo, kCancel, Answer::Yes);
-        h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 7 recipients", Answer::Ok, true);
+        // The summary says how many have the message and how many wait for a resume.
+        h.op.expect(BoxKind::Warning, Buttons::Ok,
+                    "Your e-mails to " + std::to_string(c.marked) +
+                        " of 7 recipients have been sent via your ISP's SMTP server.\r\n\r\n" +
+                        std::to_string(7 - c.marked) +
+                        " recipients not sent to yet, sent to when the sending is resumed.",
+                    Answer::Ok);
         ASSERT_TRUE(r.run.btnSendClick());
         EXPECT_TRUE(r.run.cancelled());
+        EXPECT_FALSE(r.run.allDelivered());
         ASSERT_TRUE(sink.waitForMessages(c.firstRun.size()));
         auto mails = sink.messages();
         ASSERT_EQ(mails.size(), c.firstRun.size());
@@ -303,10 +310,11 @@ TEST(SendRun, ShowRecipientsOfTheErrorDialogSavesTheUnsentList) {
     Sending r(h);
     h.op.viewerSaveTo = h.home.file("unsent.txt");
     const std::string error = "Sending of message with SMTP failed with the error: \r\n\r\n"
-                              "The server refused the recipients: r02@example.com";
+                              "The server refused the recipients: \r\nr02@example.com: 550 5.1.1 "
+                              "<r02@example.com>: Recipient address rejected";
     h.op.expectSendError(error, {core::SendErrorButton::ShowRecipients});
     h.op.expectSendError(error, {});
-    h.op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 4 recipients have been sent", Answer::Ok,
+    h.op.expect(BoxKind::Warning, Buttons::Ok, "Your e-mails to 3 of 4 recipients have been sent", Answer::Ok,
                 true);
     ASSERT_TRUE(r.run.btnSendClick());
     // The viewer showed the running sending's list while its first e-mail was out.
@@ -324,10 +332,12 @@ TEST(SendRun, ShowRecipientsOfTheErrorDialogSavesTheUnsentList) {
 TEST(SendRun, SaveUnsentListWritesOnlyTheUnsentAndReportsAFailure) {
     ScriptedOperator op;
     TempDir dir;
-    const std::vector<core::RecipientRow> rows = {{"a@example.com", "Ann", true},
-                                                  {"b@example.com", "", false},
-                                                  {"", "", false},
-                                                  {"c@example.com", "Cy", false}};
+    using core::RecipientState;
+    const std::vector<core::RecipientRow> rows = {
+        {"a@example.com", "Ann", true, RecipientState::Sent, ""},
+        {"b@example.com", "", false, RecipientState::NotSent, ""},
+        {"", "", false, RecipientState::NotSent, ""},
+        {"c@example.com", "Cy", false, RecipientState::NotSent, ""}};
     ASSERT_TRUE(outgoing::SaveUnsentList(op, rows, dir.file("u.txt")));
     EXPECT_EQ(dir.read("u.txt"), "b@example.com\n\nCy <c@example.com>\n");
     op.expect(BoxKind::Warning, Buttons::Ok, "An error was encountered exporting your list: ", Answer::Ok,

@@ -2,6 +2,7 @@
 #include "incoming/bounce/bounce_text.h"
 
 #include "core/address.h"
+#include "incoming/reader/message_reader.h"
 
 #include <algorithm>
 #include <gmime/gmime.h>
@@ -88,6 +89,7 @@ std::string encodedAt(std::string_view line, size_t at, size_t &end, size_t *sta
     std::string word(line.substr(open, at - open));
     if (std::count(word.begin(), word.end(), '?') != 4 || word.find(' ') != std::string::npos)
         return {};
+    initMime(); // text is read here before any message may have been parsed
     char *decoded = g_mime_utils_header_decode_text(nullptr, word.c_str());
     std::string local = decoded ? decoded : "";
     g_free(decoded);

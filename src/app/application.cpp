@@ -3,7 +3,10 @@
 
 #include "core/app_paths.h"
 #include "core/dates.h"
+#include "listdb/create_tables.h"
 #include "outgoing/resume_sending.h"
+
+#include <filesystem>
 
 namespace orv::app {
 
@@ -19,7 +22,10 @@ Application::Application(core::Operator &o, std::string h, const core::Clock &c)
     settings.now = [this] { return core::nowDaySerial(clock); };
     db.AddPathToRecent = [this](const std::string &folder) { recent.AddPathToRecent(folder); };
     db.RecordTodayTotal = [this] { stats.AddStatRecord(listdb::StatTotalOnly); };
-    services.LoadRecentList = [this] { recent.load(listdb::recentListFile(settings.settingsFolder())); };
+    services.LoadRecentList = [this] {
+        recent.load(listdb::recentListFile(settings.settingsFolder()));
+        recentLoaded_ = true;
+    };
     services.SendAcknowledgement = acknowledgements.sender();
 }
 
@@ -73,6 +79,10 @@ Application::Interrupted Application::offerInterruptedSending() {
 
 bool Application::loadSettings() {
     settings.LoadDatabaseSection();
+    return loadOptions();
+}
+
+bool Application::loadOptions() {
     bool ok = settings.Loadentries(op);
     logs.setDebugLogging(settings.DebugLogging);
     logs.setMaintainLog(settings.MaintainLog);
@@ -83,16 +93,65 @@ bool Application::saveSettings() {
     return settings.SaveEntries(op);
 }
 
+void Application::showingOpenErrors(const std::function<void()> &open) {
+    try {
+        open();
+    } catch (const std::exception &e) {
+        op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+    }
+}
+
+void Application::loadRecentListOnce() {
+    if (!recentLoaded_) // the desktop keeps the list it loaded at start-up, with its changes since
+        services.LoadRecentList();
+}
+
+void Application::startUp() {
+    listdb::dmMLCreate(db, services);
+    listChanged();
+}
+
+bool Application::openDatabase(const std::optional<std::string> &folder) {
+    loadRecentListOnce();
+    showingOpenErrors([&] {
+        if (folder)
+            listdb::PromptToLoadDB(db, services, *folder);
+        else
+            listdb::PromptToLoadDB(db, services);
+    });
+    listChanged();
+    return db.DatabaseOpen;
+}
+
+bool Application::createDatabase(const std::string &folder) {
+    loadRecentListOnce();
+    std::filesystem::create_directories(folder);
+    listdb::CreateTables(folder, listdb::TableChoice::All);
+    showingOpenErrors([&] { listdb::OpenDatabase(db, services, folder); });
+    listChanged();
+    return db.DatabaseOpen;
+}
+
+listdb::ReopenOutcome Application::reopenRecent(const std::string &folder) {
+    const listdb::ReopenOutcome outcome = listdb::reopenRecentDatabase(db, services, folder);
+    listChanged();
+    return outcome;
+}
+
+void Application::listChanged() {
+    if (!db.DatabaseOpen) {
+        entries.reset();
+        return;
+    }
+    logs.setDatabaseFolder(db.folder());
+    entries = std::make_unique<listdb::EntryOperations>(services);
+}
+
 Application::ListOpened Application::openList() {
     if (!loadSettings())
         return ListOpened::SettingsUnreadable;
     services.LoadRecentList();
-    try {
-        listdb::OpenDatabase(db, services, settings.DBPath);
-    } catch (const std::exception &e) {
-        // As start-up shows an error that escapes opening.
-        op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
-    }
+    showingOpenErrors([&] { listdb::OpenDatabase(db, services, settings.DBPath); });
     if (!db.DatabaseOpen)
         return ListOpened::NoDatabase;
     logs.setDatabaseFolder(db.folder());

@@ -11,13 +11,16 @@
 #include "incoming/confirm/confirmations.h"
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
+#include "listdb/maintenance.h"
 #include "listdb/open_database.h"
 #include "listdb/recent_databases.h"
 #include "listdb/statistics.h"
 #include "outgoing/mail/mail_send.h"
 #include "outgoing/schedule.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +44,31 @@ public:
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
 
-    // The database section, then Loadentries; the logs follow DebugLogging and MaintainLog.
-    // False when Settings.ini could not be read (the warning has been shown).
+    // The database section, then loadOptions. False when Settings.ini could not be read (the warning
+    // has been shown).
     bool loadSettings();
+    // Loadentries: every setting but the database section (which the list's opening reads); the logs
+    // follow DebugLogging and MaintainLog. False as loadSettings.
+    bool loadOptions();
     // SaveEntries; false when a file could not be written (the warning has been shown).
     bool saveSettings();
+
+    // The desktop's start-up opening (dmMLCreate): the recent list, the database section and the
+    // database of the stored DBPath with its questions, the Create/Open dialog when none opens; then
+    // listChanged. The desktop loads the other settings after it (loadOptions).
+    void startUp();
+    // Create/Open another database: the dialog's checks on the folder (asked for when none is given),
+    // then the opening with its questions; an error that escapes is shown as start-up shows it. Then
+    // listChanged. True when a database is open afterwards.
+    bool openDatabase(const std::optional<std::string> &folder = std::nullopt);
+    // A new database: the folder (made when missing) and its tables created, then opened as
+    // openDatabase opens. Throws when the folder or the tables cannot be made.
+    bool createDatabase(const std::string &folder);
+    // A database of the recent list, then listChanged.
+    listdb::ReopenOutcome reopenRecent(const std::string &folder);
+    // After the list database was opened or changed (or that failed): the logs' database folder and
+    // the entry operations over the open list (none without one).
+    void listChanged();
 
     enum class ListOpened { Opened, SettingsUnreadable, NoDatabase };
     // Start-up order: the settings, the recent list, then the database of the stored DBPath (its
@@ -94,6 +117,10 @@ public:
     // members here, built in the constructor and opened by the open routine that needs them.
 
 private:
+    void loadRecentListOnce();
+    // Runs an opening; an error that escapes it is shown as start-up shows it.
+    void showingOpenErrors(const std::function<void()> &open);
+    bool recentLoaded_ = false;
     std::vector<std::string> neverAtOpen_;
     std::unique_ptr<outgoing::TdmMailSend> mailSend_;
     std::unique_ptr<outgoing::Schedules> schedules_;

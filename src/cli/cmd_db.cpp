@@ -26,17 +26,6 @@ std::string absoluteFolder(const std::string &dir) {
     return s;
 }
 
-// Errors that escape opening are shown as start-up shows them.
-bool openShowingErrors(CommandContext &ctx, const std::function<void()> &open) {
-    try {
-        open();
-        return true;
-    } catch (const std::exception &e) {
-        ctx.op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
-        return false;
-    }
-}
-
 // Stores the opened folder as DBPath and saves the database's side files and the recent list.
 int remember(CommandContext &ctx) {
     if (!ctx.app.settings.WriteDBPath()) {
@@ -56,17 +45,13 @@ int dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
     }
     if (!ctx.open())
         return ExitFailed;
-    ctx.app.services.LoadRecentList();
     try {
-        fs::create_directories(dir);
-        listdb::CreateTables(dir, listdb::TableChoice::All);
+        if (!ctx.app.createDatabase(dir))
+            return ExitFailed;
     } catch (const std::exception &e) {
         std::cerr << "ERROR: the database could not be created in " << dir << ": " << e.what() << "\n";
         return ExitFailed;
     }
-    if (!openShowingErrors(ctx, [&] { listdb::OpenDatabase(ctx.app.db, ctx.app.services, dir); }) ||
-        !ctx.app.db.DatabaseOpen)
-        return ExitFailed;
     std::cout << "Created the database in " << ctx.app.db.folder() << "\n";
     return remember(ctx);
 }
@@ -77,10 +62,8 @@ int dbOpen(CommandContext &ctx, const std::vector<std::string> &raw) {
     const std::string dir = absoluteFolder(args.positional()[0]);
     if (!ctx.open())
         return ExitFailed;
-    ctx.app.services.LoadRecentList();
     // The Create/Open dialog's checks on the folder, then the opening with its questions.
-    if (!openShowingErrors(ctx, [&] { listdb::PromptToLoadDB(ctx.app.db, ctx.app.services, dir); }) ||
-        !ctx.app.db.DatabaseOpen) {
+    if (!ctx.app.openDatabase(dir)) {
         std::cerr << "ERROR: no database was opened in " << dir << "\n";
         return ExitFailed;
     }
@@ -91,7 +74,7 @@ int dbOpen(CommandContext &ctx, const std::vector<std::string> &raw) {
 int dbInfo(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    if (!openShowingErrors(ctx, [&] { ctx.open(); }) || !ctx.app.db.DatabaseOpen)
+    if (!ctx.open())
         return ExitFailed;
     std::cout << "Name:\t" << ctx.app.db.DatabaseName << "\n"
               << "Folder:\t" << ctx.app.db.folder() << "\n"

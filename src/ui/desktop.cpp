@@ -3,7 +3,6 @@
 #include "ui/desktop.h"
 
 #include "app/application.h"
-#include "listdb/open_database.h"
 #include "ui/core/desktop_scan.h"
 #include "ui/core/orv_application.h"
 #include "ui/core/qt_operator.h"
@@ -48,9 +47,7 @@ int runDesktop(const std::string &home, int argc, char **argv) {
 }
 
 void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
-    listdb::dmMLCreate(app.db, app.services);
-    if (app.db.DatabaseOpen)
-        app.logs.setDatabaseFolder(app.db.folder());
+    app.startUp();
     // The schedule timer's two questions: when the next batch is due, and running what is due.
     frmmain.scheduledSendDelta = [&app]() -> long long {
         try {

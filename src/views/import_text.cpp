@@ -59,38 +59,6 @@ std::string fromLatin1(const std::string &s) {
 }
 } // namespace
 
-std::optional<std::vector<std::string>> importLines(const std::string &content) {
-    std::string text;
-    if (content.rfind("\xEF\xBB\xBF", 0) == 0) {
-        text = content.substr(3);
-    } else if (content.rfind("\xFF\xFE", 0) == 0 || content.rfind("\xFE\xFF", 0) == 0) {
-        auto decoded = fromUtf16(content.substr(2), content[0] == '\xFE');
-        if (!decoded)
-            return std::nullopt;
-        text = std::move(*decoded);
-    } else if (content.find('\0') != std::string::npos) {
-        return std::nullopt; // UTF-16 or a binary file without a mark: no way to tell what it says
-    } else {
-        text = validUtf8(content) ? content : fromLatin1(content);
-    }
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(std::move(line));
-    return lines;
-}
-
 std::string unreadableEncodingText(const std::string &file) {
     return "The import file " + file +
            " is not in an encoding that can be read (UTF-8, or UTF-16 with a byte-order mark).";

@@ -9,10 +9,6 @@
 
 namespace orv::views {
 
-// The file's lines, or nullopt when its encoding cannot be read (zero bytes in a file without a
-// UTF-16 byte-order mark, an odd-length or broken UTF-16 text).
-std::optional<std::vector<std::string>> importLines(const std::string &content);
-
 // The message for a file whose encoding cannot be read.
 std::string unreadableEncodingText(const std::string &file);
 
@@ -44,8 +40,9 @@ private:
     size_t i_ = 0;
 };
 
-// A file read in blocks and decoded as importLines does, so that memory stays the same whatever
-// the file's size; positions are KiB read.
+// A file read in blocks and decoded as it goes, so that memory stays the same whatever the file's size;
+// a file whose encoding cannot be read (zero bytes without a UTF-16 byte-order mark, an odd-length or
+// broken UTF-16 text) is unreadable. Positions are KiB read.
 class FileLines : public ImportLineSource {
 public:
     explicit FileLines(const std::string &path);

@@ -52,6 +52,14 @@ bool onPath(const std::string &program) {
     return false;
 }
 
+// Every test's main leaves the user's session bus: no test can reach the user's keyring.
+TEST(SecretStoreChoice, TestsRunWithoutTheUsersSessionBus) {
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(std::string(address).rfind("unix:path=/dev/null/", 0), 0u) << address;
+    EXPECT_FALSE(core::secretServiceAvailable());
+}
+
 TEST(SecretStoreChoice, FileStoreWithoutASessionBus) {
     test::TempDir dir;
     for (const char *address : {static_cast<const char *>(nullptr), ""}) {

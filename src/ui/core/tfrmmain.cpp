@@ -73,11 +73,7 @@ Tfrmmain::~Tfrmmain() {
 
 void Tfrmmain::FormShow() {
     app_.logs.debug("FormShow", "Loadentries");
-    app_.settings.Loadentries(app_.op);
-    app_.logs.setDebugLogging(app_.settings.DebugLogging);
-    app_.logs.setMaintainLog(app_.settings.MaintainLog);
-    if (app_.db.DatabaseOpen && !app_.entries)
-        app_.entries = std::make_unique<listdb::EntryOperations>(app_.services);
+    app_.loadOptions();
     QSettings placement;
     placement.beginGroup(kPlacementGroup);
     if (placement.contains("Geometry"))
@@ -189,10 +185,6 @@ void Tfrmmain::BeforeLoading() {
 }
 
 void Tfrmmain::AfterLoading() {
-    if (app_.db.DatabaseOpen) {
-        app_.logs.setDatabaseFolder(app_.db.folder());
-        app_.entries = std::make_unique<listdb::EntryOperations>(app_.services);
-    }
     listView->databaseChanged();
     pnlInfo->UpdateInfoDisplay();
     UpdateCaption();

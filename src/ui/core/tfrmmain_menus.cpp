@@ -260,18 +260,13 @@ void Tfrmmain::notYetAvailable(const QString &command) {
 
 void Tfrmmain::mkOpenDBClick() {
     BeforeLoading();
-    try {
-        listdb::PromptToLoadDB(app_.db, app_.services);
-    } catch (const std::exception &e) {
-        app_.op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
-    }
+    app_.openDatabase();
     AfterLoading();
 }
 
 void Tfrmmain::mkreopenonclick(const std::string &folder) {
     BeforeLoading();
-    if (listdb::reopenRecentDatabase(app_.db, app_.services, folder) ==
-        listdb::ReopenOutcome::RefreshRequested)
+    if (app_.reopenRecent(folder) == listdb::ReopenOutcome::RefreshRequested)
         RecentRefreshPending = true;
     AfterLoading();
 }

@@ -79,6 +79,8 @@ public:
     // worker's thread each time more positions are known (the last rows, a run of rows from the
     // top, all of them), never after a reload or the end of the source.
     void buildInBackground(std::function<void()> onProgress);
+    // Reads the first rows now (done by buildInBackground too); a short list is then known whole.
+    void readHead();
     // Whether every position is known (taken from a finished worker).
     bool positionsReady();
 
@@ -127,7 +129,6 @@ private:
     // The same when known now.
     std::optional<std::vector<std::int64_t>> knownIndexesAt(std::int64_t first, std::int64_t last);
     std::vector<RecordRow> rowsOf(const std::vector<std::int64_t> &indexes);
-    void readHead();
     void readTail();
     void ensurePositions();
     // Takes the worker's positions when it has finished (waiting for it when wait).

@@ -1,6 +1,7 @@
 // The list view on 1,000,000 entries: a search (goal 0.5 s or less), the grid's record source
-// (building the position map, fetching a window anywhere), and the information page's figures on
-// ten years of daily statistics (goal: milliseconds).
+// (building the position map, fetching a window anywhere, a one-row edit while the map is built in
+// the background), and the information page's figures on ten years of daily statistics (goal:
+// milliseconds).
 #include "bench_support.h"
 #include "core/dates.h"
 
@@ -18,7 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 
 using namespace orv;
 
@@ -104,17 +110,108 @@ void BM_RecordSourceBuild(benchmark::State &state) {
 }
 BENCHMARK(BM_RecordSourceBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The same map built by the background worker (chunks of Index values, ordered in memory), from
+// the start of the build to every position known, and to the last rows known (last_rows_ms): wall
+// time.
+void BM_RecordSourceBackgroundBuild(benchmark::State &state) {
+    auto &d = big();
+    auto filter = listdb::compileFilter("(Category <> 'group1') AND (Category <> 'group2')");
+    const char *field = state.range(0) ? "Name" : "Company";
+    double lastRowsMs = 0;
+    for (auto _ : state) {
+        views::RecordSource source(d.db.handle(), filter, {field, true},
+                                   {"Item", "Name", "Category", "Bounces"});
+        source.readHead(); // as the grid does before the worker starts
+        std::mutex m;
+        std::condition_variable done;
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> lastRows;
+        source.buildInBackground([&] {
+            const std::lock_guard<std::mutex> held(m);
+            if (!lastRows)
+                lastRows = std::chrono::steady_clock::now();
+            done.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(m);
+        done.wait_for(lock, std::chrono::minutes(1), [&] { return source.positionsReady(); });
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        lastRowsMs += std::chrono::duration<double, std::milli>(*lastRows - start).count();
+    }
+    state.counters["last_rows_ms"] = benchmark::Counter(lastRowsMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RecordSourceBackgroundBuild)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // One screenful (50 rows) at a random position once the map is built.
 void BM_RecordSourceWindow(benchmark::State &state) {
     auto &d = big();
     views::RecordSource source(d.db.handle(), listdb::compileFilter("Bounces > 1"), {"Name", false},
                                {"Item", "Name", "Category", "Bounces", "Company", "City"});
+    source.completePositions(); // the map, built once before the windows are timed
     std::mt19937 rng(7);
     std::uniform_int_distribution<std::int64_t> pos(0, source.size() - 50);
     for (auto _ : state)
         benchmark::DoNotOptimize(source.window(pos(rng), 50));
 }
 BENCHMARK(BM_RecordSourceWindow)->Unit(benchmark::kMicrosecond);
+
+// A one-row edit on the program's connection (its own commit): 0 with no build running; 1 while the
+// grid's positions are built on the side connection (sorted by Company, a field without an index),
+// the edit not holding the worker (another part of the program); 2 the same held, as the grid's own
+// edits are. lock_waits counts the edit's waits for a lock (1 ms each).
+void BM_EditDuringBuild(benchmark::State &state) {
+    auto &d = big();
+    // In place of the program's handler (the same 1 ms steps), counting.
+    static int waits = 0;
+    sqlite3_busy_handler(
+        d.db.handle(),
+        [](void *, int count) {
+            ++waits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return count < 10000 ? 1 : 0;
+        },
+        nullptr);
+    waits = 0;
+    const auto filter = listdb::compileFilter("");
+    std::int64_t index = 0;
+    int unfinished = 0;
+    for (auto _ : state) {
+        std::optional<views::RecordSource> source;
+        if (state.range(0) > 0) {
+            source.emplace(d.db.handle(), filter, views::RecordOrder{"Company", false},
+                           std::vector<std::string>{"Item"});
+            source->buildInBackground(nullptr); // the first rows are read here, then the worker starts
+        }
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::optional<views::RecordSource::Hold> hold;
+            if (state.range(0) == 2)
+                hold.emplace(source->holdWorker());
+            listdb::Statement st(d.db.handle(), "UPDATE mailist SET City = 'Edited' WHERE \"Index\" = ?1");
+            st.bind(1, ++index * 7919 % 1000000 + 1);
+            st.run();
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (source && !source->positionsReady())
+            ++unfinished;
+    }
+    state.counters["lock_waits"] = benchmark::Counter(waits, benchmark::Counter::kAvgIterations);
+    state.counters["build_running_after"] =
+        benchmark::Counter(unfinished, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EditDuringBuild)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The information page on ten years of daily rows (3,650 days, every seventh without a total) over
 // the million-entry list: the week's walk, the bars, the counts.

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -62,6 +63,37 @@ BigDatabase &big() {
     static BigDatabase d;
     return d;
 }
+
+// The background build's reports: how many, and when the first (the last rows) came.
+struct BuildReports {
+    std::mutex mutex;
+    std::condition_variable signal;
+    int reports = 0;
+    std::chrono::steady_clock::time_point first;
+
+    std::function<void()> callback() {
+        return [this] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (reports++ == 0)
+                first = std::chrono::steady_clock::now();
+            signal.notify_all();
+        };
+    }
+    int count() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return reports;
+    }
+    // done() runs without the mutex: it may wait for the worker, which reports under it.
+    void waitFor(const std::function<bool()> &done) {
+        for (;;) {
+            const int seen = count();
+            if (done())
+                return;
+            std::unique_lock<std::mutex> lock(mutex);
+            signal.wait_for(lock, std::chrono::seconds(1), [&] { return reports != seen; });
+        }
+    }
+};
 
 // A new search without "Match Case": 200 hits among 1,000,000.
 void BM_SearchFewHits(benchmark::State &state) {
@@ -119,24 +151,17 @@ void BM_RecordSourceBackgroundBuild(benchmark::State &state) {
     const char *field = state.range(0) ? "Name" : "Company";
     double lastRowsMs = 0;
     for (auto _ : state) {
+        BuildReports reports;
         views::RecordSource source(d.db.handle(), filter, {field, true},
                                    {"Item", "Name", "Category", "Bounces"});
         source.readHead(); // as the grid does before the worker starts
-        std::mutex m;
-        std::condition_variable done;
         const auto start = std::chrono::steady_clock::now();
-        std::optional<std::chrono::steady_clock::time_point> lastRows;
-        source.buildInBackground([&] {
-            const std::lock_guard<std::mutex> held(m);
-            if (!lastRows)
-                lastRows = std::chrono::steady_clock::now();
-            done.notify_all();
-        });
-        std::unique_lock<std::mutex> lock(m);
-        done.wait_for(lock, std::chrono::minutes(1), [&] { return source.positionsReady(); });
+        source.buildInBackground(reports.callback());
+        reports.waitFor([&] { return source.positionsReady(); });
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        lastRowsMs += std::chrono::duration<double, std::milli>(*lastRows - start).count();
+        const auto lastRows = reports.first;
+        lastRowsMs += std::chrono::duration<double, std::milli>(lastRows - start).count();
     }
     state.counters["last_rows_ms"] = benchmark::Counter(lastRowsMs, benchmark::Counter::kAvgIterations);
 }
@@ -163,7 +188,8 @@ BENCHMARK(BM_RecordSourceWindow)->Unit(benchmark::kMicrosecond);
 // A one-row edit on the program's connection (its own commit): 0 with no build running; 1 while the
 // grid's positions are built on the side connection (sorted by Company, a field without an index),
 // the edit not holding the worker (another part of the program); 2 the same held, as the grid's own
-// edits are. lock_waits counts the edit's waits for a lock (1 ms each).
+// edits are. lock_waits counts the edit's waits for a lock (1 ms each); build_running_after the
+// share of edits that returned while the build still ran.
 void BM_EditDuringBuild(benchmark::State &state) {
     auto &d = big();
     // In place of the program's handler (the same 1 ms steps), counting.
@@ -181,11 +207,14 @@ void BM_EditDuringBuild(benchmark::State &state) {
     std::int64_t index = 0;
     int unfinished = 0;
     for (auto _ : state) {
-        std::optional<views::RecordSource> source;
+        BuildReports reports;
+        std::optional<views::RecordSource> source; // stops its worker before the reports go
         if (state.range(0) > 0) {
             source.emplace(d.db.handle(), filter, views::RecordOrder{"Company", false},
                            std::vector<std::string>{"Item"});
-            source->buildInBackground(nullptr); // the first rows are read here, then the worker starts
+            // The edit comes once the last rows are there: the worker then reads the keys chunk by chunk.
+            source->buildInBackground(reports.callback());
+            reports.waitFor([&] { return reports.count() > 0; });
         }
         const auto start = std::chrono::steady_clock::now();
         {

@@ -229,7 +229,7 @@ void RecordSource::readHead() {
 void RecordSource::readTail() {
     if (tail_)
         return;
-    if (worker_.joinable()) {
+    if (worker_.joinable() && !held()) {
         // The worker reads the last rows first: wait for them rather than race it for the cores.
         std::unique_lock<std::mutex> lock(gate_->mutex);
         gate_->signal.wait(lock, [this] { return workerTail_ || workerDone_.load(); });
@@ -245,9 +245,18 @@ void RecordSource::readTail() {
     std::reverse(tail_->begin(), tail_->end());
 }
 
+bool RecordSource::held() {
+    const std::lock_guard<std::mutex> lock(gate_->mutex);
+    return gate_->holds > 0;
+}
+
 void RecordSource::adoptWorker(bool wait) {
     if (!worker_.joinable() || (!wait && !workerDone_.load(std::memory_order_acquire)))
         return;
+    if (!workerDone_.load(std::memory_order_acquire) && held()) {
+        stopWorker(); // a held worker cannot finish: the positions are read here instead
+        return;
+    }
     worker_.join();
     side_.reset();
     if (workerTail_ && !tail_)

@@ -99,6 +99,7 @@ public:
 
     // While a Hold lives the worker reads nothing from the list: a statement of it that runs is cut
     // short (and run again afterwards), so a write of the front end meets no lock of the grid.
+    // What needs the positions meanwhile reads them itself instead of waiting for the worker.
     class Hold {
     public:
         explicit Hold(RecordSource *source = nullptr);
@@ -146,6 +147,7 @@ private:
     void ensurePositions();
     // Takes the worker's positions when it has finished (waiting for it when wait).
     void adoptWorker(bool wait);
+    bool held();
     void stopWorker();
 
     // The worker's side: the build in chunks, and each statement on the list run outside a hold.

@@ -219,6 +219,19 @@ TEST_F(MillionList, PositionsBuiltInTheBackgroundComeLastRowsFirstAndMatchTheWho
         EXPECT_EQ(allPositions(source), want);
     }
 
+    // While a hold keeps the worker off the list, a position that is needed is read here, not
+    // waited for.
+    {
+        auto filter = listdb::compileFilter(kCases[1].filter);
+        auto want = expected(db->handle(), filter, kCases[1].order);
+        views::RecordSource source(db->handle(), filter, kCases[1].order, {"Item"});
+        source.buildInBackground(nullptr);
+        const auto hold = source.holdWorker();
+        const auto middle = static_cast<std::int64_t>(want.size() / 2);
+        EXPECT_EQ(source.positionOf(want[static_cast<size_t>(middle)]), middle);
+        EXPECT_TRUE(source.positionsReady());
+    }
+
     // A reload or the end of the source while the worker runs stops it; nothing is reported after.
     auto filter = listdb::compileFilter("");
     Progress progress;

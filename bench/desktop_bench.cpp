@@ -1,7 +1,9 @@
 // The desktop on a list of 1,000,000 entries, headless (offscreen platform), each run in a fresh
 // process: program start to the first paint of the whole-list tab, a jump to the end of the grid and
-// sorts by other columns each to their repaint, a search to its hits painted, and the peak memory;
-// raw_top_n_company_ms is the engine alone doing the first rows of the Company order (the floor).
+// sorts by other columns each to their repaint, a jump to the end right after a sort (to its repaint,
+// and to the repaint with the last rows filled in), a search to its hits painted, and the peak
+// memory; raw_top_n_company_ms is the engine alone doing the first rows of the Company order (the
+// floor).
 // Usage: desktop_bench [runs]  (the child mode `--run HOME` is used by the benchmark itself).
 #include "bench_support.h"
 
@@ -133,7 +135,31 @@ int runOnce(const std::string &home, int argc, char **argv, Clock::time_point st
     // row as the operator would have clicked it.
     grid.setCurrentIndex(grid.model()->index(0, 0));
     QCoreApplication::processEvents();
+    const auto jumped = Clock::now();
     timed("jump_to_end_after_sort", [&] { QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier); });
+    {
+        // The last rows shown empty by the jump are filled in when the worker hands them over: from
+        // the key press to the repaint with the last row's text.
+        const int last = grid.model()->rowCount() - 1;
+        bool filled = !grid.model()->data(grid.model()->index(last, 0)).toString().isEmpty();
+        int paintsAtFill = counter.paints;
+        const auto fill = QObject::connect(grid.model(), &QAbstractItemModel::dataChanged,
+                                           [&](const QModelIndex &top, const QModelIndex &bottom) {
+                                               if (!filled && top.row() <= last && bottom.row() >= last) {
+                                                   filled = true;
+                                                   paintsAtFill = counter.paints;
+                                               }
+                                           });
+        while (!filled || counter.paints == paintsAtFill) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (msSince(jumped) > 30000) {
+                std::fprintf(stderr, "the last rows were not filled in within 30 s\n");
+                std::_Exit(1);
+            }
+        }
+        QObject::disconnect(fill);
+        std::printf("end_rows_filled_after_sort_ms %.1f\n", msSince(jumped));
+    }
     timed("jump_to_start", [&] { QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier); });
     // The engine's floor for the Company sort in the same process and moment: one top-N query on the
     // program's connection, no desktop around it.

@@ -140,8 +140,10 @@ void Database::connect(const std::string &mainFile) {
             throw SqlError(rc, "cannot start the database engine");
         }
     }
-    if (db_)
+    if (db_) {
+        announceDisconnect();
         sqlite3_close_v2(db_); // statements still cached elsewhere keep the old one until finalized
+    }
     db_ = db;
     sqlite3_extended_result_codes(db_, 1);
     // Savepoints (a statistics count inside a batch) keep their page copies in memory, not in a
@@ -218,6 +220,8 @@ bool Database::otherWriterWaiting() {
 }
 
 Database::~Database() {
+    ending_ = true;
+    announceDisconnect();
     Closetables();
     sqlite3_close_v2(db_);
     if (waitFd_ >= 0)
@@ -323,6 +327,7 @@ void Database::Opentables() {
 }
 
 void Database::Closetables() {
+    announceDisconnect();
     detachSendList();
     if (sqlite3_get_autocommit(db_) == 0)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -397,7 +402,16 @@ Database::HookId Database::onAfterDelete(std::function<void()> fn) {
     afterDelete_[nextHook_] = std::move(fn);
     return nextHook_++;
 }
+Database::HookId Database::onDisconnect(std::function<void()> fn) {
+    disconnect_[nextHook_] = std::move(fn);
+    return nextHook_++;
+}
+void Database::announceDisconnect() {
+    for (auto &[id, fn] : disconnect_)
+        fn();
+}
 void Database::removeHook(HookId id) {
+    disconnect_.erase(id);
     afterPost_.erase(id);
     beforeDelete_.erase(id);
     afterDelete_.erase(id);

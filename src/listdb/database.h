@@ -181,6 +181,11 @@ public:
     HookId onAfterPost(std::function<void()> fn);
     HookId onBeforeDelete(std::function<void(std::int64_t index)> fn);
     HookId onAfterDelete(std::function<void()> fn);
+    // The tables are about to be detached or the connection closed (another folder opened, a repair,
+    // the end): whoever keeps the handle, a statement of it or a reader of its files lets them go.
+    // ending() tells that the database itself goes away.
+    HookId onDisconnect(std::function<void()> fn);
+    bool ending() const { return ending_; }
     void removeHook(HookId id);
     void tblMLAfterPost();
     void tblMLBeforeDelete(std::int64_t index);
@@ -209,7 +214,9 @@ private:
     std::map<TableId, bool> open_;
     std::string sendListFile_;
     int nextHook_ = 1;
-    std::map<int, std::function<void()>> afterPost_, afterDelete_;
+    std::map<int, std::function<void()>> afterPost_, afterDelete_, disconnect_;
+    bool ending_ = false;
+    void announceDisconnect();
     std::map<int, std::function<void(std::int64_t)>> beforeDelete_;
 };
 

@@ -84,7 +84,8 @@ std::string orderByClause(const RecordOrder &order, bool walkIndex) {
 
 RecordSource::RecordSource(sqlite3 *db, listdb::SqlFragment filter, RecordOrder order,
                            std::vector<std::string> columns, std::optional<std::int64_t> knownSize)
-    : db_(db), filter_(std::move(filter)), order_(std::move(order)), size_(knownSize) {
+    : db_(db), filter_(std::move(filter)), order_(std::move(order)), size_(knownSize),
+      gate_(std::make_shared<WorkerGate>()) {
     if (!order_.field.empty())
         order_.field = checkedField(order_.field);
     if (columns.empty())
@@ -228,10 +229,10 @@ void RecordSource::readHead() {
 void RecordSource::readTail() {
     if (tail_)
         return;
-    if (worker_.joinable()) {
+    if (worker_.joinable() && !held()) {
         // The worker reads the last rows first: wait for them rather than race it for the cores.
-        std::unique_lock<std::mutex> lock(workerMutex_);
-        workerSignal_.wait(lock, [this] { return workerTail_ || workerDone_.load(); });
+        std::unique_lock<std::mutex> lock(gate_->mutex);
+        gate_->signal.wait(lock, [this] { return workerTail_ || workerDone_.load(); });
         if (workerTail_) {
             tail_ = std::move(workerTail_);
             workerTail_.reset();
@@ -244,9 +245,18 @@ void RecordSource::readTail() {
     std::reverse(tail_->begin(), tail_->end());
 }
 
+bool RecordSource::held() {
+    const std::lock_guard<std::mutex> lock(gate_->mutex);
+    return gate_->holds > 0;
+}
+
 void RecordSource::adoptWorker(bool wait) {
     if (!worker_.joinable() || (!wait && !workerDone_.load(std::memory_order_acquire)))
         return;
+    if (!workerDone_.load(std::memory_order_acquire) && held()) {
+        stopWorker(); // a held worker cannot finish: the positions are read here instead
+        return;
+    }
     worker_.join();
     side_.reset();
     if (workerTail_ && !tail_)
@@ -262,10 +272,10 @@ void RecordSource::adoptWorker(bool wait) {
 void RecordSource::stopWorker() {
     if (worker_.joinable()) {
         {
-            const std::lock_guard<std::mutex> lock(workerMutex_);
+            const std::lock_guard<std::mutex> lock(gate_->mutex);
             cancelled_ = true;
         }
-        workerSignal_.notify_all();
+        gate_->signal.notify_all();
         sqlite3_interrupt(side_);
         worker_.join();
     }
@@ -296,31 +306,31 @@ bool RecordSource::positionsReady() {
 
 // --- the background build -------------------------------------------------------------------------
 
-RecordSource::Hold::Hold(RecordSource *source) : source_(source) {
-    if (!source_)
+RecordSource::Hold::Hold(RecordSource *source) : gate_(source ? source->gate_ : nullptr) {
+    if (!gate_)
         return;
-    std::unique_lock<std::mutex> lock(source_->workerMutex_);
-    ++source_->holds_;
+    std::unique_lock<std::mutex> lock(gate_->mutex);
+    ++gate_->holds;
     // A statement that runs is cut short (the interrupt may land before it starts: then again).
-    while (source_->onList_) {
-        sqlite3_interrupt(source_->side_);
-        source_->workerSignal_.wait_for(lock, std::chrono::milliseconds(1));
+    while (gate_->onList) {
+        sqlite3_interrupt(source->side_);
+        gate_->signal.wait_for(lock, std::chrono::milliseconds(1));
     }
 }
 
 RecordSource::Hold::~Hold() {
-    if (!source_)
+    if (!gate_)
         return;
     {
-        const std::lock_guard<std::mutex> lock(source_->workerMutex_);
-        --source_->holds_;
+        const std::lock_guard<std::mutex> lock(gate_->mutex);
+        --gate_->holds;
     }
-    source_->workerSignal_.notify_all();
+    gate_->signal.notify_all();
 }
 
 int RecordSource::heldStatements() {
-    const std::lock_guard<std::mutex> lock(workerMutex_);
-    return heldStatements_;
+    const std::lock_guard<std::mutex> lock(gate_->mutex);
+    return gate_->heldStatements;
 }
 
 // Runs one statement of the worker on the list outside any hold; one cut short by a hold runs again
@@ -328,22 +338,22 @@ int RecordSource::heldStatements() {
 template <class F> auto RecordSource::onList(F &&read) {
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(workerMutex_);
-            if (holds_ > 0)
-                ++heldStatements_;
-            workerSignal_.wait(lock, [this] { return holds_ == 0 || cancelled_; });
+            std::unique_lock<std::mutex> lock(gate_->mutex);
+            if (gate_->holds > 0)
+                ++gate_->heldStatements;
+            gate_->signal.wait(lock, [this] { return gate_->holds == 0 || cancelled_; });
             if (cancelled_)
                 throw Cancelled{};
-            onList_ = true;
+            gate_->onList = true;
         }
         auto off = [this](bool cutShort) {
             {
-                const std::lock_guard<std::mutex> lock(workerMutex_);
-                onList_ = false;
+                const std::lock_guard<std::mutex> lock(gate_->mutex);
+                gate_->onList = false;
                 if (cutShort)
-                    ++heldStatements_;
+                    ++gate_->heldStatements;
             }
-            workerSignal_.notify_all();
+            gate_->signal.notify_all();
         };
         try {
             auto result = read();
@@ -362,7 +372,7 @@ template <class F> auto RecordSource::onList(F &&read) {
 }
 
 void RecordSource::publish(std::vector<std::int64_t> &&positions) {
-    const std::lock_guard<std::mutex> lock(workerMutex_);
+    const std::lock_guard<std::mutex> lock(gate_->mutex);
     if (cancelled_)
         throw Cancelled{};
     if (published_.empty())
@@ -381,12 +391,12 @@ void RecordSource::build(bool needTail, const std::function<void()> &onProgress)
 void RecordSource::publishTail(std::vector<std::int64_t> &&lastFirst) {
     std::reverse(lastFirst.begin(), lastFirst.end());
     {
-        const std::lock_guard<std::mutex> lock(workerMutex_);
+        const std::lock_guard<std::mutex> lock(gate_->mutex);
         if (cancelled_)
             throw Cancelled{};
         workerTail_ = std::move(lastFirst);
     }
-    workerSignal_.notify_all();
+    gate_->signal.notify_all();
 }
 
 std::pair<std::int64_t, std::int64_t> RecordSource::indexRange() {
@@ -425,23 +435,12 @@ void RecordSource::readInIndexOrder(bool needTail, const std::function<void()> &
     });
 }
 
-// A field's order: the Index and the field of every passing entry, a chunk of Index values at a
-// time, ordered in memory as the engine would order them (the engine's own sort would hold the
-// list's read lock for its whole pass).
-void RecordSource::readBySortKeys(bool needTail, const std::function<void()> &onProgress) {
-    if (needTail && !needsPass()) { // the field's index gives the last rows at once
-        publishTail(onList([this] { return readIndexes(side_, indexQuery(true, true, false), kEdgeRows); }));
-        onProgress();
-        needTail = false;
-    }
+// Adds the rows of sql (the Index and the sort field, bound to a chunk of Index values, and a limit
+// when limit) to keys, chunk by chunk; after calls after each chunk.
+void RecordSource::readKeys(SortKeys &keys, const std::string &sql, int limit,
+                            const std::function<void()> &after) {
     const auto [low, high] = indexRange();
     const int next = static_cast<int>(filter_.params.size()) + 1;
-    const std::string sql = "SELECT \"Index\", " + listdb::quoteIdent(order_.field) + " FROM mailist WHERE " +
-                            (filter_.empty() ? "" : "(" + filter_.sql + ") AND ") + "\"Index\" BETWEEN ?" +
-                            std::to_string(next) + " AND ?" + std::to_string(next + 1);
-    SortKeys keys(sortsAsText(order_.field));
-    if (size_)
-        keys.reserve(static_cast<size_t>(*size_));
     forEachChunk(low, high, false, [&](std::int64_t lo, std::int64_t hi) {
         const SortKeys::Mark mark = keys.mark();
         onList([&] {
@@ -450,6 +449,8 @@ void RecordSource::readBySortKeys(bool needTail, const std::function<void()> &on
             bindFilter(st, filter_);
             st.bind(next, lo);
             st.bind(next + 1, hi);
+            if (limit > 0)
+                st.bind(next + 2, limit);
             while (st.step()) {
                 if (cancelled_.load(std::memory_order_relaxed))
                     throw Cancelled{};
@@ -457,12 +458,42 @@ void RecordSource::readBySortKeys(bool needTail, const std::function<void()> &on
             }
             return true;
         });
+        if (after)
+            after();
         return true;
     });
-    if (needTail) {
-        publishTail(keys.last(kEdgeRows, order_.descending));
+}
+
+// A field's order: the Index and the field of every passing entry, a chunk of Index values at a
+// time, ordered in memory as the engine would order them (the engine's own sort would hold the
+// list's read lock for its whole pass). The last rows come first: from the field's index, or from
+// the engine's last rows of each chunk.
+void RecordSource::readBySortKeys(bool needTail, const std::function<void()> &onProgress) {
+    const bool nocase = sortsAsText(order_.field);
+    const int next = static_cast<int>(filter_.params.size()) + 1;
+    const std::string select = "SELECT \"Index\", " + listdb::quoteIdent(order_.field) +
+                               " FROM mailist WHERE " +
+                               (filter_.empty() ? "" : "(" + filter_.sql + ") AND ") + "\"Index\" BETWEEN ?" +
+                               std::to_string(next) + " AND ?" + std::to_string(next + 1);
+    if (needTail && !needsPass()) {
+        publishTail(onList([this] { return readIndexes(side_, indexQuery(true, true, false), kEdgeRows); }));
+        onProgress();
+    } else if (needTail) {
+        SortKeys last(nocase);
+        readKeys(last,
+                 select + orderByClause({order_.field, !order_.descending}, false) + " LIMIT ?" +
+                     std::to_string(next + 2),
+                 kEdgeRows, [&] {
+                     if (last.size() >= 4 * static_cast<size_t>(kEdgeRows))
+                         last.keepLast(kEdgeRows, order_.descending);
+                 });
+        publishTail(last.last(kEdgeRows, order_.descending));
         onProgress();
     }
+    SortKeys keys(nocase);
+    if (size_)
+        keys.reserve(static_cast<size_t>(*size_));
+    readKeys(keys, select, 0, nullptr);
     publish(keys.ordered(order_.descending));
 }
 
@@ -490,12 +521,12 @@ void RecordSource::buildInBackground(std::function<void()> onProgress) {
             failed = true; // the table busy, or no memory: built on the front end's thread when needed
         }
         {
-            const std::lock_guard<std::mutex> lock(workerMutex_);
+            const std::lock_guard<std::mutex> lock(gate_->mutex);
             workerFailed_ = failed || cancelled_;
             failed = workerFailed_;
             workerDone_.store(true, std::memory_order_release);
         }
-        workerSignal_.notify_all();
+        gate_->signal.notify_all();
         if (!failed)
             progress();
     });
@@ -521,7 +552,7 @@ std::optional<std::vector<std::int64_t>> RecordSource::knownIndexesAt(std::int64
     }
     if (head_ && last <= static_cast<std::int64_t>(head_->size()))
         return slice(*head_, first, last);
-    const std::lock_guard<std::mutex> lock(workerMutex_);
+    const std::lock_guard<std::mutex> lock(gate_->mutex);
     if (workerTail_ && !tail_) {
         tail_ = std::move(workerTail_);
         workerTail_.reset();
@@ -582,7 +613,7 @@ std::optional<std::int64_t> RecordSource::knownPositionOf(std::int64_t index) {
     if (tail_)
         if (auto at = find(*tail_))
             return n - static_cast<std::int64_t>(tail_->size()) + *at;
-    const std::lock_guard<std::mutex> lock(workerMutex_);
+    const std::lock_guard<std::mutex> lock(gate_->mutex);
     return find(published_);
 }
 

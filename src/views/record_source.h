@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct sqlite3;
 
 namespace orv::views {
 
+class SortKeys;
+
 // The order of the rows: a field ascending or descending, ties by Index in the same direction;
 // an empty field is the table's primary order (Index).
 struct RecordOrder {
@@ -33,6 +36,16 @@ struct RecordOrder {
 struct RecordRow {
     std::int64_t index = 0;                         // the entry's Index
     std::vector<std::optional<std::string>> values; // the chosen fields; nullopt for NULL
+};
+
+// The worker's turn on the list: holds alive, whether it runs a statement there, and the mutex and
+// signal that guard what it hands over.
+struct WorkerGate {
+    std::mutex mutex;
+    std::condition_variable signal;
+    int holds = 0;
+    bool onList = false;
+    int heldStatements = 0; // statements cut short or delayed by a hold
 };
 
 // Threads: the source belongs to the thread that made it (the front end's), which alone uses the
@@ -79,22 +92,25 @@ public:
     // worker's thread each time more positions are known (the last rows, a run of rows from the
     // top, all of them), never after a reload or the end of the source.
     void buildInBackground(std::function<void()> onProgress);
+    // Reads the first rows now (done by buildInBackground too); a short list is then known whole.
+    void readHead();
     // Whether every position is known (taken from a finished worker).
     bool positionsReady();
 
     // While a Hold lives the worker reads nothing from the list: a statement of it that runs is cut
     // short (and run again afterwards), so a write of the front end meets no lock of the grid.
+    // What needs the positions meanwhile reads them itself instead of waiting for the worker.
     class Hold {
     public:
         explicit Hold(RecordSource *source = nullptr);
         ~Hold();
-        Hold(Hold &&other) noexcept : source_(std::exchange(other.source_, nullptr)) {}
+        Hold(Hold &&other) noexcept = default;
         Hold &operator=(Hold &&) = delete;
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
 
     private:
-        RecordSource *source_;
+        std::shared_ptr<WorkerGate> gate_; // outlives the source when the hold does
     };
     [[nodiscard]] Hold holdWorker() { return Hold(this); }
     // Statements of the worker that a hold cut short or kept from starting.
@@ -127,11 +143,11 @@ private:
     // The same when known now.
     std::optional<std::vector<std::int64_t>> knownIndexesAt(std::int64_t first, std::int64_t last);
     std::vector<RecordRow> rowsOf(const std::vector<std::int64_t> &indexes);
-    void readHead();
     void readTail();
     void ensurePositions();
     // Takes the worker's positions when it has finished (waiting for it when wait).
     void adoptWorker(bool wait);
+    bool held();
     void stopWorker();
 
     // The worker's side: the build in chunks, and each statement on the list run outside a hold.
@@ -144,6 +160,7 @@ private:
     std::pair<std::int64_t, std::int64_t> indexRange();
     void readInIndexOrder(bool needTail, const std::function<void()> &onProgress);
     void readBySortKeys(bool needTail, const std::function<void()> &onProgress);
+    void readKeys(SortKeys &keys, const std::string &sql, int limit, const std::function<void()> &after);
 
     sqlite3 *db_;
     listdb::SqlFragment filter_;
@@ -156,17 +173,13 @@ private:
     std::vector<std::int64_t> map_;
 
     // The background build: its connection and thread; what it has read so far and its flags are
-    // guarded by workerMutex_ (the worker appends, the front end copies out).
+    // guarded by the gate's mutex (the worker appends, the front end copies out).
     listdb::Connection side_;
     std::thread worker_;
-    std::mutex workerMutex_;
-    std::condition_variable workerSignal_;
+    std::shared_ptr<WorkerGate> gate_;
     std::optional<std::vector<std::int64_t>> workerTail_; // the last rows, read first
     std::vector<std::int64_t> published_;                 // the first positions, in order
     bool workerFailed_ = false;
-    int holds_ = 0;          // holds alive
-    bool onList_ = false;    // the worker runs a statement on the list
-    int heldStatements_ = 0; // statements cut short or delayed by a hold
     std::atomic<bool> workerDone_{false}, cancelled_{false};
 };
 

@@ -89,16 +89,31 @@ bool SortKeys::less(const Key &a, const Key &b) const {
 }
 
 std::vector<std::int64_t> SortKeys::last(std::size_t count, bool descending) {
-    // The end of an ascending order is the start of the descending one, and the other way round.
-    auto before = [&](const Key &a, const Key &b) { return descending ? less(a, b) : less(b, a); };
     count = std::min(count, keys_.size());
     std::vector<Key> end(count);
-    std::partial_sort_copy(keys_.begin(), keys_.end(), end.begin(), end.end(), before);
+    std::partial_sort_copy(keys_.begin(), keys_.end(), end.begin(), end.end(),
+                           [&](const Key &a, const Key &b) { return later(a, b, descending); });
     std::vector<std::int64_t> out;
     out.reserve(count);
     for (const Key &k : end)
         out.push_back(k.index);
     return out;
+}
+
+void SortKeys::keepLast(std::size_t count, bool descending) {
+    if (keys_.size() <= count)
+        return;
+    std::nth_element(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(count), keys_.end(),
+                     [&](const Key &a, const Key &b) { return later(a, b, descending); });
+    keys_.resize(count);
+    std::string kept;
+    for (Key &k : keys_)
+        if (k.cls == Text || k.cls == Blob) {
+            const auto at = static_cast<std::int64_t>(kept.size());
+            kept.append(bytes_, static_cast<std::size_t>(k.value), k.length);
+            k.value = at;
+        }
+    bytes_.swap(kept);
 }
 
 std::vector<std::int64_t> SortKeys::ordered(bool descending) {

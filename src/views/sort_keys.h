@@ -33,6 +33,8 @@ public:
     // The last count Index values of the order (ascending, or descending when descending), last
     // row first; leaves the keys as they were for ordered().
     std::vector<std::int64_t> last(std::size_t count, bool descending);
+    // Keeps only the keys of the last count rows of the order (a running choice of the last rows).
+    void keepLast(std::size_t count, bool descending);
     // Every Index in order; the keys are used up.
     std::vector<std::int64_t> ordered(bool descending);
 
@@ -47,6 +49,10 @@ private:
         bool isReal = false;
     };
     bool less(const Key &a, const Key &b) const;
+    // Whether a comes after b in the order (the last rows first).
+    bool later(const Key &a, const Key &b, bool descending) const {
+        return descending ? less(a, b) : less(b, a);
+    }
     int compareValues(const Key &a, const Key &b) const;
 
     bool nocase_;

@@ -1,9 +1,12 @@
 // The list view in the main window over five entries: every tab and special search with its rows,
 // caption and buttons, the bulk buttons, in-line editing through the entry rules, deleting with its
 // question, copying, sorting by a header click, a check-box cell, and start-up restoring the last
-// view and the grid layout.
+// view and the grid layout; a jump to the end right after a sort, and another database opened while
+// the grid shows this one.
 #include "app/application.h"
 #include "core/dates.h"
+#include "listdb/create_tables.h"
+#include "listdb/open_database.h"
 #include "listdb/sql.h"
 #include "modal_driver.h"
 #include "support/scripted_operator.h"
@@ -34,17 +37,29 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QtTest/QTest>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace orv::test {
 namespace {
 
+// The scripted operator that also runs a check while each box is shown.
+struct WatchingOperator : ScriptedOperator {
+    std::function<void()> duringBox;
+    Answer messageBox(BoxKind kind, Buttons buttons, const std::string &text) override {
+        if (duringBox)
+            duringBox();
+        return ScriptedOperator::messageBox(kind, buttons, text);
+    }
+};
+
 class ListViewTest : public ::testing::Test {
 protected:
     TempDir home;
-    ScriptedOperator op;
+    WatchingOperator op;
     std::unique_ptr<app::Application> app = std::make_unique<app::Application>(op, home.path());
     std::unique_ptr<ui::Tfrmmain> frmmain;
     ui::ListViewPanel *list = nullptr;
@@ -584,6 +599,99 @@ TEST_F(ListViewTest, GroupingPanelGroupsByADroppedHeaderAndKeepsItInTheLayout) {
     EXPECT_FALSE(grid().records()->grouped());
     EXPECT_FALSE(list->menus().showGroupPanelVisible);
     op.verifyDone();
+}
+
+} // namespace
+} // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// Ctrl+End right after a sort is answered at once, before the worker has read any position of the
+// new order (it is held from the moment the grid is bound to the order): the last rows show empty
+// and are filled in when their positions arrive.
+TEST_F(ListViewTest, JumpToTheEndRightAfterASortReturnsBeforeThePositionsExist) {
+    sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "INSERT INTO mailist (Item, Category, Company) SELECT 'm' || i || '@example.net', 'gold', "
+        "'Co' || (i * 7 % 1000) FROM n");
+    list->tbcDatabase->setCurrentIndex(1);
+    ui::RecordModel &model = *grid().records();
+    ASSERT_EQ(model.rowCount(), 5005);
+    std::optional<views::RecordSource::Hold> held;
+    const auto holding = QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        if (!held)
+            held.emplace(model.holdBuild());
+    });
+    const int company = model.columnOf("Company");
+    QHeaderView *header = grid().horizontalHeader();
+    header->setSectionHidden(company, false);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(company) + 5, header->height() / 2));
+    QObject::disconnect(holding);
+    ASSERT_TRUE(held);
+
+    grid().setFocus();
+    grid().setCurrentIndex(model.index(0, 0));
+    QTest::keyClick(&grid(), Qt::Key_End, Qt::ControlModifier);
+    const int last = model.rowCount() - 1;
+    const int item = model.columnOf("Item");
+    EXPECT_EQ(grid().currentIndex().row(), last);
+    EXPECT_FALSE(model.positionsKnown());
+    EXPECT_FALSE(model.data(model.index(last, item)).isValid());
+    auto entryAt = [&](const char *direction) {
+        listdb::Statement st(app->db.handle(),
+                             std::string("SELECT Item FROM mailist ORDER BY Company COLLATE "
+                                         "NOCASE ") +
+                                 direction + ", \"Index\" " + direction);
+        return st.step() ? QString::fromStdString(st.getText(0)) : QString();
+    };
+    EXPECT_EQ(model.data(model.index(0, item)).toString(), entryAt("ASC")); // the first rows are there
+    QSignalSpy filled(&model, &QAbstractItemModel::dataChanged);
+    held.reset();
+    auto lastRowFilled = [&] {
+        for (const auto &signal : filled)
+            if (signal.at(0).toModelIndex().row() <= last && signal.at(1).toModelIndex().row() >= last)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lastRowFilled(), 30000);
+    EXPECT_EQ(model.data(model.index(last, item)).toString(), entryAt("DESC"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.positionsKnown(), 30000);
+}
+
+// Opening another database lets the grid go before the tables close and the connection is freed:
+// during the open's questions the grid shows nothing and reads nothing.
+TEST_F(ListViewTest, OpeningAnotherDatabaseLetsTheGridGoBeforeItsConnectionCloses) {
+    list->tbcDatabase->setCurrentIndex(1);
+    ui::RecordModel &model = *grid().records();
+    ASSERT_EQ(model.rowCount(), 5);
+    std::optional<bool> tablesOpenWhenLetGo;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] {
+        if (!tablesOpenWhenLetGo)
+            tablesOpenWhenLetGo = app->db.tableOpen(listdb::TableId::Entries);
+    });
+
+    // A folder whose entries table is damaged: the open closes the tables, points the connection at
+    // the folder, fails, and asks whether to repair.
+    TempDir other;
+    listdb::CreateTables(other.path(), listdb::TableChoice::All);
+    std::ofstream(other.file("mailist.DAT"), std::ios::trunc) << "not a database";
+    int rowsDuringQuestion = -1;
+    bool boundDuringQuestion = true;
+    op.duringBox = [&] {
+        grid().viewport()->repaint();
+        rowsDuringQuestion = model.rowCount();
+        boundDuringQuestion = model.bound();
+    };
+    op.expect(BoxKind::Confirmation, Buttons::YesNo,
+              "An error was encountered trying to load the Orvantis database in the folder, ", Answer::No,
+              true);
+    listdb::OpenDatabase(app->db, app->services, other.path());
+    op.verifyDone();
+    EXPECT_EQ(tablesOpenWhenLetGo, true);
+    EXPECT_EQ(rowsDuringQuestion, 0);
+    EXPECT_FALSE(boundDuringQuestion);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
 }
 
 } // namespace

@@ -79,19 +79,23 @@ struct Progress {
             signal.notify_all();
         };
     }
+    int count() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return reports;
+    }
+    // done() runs without the mutex: it may wait for the worker, which reports under it.
     bool waitFor(const std::function<bool()> &done) {
-        std::unique_lock<std::mutex> lock(mutex);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!done()) {
-            const int seen = reports;
-            lock.unlock();
+        for (;;) {
+            const int seen = count();
             if (done())
                 return true;
-            lock.lock();
-            if (!signal.wait_until(lock, deadline, [&] { return reports != seen; }))
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!signal.wait_until(lock, deadline, [&] { return reports != seen; })) {
+                lock.unlock();
                 return done();
+            }
         }
-        return true;
     }
 };
 
@@ -199,7 +203,7 @@ TEST_F(MillionList, PositionsBuiltInTheBackgroundComeLastRowsFirstAndMatchTheWho
         std::optional<views::RecordSource::Hold> frozen;
         progress.onFirst = [&] { frozen.emplace(&source); };
         source.buildInBackground(progress.callback());
-        ASSERT_TRUE(progress.waitFor([&] { return progress.reports > 0; }));
+        ASSERT_TRUE(progress.waitFor([&] { return progress.count() > 0; }));
         EXPECT_EQ(source.window(0, 5).at(4).index, want[4]);
         auto end = source.knownWindow(n - 3, 3);
         ASSERT_TRUE(end.has_value());
@@ -215,6 +219,19 @@ TEST_F(MillionList, PositionsBuiltInTheBackgroundComeLastRowsFirstAndMatchTheWho
         EXPECT_EQ(allPositions(source), want);
     }
 
+    // While a hold keeps the worker off the list, a position that is needed is read here, not
+    // waited for.
+    {
+        auto filter = listdb::compileFilter(kCases[1].filter);
+        auto want = expected(db->handle(), filter, kCases[1].order);
+        views::RecordSource source(db->handle(), filter, kCases[1].order, {"Item"});
+        source.buildInBackground(nullptr);
+        const auto hold = source.holdWorker();
+        const auto middle = static_cast<std::int64_t>(want.size() / 2);
+        EXPECT_EQ(source.positionOf(want[static_cast<size_t>(middle)]), middle);
+        EXPECT_TRUE(source.positionsReady());
+    }
+
     // A reload or the end of the source while the worker runs stops it; nothing is reported after.
     auto filter = listdb::compileFilter("");
     Progress progress;
@@ -223,12 +240,12 @@ TEST_F(MillionList, PositionsBuiltInTheBackgroundComeLastRowsFirstAndMatchTheWho
         views::RecordSource source(db->handle(), filter, {"Company", false}, {"Item"});
         source.buildInBackground(progress.callback());
         source.reload();
-        reportsAtReload = progress.reports;
+        reportsAtReload = progress.count();
         EXPECT_FALSE(source.positionsReady());
         EXPECT_EQ(source.size(), 1000000);
         source.buildInBackground(progress.callback());
     }
-    EXPECT_EQ(progress.reports, reportsAtReload) << "a report came after the reload or the end";
+    EXPECT_EQ(progress.count(), reportsAtReload) << "a report came after the reload or the end";
 }
 
 TEST_F(MillionList, RowsCarryTheChosenFieldsAndFollowAReload) {
@@ -311,7 +328,7 @@ TEST_F(MillionList, WritesDuringABuildDoNotWaitForIt) {
         std::optional<views::RecordSource::Hold> frozen;
         progress.onFirst = [&] { frozen.emplace(&source); };
         source.buildInBackground(progress.callback());
-        ASSERT_TRUE(progress.waitFor([&] { return progress.reports > 0; }));
+        ASSERT_TRUE(progress.waitFor([&] { return progress.count() > 0; }));
         busyWaits = 0;
         const auto start = std::chrono::steady_clock::now();
         {

@@ -2,6 +2,8 @@
 // holding markup shows as text).
 #include "ui/views/grid_files.h"
 
+#include "ui/views/record_model.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -104,6 +106,9 @@ bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, 
     if (!CheckOverwriteFile(op, fileName))
         return false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Every row, also those whose place in a new order is still being read.
+    if (auto *records = qobject_cast<RecordModel *>(grid.model()))
+        records->completeRows();
     const bool saved = worksheet ? writeGridWorksheet(grid, fileName) : writeGridWebPage(grid, fileName);
     QGuiApplication::restoreOverrideCursor();
     if (!saved)

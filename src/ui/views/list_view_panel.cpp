@@ -113,7 +113,12 @@ ListViewPanel::ListViewPanel(app::Application &app, QWidget *parent)
     });
     connect(dxDBGrid1, &TdxDBGrid::deleteRequested, this, [this] { runCommand("mkDeleteClick"); });
     connect(dxDBGrid1, &TdxDBGrid::checkCellClicked, this, [this](std::int64_t index, const QString &field) {
-        if (commands && commands->toggleCheckCell(index, field.toStdString()))
+        bool toggled = false;
+        {
+            const auto hold = dxDBGrid1->records()->holdBuild();
+            toggled = commands && commands->toggleCheckCell(index, field.toStdString());
+        }
+        if (toggled)
             dxDBGrid1->records()->refreshRows();
     });
     connect(dxDBGrid1, &TdxDBGrid::recordMenuRequested, this,
@@ -122,11 +127,17 @@ ListViewPanel::ListViewPanel(app::Application &app, QWidget *parent)
         headerColumn_ = column;
         mnuHeader->popup(at);
     });
+    // The grid lets the tables go while maintenance closes them; it shows them again afterwards.
+    app_.services.attachViews = [this] {
+        if (app_.db.DatabaseOpen && view.state.tab != views::TabInformation)
+            rebindGrid();
+    };
 }
 
 ListViewPanel::~ListViewPanel() {
     view.displayChanged = nullptr;
     view.UpdateInfoDisplay = nullptr;
+    app_.services.attachViews = nullptr;
 }
 
 void ListViewPanel::buildGroups() {
@@ -295,7 +306,7 @@ void ListViewPanel::rebindGrid(bool newOrder) {
     const OverrideCursor cursor;
     const auto current = dxDBGrid1->currentEntry();
     const views::RecordOrder order = views::recordOrder(view.state, app_.settings.LimitDBCache);
-    model->bind(app_.db.handle(), view.currentFilter(), order, newOrder);
+    model->bind(app_.db, view.currentFilter(), order, newOrder);
     dxDBGrid1->showSortMark(order.field, order.descending);
     if (newOrder) {
         // A new order paints from its first rows without waiting for every position; the current

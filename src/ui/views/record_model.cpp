@@ -21,10 +21,30 @@ bool isInteger(const std::string &field) {
 
 RecordModel::RecordModel(QObject *parent) : QAbstractTableModel(parent), columns_(views::defaultColumns()) {}
 
-RecordModel::~RecordModel() = default;
+RecordModel::~RecordModel() {
+    source_.reset(); // its worker stops before the model goes
+    forgetDatabase();
+}
 
-void RecordModel::bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
-                       bool sameRows) {
+void RecordModel::forgetDatabase() {
+    if (db_ && !db_->ending())
+        db_->removeHook(disconnectHook_);
+    db_ = nullptr;
+}
+
+void RecordModel::bind(listdb::Database &db, const listdb::SqlFragment &filter,
+                       const views::RecordOrder &order, bool sameRows) {
+    if (db_ != &db) {
+        forgetDatabase();
+        db_ = &db;
+        // Before the tables close or the handle is freed (another database opened, a repair), so no
+        // paint during the open's questions reads through it.
+        disconnectHook_ = db.onDisconnect([this] {
+            unbind();
+            if (db_ && db_->ending())
+                db_ = nullptr;
+        });
+    }
     std::vector<std::string> fields;
     for (const auto &c : columns_)
         fields.push_back(c.field);
@@ -36,25 +56,63 @@ void RecordModel::bind(sqlite3 *db, const listdb::SqlFragment &filter, const vie
     source_.reset(); // its worker stops before the next one starts
     grouped_.reset();
     ++generation_;
+    readyAnnounced_ = false;
     if (!grouping_.empty()) {
-        grouped_ = std::make_unique<views::GroupedRows>(db, filter, order, grouping_, fields);
+        grouped_ = std::make_unique<views::GroupedRows>(db.handle(), filter, order, grouping_, fields);
         rows_ = static_cast<int>(std::min<std::int64_t>(grouped_->size(), INT_MAX));
         endResetModel();
         return;
     }
-    source_ = std::make_unique<views::RecordSource>(db, filter, order, fields, known);
+    source_ = std::make_unique<views::RecordSource>(db.handle(), filter, order, fields, known);
     rows_ = static_cast<int>(std::min<std::int64_t>(source_->size(), INT_MAX));
+    source_->readHead(); // the first rows paint at once
+    endResetModel();
+    // The worker starts once the views know the new rows (a view may hold it back, see holdBuild).
     const int generation = generation_;
     source_->buildInBackground([this, generation] {
         QMetaObject::invokeMethod(
             this,
             [this, generation] {
                 if (generation == generation_)
-                    emit positionsReady();
+                    positionsArrived();
             },
             Qt::QueuedConnection);
     });
-    endResetModel();
+    // A short list is known whole from its first rows: nothing to announce, nothing will arrive.
+    readyAnnounced_ = source_->positionsReady();
+    positionsArrived();
+}
+
+void RecordModel::positionsArrived() {
+    if (!source_)
+        return;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        const std::int64_t page = *it;
+        if (!source_->knownWindow(page * kPageRows, 1)) {
+            ++it;
+            continue;
+        }
+        it = waiting_.erase(it);
+        const int first = static_cast<int>(page * kPageRows);
+        const int last = std::min(rows_, first + kPageRows) - 1;
+        if (first <= last)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    }
+    if (!readyAnnounced_ && source_->positionsReady()) {
+        readyAnnounced_ = true;
+        emit positionsReady();
+    }
+}
+
+views::RecordSource::Hold RecordModel::holdBuild() {
+    return source_ ? source_->holdWorker() : views::RecordSource::Hold();
+}
+
+void RecordModel::completeRows() {
+    if (!source_)
+        return;
+    source_->completePositions();
+    positionsArrived();
 }
 
 void RecordModel::unbind() {
@@ -70,6 +128,7 @@ void RecordModel::unbind() {
 void RecordModel::clearPages() {
     pages_.clear();
     lru_.clear();
+    waiting_.clear();
 }
 
 const views::GroupedRow *RecordModel::groupRow(int r) const {
@@ -118,18 +177,24 @@ const views::GroupedRow *RecordModel::row(int r) const {
     const std::int64_t page = r / kPageRows;
     auto it = pages_.find(page);
     if (it == pages_.end()) {
-        if (static_cast<int>(lru_.size()) >= maxPages_) {
-            pages_.erase(lru_.back());
-            lru_.pop_back();
-        }
         std::vector<views::GroupedRow> rows;
         if (grouped_) {
             rows = grouped_->window(page * kPageRows, kPageRows);
         } else {
-            for (auto &record : source_->window(page * kPageRows, kPageRows)) {
+            // Never waits for the worker: a page whose positions are not known yet shows empty.
+            auto records = source_->knownWindow(page * kPageRows, kPageRows);
+            if (!records) {
+                waiting_.insert(page);
+                return nullptr;
+            }
+            for (auto &record : *records) {
                 rows.emplace_back();
                 rows.back().record = std::move(record);
             }
+        }
+        if (static_cast<int>(lru_.size()) >= maxPages_) {
+            pages_.erase(lru_.back());
+            lru_.pop_back();
         }
         it = pages_.emplace(page, std::move(rows)).first;
         lru_.push_front(page);
@@ -260,8 +325,11 @@ bool RecordModel::setData(const QModelIndex &idx, const QVariant &value, int rol
     const auto entry = indexAt(idx.row());
     if (!entry)
         return false;
-    if (!edit(*entry, columns_[idx.column()].field, value.toString().toStdString()))
-        return false;
+    {
+        const auto hold = holdBuild();
+        if (!edit(*entry, columns_[idx.column()].field, value.toString().toStdString()))
+            return false;
+    }
     refreshRows();
     return true;
 }

@@ -1,7 +1,10 @@
 // The grid's model: the eighteen entry columns over the windowed record source, rows read a page at
-// a time and kept in a bounded cache, so a list of a million entries never sits in memory.
+// a time and kept in a bounded cache, so a list of a million entries never sits in memory. Painting
+// never waits for the positions of a new order: a page whose positions are not known yet shows
+// empty and is filled in (dataChanged) when the background build hands them over.
 #pragma once
 
+#include "listdb/database.h"
 #include "listdb/filter_expression.h"
 #include "views/grouped_rows.h"
 #include "views/record_source.h"
@@ -13,9 +16,8 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
-
-struct sqlite3;
 
 namespace orv::ui {
 
@@ -27,8 +29,9 @@ public:
 
     // Shows the entries under the filter in the order; the row count is read at once, unless only
     // the order changed (sameRows): then the count is kept. The first rows are read at once, the
-    // positions of the rest on a side connection (positionsReady when they are known).
-    void bind(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
+    // positions of the rest on a side connection (positionsReady when they are known). The model
+    // lets the database go (unbinds) when its tables close or its connection is replaced.
+    void bind(listdb::Database &db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
               bool sameRows = false);
     // Shows nothing (the information page, a closed database).
     void unbind();
@@ -46,6 +49,11 @@ public:
     void refreshRows();
     // Rows kept in memory at most (the record cache); at least one page.
     void setCacheRows(int rows);
+    // Keeps the background build off the list while the caller writes to it (the model's own
+    // edits take it themselves), so the write meets no lock of the grid.
+    [[nodiscard]] views::RecordSource::Hold holdBuild();
+    // Waits until every row can be read (an export of the whole grid).
+    void completeRows();
 
     // The entry shown in a row; nullopt past the end.
     std::optional<std::int64_t> indexAt(int row) const;
@@ -81,6 +89,9 @@ signals:
 private:
     const views::GroupedRow *row(int r) const;
     void clearPages();
+    // More positions are known: the pages that showed empty for want of them are filled in.
+    void positionsArrived();
+    void forgetDatabase();
     QVariant groupData(const views::GroupedRow &g, int column, int role) const;
 
     std::vector<views::GridColumn> columns_;
@@ -91,6 +102,11 @@ private:
     int rows_ = 0;
     int generation_ = 0; // counts binds: a late notice of an earlier source is dropped
     int maxPages_ = 16;
+    listdb::Database *db_ = nullptr; // the database bound to, followed for its disconnect
+    listdb::Database::HookId disconnectHook_ = 0;
+    bool readyAnnounced_ = false;
+    // Pages painted empty because their positions were not known yet.
+    mutable std::set<std::int64_t> waiting_;
     // Pages of rows by page number, with the least recently used at the back of lru_.
     mutable std::unordered_map<std::int64_t, std::vector<views::GroupedRow>> pages_;
     mutable std::list<std::int64_t> lru_;

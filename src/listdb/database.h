@@ -126,9 +126,8 @@ public:
     std::string DBPath;        // the stored form of the folder ("%", "%/DB", a path)
     bool DatabaseOpen = false; // true after a successful OpenDatabase
     std::string DatabaseName = "Default Database";
-    std::int64_t EntryCount = 0;    // from DBInfo.ddt at open; the list view refreshes it
-    bool BulkDeleteRunning = false; // a multi-row deletion runs: no repositioning after each row
-    bool DBIsExclusive = false;     // tables opened exclusively (fixed at open)
+    std::int64_t EntryCount = 0; // from DBInfo.ddt at open; the list view refreshes it
+    bool DBIsExclusive = false;  // tables opened exclusively (fixed at open)
     bool StrictChangeDetection = false;
     // The group list as read from the folder at open (or last written): what this program added or
     // removed since is merged into the file's list, keeping another program's changes.
@@ -174,19 +173,6 @@ public:
     // needed for it. Generation stays in rollback-journal mode, which writes the list once.
     void sendListForMarks();
 
-    // --- entries-table hooks -------------------------------------------------------------------
-    // Code that writes or deletes entries calls tblMLAfterPost / tblMLBeforeDelete /
-    // tblMLAfterDelete; the desktop and the member-postings cache register handlers.
-    using HookId = int;
-    HookId onAfterPost(std::function<void()> fn);
-    HookId onBeforeDelete(std::function<void(std::int64_t index)> fn);
-    HookId onAfterDelete(std::function<void()> fn);
-    void removeHook(HookId id);
-    void tblMLAfterPost();
-    void tblMLBeforeDelete(std::int64_t index);
-    // Skipped while BulkDeleteRunning; the bulk deletion calls it once itself when done.
-    void tblMLAfterDelete();
-
     // --- hooks to the rest of the program (left empty where nobody listens) --------------------
     std::function<void(const std::string &folder)> AddPathToRecent; // recent-databases list
     std::function<void()> RecordTodayTotal;                         // statistics: today's total (-9)
@@ -208,9 +194,6 @@ private:
     std::string folder_;
     std::map<TableId, bool> open_;
     std::string sendListFile_;
-    int nextHook_ = 1;
-    std::map<int, std::function<void()>> afterPost_, afterDelete_;
-    std::map<int, std::function<void(std::int64_t)>> beforeDelete_;
 };
 
 } // namespace orv::listdb

@@ -16,6 +16,7 @@ Application::Application(core::Operator &o, std::string h, const core::Clock &c)
       acknowledgements(settings, logs, [this]() -> outgoing::TdmMailSend & { return mailSend(); }) {
     logs.setAppPath(home);
     logs.setClock(clock);
+    core::setProgramLogs(&logs);
     settings.logs = &logs;
     stats.setClock(clock);
     services.clock = &clock;
@@ -57,7 +58,10 @@ bool Application::sendNote(const incoming::OutgoingNote &note) {
     }
 }
 
-Application::~Application() = default;
+Application::~Application() {
+    if (core::programLogs() == &logs)
+        core::setProgramLogs(nullptr);
+}
 
 outgoing::Schedules &Application::schedules() {
     if (!schedules_)

@@ -33,8 +33,8 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
     ScanWindow window;
     window.chkScanListChanges = scanListChanges;
     window.chkScanUserEmails = scanUserEmails;
-    window.label =
-        set.RetrieveMethod == 1 ? "Accessing Mail Store Entries..." : "Accessing E-mail Software...";
+    window.label = set.RetrieveMethod == core::RetrieveDefaultInbox ? "Accessing Mail Store Entries..."
+                                                                    : "Accessing E-mail Software...";
     if (windowShown)
         windowShown(window);
     incoming::ScanCounts counts;
@@ -71,7 +71,7 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
             incoming::FolderScan *&r;
             ~Done() { r = nullptr; }
         } done{running_};
-        if (set.RetrieveMethod == 1) {
+        if (set.RetrieveMethod == core::RetrieveDefaultInbox) {
             app_.logs.debug("ProcessOLE", "SMAPIRetrieve");
             counts = pass.SMAPIRetrieve(scanListChanges, scanUserEmails);
         } else {
@@ -134,8 +134,8 @@ ScanResult ScanCommand::btngetoutlookClick(ScanPasses passes) {
             if (!c.completed && !c.cancelled)
                 result.failed = true;
         };
-        const bool postingsDue =
-            set.UserSending && (!set.UserSendingFolder.empty() || set.RetrieveMethod == 1);
+        const bool postingsDue = set.UserSending && (!set.UserSendingFolder.empty() ||
+                                                     set.RetrieveMethod == core::RetrieveDefaultInbox);
         const bool oneFolder = set.UserSending && set.MailingListFolder == set.UserSendingFolder;
         if (passes == ScanPasses::PostingsOnly) {
             if (postingsDue || oneFolder)

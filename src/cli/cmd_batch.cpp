@@ -44,7 +44,7 @@ int batchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
                              rows.push_back(st.getInt64(0));
                              return true;
                          });
-    const int operation = n[0] - '0';
+    const auto operation = static_cast<views::BatchOperation>(n[0] - '0');
     if (operation == views::BatchCopy) {
         std::string text = s.commands->CopySelRecToClipboard(rows);
         if (!text.empty())

@@ -24,9 +24,9 @@ int bounceRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError("--date takes a date as YYYY-MM-DD");
     if (!ctx.open())
         return ExitFailed;
-    const std::string result = ctx.app.entries->processbounce(args.positional()[0], date);
-    std::cout << result << "\n";
-    if (listdb::requestFailed(result)) {
+    const auto outcome = ctx.app.entries->processbounce(args.positional()[0], date);
+    std::cout << outcome.result << "\n";
+    if (outcome.failed()) {
         ctx.close();
         return ExitFailed;
     }

@@ -168,7 +168,8 @@ int harvestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!ctx.open())
         return ExitFailed;
     core::Settings &set = ctx.app.settings;
-    if (set.RetrieveMethod != 1 && args.positional().empty())
+    const bool needsFolder = incoming::AddressHarvest::mailNeedsFolder(set);
+    if (needsFolder && args.positional().empty())
         throw UsageError("FOLDER is missing");
     auto store = openStore(ctx);
     if (!store)
@@ -179,10 +180,8 @@ int harvestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     h.sources.chkbody = args.flag("--body");
     if (!h.sources.any())
         h.sources.chkfrom = true;
-    return collectAndFinish(ctx, h, action, [&] {
-        return set.RetrieveMethod == 1 ? h.ProcessSMAPIFolder()
-                                       : h.harvestFolders(args.positional()[0], args.flag("--subfolders"));
-    });
+    const std::string folder = needsFolder ? args.positional()[0] : std::string();
+    return collectAndFinish(ctx, h, action, [&] { return h.harvestMail(folder, args.flag("--subfolders")); });
 }
 
 int harvestContactsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
@@ -196,7 +195,7 @@ int harvestContactsRun(CommandContext &ctx, const std::vector<std::string> &raw)
         return ExitFailed;
     core::Settings &set = ctx.app.settings;
     std::unique_ptr<incoming::MailStore> store;
-    if (set.ContactRetrieveMethod != 1 && set.ContactRetrieveMethod != 2 && !(store = openStore(ctx)))
+    if (incoming::AddressHarvest::contactsNeedStore(set) && !(store = openStore(ctx)))
         return ExitFailed;
     incoming::AddressHarvest h({set, ctx.app.logs, ctx.op, ctx.progress(), store.get()});
     return collectAndFinish(ctx, h, action, [&] { return h.harvestContacts(); });

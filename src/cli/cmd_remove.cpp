@@ -33,8 +33,8 @@ int removeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         ctx.close();
         return ExitFailed;
     }
-    const bool failed = std::any_of(outcomes.begin(), outcomes.end(),
-                                    [](const auto &o) { return listdb::requestFailed(o.result); });
+    const bool failed =
+        std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.failed(); });
     return ctx.close() && !failed ? ExitOk : ExitFailed;
 }
 

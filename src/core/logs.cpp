@@ -7,6 +7,7 @@
 #include "core/text.h"
 
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -154,6 +155,36 @@ void Logs::AddToErrorsList(ErrorKind kind, const std::string &address, const std
 void Logs::AddToRecordFile(const std::string &address, bool bounced) {
     if (!dbFolder_.empty())
         appendLine(dbFolder_ + (bounced ? "Bounced.txt" : "Removed.txt"), oneLine(address));
+}
+
+namespace {
+Logs *programLogs_ = nullptr;
+
+std::string caughtText() {
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+} // namespace
+
+void setProgramLogs(Logs *logs) {
+    programLogs_ = logs;
+}
+
+Logs *programLogs() {
+    return programLogs_;
+}
+
+void debugCaught(const char *routine, Logs *logs) {
+    if (!logs)
+        logs = programLogs_;
+    if (!logs || !logs->debugLogging())
+        return;
+    logs->debug(routine, "failed: " + caughtText());
 }
 
 } // namespace orv::core

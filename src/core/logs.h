@@ -92,4 +92,14 @@ private:
     std::function<void(const std::string &)> viewer_;
 };
 
+// The program's logs: those of the application object while it lives, for failures caught where no
+// logs are at hand. Used from the front end's thread only, as every Logs.
+void setProgramLogs(Logs *logs);
+Logs *programLogs();
+
+// For a catch block that handles its failure where it happens (a value left as it was, a close that
+// goes on): "DEBUG: [routine] failed: " + the exception's text, to logs or else the program's logs.
+// Call it only inside a catch block.
+void debugCaught(const char *routine, Logs *logs = nullptr);
+
 } // namespace orv::core

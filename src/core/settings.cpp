@@ -397,6 +397,7 @@ void Settings::siteReminder(Operator &op, IniFile &ini, const std::string &write
         throw;
     } catch (...) {
         // The reminder never disturbs the loading.
+        core::debugCaught("Loadentries", logs);
     }
 }
 

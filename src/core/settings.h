@@ -25,6 +25,12 @@ enum class ForwardTarget { None, Sender, Subject, Email, All };
 enum class MailStoreType { Maildir, Imap };
 enum class MailStoreSecurity { None, StartTls, Tls };
 
+// RetrieveMethod's values: how the scan and the harvest read mail. Any value but the default inbox
+// (the unset -1 too) reads the mail store's folders.
+enum RetrieveMethodValue : int { RetrieveFromFolders = 0, RetrieveDefaultInbox = 1 };
+// ContactRetrieveMethod's values: where the contacts harvest reads (the unset -1 reads the folder).
+enum ContactRetrieveValue : int { ContactsFromFolder = 0, ContactsFromAddressBook = 1, ContactsNone = 2 };
+
 // Section [MailStore]: a Maildir++ folder tree or an IMAP account. Its password is a secret.
 struct MailStoreSettings {
     std::string Name = "Mail"; // first element of every folder path ("Mail//INBOX")

@@ -14,7 +14,7 @@
 
 namespace orv::listdb {
 
-std::string EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
+RequestOutcome EntryOperations::processbounce(const std::string &Email, const std::string &DateText) {
     const core::Settings &set = *s_.settings;
     auto date = core::parseDateText(core::trim(DateText));
     const long day = date ? core::dayNumber(*date) : core::todayDayNumber(*s_.clock);
@@ -24,7 +24,7 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
     std::optional<Transaction> tx;
     if (sqlite3_get_autocommit(s_.db->handle()))
         tx.emplace(s_.db->handle());
-    std::string result;
+    RequestOutcome outcome{Email, "", "", RequestStatus::Failed};
     bool lookupFailed = false;
     bool found = false;
     std::int64_t index = 0;
@@ -47,20 +47,23 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
     }
 
     if (lookupFailed) {
-        result = result::kBounceNotCounted;
+        outcome.result = result::kBounceNotCounted;
         s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
     } else if (!found) {
-        result = result::kNotFound;
+        outcome.result = result::kNotFound;
+        outcome.status = RequestStatus::Unchanged;
     } else if (last + set.BounceDays > day) {
-        result = result::kBounceIgnored;
+        outcome.result = result::kBounceIgnored;
+        outcome.status = RequestStatus::Unchanged;
     } else if (set.BounceMax > 0 && count + 1 >= set.BounceMax) {
         try {
             deleteEntry(index);
             s_.logs->AddToRecordFile(Email, true);
             s_.stats->weekly().addMovement(-1);
-            result = result::kDeleted;
+            outcome.result = result::kDeleted;
+            outcome.status = RequestStatus::Done;
         } catch (const std::exception &) {
-            result = result::kNotDeleted;
+            outcome.result = result::kNotDeleted;
             s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     } else {
@@ -70,17 +73,17 @@ std::string EntryOperations::processbounce(const std::string &Email, const std::
             u.bindAll(index, core::dateText(core::dateFromDayNumber(day)), count + 1);
             u.run();
             u.reset();
-            s_.db->tblMLAfterPost();
-            result = result::kBounceCounted;
+            outcome.result = result::kBounceCounted;
+            outcome.status = RequestStatus::Done;
         } catch (const std::exception &) {
-            result = result::kBounceNotCounted;
+            outcome.result = result::kBounceNotCounted;
             s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
         }
     }
     if (tx)
         tx->commit();
-    s_.logs->AddToLog("Update Undeliverable " + Email + " -> " + result);
-    return result;
+    s_.logs->AddToLog("Update Undeliverable " + Email + " -> " + outcome.result);
+    return outcome;
 }
 
 } // namespace orv::listdb

@@ -48,7 +48,6 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
             u.reset();
             u.bindAll(index, New);
             u.run();
-            s_.db->tblMLAfterPost();
             s_.logs->AddToLog("Changed Email Address " + Old + " to " + New);
         }
         return true;

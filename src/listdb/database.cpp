@@ -390,18 +390,6 @@ void Database::detachSendList() {
     sendListFile_.clear();
 }
 
-Database::HookId Database::onAfterPost(std::function<void()> fn) {
-    afterPost_[nextHook_] = std::move(fn);
-    return nextHook_++;
-}
-Database::HookId Database::onBeforeDelete(std::function<void(std::int64_t)> fn) {
-    beforeDelete_[nextHook_] = std::move(fn);
-    return nextHook_++;
-}
-Database::HookId Database::onAfterDelete(std::function<void()> fn) {
-    afterDelete_[nextHook_] = std::move(fn);
-    return nextHook_++;
-}
 Database::HookId Database::onDisconnect(std::function<void()> fn) {
     disconnect_[nextHook_] = std::move(fn);
     return nextHook_++;
@@ -412,23 +400,6 @@ void Database::announceDisconnect() {
 }
 void Database::removeHook(HookId id) {
     disconnect_.erase(id);
-    afterPost_.erase(id);
-    beforeDelete_.erase(id);
-    afterDelete_.erase(id);
-}
-void Database::tblMLAfterPost() {
-    for (auto &[id, fn] : afterPost_)
-        fn();
-}
-void Database::tblMLBeforeDelete(std::int64_t index) {
-    for (auto &[id, fn] : beforeDelete_)
-        fn(index);
-}
-void Database::tblMLAfterDelete() {
-    if (BulkDeleteRunning)
-        return;
-    for (auto &[id, fn] : afterDelete_)
-        fn();
 }
 
 } // namespace orv::listdb

@@ -126,9 +126,8 @@ public:
     std::string DBPath;        // the stored form of the folder ("%", "%/DB", a path)
     bool DatabaseOpen = false; // true after a successful OpenDatabase
     std::string DatabaseName = "Default Database";
-    std::int64_t EntryCount = 0;    // from DBInfo.ddt at open; the list view refreshes it
-    bool BulkDeleteRunning = false; // a multi-row deletion runs: no repositioning after each row
-    bool DBIsExclusive = false;     // tables opened exclusively (fixed at open)
+    std::int64_t EntryCount = 0; // from DBInfo.ddt at open; the list view refreshes it
+    bool DBIsExclusive = false;  // tables opened exclusively (fixed at open)
     bool StrictChangeDetection = false;
     // The group list as read from the folder at open (or last written): what this program added or
     // removed since is merged into the file's list, keeping another program's changes.
@@ -174,23 +173,13 @@ public:
     // is not needed for it. Generation stays in rollback-journal mode, which writes the list once.
     void sendListForMarks();
 
-    // --- entries-table hooks -------------------------------------------------------------------
-    // Code that writes or deletes entries calls tblMLAfterPost / tblMLBeforeDelete /
-    // tblMLAfterDelete; the desktop and the member-postings cache register handlers.
-    using HookId = int;
-    HookId onAfterPost(std::function<void()> fn);
-    HookId onBeforeDelete(std::function<void(std::int64_t index)> fn);
-    HookId onAfterDelete(std::function<void()> fn);
     // The tables are about to be detached or the connection closed (another folder opened, a repair,
     // the end): whoever keeps the handle, a statement of it or a reader of its files lets them go.
     // ending() tells that the database itself goes away.
+    using HookId = int;
     HookId onDisconnect(std::function<void()> fn);
     bool ending() const { return ending_; }
     void removeHook(HookId id);
-    void tblMLAfterPost();
-    void tblMLBeforeDelete(std::int64_t index);
-    // Skipped while BulkDeleteRunning; the bulk deletion calls it once itself when done.
-    void tblMLAfterDelete();
 
     // --- hooks to the rest of the program (left empty where nobody listens) --------------------
     std::function<void(const std::string &folder)> AddPathToRecent; // recent-databases list
@@ -214,10 +203,9 @@ private:
     std::map<TableId, bool> open_;
     std::string sendListFile_;
     int nextHook_ = 1;
-    std::map<int, std::function<void()>> afterPost_, afterDelete_, disconnect_;
+    std::map<int, std::function<void()>> disconnect_;
     bool ending_ = false;
     void announceDisconnect();
-    std::map<int, std::function<void(std::int64_t)>> beforeDelete_;
 };
 
 } // namespace orv::listdb

@@ -82,13 +82,11 @@ std::vector<std::int64_t> EntryOperations::findEntries(const std::string &addres
 }
 
 void EntryOperations::deleteEntry(std::int64_t index) {
-    s_.db->tblMLBeforeDelete(index);
     Statement &d = sql().remove;
     d.reset();
     d.bind(1, index);
     d.run();
     d.reset();
-    s_.db->tblMLAfterDelete();
 }
 
 bool EntryOperations::isBlocked(const std::string &address) const {
@@ -147,15 +145,13 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
     if (FullName.empty() && (!Fields.firstName.empty() || !Fields.surname.empty()))
         FullName = core::trim(Fields.firstName + " " + Fields.surname);
 
-    std::string result;
-    bool refused = false;
+    Result result{"", RequestStatus::Done};
     if (!Add && (core::sameText(Group, "ALL") || core::sameText(Group, "ME")))
         Group.clear();
     if (core::hasControlChars(Group) || (FromMail && !mailGroupAcceptable(Group))) {
         // Never a group of the list (see AddToGroupList); an over-long name is logged shortened.
         Group = shortenedGroup(Group);
-        result = result::kInvalidGroup;
-        refused = true;
+        result = {result::kInvalidGroup, RequestStatus::Refused};
         s_.logs->AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
     } else if (Group.empty()) {
         if (Add)
@@ -171,13 +167,12 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
             if (ask && groups_.CheckGroup(asked, Add ? GroupForAdding : GroupForRemoval)) {
                 Group = asked;
             } else {
-                result = result::kInvalidGroup;
-                refused = true;
+                result = {result::kInvalidGroup, RequestStatus::Refused};
                 s_.logs->AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email, Group);
             }
         }
     }
-    if (!refused) {
+    if (result.status != RequestStatus::Refused) {
         // The entry and its statistics are written together: a crash leaves both or neither. Inside
         // an import's batch, the batch's transaction holds them already (a savepoint per request
         // would copy every page it touches once more). A transaction that cannot start (the list
@@ -187,24 +182,24 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
             tx.emplace(s_.db->handle());
         if (Add)
             result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate,
-                              Comments, FullName, Fields, refused);
+                              Comments, FullName, Fields);
         else
             result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
         if (tx)
             tx->commit();
     }
     s_.logs->AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
-                      ")  ->  " + result);
-    if (!refused)
+                      ")  ->  " + result.text);
+    if (result.status != RequestStatus::Refused)
         s_.stats->weekly().UpdateWeeklyStatsDisplay();
-    return RequestOutcome{Email, Group, result};
+    return RequestOutcome{Email, Group, result.text, result.status};
 }
 
-std::string EntryOperations::addEntry(const std::string &address, const std::string &group, bool CountStats,
-                                      bool Acknowledge, bool IgnoreRules, const std::string &DateText,
-                                      const std::string &insertDate, const std::string &Comments,
-                                      const std::string &FullName, const core::TORVAddress &f,
-                                      bool &refused) {
+EntryOperations::Result EntryOperations::addEntry(const std::string &address, const std::string &group,
+                                                  bool CountStats, bool Acknowledge, bool IgnoreRules,
+                                                  const std::string &DateText, const std::string &insertDate,
+                                                  const std::string &Comments, const std::string &FullName,
+                                                  const core::TORVAddress &f) {
     const core::Settings &set = *s_.settings;
     const bool groupForm = !group.empty() && set.MultipleCategorySupport;
     try {
@@ -217,9 +212,9 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                                     f.city, f.state, f.zip, f.country);
                     u.run();
                     u.reset();
-                    s_.db->tblMLAfterPost();
                 } catch (const SqlError &) {
                     // An existing entry that cannot be updated stays as it was; the request is answered.
+                    core::debugCaught("insertentry", s_.logs);
                 }
             }
             if (Acknowledge)
@@ -229,19 +224,18 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                                       : "The e-mail address, " + address +
                                             ", is already contained in our Mailing list.",
                             true);
-            return result::kExists;
+            return {result::kExists, RequestStatus::Unchanged};
         }
         if (!IgnoreRules) {
             core::AddressCheck check = core::validemailaddress(address, true, set.Except);
             if (!check.valid) {
-                refused = true;
                 s_.logs->AddToErrorsList(core::ErrorKind::Add, address, group);
-                return "Not Added: Invalid E-mail Address (Error: " + core::GetEmailErrorCode(check.code) +
-                       ")!";
+                return {"Not Added: Invalid E-mail Address (Error: " + core::GetEmailErrorCode(check.code) +
+                            ")!",
+                        RequestStatus::Refused};
             }
             if (isBlocked(address)) {
-                refused = true;
-                return result::kBlocked;
+                return {result::kBlocked, RequestStatus::Refused};
             }
         }
         const bool plain = FullName.empty() && f.firstName.empty() && f.surname.empty() &&
@@ -260,10 +254,9 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                               f.surname, f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
         ins.run();
         ins.reset();
-        s_.db->tblMLAfterPost();
     } catch (const std::exception &e) {
         s_.logs->AddToErrorsList(core::ErrorKind::Add, address, group);
-        return std::string("Error inserting into database: ") + e.what();
+        return {std::string("Error inserting into database: ") + e.what(), RequestStatus::Failed};
     }
     s_.stats->weekly().addMovement(1);
     if (CountStats)
@@ -275,7 +268,7 @@ std::string EntryOperations::addEntry(const std::string &address, const std::str
                               group + "."
                         : "The e-mail address, " + address + ", was successfully added to our Mailing list.",
                     true);
-    return result::kEntered;
+    return {result::kEntered, RequestStatus::Done};
 }
 
 } // namespace orv::listdb

@@ -39,12 +39,13 @@ inline const std::string kBounceCounted = "Bounce count incremented!";
 inline const std::string kBounceNotCounted = "Bounce count could not be incremented!";
 } // namespace result
 
-// Whether a result says the request failed in the database (it is in Errors.txt; the caller reports
-// a failure), as opposed to a refusal or an answer.
-inline bool requestFailed(const std::string &result) {
-    return result.rfind("Error ", 0) == 0 || result == result::kNotDeleted ||
-           result == result::kBounceNotCounted;
-}
+// What a request came to, for callers to act on (the result text is for people and the log).
+enum class RequestStatus {
+    Done,      // entered, deleted, or the bounce counted
+    Unchanged, // the entry exists already, no such address, or a bounce inside the ignore range
+    Refused,   // an invalid group or address, or a blocked address
+    Failed,    // the database failed: the request is in Errors.txt and the caller reports a failure
+};
 
 // One request to add or remove an address, as a web form, a mail, an import line or the operator
 // makes it.
@@ -70,6 +71,9 @@ struct RequestOutcome {
     std::string address; // the final address (display name removed)
     std::string group;   // the final group
     std::string result;  // one of the result texts
+    RequestStatus status = RequestStatus::Done;
+
+    bool failed() const { return status == RequestStatus::Failed; }
 };
 
 class EntryOperations {
@@ -86,8 +90,8 @@ public:
     // One request to add or remove an address. Nothing happens for a text without "@".
     std::vector<RequestOutcome> insertentry(const EntryRequest &request);
 
-    // One bounce of the address on the day of DateText (today when empty); returns the result.
-    std::string processbounce(const std::string &Email, const std::string &DateText);
+    // One bounce of the address on the day of DateText (today when empty).
+    RequestOutcome processbounce(const std::string &Email, const std::string &DateText);
 
     // Changes every entry of Old to New (each entry once). Returns whether any entry was changed.
     bool ChangeEmailAddress(const std::string &Old, const std::string &New, bool Interactive,
@@ -111,13 +115,17 @@ private:
                               bool IgnoreRules, const std::string &DateText, const std::string &Comments,
                               core::TORVAddress Fields, std::string FullName, std::string Group,
                               bool FromMail);
-    // Adds the entry after the address check and the blocked list; refused is set when either refused.
-    std::string addEntry(const std::string &address, const std::string &group, bool CountStats,
-                         bool Acknowledge, bool IgnoreRules, const std::string &DateText,
-                         const std::string &insertDate, const std::string &Comments,
-                         const std::string &FullName, const core::TORVAddress &f, bool &refused);
-    std::string removeEntries(const std::string &address, const std::string &group, bool CountStats,
-                              bool Acknowledge, const std::string &DateText);
+    // The result text and status of one add or remove.
+    struct Result {
+        std::string text;
+        RequestStatus status;
+    };
+    // Adds the entry after the address check and the blocked list (either may refuse it).
+    Result addEntry(const std::string &address, const std::string &group, bool CountStats, bool Acknowledge,
+                    bool IgnoreRules, const std::string &DateText, const std::string &insertDate,
+                    const std::string &Comments, const std::string &FullName, const core::TORVAddress &f);
+    Result removeEntries(const std::string &address, const std::string &group, bool CountStats,
+                         bool Acknowledge, const std::string &DateText);
     void acknowledge(const std::string &address, const std::string &text, bool subscribe);
     std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group);
     // Every entry of the address (in the group when one is given), in Index order, at most `limit`.

@@ -14,8 +14,9 @@ namespace {
 constexpr int kMaxDeletions = 1000;
 } // namespace
 
-std::string EntryOperations::removeEntries(const std::string &address, const std::string &group,
-                                           bool CountStats, bool Acknowledge, const std::string &DateText) {
+EntryOperations::Result EntryOperations::removeEntries(const std::string &address, const std::string &group,
+                                                       bool CountStats, bool Acknowledge,
+                                                       const std::string &DateText) {
     s_.settings->AddToUnsubscribersList(address);
     const bool groupForm = !group.empty() && s_.settings->MultipleCategorySupport;
     int deleted = 0;
@@ -24,7 +25,7 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
         // What was deleted before the failure is gone all the same: keep its record.
         if (deleted > 0)
             s_.logs->AddToRecordFile(address, false);
-        return std::string(result::kNotDeleted);
+        return Result{result::kNotDeleted, RequestStatus::Failed};
     };
     // The entries are chosen with one lookup, then deleted one by one (nothing else changes the
     // table meanwhile: the request runs in its own transaction or its batch's).
@@ -54,7 +55,7 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
     }
     if (deleted > 0) {
         s_.logs->AddToRecordFile(address, false);
-        return result::kDeleted;
+        return {result::kDeleted, RequestStatus::Done};
     }
     if (Acknowledge)
         acknowledge(address,
@@ -63,7 +64,7 @@ std::string EntryOperations::removeEntries(const std::string &address, const std
                               group + "."
                         : "There is no record of the e-mail address, " + address + ", in our Mailing list.",
                     false);
-    return result::kNotFound;
+    return {result::kNotFound, RequestStatus::Unchanged};
 }
 
 } // namespace orv::listdb

@@ -10,16 +10,17 @@ std::string whereClause(const SqlFragment &filter) {
     return filter.empty() ? std::string() : " WHERE " + filter.sql;
 }
 
-void bindParams(Statement &st, const SqlFragment &filter) {
+} // namespace
+
+void bindParams(Statement &st, const std::vector<SqlParam> &params) {
     int pos = 0;
-    for (const auto &p : filter.params)
+    for (const auto &p : params)
         std::visit([&](const auto &v) { st.bind(++pos, v); }, p);
 }
-} // namespace
 
 std::int64_t countEntries(sqlite3 *db, const SqlFragment &filter) {
     Statement st(db, "SELECT count(*) FROM mailist" + whereClause(filter));
-    bindParams(st, filter);
+    bindParams(st, filter.params);
     return st.step() ? st.getInt64(0) : 0;
 }
 
@@ -39,7 +40,7 @@ Statement selectEntries(sqlite3 *db, const SqlFragment &filter, const std::vecto
     const char *orderBy =
         order == EntryOrder::Item ? " ORDER BY +\"Item\" COLLATE NOCASE, \"Index\"" : " ORDER BY \"Index\"";
     Statement st(db, "SELECT " + list + " FROM mailist" + whereClause(filter) + orderBy);
-    bindParams(st, filter);
+    bindParams(st, filter.params);
     return st;
 }
 

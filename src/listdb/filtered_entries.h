@@ -15,6 +15,9 @@ namespace orv::listdb {
 // The table's order: by address, letter case ignored (its index on Item), ties by Index; or by Index.
 enum class EntryOrder { Item, Index };
 
+// Binds a filter's values to the statement's first parameters (the filter's "?"s come first).
+void bindParams(Statement &st, const std::vector<SqlParam> &params);
+
 // Number of entries passing the filter (every entry for an empty one).
 std::int64_t countEntries(sqlite3 *db, const SqlFragment &filter);
 

@@ -33,6 +33,7 @@ public:
             if (reopen_)
                 db_.Opentables();
         } catch (...) {
+            core::debugCaught("ReopenOnUnwind");
         }
     }
     // The normal way out: hide the progress window, reopen (errors reach the caller).

@@ -200,12 +200,14 @@ void dmMLCreate(Database &db, Services &ctx) {
         if (ctx.LoadRecentList)
             ctx.LoadRecentList();
     } catch (...) {
+        core::debugCaught("dmMLCreate", ctx.logs);
     }
     try {
         ctx.settings->LoadDatabaseSection();
         if (ctx.settings->DBPath.empty() && databaseexistsindirectory(ctx.settings->appPath()))
             ctx.settings->DBPath = "%";
     } catch (...) {
+        core::debugCaught("dmMLCreate", ctx.logs);
     }
     try {
         OpenDatabase(db, ctx, ctx.settings->DBPath);

@@ -1,5 +1,6 @@
 // Keeping the recent-databases list: loading, saving, moving a folder to the top, pruning, menu items.
 #include "listdb/recent_databases.h"
+#include "core/logs.h"
 
 #include "core/files.h"
 #include "core/settings.h"
@@ -79,6 +80,7 @@ RecentMenu RecentDatabases::UpdateRecentList(bool Prune) {
             menu.items.push_back({name.empty() ? folder : name + " (" + folder + ")", folder});
         } catch (...) {
             // an entry that fails is left out of the menu
+            core::debugCaught("GetRecentMenu");
         }
     }
     menu.enabled = menu.items.size() > 1;

@@ -1,6 +1,7 @@
 // Rebuilding a damaged table file: every row that can still be read goes into a fresh file with the
 // table's own definition; stretches behind a damaged page are skipped by seeking past them.
 #include "listdb/repair.h"
+#include "core/logs.h"
 
 #include "listdb/database.h"
 
@@ -240,6 +241,7 @@ RepairResult RepairTableFile(const std::string &path, TableId table, const std::
             try {
                 maxRow = queryInt(src.db, "SELECT max(rowid) FROM " + quoteIdent(tableName)).value_or(0);
             } catch (const SqlError &) {
+                core::debugCaught("RepairTable");
             }
             RowCopier copier(src.db, dst, tableName, src.columns);
             Transaction tx(dst);

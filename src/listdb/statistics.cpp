@@ -108,6 +108,7 @@ void Statistics::AddStatRecord(StatCode Code, const std::string &DateText, const
         if (logs_)
             logs_->debug("AddStatRecord", std::string("error: ") + e.what());
     } catch (...) {
+        core::debugCaught("AddStatRecord", logs_);
     }
 }
 

@@ -134,6 +134,7 @@ std::vector<std::string> entriesTableFields(const std::string &folder) {
         for (const auto &f : fieldsOf(db, "mailist"))
             out.push_back(f.name);
     } catch (const std::exception &) {
+        core::debugCaught("UpgradeDatabase");
     }
     return out;
 }

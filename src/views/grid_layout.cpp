@@ -1,5 +1,6 @@
 // The layout store's texts: every value written as text, read back with the current value as default.
 #include "views/grid_layout.h"
+#include "core/logs.h"
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@ void readInt(const LayoutValues &v, const std::string &key, int &target) {
         if (used == it->second.size())
             target = n;
     } catch (const std::exception &) {
+        core::debugCaught("LoadGridLayout");
     }
 }
 

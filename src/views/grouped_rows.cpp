@@ -3,6 +3,7 @@
 // nodes above it.
 #include "views/grouped_rows.h"
 
+#include "listdb/filtered_entries.h"
 #include "listdb/schema.h"
 #include "listdb/sql.h"
 
@@ -80,9 +81,7 @@ void GroupedRows::readChildren(Node &node) {
     listdb::Statement st(db_, "SELECT " + listdb::quoteIdent(field) + ", count(*) FROM mailist" +
                                   (where.empty() ? std::string() : " WHERE " + where.sql) + " GROUP BY " +
                                   key + " ORDER BY " + key);
-    int pos = 0;
-    for (const auto &p : where.params)
-        std::visit([&](const auto &v) { st.bind(++pos, v); }, p);
+    listdb::bindParams(st, where.params);
     while (st.step()) {
         auto child = std::make_unique<Node>();
         child->level = node.level + 1;

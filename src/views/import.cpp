@@ -102,7 +102,7 @@ private:
 // A request of the line that failed in the database: it reaches Errors.txt and the run's failures.
 void countFailures(const std::vector<listdb::RequestOutcome> &outcomes, ImportResult &r) {
     for (const auto &o : outcomes)
-        if (listdb::requestFailed(o.result))
+        if (o.failed())
             ++r.failed;
 }
 
@@ -203,7 +203,7 @@ ImportResult Importer::Importfile(ImportLineSource &lines, const ImportOptions &
             group = core::trim(group);
             request = {o.add && !o.bounce, address, group};
             if (o.bounce) {
-                if (listdb::requestFailed(ops_.processbounce(address, "")))
+                if (ops_.processbounce(address, "").failed())
                     ++r.failed;
             } else {
                 countFailures(ops_.insertentry({.Add = o.add,

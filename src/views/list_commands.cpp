@@ -1,5 +1,5 @@
-// The special-search buttons and the row commands of the list view. Statements name their columns
-// from fixed lists; every value is bound.
+// The special-search buttons and the row commands of the list view; the writes go through
+// listdb::EntryWrites.
 #include "views/list_commands.h"
 
 #include "views/list_view.h"
@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
+#include "listdb/entry_writes.h"
 #include "listdb/filtered_entries.h"
 #include "listdb/schema.h"
 
@@ -70,16 +71,16 @@ void ListCommands::btnSelClick(const Selection &rows) {
 }
 
 bool ListCommands::btnAllClick() {
-    const char *statement = nullptr;
+    listdb::FlagChange change;
     switch (view_.state.special) {
     case SpecialNewEntries:
-        statement = "UPDATE mailist SET NewUser = 0";
+        change = listdb::FlagChange::MarkViewed;
         break;
     case SpecialNoSendingRights:
-        statement = "UPDATE mailist SET SendRights = 1";
+        change = listdb::FlagChange::SendRightsOn;
         break;
     case SpecialTagged:
-        statement = "UPDATE mailist SET Tagged = 0";
+        change = listdb::FlagChange::TagOff;
         break;
     case SpecialFrequentBounces:
         btnSelClick(allRows());
@@ -93,8 +94,7 @@ bool ListCommands::btnAllClick() {
     bool ok = true;
     s.op.statusGauge(true, 0);
     try {
-        listdb::exec(s.db->handle(), statement);
-        s.db->tblMLAfterPost();
+        listdb::EntryWrites(s.db->handle()).applyToAll(change);
     } catch (const std::exception &e) {
         ok = false;
         s.op.statusGauge(false, 0);
@@ -105,8 +105,8 @@ bool ListCommands::btnAllClick() {
     return ok;
 }
 
-void ListCommands::BatchProcess(int operation, const Selection &rows) {
-    selection_.BatchProcess(static_cast<views::BatchOperation>(operation), rows);
+void ListCommands::BatchProcess(views::BatchOperation operation, const Selection &rows) {
+    selection_.BatchProcess(operation, rows);
 }
 
 std::string ListCommands::CopySelRecToClipboard(const Selection &rows) {
@@ -132,22 +132,19 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
     cur.reset();
 
     const std::string name = field->name;
-    listdb::Statement upd(db,
-                          "UPDATE mailist SET " + listdb::quoteIdent(name) + " = ?2 WHERE \"Index\" = ?1");
-    upd.bind(1, index);
+    listdb::EntryWrites writes(db);
     if (name == "Item") {
         std::string address = core::trim(value);
         if (!core::validemailaddress(address, true, s.settings->Except).valid) {
             s.op.inform("The e-mail address, " + address + ", does not appear to be valid.");
             return false;
         }
-        upd.bind(2, address);
-        upd.run();
-        s.db->tblMLAfterPost();
+        writes.setField(index, name, address);
         if (s.logs)
             s.logs->AddToLog("Changed Email Address " + oldItem + " to " + address);
         return true;
     }
+    listdb::FieldValue newValue;
     switch (field->kind) {
     case listdb::FieldKind::Boolean: {
         auto b = boolValue(value);
@@ -155,7 +152,7 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
             s.op.beep();
             return false;
         }
-        upd.bind(2, *b);
+        newValue = *b;
         break;
     }
     case listdb::FieldKind::Integer: {
@@ -171,20 +168,18 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
             s.op.inform("'" + value + "' is not a valid integer value");
             return false;
         }
-        upd.bind(2, static_cast<std::int64_t>(n));
+        newValue = static_cast<std::int64_t>(n);
         break;
     }
     case listdb::FieldKind::Date:
     case listdb::FieldKind::DateTime: {
         std::string t = core::trim(value);
-        if (t.empty()) {
-            upd.bind(2, nullptr);
-        } else if (!core::parseDateText(t)) {
+        if (!t.empty() && !core::parseDateText(t)) {
             s.op.inform("'" + value + "' is not a valid date");
             return false;
-        } else {
-            upd.bind(2, t);
         }
+        if (!t.empty())
+            newValue = t;
         break;
     }
     case listdb::FieldKind::Text: {
@@ -194,12 +189,11 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
             if (!ops_.groups().CheckGroup(text, listdb::GroupFromOperator))
                 return false;
         }
-        upd.bind(2, text);
+        newValue = text;
         break;
     }
     }
-    upd.run();
-    s.db->tblMLAfterPost();
+    writes.setField(index, name, newValue);
     return true;
 }
 
@@ -211,14 +205,8 @@ bool ListCommands::toggleCheckCell(std::int64_t index, const std::string &fieldN
         return false;
     }
     try {
-        listdb::Statement t(s.db->handle(), "UPDATE mailist SET " + listdb::quoteIdent(field->name) +
-                                                " = NOT coalesce(" + listdb::quoteIdent(field->name) +
-                                                ", 0) WHERE \"Index\" = ?1");
-        t.bind(1, index);
-        t.run();
-        if (sqlite3_changes(s.db->handle()) == 0)
+        if (!listdb::EntryWrites(s.db->handle()).toggleField(index, field->name))
             throw std::runtime_error("Cannot locate node");
-        s.db->tblMLAfterPost();
         return true;
     } catch (const std::exception &) {
         s.op.beep();

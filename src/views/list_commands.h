@@ -29,7 +29,7 @@ public:
     // question). False after the error message or when nothing ran.
     bool btnAllClick();
     // BatchProcess over the selection, the view re-applied afterwards.
-    void BatchProcess(int operation, const views::Selection &rows);
+    void BatchProcess(views::BatchOperation operation, const views::Selection &rows);
     // The selection as the clipboard receives it: "name <address>" or the address, one a line.
     std::string CopySelRecToClipboard(const views::Selection &rows);
 

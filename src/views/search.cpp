@@ -153,9 +153,7 @@ void Search::runSearch(SearchKind kind) {
     constexpr int kSlices = 10;
     for (int k = 0; k < kSlices; ++k) {
         q.reset();
-        int pos = 0;
-        for (const auto &p : st.params)
-            std::visit([&](const auto &v) { q.bind(++pos, v); }, p);
+        listdb::bindParams(q, st.params);
         const std::int64_t span = hi - lo + 1;
         q.bind(first, k == 0 ? std::numeric_limits<std::int64_t>::min() : lo + span * k / kSlices);
         q.bind(last, k == kSlices - 1 ? std::numeric_limits<std::int64_t>::max()

@@ -4,6 +4,7 @@
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
+#include "listdb/entry_writes.h"
 
 #include "core/address.h"
 #include "core/operator.h"
@@ -19,7 +20,6 @@ namespace orv::views {
 
 using core::BoxKind;
 using core::Buttons;
-using listdb::Database;
 using listdb::Statement;
 using listdb::Transaction;
 
@@ -34,14 +34,6 @@ std::optional<Row> readRow(sqlite3 *db, std::int64_t index) {
     if (!q.step())
         return std::nullopt;
     return Row{q.getText(0), q.getText(1), q.getText(2)};
-}
-
-void deleteRow(Database &db, std::int64_t index) {
-    db.tblMLBeforeDelete(index);
-    Statement d(db.handle(), "DELETE FROM mailist WHERE \"Index\" = ?1");
-    d.bind(1, index);
-    d.run();
-    db.tblMLAfterDelete();
 }
 
 using core::lowerAscii;
@@ -59,10 +51,7 @@ bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::
         return false;
     core::ProgressGuard guard(progress_);
     sqlite3 *db = s.db->handle();
-    Statement inGroup(db,
-                      "SELECT 1 FROM mailist WHERE Item = ?1 COLLATE NOCASE AND Category = ?2 COLLATE NOCASE "
-                      "AND \"Index\" <> ?3 LIMIT 1");
-    Statement setGroup(db, "UPDATE mailist SET Category = ?2 WHERE \"Index\" = ?1");
+    listdb::EntryWrites writes(db);
     int n = 0;
     for (std::int64_t index : rows) {
         progress_.showprogress(true, ++n, static_cast<int>(rows.size()), "Setting group to " + group);
@@ -70,17 +59,7 @@ bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::
             auto row = readRow(db, index);
             if (!row || core::sameText(row->category, group))
                 continue;
-            inGroup.reset();
-            inGroup.bindAll(row->item, group, index);
-            if (inGroup.step()) {
-                inGroup.reset();
-                deleteRow(*s.db, index);
-                continue;
-            }
-            setGroup.reset();
-            setGroup.bindAll(index, group);
-            setGroup.run();
-            s.db->tblMLAfterPost();
+            writes.moveToGroup(index, row->item, group);
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error changing category!");
         }
@@ -99,24 +78,10 @@ int SelectionCommands::mkDeleteClick(const Selection &rows) {
     if (!s.op.confirm("Are you sure you want to delete the " + std::to_string(rows.size()) +
                       " selected entries?"))
         return 0;
-    int deleted = 0;
-    s.db->BulkDeleteRunning = true;
-    try {
-        Transaction tx(s.db->handle());
-        for (std::int64_t index : rows) {
-            deleteRow(*s.db, index);
-            ++deleted;
-        }
-        tx.commit();
-    } catch (...) {
-        s.db->BulkDeleteRunning = false;
-        throw;
-    }
-    s.db->BulkDeleteRunning = false;
-    s.db->tblMLAfterDelete();
+    listdb::EntryWrites(s.db->handle()).deleteEntries(rows);
     if (reapplyView)
         reapplyView();
-    return deleted;
+    return static_cast<int>(rows.size());
 }
 
 int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
@@ -129,6 +94,7 @@ int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
                       " selected entries to your never send list?"))
         return 0;
     core::ProgressGuard guard(progress_);
+    listdb::EntryWrites writes(s.db->handle());
     int moved = 0, n = 0;
     for (std::int64_t index : rows) {
         try {
@@ -138,7 +104,7 @@ int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
             if (!row)
                 throw std::runtime_error("no such entry");
             s.settings->Never.push_back(lowerAscii(row->item));
-            deleteRow(*s.db, index);
+            writes.deleteEntry(index);
             ++moved;
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error moving record!");
@@ -157,14 +123,6 @@ void SelectionCommands::BatchProcess(BatchOperation operation, const Selection &
                                       "Setting the Tag",
                                       "Clearing the Tag",
                                       "Copying selection to clipboard"};
-    static const char *kStatements[] = {"",
-                                        "UPDATE mailist SET Bounces = 0 WHERE \"Index\" = ?1",
-                                        "UPDATE mailist SET SendRights = 1 WHERE \"Index\" = ?1",
-                                        "UPDATE mailist SET SendRights = 0 WHERE \"Index\" = ?1",
-                                        "UPDATE mailist SET NewUser = 0 WHERE \"Index\" = ?1",
-                                        "UPDATE mailist SET Tagged = 1 WHERE \"Index\" = ?1",
-                                        "UPDATE mailist SET Tagged = 0 WHERE \"Index\" = ?1",
-                                        ""};
     if (operation < BatchResetBounces || operation > BatchCopy)
         throw std::invalid_argument("unknown batch operation " + std::to_string(operation));
     auto &s = ops_.services();
@@ -175,7 +133,7 @@ void SelectionCommands::BatchProcess(BatchOperation operation, const Selection &
     // The view is re-applied at the end, after a failure too: a row that no longer passes the filter
     // leaves the list.
     try {
-        runBatch(operation, kCaptions[operation], kStatements[operation], rows, scratch);
+        runBatch(operation, kCaptions[operation], rows, scratch);
     } catch (...) {
         if (reapplyView)
             reapplyView();
@@ -185,14 +143,14 @@ void SelectionCommands::BatchProcess(BatchOperation operation, const Selection &
         reapplyView();
 }
 
-void SelectionCommands::runBatch(int operation, const std::string &caption, const char *statement,
-                                 const Selection &rows, std::vector<std::string> *scratch) {
+void SelectionCommands::runBatch(BatchOperation operation, const std::string &caption, const Selection &rows,
+                                 std::vector<std::string> *scratch) {
     auto &s = ops_.services();
     sqlite3 *db = s.db->handle();
     core::ProgressGuard guard(progress_);
-    std::optional<Statement> change;
-    if (operation != BatchCopy)
-        change.emplace(db, statement);
+    listdb::EntryWrites writes(db);
+    // The batch numbers after the copy follow FlagChange's order.
+    const auto change = static_cast<listdb::FlagChange>(operation - BatchResetBounces);
     Statement exists(db, "SELECT Item, Name FROM mailist WHERE \"Index\" = ?1");
     Transaction tx(db);
     int n = 0, lastPercent = -1;
@@ -217,10 +175,7 @@ void SelectionCommands::runBatch(int operation, const std::string &caption, cons
             continue;
         }
         try {
-            change->reset();
-            change->bind(1, index);
-            change->run();
-            s.db->tblMLAfterPost();
+            writes.apply(change, index);
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Plain, Buttons::Ok, "Error Encountered " + caption);
         }

@@ -18,7 +18,8 @@ namespace orv::views {
 
 using listdb::EntryOperations;
 
-// The batch changes, numbered as the menu commands pass them.
+// The batch changes, numbered as the menu commands pass them; the changes follow
+// listdb::FlagChange's order.
 enum BatchOperation : int {
     BatchResetBounces = 1,
     BatchSendRightsOn = 2,
@@ -52,7 +53,7 @@ public:
                       std::vector<std::string> *scratch = nullptr);
 
 private:
-    void runBatch(int operation, const std::string &caption, const char *statement, const Selection &rows,
+    void runBatch(BatchOperation operation, const std::string &caption, const Selection &rows,
                   std::vector<std::string> *scratch);
 
     EntryOperations &ops_;

@@ -4,6 +4,7 @@
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
+#include "listdb/entry_writes.h"
 
 #include "core/logs.h"
 #include "core/operator.h"
@@ -18,7 +19,6 @@ namespace orv::views {
 using core::Answer;
 using core::BoxKind;
 using core::Buttons;
-using listdb::exec;
 using listdb::Statement;
 using listdb::Transaction;
 
@@ -26,7 +26,7 @@ bool WholeListCommands::ResetBounceCountforallEntries1Click() {
     auto &s = ops_.services();
     try {
         // Entries at 0 already are left alone: the same result without rewriting every row.
-        exec(s.db->handle(), "UPDATE mailist SET Bounces = 0 WHERE Bounces IS NOT 0");
+        listdb::EntryWrites(s.db->handle()).applyToAll(listdb::FlagChange::ResetBounces);
     } catch (const std::exception &) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error resetting bounce counts!");
         return false;
@@ -42,7 +42,7 @@ bool WholeListCommands::DeleteAllEntries1Click() {
             "This will delete all the entries in mailing list!  Are you sure you want to continue?"))
         return false;
     try {
-        exec(s.db->handle(), "DELETE FROM mailist");
+        listdb::EntryWrites(s.db->handle()).deleteAll();
         if (SaveDatabase)
             SaveDatabase();
     } catch (const std::exception &e) {
@@ -71,16 +71,7 @@ bool WholeListCommands::MergeAllCategories1Click() {
         const int total = static_cast<int>(s.db->countEntries());
         progress_.showprogress(true, 0, total, "Merging Entries");
         try {
-            // Walking the entries in storage order, each one is deleted when another entry of its
-            // address is in "Default" at that moment: the entry that stays is the last one already in
-            // "Default", else the first one of the address.
-            Transaction tx(db);
-            exec(db, "DELETE FROM mailist WHERE \"Index\" NOT IN ("
-                     "SELECT coalesce(max(CASE WHEN Category = 'Default' COLLATE NOCASE THEN \"Index\" END), "
-                     "min(\"Index\")) FROM mailist GROUP BY Item COLLATE NOCASE)");
-            exec(db,
-                 "UPDATE mailist SET Category = 'Default' WHERE Category IS NOT 'Default' COLLATE BINARY");
-            tx.commit();
+            listdb::EntryWrites(db).mergeAllGroups();
             done = true;
             progress_.showprogress(true, total, total, "Merging Entries");
         } catch (const std::exception &) {
@@ -111,7 +102,7 @@ int WholeListCommands::ScanDBForExceptions() {
         const int total = static_cast<int>(s.db->countEntries());
         Statement next(db, "SELECT \"Index\", Item, Category FROM mailist WHERE \"Index\" > ?1 "
                            "ORDER BY \"Index\" LIMIT 4096");
-        Statement remove(db, "DELETE FROM mailist WHERE \"Index\" = ?1");
+        listdb::EntryWrites writes(db);
         struct Hit {
             std::int64_t index;
             std::string item, category;
@@ -144,25 +135,18 @@ int WholeListCommands::ScanDBForExceptions() {
             next.reset();
             if (!hits.empty()) {
                 Transaction tx(db);
-                s.db->BulkDeleteRunning = true;
                 for (const Hit &h : hits) {
                     if (s.logs)
                         s.logs->AddToErrorsList(core::ErrorKind::Add, h.item, h.category);
-                    s.db->tblMLBeforeDelete(h.index);
-                    remove.reset();
-                    remove.bind(1, h.index);
-                    remove.run();
+                    writes.deleteEntry(h.index);
                     ++deleted;
                 }
-                s.db->BulkDeleteRunning = false;
                 tx.commit();
-                s.db->tblMLAfterDelete();
             }
             if (inChunk == 0)
                 break;
         }
     } catch (const std::exception &e) {
-        s.db->BulkDeleteRunning = false;
         s.op.messageBox(BoxKind::Error, Buttons::Ok, std::string("Error clearing exceptions: ") + e.what());
     }
     return deleted;

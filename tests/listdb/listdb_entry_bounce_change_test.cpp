@@ -17,13 +17,14 @@ TEST_F(Bounce, BounceDaysCountsOncePerDay) {
     settings.BounceDays = 1;
     settings.BounceMax = 10;
     seed("kim@example.com", "news");
-    EXPECT_EQ(ops->processbounce("kim@example.com", "2024-05-01 08:00:00"), "Bounce count incremented!");
-    EXPECT_EQ(ops->processbounce("KIM@example.com", "2024-05-01 17:00:00"),
+    EXPECT_EQ(ops->processbounce("kim@example.com", "2024-05-01 08:00:00").result,
+              "Bounce count incremented!");
+    EXPECT_EQ(ops->processbounce("KIM@example.com", "2024-05-01 17:00:00").result,
               "Not processed as entry within bounce frequency ignore range");
-    EXPECT_EQ(ops->processbounce("kim@example.com", "2024-05-02"), "Bounce count incremented!");
+    EXPECT_EQ(ops->processbounce("kim@example.com", "2024-05-02").result, "Bounce count incremented!");
     EXPECT_EQ(field("kim@example.com", "Bounces"), "2");
     EXPECT_EQ(field("kim@example.com", "LastBounce"), "2024-05-02");
-    EXPECT_EQ(ops->processbounce("nobody@example.com", ""), "E-mail address not found!");
+    EXPECT_EQ(ops->processbounce("nobody@example.com", "").result, "E-mail address not found!");
     EXPECT_EQ(logMessages(),
               (std::vector<std::string>{
                   "Update Undeliverable kim@example.com -> Bounce count incremented!",
@@ -48,7 +49,7 @@ TEST_F(Bounce, BounceMaxRemovesAtTheLimit) {
         settings.BounceMax = c.max;
         std::string addr = "b" + std::to_string(++n) + "@example.com";
         seed(addr, "news", c.bouncesBefore, "2020-01-01");
-        EXPECT_EQ(ops->processbounce(addr, ""), c.expected) << c.max << "/" << c.bouncesBefore;
+        EXPECT_EQ(ops->processbounce(addr, "").result, c.expected) << c.max << "/" << c.bouncesBefore;
     }
     EXPECT_EQ(fileLines("Bounced.txt"), (std::vector<std::string>{"b1@example.com", "b2@example.com"}));
     EXPECT_EQ(entries().size(), 2u);
@@ -140,9 +141,9 @@ TEST_F(Bounce, WithoutLogsNothingIsLogged) {
     settings.BounceMax = 2;
     seed("kim@example.com", "news");
     seed("lee@example.com", "news", 1, "2020-01-01");
-    EXPECT_EQ(quiet.processbounce("kim@example.com", "2024-05-01"), "Bounce count incremented!");
-    EXPECT_EQ(quiet.processbounce("lee@example.com", ""), "Entry successfully deleted!");
-    EXPECT_EQ(quiet.processbounce("nobody@example.com", ""), "E-mail address not found!");
+    EXPECT_EQ(quiet.processbounce("kim@example.com", "2024-05-01").result, "Bounce count incremented!");
+    EXPECT_EQ(quiet.processbounce("lee@example.com", "").result, "Entry successfully deleted!");
+    EXPECT_EQ(quiet.processbounce("nobody@example.com", "").result, "E-mail address not found!");
     EXPECT_TRUE(quiet.ChangeEmailAddress("kim@example.com", "kate@example.com", false, false));
     auto added = quiet.insertentry({.Email = "ann@example.com", .CountStats = true});
     ASSERT_EQ(added.size(), 1u);

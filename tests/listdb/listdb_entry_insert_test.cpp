@@ -287,3 +287,33 @@ TEST(GroupRulesTest, ChooseGroupChecksAndLists) {
     EXPECT_EQ(combo, "x");
     op.verifyDone();
 }
+
+// Callers act on the status, never on the wording: every kind of result carries its own.
+TEST_F(Insert, EveryResultCarriesItsStatus) {
+    using listdb::RequestStatus;
+    settings.WrongCategory = 0;
+    settings.Never = {"blocked@example.com"};
+    auto status = [&](bool add, const std::string &address, const std::string &group) {
+        auto r = ops->insertentry({.Add = add, .Email = address, .Group = group});
+        return r.at(0).status;
+    };
+    EXPECT_EQ(status(true, "ann@example.com", "news"), RequestStatus::Done);
+    EXPECT_EQ(status(true, "ann@example.com", "news"), RequestStatus::Unchanged);
+    EXPECT_EQ(status(true, "bad@@example.com", "news"), RequestStatus::Refused);
+    EXPECT_EQ(status(true, "blocked@example.com", "news"), RequestStatus::Refused);
+    EXPECT_EQ(status(true, "bob@example.com", "unknown"), RequestStatus::Refused);
+    EXPECT_EQ(status(false, "nobody@example.com", "news"), RequestStatus::Unchanged);
+    EXPECT_EQ(status(false, "ann@example.com", "news"), RequestStatus::Done);
+    EXPECT_EQ(ops->processbounce("nobody@example.com", "").status, RequestStatus::Unchanged);
+
+    // The database refuses every write: each request fails, whatever its text says.
+    seed("kim@example.com", "news");
+    listdb::exec(db.handle(), "CREATE TEMP TRIGGER r1 BEFORE INSERT ON mailist BEGIN SELECT RAISE(ABORT, "
+                              "'locked'); END; CREATE TEMP TRIGGER r2 BEFORE DELETE ON mailist BEGIN "
+                              "SELECT RAISE(ABORT, 'locked'); END; CREATE TEMP TRIGGER r3 BEFORE UPDATE "
+                              "ON mailist BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    EXPECT_EQ(status(true, "new@example.com", "news"), RequestStatus::Failed);
+    EXPECT_EQ(status(false, "kim@example.com", "news"), RequestStatus::Failed);
+    auto bounce = ops->processbounce("kim@example.com", "");
+    EXPECT_TRUE(bounce.failed()) << bounce.result;
+}

@@ -303,23 +303,3 @@ TEST(ListdbOpen, CurrentDatabaseThatFailsToOpenOffersARepair) {
     listdb::OpenDatabase(h.db, h.ctx, h.dbFolder());
     h.op.verifyDone();
 }
-
-TEST(ListdbHooks, AfterDeleteWaitsForTheBulkDeletion) {
-    listdb::Database db;
-    int posts = 0, afterDeletes = 0;
-    std::int64_t before = 0;
-    db.onAfterPost([&] { ++posts; });
-    auto id = db.onBeforeDelete([&](std::int64_t i) { before = i; });
-    db.onAfterDelete([&] { ++afterDeletes; });
-    db.tblMLAfterPost();
-    db.tblMLBeforeDelete(7);
-    db.BulkDeleteRunning = true;
-    db.tblMLAfterDelete();
-    db.BulkDeleteRunning = false;
-    db.tblMLAfterDelete();
-    db.removeHook(id);
-    db.tblMLBeforeDelete(9);
-    EXPECT_EQ(posts, 1);
-    EXPECT_EQ(before, 7);
-    EXPECT_EQ(afterDeletes, 1);
-}

@@ -60,8 +60,6 @@ TEST_F(Commands, ChangeGroupSkipsAndDeletes) {
 TEST_F(Commands, DeleteAndMoveToBlocked) {
     for (const char *a : {"d1@example.com", "D2@Example.com", "d3@example.com"})
         seed(a, "news");
-    int afterDeletes = 0;
-    db.onAfterDelete([&] { ++afterDeletes; });
     auto ix = indexes();
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
               "Are you sure you want to delete the 1 selected entries?", Answer::No);
@@ -69,8 +67,6 @@ TEST_F(Commands, DeleteAndMoveToBlocked) {
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
               "Are you sure you want to delete the 1 selected entries?", Answer::Yes);
     EXPECT_EQ(sel->mkDeleteClick({ix[0]}), 1);
-    EXPECT_EQ(afterDeletes, 1); // the repositioning runs once, after the bulk deletion
-    EXPECT_FALSE(db.BulkDeleteRunning);
     EXPECT_TRUE(logMessages().empty());
 
     settings.Never = {"d2@example.com"};

@@ -1,6 +1,7 @@
 // Finding the report, the notice text and the returned headers in a parsed message (GMime).
 #include "incoming/bounce/report_parts.h"
 
+#include "core/gobject_ref.h"
 #include "incoming/bounce/bounce_text.h"
 #include "incoming/reader/message_reader.h"
 
@@ -18,13 +19,12 @@ std::string decodedContent(GMimePart *part, size_t limit) {
     GMimeDataWrapper *wrapper = g_mime_part_get_content(part);
     if (!wrapper)
         return {};
-    GMimeStream *stream = g_mime_stream_mem_new();
-    g_mime_data_wrapper_write_to_stream(wrapper, stream);
-    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    core::GObjectRef<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(wrapper, stream.get());
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
     std::string text;
     if (bytes)
         text.assign(reinterpret_cast<const char *>(bytes->data), std::min<size_t>(bytes->len, limit));
-    g_object_unref(stream);
     return text;
 }
 

@@ -401,6 +401,7 @@ bool Classifier::plainBounce(const std::vector<std::string> &lines, CurrentMessa
             return true;
         } catch (const std::exception &) {
             // This phrase is abandoned; the next one may still apply.
+            core::debugCaught("ProcessEntry", &s_.logs);
         }
     }
     return false;

@@ -1,9 +1,6 @@
 // Telling mail from a mailing list or a list manager by its headers and its senders.
 #include "incoming/classify/list_mail.h"
 
-#include "core/address.h"
-#include "core/text.h"
-
 #include <gmime/gmime.h>
 
 #include <string_view>
@@ -28,6 +25,23 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() > suffix.size() && sameText(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string_view trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The address of a Return-Path ("<address>", or the bare address), without a copy.
+std::string_view pathAddress(std::string_view path) {
+    const size_t open = path.find('<');
+    if (open == std::string_view::npos)
+        return trimmed(path);
+    const size_t close = path.find('>', open + 1);
+    return trimmed(
+        path.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
 std::string_view localPart(std::string_view address) {
@@ -75,13 +89,10 @@ bool hasListHeader(GMimeMessage *message) {
 } // namespace
 
 bool isListMail(const ListMessage &m) {
-    const std::string precedence = core::trim(m.precedence);
+    const std::string_view precedence = trimmed(m.precedence);
     if (sameText(precedence, "bulk") || sameText(precedence, "list"))
         return true;
-    if (isManager(localPart(m.edtsender)))
-        return true;
-    const std::string returnPath = core::AddressOnly(m.returnPath);
-    if (isListEnvelope(localPart(returnPath)))
+    if (isManager(localPart(m.edtsender)) || isListEnvelope(localPart(pathAddress(m.returnPath))))
         return true;
     return hasListHeader(m.message.get());
 }

@@ -1,6 +1,8 @@
 // Saving a posting's attachments for the forwarder.
 #include "incoming/postings/posting_attachments.h"
 
+#include "core/gobject_ref.h"
+
 #include <gmime/gmime.h>
 
 #include <cerrno>
@@ -72,16 +74,17 @@ PostingAttachments::PostingAttachments(GMimeMessage *message) {
             used.insert(unique);
             std::string path = folder_ + unique;
             GError *err = nullptr;
-            GMimeStream *out = g_mime_stream_fs_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600, &err);
+            core::GObjectRef<GMimeStream> out(
+                g_mime_stream_fs_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600, &err));
             if (!out) {
                 std::string why = err ? err->message : "unknown error";
                 g_clear_error(&err);
                 throw std::runtime_error("cannot save the attachment " + unique + ": " + why);
             }
             GMimeDataWrapper *content = g_mime_part_get_content(p);
-            gint64 written = content ? g_mime_data_wrapper_write_to_stream(content, out) : 0;
-            int flushed = g_mime_stream_flush(out);
-            g_object_unref(out);
+            gint64 written = content ? g_mime_data_wrapper_write_to_stream(content, out.get()) : 0;
+            int flushed = g_mime_stream_flush(out.get());
+            out.reset();
             if (written < 0 || flushed != 0)
                 throw std::runtime_error("cannot save the attachment " + unique);
             paths_.push_back(path);

@@ -62,7 +62,7 @@ std::string joinLines(const std::vector<std::string> &lines) {
 } // namespace
 
 bool PostingForwarder::IsUserEmail(const CurrentMessage &m) const {
-    if (s_.settings.ForwardAll && s_.settings.RetrieveMethod != 1)
+    if (s_.settings.ForwardAll && s_.settings.RetrieveMethod != core::RetrieveDefaultInbox)
         return true;
     return hasBracket(m.edtsubject);
 }

@@ -3,6 +3,7 @@
 #include "incoming/reader/message_reader.h"
 
 #include "core/address.h"
+#include "core/gobject_ref.h"
 #include "core/text.h"
 
 #include <gmime/gmime.h>
@@ -33,23 +34,18 @@ GMimeParserOptions *parserOptions() {
 // parse, and a parser used before parses faster (its buffers are there). It keeps the last stream, a
 // copy of the message, until the next one; after a large message it is let go at once.
 struct HeldParser {
-    GMimeParser *parser = nullptr;
-    ~HeldParser() { release(); }
-    void release() {
-        if (parser)
-            g_object_unref(parser);
-        parser = nullptr;
-    }
+    core::GObjectRef<GMimeParser> parser;
+    void release() { parser.reset(); }
 };
 thread_local HeldParser heldParser;
 constexpr size_t kKeepParserBelow = 1 << 20;
 
 GMimeParser *parserFor(GMimeStream *stream) {
     if (heldParser.parser)
-        g_mime_parser_init_with_stream(heldParser.parser, stream);
+        g_mime_parser_init_with_stream(heldParser.parser.get(), stream);
     else
-        heldParser.parser = g_mime_parser_new_with_stream(stream);
-    return heldParser.parser;
+        heldParser.parser.reset(g_mime_parser_new_with_stream(stream));
+    return heldParser.parser.get();
 }
 
 std::string text(const char *s) {
@@ -173,12 +169,10 @@ std::string decodedContent(GMimeDataWrapper *content) {
             }
         }
     }
-    GMimeStream *mem = g_mime_stream_mem_new();
-    g_mime_data_wrapper_write_to_stream(content, mem);
-    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
-    std::string out(reinterpret_cast<const char *>(bytes->data), bytes->len);
-    g_object_unref(mem);
-    return out;
+    core::GObjectRef<GMimeStream> mem(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, mem.get());
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
+    return std::string(reinterpret_cast<const char *>(bytes->data), bytes->len);
 }
 
 bool isAscii(const std::string &text) {
@@ -321,16 +315,18 @@ std::vector<std::string> splitLines(std::string_view t) {
 
 ListMessage readMessage(std::string_view bytes, int senderAddressMethod) {
     GMimeParserOptions *options = parserOptions();
-    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
-    GMimeMessage *m = g_mime_parser_construct_message(parserFor(stream), options);
-    g_object_unref(stream);
+    GMimeMessage *m = nullptr;
+    {
+        core::GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+        m = g_mime_parser_construct_message(parserFor(stream.get()), options);
+    }
     if (bytes.size() >= kKeepParserBelow)
         heldParser.release();
     if (!m)
         return rawMessage(bytes);
 
     ListMessage r;
-    r.message = std::shared_ptr<GMimeMessage>(m, [](GMimeMessage *p) { g_object_unref(p); });
+    r.message = std::shared_ptr<GMimeMessage>(m, core::GObjectUnref());
     r.edtsubject = text(g_mime_message_get_subject(m));
     r.Memo1 = splitLines(bodyText(m));
     Mailbox sender;

@@ -21,7 +21,7 @@ constexpr auto kBatchTime = std::chrono::milliseconds(1000);
 } // namespace
 
 bool listFolderChosen(const core::Settings &settings) {
-    return settings.RetrieveMethod == 1 ||
+    return settings.RetrieveMethod == core::RetrieveDefaultInbox ||
            !(settings.MailingListFolder.empty() || settings.MailingListFolder == "Default Folder (Inbox)");
 }
 

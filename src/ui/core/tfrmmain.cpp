@@ -233,6 +233,7 @@ bool Tfrmmain::FormCloseQuery() {
                                           app_.settings.newbackupfilename, app_.db.folder(), false)
                         .saved;
         } catch (const std::exception &) {
+            core::debugCaught("FormCloseQuery", &app_.logs);
         }
         if (!saved)
             return app_.op.confirm(
@@ -246,6 +247,7 @@ void Tfrmmain::FormClose() {
     try {
         listView->FormClose();
     } catch (...) {
+        core::debugCaught("FormClose", &app_.logs);
     }
     try {
         QSettings placement;
@@ -253,15 +255,18 @@ void Tfrmmain::FormClose() {
         placement.setValue("Geometry", saveGeometry());
         placement.endGroup();
     } catch (...) {
+        core::debugCaught("FormClose", &app_.logs);
     }
     try {
         app_.saveSettings();
     } catch (...) {
+        core::debugCaught("FormClose", &app_.logs);
     }
     try {
         if (app_.db.DatabaseOpen)
             app_.saveDatabase();
     } catch (...) {
+        core::debugCaught("FormClose", &app_.logs);
     }
 }
 
@@ -272,10 +277,12 @@ void Tfrmmain::FormDestroy() {
     try {
         app_.settings.WriteDBPath();
     } catch (...) {
+        core::debugCaught("FormDestroy", &app_.logs);
     }
     try {
         app_.recent.save(listdb::recentListFile(app_.settings.settingsFolder()));
     } catch (...) {
+        core::debugCaught("FormDestroy", &app_.logs);
     }
 }
 

@@ -1,7 +1,6 @@
 // The list view's widgets over the core's view, search and row commands.
 #include "ui/views/list_view_panel.h"
 
-#include "core/dates.h"
 #include "ui/views/info_page.h"
 #include "ui/views/record_model.h"
 #include "ui/views/search_panel.h"
@@ -46,11 +45,8 @@ struct OverrideCursor {
 } // namespace
 
 ListViewPanel::ListViewPanel(app::Application &app, QWidget *parent)
-    : QWidget(parent), hits(app.db, app.settings.settingsFolder()), view(app.db, app.settings, app.op),
-      search(app.db, app.logs, app.op, hits, view), app_(app) {
+    : QWidget(parent), session(app), app_(app) {
     setObjectName("pnlListView");
-    view.hits = &hits;
-    view.now = [&clock = app.clock] { return core::nowDaySerial(clock); };
     view.displayChanged = [this] { displayChanged(); };
     view.UpdateInfoDisplay = [this](int tab) {
         if (tab == views::TabInformation)
@@ -409,12 +405,7 @@ void ListViewPanel::FormClose() {
 }
 
 void ListViewPanel::databaseChanged() {
-    commands.reset();
-    selection.reset();
-    if (app_.entries) {
-        selection = std::make_unique<views::SelectionCommands>(*app_.entries, app_.progress);
-        commands = std::make_unique<views::ListCommands>(view, *selection, *app_.entries);
-    }
+    session.attachCommands();
     if (!app_.db.DatabaseOpen) {
         dxDBGrid1->records()->unbind();
         lblcount->clear();
@@ -566,7 +557,7 @@ bool ListViewPanel::runCommand(const QString &name) {
             {"rmDelete", "mkDeleteClick"},
             {"rmAddToNever", "mkaddtoneverClick"}};
         const QString command = kAliases.count(name) ? kAliases.at(name) : name;
-        static const std::map<QString, int> kBatches = {
+        static const std::map<QString, views::BatchOperation> kBatches = {
             {"ResetBounceCount1Click", views::BatchResetBounces},
             {"Usercansendmessages1Click", views::BatchSendRightsOn},
             {"Usercannotsendmessages1Click", views::BatchSendRightsOff},

@@ -4,11 +4,7 @@
 #pragma once
 
 #include "app/application.h"
-#include "views/list_commands.h"
-#include "views/list_view.h"
-#include "views/search.h"
-#include "views/search_hits.h"
-#include "views/selection_commands.h"
+#include "app/list_session.h"
 #include "views/view_menus.h"
 
 #include <QWidget>
@@ -57,11 +53,12 @@ public:
     void selectAllRows();
     void copySelection();
 
-    views::SearchHits hits;
-    views::ListView view;
-    views::Search search;
-    std::unique_ptr<views::SelectionCommands> selection;
-    std::unique_ptr<views::ListCommands> commands;
+    app::ListSession session; // the view, its search and hits, the row commands
+    views::SearchHits &hits = session.hits;
+    views::ListView &view = session.view;
+    views::Search &search = session.search;
+    std::unique_ptr<views::SelectionCommands> &selection = session.selection;
+    std::unique_ptr<views::ListCommands> &commands = session.commands;
 
     QTabBar *tbcDatabase = nullptr;
     TpnlInfo *pnlInfo = nullptr;

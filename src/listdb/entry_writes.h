@@ -1,0 +1,62 @@
+// The list view's writes to the entries table: one field of an entry, the one-column changes on
+// chosen entries or on all, a group change, deletions and the whole-list changes. Column names come
+// from the entry field list or fixed texts; every value is bound.
+#pragma once
+
+#include "listdb/sql.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace orv::listdb {
+
+// The one-column changes of the batch commands and the special-search buttons.
+enum class FlagChange { ResetBounces, SendRightsOn, SendRightsOff, MarkViewed, TagOn, TagOff };
+inline constexpr std::size_t kFlagChanges = 6;
+
+// A value as the grid's editor hands it over: empty (NULL), a check box, a number or a text.
+using FieldValue = std::variant<std::nullptr_t, bool, std::int64_t, std::string>;
+
+// Statements are prepared on first use and kept while the object lives (one command's run).
+// Every call throws SqlError when the database refuses.
+class EntryWrites {
+public:
+    explicit EntryWrites(sqlite3 *db) : db_(db) {}
+
+    // One field of one entry; column is a name from the entry field list.
+    void setField(std::int64_t index, const std::string &column, const FieldValue &value);
+    // Flips a check-box field (NULL counts as unticked); false when there is no such entry.
+    bool toggleField(std::int64_t index, const std::string &column);
+
+    void apply(FlagChange change, std::int64_t index);
+    // The change on every entry (those that have the value already are left alone).
+    void applyToAll(FlagChange change);
+
+    // Moves the entry (of address) into group; when another entry of the address is in that group
+    // already, the entry is deleted instead and false returned.
+    bool moveToGroup(std::int64_t index, const std::string &address, const std::string &group);
+
+    void deleteEntry(std::int64_t index);
+    // All of them or none (one transaction).
+    void deleteEntries(const std::vector<std::int64_t> &indexes);
+    void deleteAll();
+
+    // Leaves one entry per address (letter case ignored), all in "Default", in one transaction:
+    // walking the entries in storage order, each one goes when another entry of its address is in
+    // "Default" at that moment, so the entry kept is the last one already in "Default", else the
+    // first one of the address.
+    void mergeAllGroups();
+
+private:
+    Statement &prepared(std::optional<Statement> &slot, const std::string &sql);
+
+    sqlite3 *db_;
+    std::optional<Statement> remove_, inGroup_, setGroup_;
+    std::array<std::optional<Statement>, kFlagChanges> flags_;
+};
+
+} // namespace orv::listdb

@@ -1,6 +1,8 @@
 // `orvantis classify [--dry-run] [--explain] FILE...`: each file read as one list message and
 // handled as a scan handles it; one line per file with the outcome and the addresses acted on.
+#include "app/outbox_run.h"
 #include "cli/commands.h"
+#include "core/stop_signals.h"
 #include "incoming/classify/classifier.h"
 #include "incoming/confirm/confirmations.h"
 #include "listdb/sql.h"
@@ -28,8 +30,10 @@ const char *kUsage =
     "addresses when the token was unknown or expired), not-handled.\n\n"
     "  --dry-run   make and print the same decisions, but change, send and log nothing\n"
     "  --explain   add a tab and the rule that found a bounce or delivery warning\n\n"
+    "Acknowledgements and confirmation e-mails are sent once each file's request is committed\n"
+    "(see `orvantis outbox`); SIGTERM or Ctrl-C stops after the file in hand.\n\n"
     "Exit status: 0 when every file was read and handled, 1 when a file could not be read or\n"
-    "its handling failed (the reason on standard error).\n";
+    "its handling failed (the reason on standard error), or a signal stopped the run.\n";
 
 bool readFile(const std::string &path, std::string &bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -88,6 +92,19 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     incoming::Confirmations confirmations(set, logs, *pending, sender,
                                           [&clock] { return static_cast<std::int64_t>(clock.now()); });
     incoming::Classifier classifier({set, logs, entries, a.stats, &confirmations, {}});
+    // Acknowledgements, confirmation e-mails and log lines commit with each message's request and go
+    // after the commit; SIGTERM or Ctrl-C stops between files.
+    std::optional<app::OutboxRun> outbox;
+    core::StopOnSignals stopOnSignals;
+    if (!dry) {
+        try {
+            outbox.emplace(a, true);
+        } catch (const std::exception &e) {
+            std::cerr << "orvantis classify: the outbox cannot be opened: " << e.what() << "\n";
+            return ExitFailed;
+        }
+        outbox->queue(confirmations);
+    }
 
     int exit = ExitOk;
     {
@@ -96,6 +113,8 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         if (dry)
             dryRun.emplace(a.db.handle());
         for (const std::string &file : args.positional()) {
+            if (core::stopRequested())
+                break;
             std::string bytes;
             if (!readFile(file, bytes)) {
                 std::cerr << "orvantis classify: " << file << ": cannot be read\n";
@@ -111,8 +130,14 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
                     incoming::currentMessageOf(incoming::readMessage(bytes, set.SenderAddressMethod), set);
                 r = classifier.processEntry(m);
                 counts.write();
+                if (outbox)
+                    outbox->beforeCommit();
                 tx.commit();
+                if (outbox)
+                    outbox->afterCommit();
             } catch (const std::exception &e) {
+                if (outbox)
+                    outbox->rolledBack();
                 std::cerr << "orvantis classify: " << file << ": " << e.what() << "\n";
                 exit = ExitFailed;
                 r = incoming::Classification{};
@@ -122,6 +147,10 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
                 std::cout << '\t' << r.rule;
             std::cout << '\n';
         }
+    }
+    if (core::stopRequested()) {
+        std::cerr << "orvantis classify: stopped by signal " << core::stopSignal() << "\n";
+        exit = ExitFailed;
     }
     if (dry)
         return exit;

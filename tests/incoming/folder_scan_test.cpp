@@ -201,7 +201,8 @@ TEST_F(FolderScanTest, AMessageActedOnButNotAfterProcessedOnlyGetsItsAction) {
     dying.dead = false;
     incoming::ScanCounts c = pass(dying);
     EXPECT_TRUE(c.completed);
-    EXPECT_EQ(c.outcomes["subscribe"], 2);
+    EXPECT_EQ(c.outcomes["subscribe"], 0); // done before: not counted as handled again
+    EXPECT_EQ(c.alreadyDone, 2);
     EXPECT_EQ(count("Lists"), 0u);
     EXPECT_EQ(items(), (std::vector<std::string>{"second@example.com", "first@example.com"}));
     // The first pass carried out both requests (one batch) before it died moving the first message;

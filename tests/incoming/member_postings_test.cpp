@@ -494,7 +494,9 @@ TEST_F(PostingScanFixture, AForwardedPostingIsNeverForwardedTwice) {
     EXPECT_EQ(scan(false, true).forwarded, 1);
     // As if the program died after the forwarding, before the move: the message is there again.
     deliver("Posts", 1, "[news] once", "ann@example.com");
-    EXPECT_EQ(scan(false, true).forwarded, 1);
+    incoming::ScanCounts again = scan(false, true);
+    EXPECT_EQ(again.forwarded, 0);
+    EXPECT_EQ(again.alreadyDone, 1);
     EXPECT_EQ(sink->messageCount(), 1u);
     EXPECT_TRUE(store->items("Posts").empty());
     EXPECT_EQ(store->items("Done").size(), 2u);

@@ -1,6 +1,8 @@
 // The outbox table and its flush.
 #include "incoming/outbox/outbox.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,22 +14,47 @@ constexpr std::int64_t kKeepSeconds = 30 * 24 * 3600;
 // The Kind of a row of log lines (the e-mails count from 1).
 constexpr int kLines = 0;
 
-// The lock that makes one program at a time send the outbox: flock on a file of its own (the table
-// file carries SQLite's locks, which closing another descriptor of it would drop).
-class FlushLock {
+// The file beside the table that makes one program at a time send the outbox (flock on a file of its
+// own: the table file carries SQLite's locks, which closing another descriptor of it would drop) and
+// holds the ids of the e-mails sent since the table last committed: one write per e-mail instead of
+// one commit, which a killed program's page cache keeps (a power loss may not).
+class FlushFile {
 public:
-    explicit FlushLock(const std::string &folder)
+    explicit FlushFile(const std::string &folder)
         : fd_(::open((folder + ".orvantis-outbox").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
         if (fd_ >= 0)
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
     }
-    ~FlushLock() {
+    ~FlushFile() {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    FlushLock(const FlushLock &) = delete;
-    FlushLock &operator=(const FlushLock &) = delete;
+    FlushFile(const FlushFile &) = delete;
+    FlushFile &operator=(const FlushFile &) = delete;
+
+    std::vector<std::int64_t> done() const {
+        std::vector<std::int64_t> ids;
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        for (off_t at = 0; fd_ >= 0 && (n = ::pread(fd_, buf, sizeof buf, at)) > 0; at += n)
+            text.append(buf, static_cast<size_t>(n));
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            ids.push_back(std::strtoll(text.c_str() + start, nullptr, 10));
+        return ids;
+    }
+    void markDone(std::int64_t id) {
+        const std::string line = std::to_string(id) + "\n";
+        if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_END) >= 0)
+            while (::write(fd_, line.data(), line.size()) < 0 && errno == EINTR) {
+            }
+    }
+    void clear() {
+        if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0)
+            return; // left: the next flush takes the same ids out again, which does no harm
+    }
 
 private:
     int fd_;
@@ -47,11 +74,11 @@ Outbox::Outbox(sqlite3 *db, std::string folder, std::function<std::int64_t()> no
         a.bind(1, folder_ + "mailout.DAT");
         a.run();
     }
-    listdb::exec(db_,
-                 "CREATE TABLE IF NOT EXISTS mailout.mailout (Id INTEGER PRIMARY KEY, Kind INTEGER NOT NULL, "
-                 "Target TEXT NOT NULL, FromAddress TEXT, ReplyTo TEXT, Subject TEXT, Body TEXT, "
-                 "Method INTEGER, FileOffset INTEGER, SentLine TEXT, FailedLine TEXT, Created INTEGER, "
-                 "RetryUntil INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0)");
+    listdb::exec(db_, "CREATE TABLE IF NOT EXISTS mailout.mailout (Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                      "Kind INTEGER NOT NULL, "
+                      "Target TEXT NOT NULL, FromAddress TEXT, ReplyTo TEXT, Subject TEXT, Body TEXT, "
+                      "Method INTEGER, FileOffset INTEGER, SentLine TEXT, FailedLine TEXT, Created INTEGER, "
+                      "RetryUntil INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0)");
     listdb::exec(db_,
                  "CREATE TABLE IF NOT EXISTS mailout.postsent (Posting TEXT NOT NULL, Recipient TEXT NOT "
                  "NULL COLLATE NOCASE, Created INTEGER, PRIMARY KEY (Posting, Recipient))");
@@ -93,32 +120,47 @@ void Outbox::addBlocks(const std::vector<core::Logs::Block> &blocks) {
     }
 }
 
+void Outbox::takeOut(const std::vector<std::int64_t> &ids, const std::vector<std::int64_t> &tried) {
+    if (ids.empty() && tried.empty())
+        return;
+    listdb::Transaction t(db_);
+    listdb::Statement done(db_, "DELETE FROM mailout.mailout WHERE Id = ?1");
+    for (std::int64_t id : ids) {
+        done.bind(1, id);
+        done.run();
+        done.reset();
+    }
+    listdb::Statement again(db_, "UPDATE mailout.mailout SET Tries = Tries + 1 WHERE Id = ?1");
+    for (std::int64_t id : tried) {
+        again.bind(1, id);
+        again.run();
+        again.reset();
+    }
+    t.commit();
+}
+
 Outbox::Flushed Outbox::flush(core::Logs &logs, const Send &send, bool retryFailed) {
     Flushed out;
-    FlushLock lock(folder_);
+    FlushFile file(folder_);
+    // What a killed flush sent but had not taken out yet.
+    takeOut(file.done(), {});
+    file.clear();
+
+    std::vector<std::int64_t> finished, tried;
     {
         // The lines first: a request's own line comes before the line of its acknowledgement.
         listdb::Statement q(db_, "SELECT Id, Target, Body, FileOffset FROM mailout.mailout WHERE Kind = ?1 "
                                  "ORDER BY Id");
         q.bind(1, kLines);
-        std::int64_t last = -1;
         while (q.step()) {
             core::Logs::writeBlockOnce(folder_ + q.getText(1), q.getText(2), q.getInt64(3));
-            last = q.getInt64(0);
-        }
-        q.reset();
-        if (last >= 0) {
-            listdb::Statement d(db_, "DELETE FROM mailout.mailout WHERE Kind = ?1 AND Id <= ?2");
-            d.bindAll(kLines, last);
-            d.run();
+            finished.push_back(q.getInt64(0));
         }
     }
     listdb::Statement next(
         db_, "SELECT Id, Kind, Target, FromAddress, ReplyTo, Subject, Body, Method, SentLine, "
              "FailedLine, RetryUntil, Tries FROM mailout.mailout WHERE Kind <> ?1 AND Id > ?2 AND "
              "(Tries = 0 OR ?3) ORDER BY Id LIMIT 1");
-    listdb::Statement done(db_, "DELETE FROM mailout.mailout WHERE Id = ?1");
-    listdb::Statement again(db_, "UPDATE mailout.mailout SET Tries = Tries + 1 WHERE Id = ?1");
     std::int64_t after = -1;
     for (;;) {
         next.bindAll(kLines, after, retryFailed);
@@ -143,16 +185,21 @@ Outbox::Flushed Outbox::flush(core::Logs &logs, const Send &send, bool retryFail
         } catch (const std::exception &e) {
             logs.debug("Outbox", std::string("send failed: ") + e.what());
         }
-        // Logged before it is taken out: a kill in between sends it (and logs it) once more, never
+        // The log line, then the mark: a kill in between sends it (and logs it) once more, never
         // leaves it sent without its line.
         if (sent || tries == 0)
             logs.AddToLogAtOnce(sent ? m.sentLine : m.failedLine);
         ++(sent ? out.sent : out.failed);
-        listdb::Statement &finish = sent || now_() >= m.retryUntil ? done : again;
-        finish.bind(1, after);
-        finish.run();
-        finish.reset();
+        if (sent || now_() >= m.retryUntil) {
+            file.markDone(after);
+            finished.push_back(after);
+        } else {
+            tried.push_back(after);
+        }
     }
+    // One commit for the whole flush.
+    takeOut(finished, tried);
+    file.clear();
     return out;
 }
 

@@ -45,11 +45,12 @@ public:
     // The lines a batch of requests collected (Logs::takeRunBlocks), each with its file's size now.
     void addBlocks(const std::vector<core::Logs::Block> &blocks);
 
-    // Writes the waiting lines, then sends the waiting e-mails oldest first, each logged and taken out
-    // once it went. A refused e-mail is logged (once) and taken out too, unless it may be tried again
-    // (retryUntil); such e-mails are tried only with retryFailed (once per run, not per batch). Runs
-    // outside any transaction, under a lock of the database folder, so two programs never send the
-    // same e-mail. Throws SqlError when the table cannot be used.
+    // Writes the waiting lines, then sends the waiting e-mails oldest first, each logged and marked
+    // done once it went (a line in .orvantis-outbox; the table is committed once per flush). A refused e-mail
+    // is logged (once) and taken out too, unless it may be tried again (retryUntil); such e-mails are tried
+    // only with retryFailed (once per run, not per batch). Runs outside any transaction, under a lock of the
+    // database folder, so two programs never send the same e-mail. Throws SqlError when the table cannot be
+    // used.
     struct Flushed {
         int sent = 0, failed = 0;
     };
@@ -66,6 +67,8 @@ public:
     void forget(const std::string &posting);
 
 private:
+    // Takes the finished rows out and counts a try of the others, in one commit.
+    void takeOut(const std::vector<std::int64_t> &ids, const std::vector<std::int64_t> &tried);
     sqlite3 *db_;
     std::string folder_;
     std::function<std::int64_t()> now_;

@@ -33,10 +33,11 @@ long peakKb() {
 
 // Arg 1: 0 the pass as a scan runs it (log lines through the outbox); 1 acknowledgements on as
 // well, written into the outbox with each request and taken out after the commit by a send that
-// takes every e-mail (so the outbox is measured, not a transport).
+// takes every e-mail (so the outbox is measured, not a transport); -1 without the outbox (each
+// message's lines written as it is handled), the yardstick of what the outbox costs.
 void BM_ScanMaildirFolder(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
-    const bool acks = state.range(1) != 0;
+    const bool acks = state.range(1) > 0, withOutbox = state.range(1) >= 0;
     bench::TempFolder temp("scan_bench");
     const std::string folder = temp.path + "DB/";
     bench::ScanSession list(temp.path, folder);
@@ -67,11 +68,13 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
         state.ResumeTiming();
         incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, list.classifier};
         services.journal = &journal;
-        services.batchCommitting = [&] { outbox.addBlocks(list.logs.takeRunBlocks()); };
-        services.batchEnded = [&](bool committed) {
-            if (committed)
-                sent += outbox.flush(list.logs, [](const incoming::OutboxMail &) { return true; }).sent;
-        };
+        if (withOutbox) {
+            services.batchCommitting = [&] { outbox.addBlocks(list.logs.takeRunBlocks()); };
+            services.batchEnded = [&](bool committed) {
+                if (committed)
+                    sent += outbox.flush(list.logs, [](const incoming::OutboxMail &) { return true; }).sent;
+            };
+        }
         incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
         benchmark::DoNotOptimize(c);
         state.PauseTiming();
@@ -83,6 +86,7 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
     state.counters["acks_sent"] = sent;
 }
 BENCHMARK(BM_ScanMaildirFolder)
+    ->Args({10000, -1})
     ->Args({10000, 0})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)

@@ -4,7 +4,7 @@
 #include "listdb/sql.h"
 #include "listdb/statistics.h"
 
-#include <glib.h>
+#include <openssl/sha.h>
 #include <memory>
 
 namespace orv::incoming {
@@ -40,12 +40,16 @@ ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t no
 }
 
 std::string ScanJournal::keyOf(const ListMessage &m, std::string_view bytes) {
-    // The digest tells apart two messages with one Message-ID (a form mailer's fixed ID).
-    std::unique_ptr<gchar, decltype(&g_free)> sum(
-        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar *>(bytes.data()),
-                                    bytes.size()),
-        &g_free);
-    std::string digest = std::string("sha256:") + sum.get();
+    // The digest tells apart two messages with one Message-ID (a form mailer's fixed ID). OpenSSL's
+    // SHA-256 uses the processor's SHA instructions: a scan takes one of every message.
+    unsigned char sum[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), sum);
+    static const char kHex[] = "0123456789abcdef";
+    std::string digest = "sha256:";
+    for (unsigned char b : sum) {
+        digest += kHex[b >> 4];
+        digest += kHex[b & 15];
+    }
     return m.messageId.empty() ? digest : "id:" + m.messageId + " " + digest;
 }
 

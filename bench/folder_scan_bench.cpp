@@ -76,6 +76,8 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
             };
         }
         incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
+        if (withOutbox)
+            outbox.settle(); // as a scan's end does
         benchmark::DoNotOptimize(c);
         state.PauseTiming();
         added = std::max(added, peakKb() - before);

@@ -20,6 +20,11 @@ OutboxRun::~OutboxRun() {
     if (confirmations_)
         confirmations_->queueIn(nullptr);
     afterCommit();
+    try {
+        outbox_.settle();
+    } catch (const std::exception &e) {
+        app_.logs.debug("Outbox", std::string("not settled: ") + e.what()); // the next run does it
+    }
 }
 
 void OutboxRun::queue(incoming::Confirmations &confirmations) {
@@ -46,6 +51,7 @@ void OutboxRun::flush(bool retryFailed) {
 
 void OutboxRun::rolledBack() {
     app_.logs.dropRunBlocks();
+    outbox_.rolledBack();
 }
 
 } // namespace orv::app

@@ -40,6 +40,7 @@ int outboxRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         incoming::Outbox outbox(a.db.handle(), a.db.folder(),
                                 [&a] { return static_cast<std::int64_t>(a.clock.now()); });
         done = a.flushOutbox(outbox, true);
+        outbox.settle();
     } catch (const std::exception &e) {
         std::cerr << "orvantis outbox: the outbox cannot be read: " << e.what() << "\n";
         return ExitFailed;

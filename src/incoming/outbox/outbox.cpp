@@ -33,8 +33,8 @@ public:
     FlushFile(const FlushFile &) = delete;
     FlushFile &operator=(const FlushFile &) = delete;
 
-    std::vector<std::int64_t> done() const {
-        std::vector<std::int64_t> ids;
+    std::set<std::int64_t> done() const {
+        std::set<std::int64_t> ids;
         std::string text;
         char buf[4096];
         ssize_t n;
@@ -42,7 +42,7 @@ public:
             text.append(buf, static_cast<size_t>(n));
         size_t start = 0;
         for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            ids.push_back(std::strtoll(text.c_str() + start, nullptr, 10));
+            ids.insert(std::strtoll(text.c_str() + start, nullptr, 10));
         return ids;
     }
     void markDone(std::int64_t id) {
@@ -51,9 +51,21 @@ public:
             while (::write(fd_, line.data(), line.size()) < 0 && errno == EINTR) {
             }
     }
-    void clear() {
-        if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0)
-            return; // left: the next flush takes the same ids out again, which does no harm
+    // The file holds these ids only (a failed rewrite leaves ids whose rows are gone: no harm).
+    void rewrite(const std::set<std::int64_t> &ids) {
+        std::string text;
+        for (std::int64_t id : ids)
+            text += std::to_string(id) + "\n";
+        if (fd_ < 0 || ::ftruncate(fd_, 0) != 0)
+            return;
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
     }
 
 private:
@@ -111,6 +123,9 @@ void Outbox::add(const OutboxMail &m) {
 }
 
 void Outbox::addBlocks(const std::vector<core::Logs::Block> &blocks) {
+    // What went since the last commit is taken out with this one: no commit of its own.
+    deleteRows(finished_);
+    deleting_.assign(finished_.begin(), finished_.end());
     for (const core::Logs::Block &b : blocks) {
         listdb::Statement s(db_,
                             "INSERT INTO mailout.mailout (Kind, Target, Body, FileOffset, Created) VALUES "
@@ -120,53 +135,76 @@ void Outbox::addBlocks(const std::vector<core::Logs::Block> &blocks) {
     }
 }
 
-void Outbox::takeOut(const std::vector<std::int64_t> &ids, const std::vector<std::int64_t> &tried) {
-    if (ids.empty() && tried.empty())
-        return;
-    listdb::Transaction t(db_);
+void Outbox::deleteRows(const std::set<std::int64_t> &ids) {
     listdb::Statement done(db_, "DELETE FROM mailout.mailout WHERE Id = ?1");
     for (std::int64_t id : ids) {
         done.bind(1, id);
         done.run();
         done.reset();
     }
-    listdb::Statement again(db_, "UPDATE mailout.mailout SET Tries = Tries + 1 WHERE Id = ?1");
-    for (std::int64_t id : tried) {
-        again.bind(1, id);
-        again.run();
-        again.reset();
-    }
+}
+
+void Outbox::rolledBack() {
+    deleting_.clear();
+}
+
+void Outbox::settle() {
+    if (finished_.empty())
+        return;
+    listdb::Transaction t(db_);
+    deleteRows(finished_);
     t.commit();
+    FlushFile file(folder_);
+    std::set<std::int64_t> marked = file.done();
+    for (std::int64_t id : finished_)
+        marked.erase(id);
+    file.rewrite(marked);
+    finished_.clear();
+    deleting_.clear();
 }
 
 Outbox::Flushed Outbox::flush(core::Logs &logs, const Send &send, bool retryFailed) {
     Flushed out;
     FlushFile file(folder_);
-    // What a killed flush sent but had not taken out yet.
-    takeOut(file.done(), {});
-    file.clear();
+    // The marks of every program (also a killed one's), less the rows the batch just committed took out.
+    std::set<std::int64_t> marked = file.done();
+    for (std::int64_t id : deleting_) {
+        marked.erase(id);
+        finished_.erase(id);
+    }
+    deleting_.clear();
+    file.rewrite(marked);
+    finished_.insert(marked.begin(), marked.end());
 
-    std::vector<std::int64_t> finished, tried;
     {
         // The lines first: a request's own line comes before the line of its acknowledgement.
         listdb::Statement q(db_, "SELECT Id, Target, Body, FileOffset FROM mailout.mailout WHERE Kind = ?1 "
                                  "ORDER BY Id");
         q.bind(1, kLines);
         while (q.step()) {
+            const std::int64_t id = q.getInt64(0);
+            if (finished_.count(id))
+                continue;
             core::Logs::writeBlockOnce(folder_ + q.getText(1), q.getText(2), q.getInt64(3));
-            finished.push_back(q.getInt64(0));
+            file.markDone(id);
+            finished_.insert(id);
         }
     }
     listdb::Statement next(
         db_, "SELECT Id, Kind, Target, FromAddress, ReplyTo, Subject, Body, Method, SentLine, "
              "FailedLine, RetryUntil, Tries FROM mailout.mailout WHERE Kind <> ?1 AND Id > ?2 AND "
              "(Tries = 0 OR ?3) ORDER BY Id LIMIT 1");
+    std::vector<std::int64_t> tried;
     std::int64_t after = -1;
     for (;;) {
         next.bindAll(kLines, after, retryFailed);
         if (!next.step())
             break;
         after = next.getInt64(0);
+        if (finished_.count(after)) {
+            next.reset();
+            continue; // sent already, not yet taken out
+        }
         OutboxMail m{static_cast<OutboxKind>(next.getInt(1)),
                      next.getText(2),
                      next.getText(3),
@@ -192,21 +230,31 @@ Outbox::Flushed Outbox::flush(core::Logs &logs, const Send &send, bool retryFail
         ++(sent ? out.sent : out.failed);
         if (sent || now_() >= m.retryUntil) {
             file.markDone(after);
-            finished.push_back(after);
+            finished_.insert(after);
         } else {
             tried.push_back(after);
         }
     }
-    // One commit for the whole flush.
-    takeOut(finished, tried);
-    file.clear();
+    if (!tried.empty()) { // e-mails to try again later: rare, committed at once
+        listdb::Transaction t(db_);
+        listdb::Statement again(db_, "UPDATE mailout.mailout SET Tries = Tries + 1 WHERE Id = ?1");
+        for (std::int64_t id : tried) {
+            again.bind(1, id);
+            again.run();
+            again.reset();
+        }
+        t.commit();
+    }
     return out;
 }
 
 int Outbox::waiting() {
-    listdb::Statement q(db_, "SELECT count(*) FROM mailout.mailout WHERE Kind <> ?1");
+    listdb::Statement q(db_, "SELECT Id FROM mailout.mailout WHERE Kind <> ?1");
     q.bind(1, kLines);
-    return q.step() ? q.getInt(0) : 0;
+    int n = 0;
+    while (q.step())
+        n += finished_.count(q.getInt64(0)) == 0;
+    return n;
 }
 
 std::set<std::string> Outbox::recipientsHaving(const std::string &posting) {

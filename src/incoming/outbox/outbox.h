@@ -42,20 +42,27 @@ public:
 
     // Written in the caller's transaction: it goes when the request commits, or not at all.
     void add(const OutboxMail &mail);
-    // The lines a batch of requests collected (Logs::takeRunBlocks), each with its file's size now.
+    // In the transaction of a batch of requests, just before it commits: the lines it collected
+    // (Logs::takeRunBlocks), each with its file's size now; and the rows of what went since the last
+    // commit are taken out (so sending costs no commit of its own). rolledBack: that transaction
+    // was rolled back.
     void addBlocks(const std::vector<core::Logs::Block> &blocks);
+    void rolledBack();
 
     // Writes the waiting lines, then sends the waiting e-mails oldest first, each logged and marked
-    // done once it went (a line in .orvantis-outbox; the table is committed once per flush). A refused e-mail
-    // is logged (once) and taken out too, unless it may be tried again (retryUntil); such e-mails are tried
-    // only with retryFailed (once per run, not per batch). Runs outside any transaction, under a lock of the
-    // database folder, so two programs never send the same e-mail. Throws SqlError when the table cannot be
-    // used.
+    // done once it went (a line in .orvantis-outbox, which a killed program's page cache keeps; the
+    // row goes with the next batch's commit, or settle). A refused e-mail is logged (once) and marked
+    // too, unless it may be tried again (retryUntil); such e-mails are tried only with retryFailed
+    // (once per run, not per batch). Runs outside any transaction, under the lock of
+    // .orvantis-outbox, so two programs never send the same e-mail. Throws SqlError when the table
+    // cannot be used.
     struct Flushed {
         int sent = 0, failed = 0;
     };
     using Send = std::function<bool(const OutboxMail &)>;
     Flushed flush(core::Logs &logs, const Send &send, bool retryFailed = false);
+    // Takes the rows of what went out of the table now (one commit): at the end of a run.
+    void settle();
     // E-mails waiting.
     int waiting();
 
@@ -67,12 +74,13 @@ public:
     void forget(const std::string &posting);
 
 private:
-    // Takes the finished rows out and counts a try of the others, in one commit.
-    void takeOut(const std::vector<std::int64_t> &ids, const std::vector<std::int64_t> &tried);
+    void deleteRows(const std::set<std::int64_t> &ids);
     sqlite3 *db_;
     std::string folder_;
     std::function<std::int64_t()> now_;
     std::optional<listdb::Statement> insert_;
+    std::set<std::int64_t> finished_;    // marked done, rows not yet taken out by a commit
+    std::vector<std::int64_t> deleting_; // taken out in the open transaction
 };
 
 } // namespace orv::incoming

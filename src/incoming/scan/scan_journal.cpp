@@ -4,8 +4,8 @@
 #include "listdb/sql.h"
 #include "listdb/statistics.h"
 
-#include <openssl/sha.h>
 #include <memory>
+#include <openssl/sha.h>
 
 namespace orv::incoming {
 

@@ -3,6 +3,8 @@
 // the scan journal that moves every handled message to another folder; messages per second, and the
 // peak memory the pass added (which must not grow with the folder's size).
 #include "core/clock.h"
+#include "incoming/acknowledgement.h"
+#include "incoming/outbox/outbox.h"
 #include "incoming/scan/folder_scan.h"
 #include "incoming/store/maildir_store.h"
 #include "scan_bench_support.h"
@@ -29,12 +31,25 @@ long peakKb() {
     return u.ru_maxrss;
 }
 
+// Arg 1: 0 the pass as a scan runs it (log lines through the outbox); 1 acknowledgements on as
+// well, written into the outbox with each request and taken out after the commit by a send that
+// takes every e-mail (so the outbox is measured, not a transport); -1 without the outbox (each
+// message's lines written as it is handled), the yardstick of what the outbox costs.
 void BM_ScanMaildirFolder(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
+    const bool acks = state.range(1) > 0, withOutbox = state.range(1) >= 0;
     bench::TempFolder temp("scan_bench");
     const std::string folder = temp.path + "DB/";
     bench::ScanSession list(temp.path, folder);
     core::Settings &s = list.settings;
+    incoming::Outbox outbox(list.db.handle(), folder, [] { return std::int64_t{1'800'000'000}; });
+    incoming::Acknowledgements acknowledgements(s, list.logs, nullptr);
+    acknowledgements.queueIn(&outbox);
+    if (acks) {
+        s.SubAcknowledgement = s.UnsubAcknowledgement = true;
+        list.ops->services().SendAcknowledgement = acknowledgements.sender();
+    }
+    int sent = 0;
     incoming::MaildirStore store(temp.path + "Mail");
     store.createFolder("", "Lists");
     store.createFolder("", "Done");
@@ -53,7 +68,16 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
         state.ResumeTiming();
         incoming::ScanServices services{s, list.logs, list.op, core::systemClock(), store, list.classifier};
         services.journal = &journal;
+        if (withOutbox) {
+            services.batchCommitting = [&] { outbox.addBlocks(list.logs.takeRunBlocks()); };
+            services.batchEnded = [&](bool committed) {
+                if (committed)
+                    sent += outbox.flush(list.logs, [](const incoming::OutboxMail &) { return true; }).sent;
+            };
+        }
         incoming::ScanCounts c = incoming::FolderScan(services).OpenBtnClick(true);
+        if (withOutbox)
+            outbox.settle(); // as a scan's end does
         benchmark::DoNotOptimize(c);
         state.PauseTiming();
         added = std::max(added, peakKb() - before);
@@ -61,8 +85,15 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["peak_added_MB"] = static_cast<double>(added) / 1024.0;
+    state.counters["acks_sent"] = sent;
 }
-BENCHMARK(BM_ScanMaildirFolder)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ScanMaildirFolder)
+    ->Args({10000, -1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 // A /proc/self/status figure in kB.
 long statusKb(const char *key) {

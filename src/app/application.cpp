@@ -58,6 +58,16 @@ bool Application::sendNote(const incoming::OutgoingNote &note) {
     }
 }
 
+incoming::Outbox::Flushed Application::flushOutbox(incoming::Outbox &outbox, bool retryFailed) {
+    return outbox.flush(
+        logs,
+        [this](const incoming::OutboxMail &m) {
+            return m.kind == incoming::OutboxKind::Confirmation ? sendNote(incoming::noteOf(m))
+                                                                : acknowledgements.deliver(m);
+        },
+        retryFailed);
+}
+
 Application::~Application() {
     if (core::programLogs() == &logs)
         core::setProgramLogs(nullptr);

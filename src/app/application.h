@@ -104,6 +104,10 @@ public:
     incoming::NoteSender noteSender() {
         return [this](const incoming::OutgoingNote &n) { return sendNote(n); };
     }
+    // Sends the outbox's waiting mail (acknowledgements through the acknowledgements' transport,
+    // confirmations as sendNote sends them) and writes its waiting lines; with retryFailed also the
+    // e-mails earlier tries could not send (Outbox::flush). Throws SqlError.
+    incoming::Outbox::Flushed flushOutbox(incoming::Outbox &outbox, bool retryFailed);
     // The schedule items of the open list (made on first need, over mailSend).
     outgoing::Schedules &schedules();
 

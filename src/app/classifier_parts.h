@@ -22,6 +22,7 @@ public:
     ClassifierParts(Application &app, bool dryRun);
 
     incoming::Classifier &classifier() { return classifier_; }
+    incoming::Confirmations &confirmations() { return confirmations_; }
 
 private:
     core::Logs quietLogs_;                                // a dry run's logs: nothing is written

@@ -10,8 +10,12 @@
 namespace orv::app {
 
 ClassifyMessages::ClassifyMessages(Application &app, bool dryRun) : app_(app), parts_(app, dryRun) {
-    if (dryRun)
+    if (dryRun) {
         dryRun_.emplace(app.db.handle());
+        return;
+    }
+    outbox_.emplace(app, true);
+    outbox_->queue(parts_.confirmations());
 }
 
 ClassifyMessages::~ClassifyMessages() = default;
@@ -26,8 +30,14 @@ MessageClassified ClassifyMessages::classifyMessage(std::string_view bytes) {
         auto m = incoming::currentMessageOf(incoming::readMessage(bytes, set.SenderAddressMethod), set);
         out.classification = parts_.classifier().processEntry(m);
         counts.write();
+        if (outbox_)
+            outbox_->beforeCommit();
         tx.commit();
+        if (outbox_)
+            outbox_->afterCommit();
     } catch (const std::exception &e) {
+        if (outbox_)
+            outbox_->rolledBack();
         out.classification = incoming::Classification{};
         out.error = e.what();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/classifier_parts.h"
+#include "app/outbox_run.h"
 #include "listdb/sql.h"
 
 #include <optional>
@@ -24,7 +25,9 @@ struct MessageClassified {
 class ClassifyMessages {
 public:
     // The application's list must be open with its entry operations. Throws listdb::SqlError when
-    // the table of pending confirmations cannot be opened.
+    // the table of pending confirmations or the outbox cannot be opened. Outside a dry run,
+    // acknowledgements, confirmation e-mails and log lines commit with each message's request and go
+    // after the commit; what an earlier run left goes first.
     ClassifyMessages(Application &app, bool dryRun);
     // A dry run's changes are undone here.
     ~ClassifyMessages();
@@ -38,6 +41,7 @@ private:
     Application &app_;
     ClassifierParts parts_;
     std::optional<listdb::Transaction> dryRun_; // never committed
+    std::optional<OutboxRun> outbox_;           // none in a dry run
 };
 
 } // namespace orv::app

@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/classifier_parts.h"
+#include "app/outbox_run.h"
 #include "listdb/sql.h"
 
 namespace orv::app {
@@ -50,21 +51,22 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
         services.journal = &parts_->journal;
         services.forwarder = &parts_->forwarder;
         services.progress = &app_.progress;
-        // Acknowledgements of a batch's requests go once the batch is committed.
-        services.batchEnded = [this](bool committed) {
-            if (committed)
-                app_.acknowledgements.sendHeld();
-            else
-                app_.acknowledgements.dropHeld();
-        };
-        app_.acknowledgements.hold(true);
+        // Acknowledgements, confirmation e-mails and log lines of a batch's requests are written into
+        // the outbox in the batch's transaction and go once it is committed.
+        OutboxRun outbox(app_, false);
+        outbox.queue(parts_->classify.confirmations());
+        parts_->forwarder.setOutbox(&outbox.outbox());
         struct Release {
-            incoming::Acknowledgements &a;
-            ~Release() {
-                a.sendHeld(); // what was asked for outside a batch (the default-inbox pass)
-                a.hold(false);
-            }
-        } release{app_.acknowledgements};
+            incoming::PostingForwarder &f;
+            ~Release() { f.setOutbox(nullptr); }
+        } release{parts_->forwarder};
+        services.batchCommitting = [&outbox] { outbox.beforeCommit(); };
+        services.batchEnded = [&outbox](bool committed) {
+            if (committed)
+                outbox.afterCommit();
+            else
+                outbox.rolledBack();
+        };
         incoming::FolderScan pass(services);
         running_ = &pass;
         struct Done {
@@ -101,6 +103,7 @@ void add(incoming::ScanCounts &sum, const incoming::ScanCounts &c) {
     sum.forwarded += c.forwarded;
     sum.notForwarded += c.notForwarded;
     sum.skipped += c.skipped;
+    sum.alreadyDone += c.alreadyDone;
     sum.cancelled = sum.cancelled || c.cancelled;
 }
 } // namespace

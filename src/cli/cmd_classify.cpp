@@ -2,6 +2,7 @@
 // handled as a scan handles it; one line per file with the outcome and the addresses acted on.
 #include "app/classify_messages.h"
 #include "cli/commands.h"
+#include "core/stop_signals.h"
 
 #include <cstdio>
 #include <iostream>
@@ -33,8 +34,10 @@ const char *kUsage =
     "              request, each =off (turned off by its setting), =no, =yes (decided the\n"
     "              outcome) or =error (failed, logged in the debug log; the next rule is tried),\n"
     "              for example \"auto-reply=off,delivery-warning=no,web-form=off,bounce=yes\"\n\n"
+    "Acknowledgements and confirmation e-mails are sent once each file's request is committed\n"
+    "(see `orvantis outbox`); SIGTERM or Ctrl-C stops after the file in hand.\n\n"
     "Exit status: 0 when every file was read and handled, 1 when a file could not be read or\n"
-    "its handling failed (the reason on standard error).\n";
+    "its handling failed (the reason on standard error), or a signal stopped the run.\n";
 
 // A field of the output with its control characters escaped: a tab or line break in a decoded
 // subject or address must not break the line or its columns.
@@ -75,16 +78,19 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!ctx.open())
         return ExitFailed;
     int exit = ExitOk;
+    core::StopOnSignals stopOnSignals; // SIGTERM or Ctrl-C: stop between files
     {
         std::optional<app::ClassifyMessages> run;
         try {
             run.emplace(ctx.app, dry);
         } catch (const std::exception &e) {
-            std::cerr << "orvantis classify: the table of pending confirmations cannot be opened: "
+            std::cerr << "orvantis classify: the pending confirmations or the outbox cannot be opened: "
                       << e.what() << "\n";
             return ExitFailed;
         }
         for (const std::string &file : args.positional()) {
+            if (core::stopRequested())
+                break;
             const app::MessageClassified r = run->classifyFile(file);
             if (!r.error.empty()) {
                 std::cerr << "orvantis classify: " << file << ": " << r.error << "\n";
@@ -99,6 +105,10 @@ int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
                 std::cout << '\t' << printable(c.rule) << '\t' << c.explanation();
             std::cout << '\n';
         }
+    }
+    if (core::stopRequested()) {
+        std::cerr << "orvantis classify: stopped by signal " << core::stopSignal() << "\n";
+        exit = ExitFailed;
     }
     if (dry)
         return exit;

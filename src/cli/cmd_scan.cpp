@@ -2,6 +2,7 @@
 // scan command the desktop runs; prints the number of messages per outcome.
 #include "app/scan_command.h"
 #include "cli/commands.h"
+#include "core/stop_signals.h"
 #include "incoming/classify/classifier.h"
 
 #include <iostream>
@@ -29,11 +30,16 @@ const char *kUsage =
     "Prints one line per outcome: the outcome, a tab, the number of messages. Outcomes: auto-reply,\n"
     "delivery-warning, web-form, bounce, change, subscribe, unsubscribe, confirm-requested,\n"
     "confirmed, not-handled, forwarded, not-forwarded (refused or failed postings), skipped (taken\n"
-    "away by another mail program during the scan).\n\n"
+    "away by another mail program during the scan), already-done (acted on by an earlier scan that\n"
+    "ended before moving them: only given their after-process action now).\n\n"
+    "Acknowledgements, confirmation e-mails and the log lines of the requests are written with the\n"
+    "requests and sent after they are committed; what a scan that was killed left unsent is sent by\n"
+    "the next scan (see `orvantis outbox`). SIGTERM or Ctrl-C ends the scan after the message in\n"
+    "hand, once what was done is committed, sent and moved; a second one ends it at once.\n\n"
     "  --list-only       only the list pass, classifying every message (no posting is forwarded)\n"
     "  --postings-only   only the postings pass (list messages are left alone)\n\n"
     "Exit status: 0 when the passes ran, 1 when the store or a folder could not be used (the message\n"
-    "on standard error).\n";
+    "on standard error) or a signal stopped the scan.\n";
 } // namespace
 
 int scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
@@ -51,6 +57,7 @@ int scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         std::cerr << "orvantis scan: member postings are not forwarded (UserSending is off)\n";
         return ExitFailed;
     }
+    core::StopOnSignals stopOnSignals;
     app::ScanCommand scan(a);
     app::ScanResult r = scan.btngetoutlookClick(listOnly       ? app::ScanPasses::ListOnly
                                                 : postingsOnly ? app::ScanPasses::PostingsOnly
@@ -62,8 +69,12 @@ int scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         std::cout << name << '\t' << r.counts.outcomes[name] << '\n';
     }
     std::cout << "forwarded\t" << r.counts.forwarded << "\nnot-forwarded\t" << r.counts.notForwarded
-              << "\nskipped\t" << r.counts.skipped << '\n';
-    return ctx.close() && !r.failed ? ExitOk : ExitFailed;
+              << "\nskipped\t" << r.counts.skipped << "\nalready-done\t" << r.counts.alreadyDone << '\n';
+    const bool stopped = core::stopRequested();
+    if (stopped)
+        std::cerr << "orvantis scan: stopped by signal " << core::stopSignal()
+                  << "; the messages not reached are left for the next scan\n";
+    return ctx.close() && !r.failed && !stopped ? ExitOk : ExitFailed;
 }
 
 std::string scanUsage() {

@@ -43,6 +43,8 @@ const std::vector<Command> &allCommands() {
              maillogUsage},
             {"merge-groups", "put every entry in the group Default, one per address", Needs::ListWrite,
              mergeGroupsRun, mergeGroupsUsage},
+            {"outbox", "send the acknowledgements and log lines a killed run left", Needs::ListWrite,
+             outboxRun, outboxUsage},
             {"remove", "remove an address from the list", Needs::ListWrite, removeRun, removeUsage},
             {"reset-bounces", "set every bounce count to 0", Needs::ListWrite, resetBouncesRun,
              resetBouncesUsage},

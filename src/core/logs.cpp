@@ -10,6 +10,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,15 +48,62 @@ void Logs::AddToLog(const std::string &message) {
     if (!maintain_ || dbFolder_.empty())
         return;
     if (running_ && runFolder_ == dbFolder_) {
-        runLines_ += getdatetimestring(*clock_);
-        runLines_ += "  -  ";
-        appendOneLine(runLines_, message);
-        runLines_ += '\n';
+        std::string &lines = pendingFor(dbFolder_ + "log.txt");
+        lines += getdatetimestring(*clock_);
+        lines += "  -  ";
+        appendOneLine(lines, message);
+        lines += '\n';
         return;
     }
     appendLine(dbFolder_ + "log.txt", stamped(message));
 }
 
+void Logs::AddToLogAtOnce(const std::string &message) {
+    if (debug_)
+        AddToDebugLog("LOGGING: " + message);
+    if (maintain_ && !dbFolder_.empty())
+        appendLine(dbFolder_ + "log.txt", stamped(message));
+}
+
+std::string &Logs::pendingFor(const std::string &path) {
+    for (Block &b : pending_)
+        if (b.path == path)
+            return b.text;
+    return pending_.emplace_back(Block{path, {}}).text;
+}
+
+std::vector<Logs::Block> Logs::takeRunBlocks() {
+    std::vector<Block> out;
+    for (Block &b : pending_)
+        if (!b.text.empty())
+            out.push_back(std::move(b));
+    pending_.clear();
+    return out;
+}
+
+std::int64_t Logs::fileSize(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+void Logs::writeBlockOnce(const std::string &path, const std::string &text, std::int64_t from) {
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    bool present = false;
+    if (::fstat(fd, &st) == 0 && st.st_size >= from + static_cast<std::int64_t>(text.size()) && from >= 0) {
+        // Only what was appended since the block was made is read (another program may have added lines
+        // too); a block written before a crash is found there whole.
+        std::string tail(static_cast<size_t>(st.st_size - from), '\0');
+        ssize_t n = ::pread(fd, tail.data(), tail.size(), from);
+        present = n > 0 &&
+                  std::string_view(tail.data(), static_cast<size_t>(n)).find(text) != std::string_view::npos;
+    }
+    if (!present)
+        writeAll(fd, text);
+    ::close(fd);
+}
 void Logs::appendLine(const std::string &file, const std::string &line) {
     if (!running_) {
         AppendLine(file, line);
@@ -97,14 +145,15 @@ void Logs::beginRun() {
     endRun();
     running_ = true;
     runFolder_ = dbFolder_;
-    runFile_ = dbFolder_ + "log.txt";
 }
 
 void Logs::flushRun() {
-    if (!running_ || runLines_.empty())
+    if (!running_)
         return;
-    writeAll(runFd(runFile_), runLines_);
-    runLines_.clear();
+    for (Block &b : pending_)
+        if (!b.text.empty())
+            writeAll(runFd(b.path), b.text);
+    pending_.clear();
 }
 
 void Logs::endRun() {
@@ -119,7 +168,6 @@ void Logs::endRun() {
     lockedFolder_.clear();
     running_ = false;
     runFolder_.clear();
-    runFile_.clear();
 }
 
 Logs::~Logs() {
@@ -127,7 +175,10 @@ Logs::~Logs() {
 }
 
 std::string Logs::errorsListLine(ErrorKind kind, const std::string &address, const std::string &detail) {
-    const char *word = kind == ErrorKind::Add ? "ADD" : kind == ErrorKind::Remove ? "REMOVE" : "MODIFY";
+    const char *word = kind == ErrorKind::Add       ? "ADD"
+                       : kind == ErrorKind::Remove  ? "REMOVE"
+                       : kind == ErrorKind::Posting ? "POSTING"
+                                                    : "MODIFY";
     std::string line = std::string(word) + " " + address;
     if (!detail.empty())
         line += " " + detail;
@@ -153,8 +204,16 @@ void Logs::AddToErrorsList(ErrorKind kind, const std::string &address, const std
 }
 
 void Logs::AddToRecordFile(const std::string &address, bool bounced) {
-    if (!dbFolder_.empty())
-        appendLine(dbFolder_ + (bounced ? "Bounced.txt" : "Removed.txt"), oneLine(address));
+    if (dbFolder_.empty())
+        return;
+    const std::string file = dbFolder_ + (bounced ? "Bounced.txt" : "Removed.txt");
+    if (running_ && runFolder_ == dbFolder_) {
+        std::string &lines = pendingFor(file);
+        appendOneLine(lines, address);
+        lines += '\n';
+        return;
+    }
+    appendLine(file, oneLine(address));
 }
 
 namespace {

@@ -5,13 +5,15 @@
 
 #include "core/clock.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace orv::core {
 
-enum class ErrorKind { Add = 1, Remove = -1, Modify = 2 };
+// Posting: a member posting given up after its tries (not re-processed from the error list).
+enum class ErrorKind { Add = 1, Remove = -1, Modify = 2, Posting = 3 };
 
 class Logs {
 public:
@@ -30,6 +32,8 @@ public:
 
     void AddToDebugLog(const std::string &message);
     void AddToLog(const std::string &message);
+    // The same, written at once even during a run (the line of an e-mail just sent).
+    void AddToLogAtOnce(const std::string &message);
     void AddToErrorsList(ErrorKind kind, const std::string &address, const std::string &detail);
     // Appends the address to Bounced.txt or Removed.txt.
     void AddToRecordFile(const std::string &address, bool bounced);
@@ -42,14 +46,26 @@ public:
 
     static std::string errorsListLine(ErrorKind kind, const std::string &address, const std::string &detail);
 
-    // A run of many requests (an import, a scan pass) keeps log.txt open and collects its lines,
-    // written with flushRun (once per batch, before the batch commits, so the log never misses a
-    // committed request) in one append, so lines of two programs never interleave. The other files
-    // stay open for the run as well but get each line at once, as outside a run. endRun flushes and
-    // closes. A file deleted meanwhile (the log cleared) is created again.
+    // A run of many requests (an import, a scan pass) keeps the files open and collects the lines of
+    // log.txt, Removed.txt and Bounced.txt, written with flushRun in one append per file, so lines of
+    // two programs never interleave. Errors.txt gets each line at once, as outside a run. A caller
+    // that commits its requests in batches takes the collected lines (takeRunBlocks) into the same
+    // transaction and writes them after the commit (writeBlockOnce), so a batch rolled back and done
+    // again never repeats them. endRun flushes and closes. A file deleted meanwhile (the log cleared)
+    // is created again.
     void beginRun();
     void flushRun();
     void endRun();
+    struct Block {
+        std::string path, text; // whole lines, each ending with "\n"
+    };
+    std::vector<Block> takeRunBlocks();
+    void dropRunBlocks() { pending_.clear(); }
+    // Appends the block unless the file holds it already after offset `from` (the file's size when
+    // the block was made): a block written just before a crash is not written again.
+    static void writeBlockOnce(const std::string &path, const std::string &text, std::int64_t from);
+    // The size of a file, 0 when it is missing.
+    static std::int64_t fileSize(const std::string &path);
     bool inRun() const { return running_; }
     // A run for the life of the object.
     class RunScope {
@@ -85,7 +101,9 @@ private:
     const Clock *clock_ = &systemClock();
     bool running_ = false;
     std::vector<HeldFile> held_;
-    std::string runFolder_, runFile_, runLines_;
+    std::string runFolder_;
+    std::vector<Block> pending_; // the run's collected lines, one block per file
+    std::string &pendingFor(const std::string &path);
     int folderFd_ = -1; // runFolderFd's, of lockedFolder_
     std::string lockedFolder_;
     bool debug_ = false, maintain_ = false;

@@ -140,7 +140,8 @@ const char *kLoadOrder[] = {"MailingListFolder",
                             "SMTPCAFile",
                             "SendmailCommand",
                             "TrustedAuthServId",
-                            "AddressBookFile"};
+                            "AddressBookFile",
+                            "ForwardTries"};
 
 bool fileExists(const std::string &path) {
     struct stat st {};

@@ -186,6 +186,8 @@ public:
     bool MustBelongToGroup = true;
     bool CheckUser = false;
     bool SigOnForward = false;
+    // Scans that try to forward a posting whose e-mails failed before it is left with an Errors.txt line.
+    int ForwardTries = 5;
     // With CheckUser: the authserv-id of the operator's receiving server, whose Authentication-Results
     // header must vouch for a posting's From address; empty = the From address is taken as it stands.
     std::string TrustedAuthServId;

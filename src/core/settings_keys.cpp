@@ -240,6 +240,7 @@ std::vector<SettingKey> buildTable() {
         B(S, MustBelongToGroup, 0),
         B(S, CheckUser, 0),
         B(S, SigOnForward, 0),
+        I(S, ForwardTries, 1, 1000),
         T(S, TrustedAuthServId),
         T(S, AddressBookFile),
         // Sending.

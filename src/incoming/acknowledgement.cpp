@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "listdb/sql.h"
 #include "outgoing/mail/mail_send.h"
 
 namespace orv::incoming {
@@ -42,30 +43,40 @@ void Acknowledgements::SendAcknowledgement(const std::string &address, const std
         logs_.debug("SendAcknowledgement", "not sent to the mail-system address " + address);
         return;
     }
-    if (holding_) {
-        held_.push_back({address, result, subscribe});
-        return;
-    }
-    send(address, result, subscribe);
-}
-
-void Acknowledgements::sendHeld() {
-    std::vector<Held> due;
-    due.swap(held_);
-    for (const Held &h : due)
-        send(h.address, h.result, h.subscribe);
-}
-
-void Acknowledgements::send(const std::string &address, const std::string &result, bool subscribe) {
     try {
-        const std::string &subject = subscribe ? settings_.AckSubject : settings_.UnAckSubject;
-        std::string body = AcknowledgementBody(subscribe ? settings_.SubAck : settings_.UnSubAck, result);
-        bool sent = mailSend_().SendEmail(false, {address}, {}, {}, subject, body, "", false, {}, false,
-                                          settings_.AltSendMethod, true, outgoing::MailKind::Acknowledgement);
-        logs_.AddToLog(sent ? "Successful send of Acknowledgement e-mail to " + address
-                            : "Error sending Acknowledgement e-mail to " + address);
+        OutboxMail mail = mailFor(address, result, subscribe);
+        if (outbox_) {
+            outbox_->add(mail); // an error here fails the request, so it is never done unacknowledged
+            return;
+        }
+        logs_.AddToLog(deliver(mail) ? mail.sentLine : mail.failedLine);
+    } catch (const listdb::SqlError &) {
+        throw; // the request and its acknowledgement stand or fall together
     } catch (const std::exception &e) {
         logs_.debug("SendAcknowledgement", std::string("absorbed: ") + e.what());
+    }
+}
+
+OutboxMail Acknowledgements::mailFor(const std::string &address, const std::string &result,
+                                     bool subscribe) const {
+    OutboxMail m;
+    m.kind = OutboxKind::Acknowledgement;
+    m.to = address;
+    m.subject = subscribe ? settings_.AckSubject : settings_.UnAckSubject;
+    m.body = AcknowledgementBody(subscribe ? settings_.SubAck : settings_.UnSubAck, result);
+    m.method = settings_.AltSendMethod;
+    m.sentLine = "Successful send of Acknowledgement e-mail to " + address;
+    m.failedLine = "Error sending Acknowledgement e-mail to " + address;
+    return m;
+}
+
+bool Acknowledgements::deliver(const OutboxMail &m) {
+    try {
+        return mailSend_().SendEmail(false, {m.to}, {}, {}, m.subject, m.body, "", false, {}, false, m.method,
+                                     true, outgoing::MailKind::Acknowledgement);
+    } catch (const std::exception &e) {
+        logs_.debug("SendAcknowledgement", std::string("not sent: ") + e.what());
+        return false;
     }
 }
 

@@ -2,6 +2,7 @@
 // removed it, built from the subscribe or unsubscribe template and sent with AltSendMethod.
 #pragma once
 
+#include "incoming/outbox/outbox.h"
 #include "listdb/entry_operations.h"
 
 #include <functional>
@@ -34,24 +35,19 @@ public:
         return [this](const std::string &a, const std::string &r, bool s) { SendAcknowledgement(a, r, s); };
     }
 
-    // Holding: acknowledgements asked for meanwhile wait until the work that asked for them is
-    // committed (sendHeld) or rolled back (dropHeld), so a request redone after a crash is never
-    // acknowledged twice.
-    void hold(bool on) { holding_ = on; }
-    void sendHeld();
-    void dropHeld() { held_.clear(); }
+    // While an outbox is set (a scan or a classification), an acknowledgement is written into it, in
+    // the transaction of the request that asked for it, and sent after the commit by the outbox's
+    // flush (deliver); null: sent at once.
+    void queueIn(Outbox *outbox) { outbox_ = outbox; }
+    // Sends one acknowledgement the outbox kept; true when the transport took it.
+    bool deliver(const OutboxMail &mail);
 
 private:
-    struct Held {
-        std::string address, result;
-        bool subscribe;
-    };
-    void send(const std::string &address, const std::string &result, bool subscribe);
+    OutboxMail mailFor(const std::string &address, const std::string &result, bool subscribe) const;
     core::Settings &settings_;
     core::Logs &logs_;
     std::function<outgoing::TdmMailSend &()> mailSend_;
-    bool holding_ = false;
-    std::vector<Held> held_;
+    Outbox *outbox_ = nullptr;
 };
 
 // The body of an acknowledgement: the template's lines joined by line breaks, every "%RESULT%" (exact

@@ -147,6 +147,8 @@ int ErrorList::ReprocessErroneousEntry(int position, bool ignoreAllRules) {
             lines.erase(it);
     };
 
+    if (core::sameText(word(0), "POSTING")) // a member posting left after its tries: nothing to re-process
+        return position;
     if (core::sameText(word(0), "MODIFY")) {
         if (ops_.PromptToModifyAddress(word(1), word(2), true))
             removeLine();

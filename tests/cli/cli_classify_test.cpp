@@ -110,7 +110,9 @@ TEST_F(CliClassify, UnreadableFilesFailTheRunButNotTheOthers) {
     EXPECT_EQ(run({"classify"}).exitCode, 2);
 }
 
-TEST_F(CliClassify, AConfirmationThatCannotBeSentLeavesTheRequest) {
+// A confirmation e-mail that cannot be sent now waits in the outbox (logged once): the request waits
+// for its confirmation, and `outbox flush` (or the next run) sends it once the server answers.
+TEST_F(CliClassify, AConfirmationThatCannotBeSentWaitsInTheOutbox) {
     ASSERT_EQ(run({"config", "set", "ConfirmRequests", "1"}).exitCode, 0);
     for (auto kv :
          std::vector<std::pair<std::string, std::string>>{{"SMTPEmail", "list@list.example"},
@@ -122,10 +124,32 @@ TEST_F(CliClassify, AConfirmationThatCannotBeSentLeavesTheRequest) {
     auto dry = run({"classify", "--dry-run", other});
     EXPECT_EQ(dry.out, other + "\tconfirm-requested\told@example.com\n");
     auto r = run({"classify", other});
-    EXPECT_EQ(r.out, other + "\tnot-handled\t\n");
+    EXPECT_EQ(r.out, other + "\tconfirm-requested\told@example.com\n");
     EXPECT_EQ(items(), std::vector<std::string>{"old@example.com"});
-    EXPECT_NE(home.read("DB/log.txt").find("Error sending Confirmation e-mail to old@example.com"),
-              std::string::npos);
+    auto count = [&](const std::string &text) {
+        std::string log = home.read("DB/log.txt");
+        int n = 0;
+        for (size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Error sending Confirmation e-mail to old@example.com"), 1);
+    r = run({"outbox", "flush"}); // still nobody there: tried, not logged again
+    EXPECT_EQ(r.out, "sent\t0\nfailed\t1\n");
+    EXPECT_EQ(count("Error sending Confirmation e-mail to old@example.com"), 1);
+
+    SmtpSink sink;
+    ASSERT_EQ(run({"config", "set", "SMTPPort", std::to_string(sink.port())}).exitCode, 0);
+    r = run({"outbox", "flush"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "sent\t1\nfailed\t0\n");
+    ASSERT_TRUE(sink.waitForMessages(1));
+    EXPECT_EQ(sink.messages()[0].rcptTo, std::vector<std::string>{"old@example.com"});
+    EXPECT_EQ(count("Confirmation e-mail sent to old@example.com"), 1);
+    EXPECT_EQ(run({"outbox", "flush"}).out, "sent\t0\nfailed\t0\n");
+    EXPECT_EQ(sink.messageCount(), 1u);
+    EXPECT_EQ(run({"outbox", "flush", "extra"}).exitCode, 2);
+    EXPECT_EQ(run({"outbox", "send"}).exitCode, 2);
 }
 
 // The whole round: a request naming someone else, its confirmation e-mail, the reply carrying it out

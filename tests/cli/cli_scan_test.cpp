@@ -65,7 +65,7 @@ TEST_F(CliScan, HandlesTheListFolderAndCountsOutcomes) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "auto-reply\t0\ndelivery-warning\t0\nweb-form\t0\nbounce\t0\nchange\t0\nsubscribe\t2\n"
                      "unsubscribe\t0\nconfirm-requested\t0\nconfirmed\t0\nnot-handled\t1\nforwarded\t0\n"
-                     "not-forwarded\t0\nskipped\t0\n");
+                     "not-forwarded\t0\nskipped\t0\nalready-done\t0\n");
     CliResult list = run({"list"});
     EXPECT_NE(list.out.find("ann@example.com"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("bob@example.com"), std::string::npos) << list.out;

@@ -1,6 +1,7 @@
 // Log files: switches, line formats stamped by the application's clock, the errors-viewer hook,
 // record files.
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/logs.h"
 #include "support/temp_dir.h"
 
@@ -90,14 +91,15 @@ TEST(Logs, ARunHoldsTheFilesOpenAndWritesTheChangeLogAtEachFlush) {
     logs.AddToLog("ADD a@b.com default");
     logs.AddToErrorsList(core::ErrorKind::Add, "bad@", "");
     logs.AddToRecordFile("gone@b.com", false);
-    // The change log waits for the flush before the commit; the others get their line at once, so a
-    // crash loses none of them.
+    // The change log and the record files wait for the flush (or are taken into the batch's
+    // transaction); the error list gets its line at once.
     EXPECT_FALSE(dir.exists("log.txt"));
+    EXPECT_FALSE(dir.exists("Removed.txt"));
     EXPECT_EQ(dir.lines("Errors.txt"), std::vector<std::string>{"ADD bad@"});
-    EXPECT_EQ(dir.lines("Removed.txt"), std::vector<std::string>{"gone@b.com"});
     ASSERT_EQ(dir.lines("Debuglog.txt").size(), 1u);
     logs.flushRun();
     ASSERT_EQ(dir.lines("log.txt").size(), 1u);
+    EXPECT_EQ(dir.lines("Removed.txt"), std::vector<std::string>{"gone@b.com"});
 
     // Files deleted while the run holds them (the log cleared meanwhile) are made again.
     std::remove(dir.file("log.txt").c_str());
@@ -116,4 +118,38 @@ TEST(Logs, ARunHoldsTheFilesOpenAndWritesTheChangeLogAtEachFlush) {
     logs.AddToLog("ADD e@f.com default");
     EXPECT_EQ(dir.lines("log.txt").size(), 3u);
     EXPECT_EQ(dir.lines("Debuglog.txt").size(), 4u) << "every LOGGING line, in and out of the run";
+}
+
+// A batch's lines taken out of the run are written after its commit; written again after a crash
+// (the same block, the same offset) they are not repeated, also when another program appended a
+// line in between; a file cleared since gets them again.
+TEST(Logs, RunBlocksAreWrittenOnceEvenWhenWrittenAgain) {
+    test::TempDir dir;
+    core::Logs logs;
+    logs.setDatabaseFolder(dir.path());
+    logs.setMaintainLog(true);
+    dir.write("log.txt", "old line\n");
+    logs.beginRun();
+    logs.AddToLog("ADD a@b.com default");
+    logs.AddToRecordFile("gone@b.com", true);
+    std::vector<core::Logs::Block> blocks = logs.takeRunBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_TRUE(logs.takeRunBlocks().empty());
+    logs.endRun();
+    EXPECT_EQ(dir.lines("log.txt").size(), 1u); // taken: endRun does not write them
+    std::vector<std::int64_t> from;
+    for (const auto &b : blocks)
+        from.push_back(core::Logs::fileSize(b.path));
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < blocks.size(); ++i)
+            core::Logs::writeBlockOnce(blocks[i].path, blocks[i].text, from[i]);
+        if (round == 0)
+            core::AppendLine(dir.file("log.txt"), "another program's line");
+    }
+    ASSERT_EQ(dir.lines("log.txt").size(), 3u);
+    EXPECT_EQ(dir.lines("log.txt")[1].substr(24), "ADD a@b.com default");
+    EXPECT_EQ(dir.lines("Bounced.txt"), std::vector<std::string>{"gone@b.com"});
+    std::remove(dir.file("Bounced.txt").c_str());
+    core::Logs::writeBlockOnce(blocks[1].path, blocks[1].text, from[1]);
+    EXPECT_EQ(dir.lines("Bounced.txt"), std::vector<std::string>{"gone@b.com"});
 }

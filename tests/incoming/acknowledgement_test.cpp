@@ -5,6 +5,9 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "incoming/acknowledgement.h"
+#include "incoming/outbox/outbox.h"
+#include "listdb/database.h"
+#include "listdb/sql.h"
 #include "outgoing/mail/mail_send.h"
 #include "support/mime_reader.h"
 #include "support/scripted_operator.h"
@@ -165,22 +168,45 @@ TEST_F(AckFixture, OverSmtpItGoesWithTheNullSender) {
     EXPECT_EQ(sink.connections(), 1);
 }
 
-// While held (a scan's batch not yet committed), acknowledgements wait: sent once the batch stands,
-// dropped when it is rolled back, so a request redone after a crash is acknowledged once.
-TEST_F(AckFixture, HeldUntilCommittedDroppedOnRollBack) {
-    acks.hold(true);
-    acks.SendAcknowledgement("ann@example.com", "added", true);
-    EXPECT_TRUE(sent().empty());
-    acks.dropHeld();
-    acks.sendHeld();
-    EXPECT_TRUE(sent().empty());
-    acks.SendAcknowledgement("bob@example.com", "added", true);
-    acks.sendHeld();
+// With an outbox (a scan's batch, a classification), an acknowledgement is written in the request's
+// transaction: gone with a roll-back, sent once after the commit with its log line, and an outbox
+// left by a killed run is sent by the next flush, never twice.
+TEST_F(AckFixture, ThroughTheOutboxOnlyWhatWasCommittedAndOnce) {
+    listdb::Connection db(dir.file("main.db"), true);
+    incoming::Outbox outbox(db, dir.path(), [] { return std::int64_t{1'800'000'000}; });
+    auto flush = [&] {
+        return outbox.flush(logs, [&](const incoming::OutboxMail &m) { return acks.deliver(m); }).sent;
+    };
+    acks.queueIn(&outbox);
+    {
+        listdb::Transaction t(db);
+        acks.SendAcknowledgement("ann@example.com", "added", true);
+    } // rolled back
+    EXPECT_EQ(flush(), 0);
+    {
+        listdb::Transaction t(db);
+        acks.SendAcknowledgement("bob@example.com", "added", true);
+        t.commit();
+    }
+    EXPECT_TRUE(sent().empty()); // not before the flush
+    EXPECT_EQ(outbox.waiting(), 1);
+    EXPECT_EQ(flush(), 1);
+    EXPECT_EQ(flush(), 0);
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_NE(sent()[0].find("bob@example.com"), std::string::npos);
-    acks.sendHeld();
-    EXPECT_EQ(sent().size(), 1u);
-    acks.hold(false);
+    EXPECT_EQ(outbox.waiting(), 0);
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_NE(logLines()[0].find("Successful send of Acknowledgement e-mail to bob@example.com"),
+              std::string::npos);
+    // A refused send is logged and not tried again.
+    settings.SendmailCommand = dir.file("missing-sendmail");
     acks.SendAcknowledgement("cy@example.com", "added", true);
-    EXPECT_EQ(sent().size(), 2u);
+    EXPECT_EQ(flush(), 0);
+    EXPECT_EQ(outbox.waiting(), 0);
+    EXPECT_NE(logLines().back().find("Error sending Acknowledgement e-mail to cy@example.com"),
+              std::string::npos);
+    acks.queueIn(nullptr);
+    settings.SendmailCommand = dir.file("fake-sendmail");
+    acks.SendAcknowledgement("dee@example.com", "added", true);
+    EXPECT_EQ(sent().size(), 2u); // at once again
 }

@@ -201,7 +201,8 @@ TEST_F(FolderScanTest, AMessageActedOnButNotAfterProcessedOnlyGetsItsAction) {
     dying.dead = false;
     incoming::ScanCounts c = pass(dying);
     EXPECT_TRUE(c.completed);
-    EXPECT_EQ(c.outcomes["subscribe"], 2);
+    EXPECT_EQ(c.outcomes["subscribe"], 0); // done before: not counted as handled again
+    EXPECT_EQ(c.alreadyDone, 2);
     EXPECT_EQ(count("Lists"), 0u);
     EXPECT_EQ(items(), (std::vector<std::string>{"second@example.com", "first@example.com"}));
     // The first pass carried out both requests (one batch) before it died moving the first message;
@@ -268,4 +269,41 @@ TEST_F(FolderScanTest, StatisticsOfABatchCommitWithItsEntries) {
         ASSERT_TRUE(day());
         EXPECT_EQ(day()->Subscribes, c.subscribes + 1);
     }
+}
+
+// Two different messages with one Message-ID (a form mailer's fixed ID) are two messages: both
+// requests are carried out. A record of a journal that knew messages by their Message-ID alone still
+// makes its message only get its after-process action, counted as already done, not as handled.
+TEST_F(FolderScanTest, OneMessageIdTwoMessagesAndOldJournalRecords) {
+    incoming::ScanJournal journal(db.handle(), dir.path(), 1'800'000'000);
+    auto pass = [&] {
+        incoming::ScanServices services{settings, logs, op, core::systemClock(), *store, *classifier};
+        services.journal = &journal;
+        return incoming::FolderScan(services).OpenBtnClick(true);
+    };
+    for (int n : {1, 2})
+        dir.write("Mail/.Lists/new/" + std::to_string(1700000000 + n) + ".M1P1.host",
+                  "From: form" + std::to_string(n) +
+                      "@example.com\r\nTo: list@example.org\r\nSubject: subscribe\r\nMessage-ID: "
+                      "<fixed@forms.example>\r\n\r\nplease\r\n");
+    incoming::ScanCounts c = pass();
+    EXPECT_EQ(c.outcomes["subscribe"], 2);
+    EXPECT_EQ(c.alreadyDone, 0);
+    EXPECT_EQ(items(), (std::vector<std::string>{"form2@example.com", "form1@example.com"}));
+
+    listdb::Statement old(db.handle(),
+                          "INSERT INTO mailscan.mailscan VALUES ('id:old@forms.example', 5, ?1)");
+    old.bind(1, std::int64_t{1'800'000'000});
+    old.run();
+    incoming::ScanJournal reopened(db.handle(), dir.path(), 1'800'000'000);
+    dir.write("Mail/.Lists/new/1700000003.M1P1.host",
+              "From: late@example.com\r\nTo: list@example.org\r\nSubject: "
+              "subscribe\r\nMessage-ID: <old@forms.example>\r\n\r\nplease\r\n");
+    incoming::ScanServices services{settings, logs, op, core::systemClock(), *store, *classifier};
+    services.journal = &reopened;
+    c = incoming::FolderScan(services).OpenBtnClick(true);
+    EXPECT_EQ(c.outcomes["subscribe"], 0);
+    EXPECT_EQ(c.alreadyDone, 1);
+    EXPECT_EQ(count("Lists"), 0u);
+    EXPECT_EQ(items(), (std::vector<std::string>{"form2@example.com", "form1@example.com"}));
 }

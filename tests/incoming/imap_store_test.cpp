@@ -441,7 +441,7 @@ TEST(ImapStore, IdsOfAFolderMadeAgainAreNotActedOn) {
     EXPECT_EQ(store.items("Done").size(), 1u);
 }
 
-// The scan journal knows messages by Message-ID (else a digest of the bytes), never by UID: after the
+// The scan journal knows messages by Message-ID and digest of the bytes, never by UID: after the
 // folder is made again, a message acted on before is only after-processed, and a new message that
 // got its old UID is carried out.
 TEST_F(ImapScan, TheJournalDoesNotTrustUidsAcrossAFolderMadeAgain) {
@@ -469,7 +469,9 @@ TEST_F(ImapScan, TheJournalDoesNotTrustUidsAcrossAFolderMadeAgain) {
     auto listed = ImapStore(accountOf(imap)).items("Lists");
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].id, firstUid);
-    EXPECT_EQ(pass().outcomes["subscribe"], 2);
+    incoming::ScanCounts again = pass();
+    EXPECT_EQ(again.outcomes["subscribe"], 1); // the new request; the first is only marked
+    EXPECT_EQ(again.alreadyDone, 1);
     EXPECT_EQ(items(), (std::vector<std::string>{"first@example.com", "second@example.com"}));
     int recovered = 0;
     for (const std::string &l : fileLines("Debuglog.txt"))

@@ -494,7 +494,9 @@ TEST_F(PostingScanFixture, AForwardedPostingIsNeverForwardedTwice) {
     EXPECT_EQ(scan(false, true).forwarded, 1);
     // As if the program died after the forwarding, before the move: the message is there again.
     deliver("Posts", 1, "[news] once", "ann@example.com");
-    EXPECT_EQ(scan(false, true).forwarded, 1);
+    incoming::ScanCounts again = scan(false, true);
+    EXPECT_EQ(again.forwarded, 0);
+    EXPECT_EQ(again.alreadyDone, 1);
     EXPECT_EQ(sink->messageCount(), 1u);
     EXPECT_TRUE(store->items("Posts").empty());
     EXPECT_EQ(store->items("Done").size(), 2u);
@@ -506,4 +508,45 @@ TEST_F(PostingScanFixture, AForwardedPostingIsNeverForwardedTwice) {
     settings.SMTPPort = sink->port();
     EXPECT_EQ(scan(false, true).forwarded, 1);
     EXPECT_EQ(sink->messageCount(), 2u);
+}
+
+// A forwarding that fails part-way: the recipients who have the posting are recorded, so the next
+// scan sends only to the others (each member gets one copy); a posting that keeps failing is left
+// after ForwardTries scans with an Errors.txt line and is not tried again.
+TEST_F(PostingScanFixture, ARetrySendsOnlyToWhoLacksThePostingAndGivesUpAfterItsTries) {
+    incoming::Outbox outbox(db.handle(), dir.path(), [] { return std::int64_t{1'800'000'000}; });
+    forwarder->setOutbox(&outbox);
+    settings.MessageRecipientCount = 1; // one e-mail per member: the third one is refused
+    members("news", 4, "n");
+    SinkOptions refusing;
+    refusing.refuse = {"n1002@example.net"};
+    SmtpSink first(refusing);
+    settings.SMTPPort = first.port();
+    deliver("Posts", 1, "[news] part-way", "ann@example.com");
+    EXPECT_EQ(scan(false, true).notForwarded, 1);
+    settings.SMTPPort = sink->port();
+    EXPECT_EQ(scan(false, true).forwarded, 1);
+    std::multiset<std::string> got;
+    for (const SmtpSink *s : {&first, sink.get()})
+        for (const auto &m : s->messages())
+            for (const auto &r : m.rcptTo)
+                got.insert(r);
+    EXPECT_EQ(got, (std::multiset<std::string>{"n1000@example.net", "n1001@example.net", "n1002@example.net",
+                                               "n1003@example.net"}));
+    EXPECT_TRUE(store->items("Posts").empty());
+
+    settings.ForwardTries = 3;
+    settings.SMTPPort = first.port();
+    deliver("Posts", 2, "[news] never", "bob@example.com");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scan(false, true).notForwarded, 1);
+    const size_t sent = first.messageCount();
+    EXPECT_EQ(scan(false, true).notForwarded, 1); // left: not tried again
+    EXPECT_EQ(first.messageCount(), sent);
+    EXPECT_EQ(store->items("Posts").size(), 1u);
+    const std::vector<std::string> errors = dir.lines("Errors.txt");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "POSTING bob@example.com '[news] never' to the mailing list category, news: not forwarded to 2 "
+              "of 4 recipients after 3 tries");
 }

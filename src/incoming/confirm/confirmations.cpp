@@ -57,6 +57,15 @@ bool Confirmations::request(PendingRequest r) {
     body = core::ReplaceText(body, "%TOKEN%", r.token);
     note.body = core::ReplaceText(body, "%REQUEST%", describe(r));
     note.method = settings_.AltSendMethod;
+    const std::string sentLine = "Confirmation e-mail sent to " + to + " for the request: " + describe(r);
+    const std::string failedLine = "Error sending Confirmation e-mail to " + to;
+    if (outbox_) {
+        // A confirmation that cannot be sent now is tried again by later runs while its token works.
+        const std::int64_t days = settings_.ConfirmExpiryDays > 0 ? settings_.ConfirmExpiryDays : 7;
+        outbox_->add({OutboxKind::Confirmation, note.to, note.from, note.replyTo, note.subject, note.body,
+                      note.method, sentLine, failedLine, r.created + days * 86400});
+        return true;
+    }
 
     bool sent = false;
     try {
@@ -66,10 +75,10 @@ bool Confirmations::request(PendingRequest r) {
     }
     if (!sent) {
         pending_.take(r.token); // a token nobody received can never be used
-        logs_.AddToLog("Error sending Confirmation e-mail to " + to);
+        logs_.AddToLog(failedLine);
         return false;
     }
-    logs_.AddToLog("Confirmation e-mail sent to " + to + " for the request: " + describe(r));
+    logs_.AddToLog(sentLine);
     return true;
 }
 

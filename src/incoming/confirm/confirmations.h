@@ -4,6 +4,7 @@
 #pragma once
 
 #include "incoming/confirm/pending_requests.h"
+#include "incoming/outbox/outbox.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@ struct OutgoingNote {
     std::string to, from, replyTo, subject, body;
     int method = -1;
 };
+inline OutgoingNote noteOf(const OutboxMail &m) {
+    return {m.to, m.from, m.replyTo, m.subject, m.body, m.method};
+}
 // Sends one e-mail; true when the transport took it.
 using NoteSender = std::function<bool(const OutgoingNote &)>;
 
@@ -37,8 +41,10 @@ public:
     bool needed(const std::string &address, const std::string &sender, bool webForm) const;
 
     // Stores the request under a fresh token and mails the token to the address it would change.
-    // False, with nothing kept, when the e-mail could not be sent (the error is logged).
+    // False, with nothing kept, when the e-mail could not be sent (the error is logged). With an
+    // outbox the e-mail is written into it in the request's transaction and sent after the commit.
     bool request(PendingRequest request);
+    void queueIn(Outbox *outbox) { outbox_ = outbox; }
 
     // The token that follows the word "confirm" in the first four lines (32 hexadecimal digits, any
     // letter case), in lower case; empty when none.
@@ -58,6 +64,7 @@ private:
     PendingRequests &pending_;
     NoteSender send_;
     std::function<std::int64_t()> now_;
+    Outbox *outbox_ = nullptr;
 };
 
 } // namespace orv::incoming

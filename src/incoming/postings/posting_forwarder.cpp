@@ -14,6 +14,7 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <set>
 
 namespace orv::incoming {
 
@@ -134,9 +135,15 @@ bool PostingForwarder::defaultToLoops() const {
     });
 }
 
-bool PostingForwarder::forwardmailmessage(const CurrentMessage &m,
-                                          const std::vector<std::string> &lbxAttach) {
+bool PostingForwarder::forwardmailmessage(const CurrentMessage &m, const std::vector<std::string> &lbxAttach,
+                                          const std::string &key) {
     const std::string head = "Message of subject, " + m.edtsubject + ", from " + m.edtsender;
+    Outbox *outbox = key.empty() ? nullptr : s_.outbox;
+    const int maxTries = std::max(1, s_.settings.ForwardTries);
+    if (outbox && outbox->tries(key) >= maxTries) {
+        s_.logs.debug("forwardmailmessage", "left after its tries: " + key);
+        return false;
+    }
     std::string group;
     if (!GetRecipientGroup(m, group)) {
         s_.logs.AddToLog(head + " was not forwarded because the group was not valid!");
@@ -150,6 +157,7 @@ bool PostingForwarder::forwardmailmessage(const CurrentMessage &m,
                          " (DefaultToAddress) because that is the list's own address: the copy would come "
                          "back and be forwarded again");
     bool result = true;
+    size_t total = 0;
     try {
         if (s_.settings.CheckUser) {
             std::string sender = postingSender(m);
@@ -159,33 +167,64 @@ bool PostingForwarder::forwardmailmessage(const CurrentMessage &m,
             }
         }
         s_.cache.LoadCacheEntries(group);
-        const int count = static_cast<int>(s_.cache.lbcache.size());
-        if (count == 0)
+        if (s_.cache.lbcache.empty())
             return false;
-        if (s_.settings.MessageRecipientCount == 1 && s_.settings.AltSendMethod != outgoing::MethodServer) {
-            for (int i = 0; i < count && result; ++i)
-                result = Doforwardmailmessage(i) != -1;
-        } else {
-            for (int next = 0; next < count && result;) {
-                next = Doforwardmailmessage(next);
-                result = next != -1;
-            }
-        }
+        total = s_.cache.lbcache.size();
+        targets_.clear();
+        const std::set<std::string> have = outbox ? outbox->recipientsHaving(key) : std::set<std::string>();
+        for (const std::string &r : s_.cache.lbcache)
+            if (!have.count(core::lowerAscii(r)))
+                targets_.push_back(r);
+        result = sendAll(outbox ? key : std::string());
     } catch (const std::exception &e) {
         s_.logs.debug("forwardmailmessage", std::string("error: ") + e.what());
         result = false;
     }
-    s_.logs.AddToLog(
-        std::string(result ? "Successfully forwarded " : "ERROR encountered forwarding ") + "mail from " +
-        m.edtsender + " with the subject, '" + m.edtsubject + "' to " +
-        (group.empty() ? std::string("the entire mailing list") : "the mailing list category, " + group));
+    const std::string to =
+        group.empty() ? std::string("the entire mailing list") : "the mailing list category, " + group;
+    s_.logs.AddToLog(std::string(result ? "Successfully forwarded " : "ERROR encountered forwarding ") +
+                     "mail from " + m.edtsender + " with the subject, '" + m.edtsubject + "' to " + to);
+    if (outbox) {
+        try {
+            if (result) {
+                outbox->forget(key);
+            } else if (int tries = outbox->addTry(key); tries >= maxTries) {
+                const size_t left = total - std::min(total, outbox->recipientsHaving(key).size());
+                s_.logs.AddToLog(head + " was left after " + std::to_string(tries) +
+                                 " failed tries to forward it");
+                s_.logs.AddToErrorsList(core::ErrorKind::Posting, m.edtsender,
+                                        "'" + m.edtsubject + "' to " + to + ": not forwarded to " +
+                                            std::to_string(left) + " of " + std::to_string(total) +
+                                            " recipients after " + std::to_string(tries) + " tries");
+            }
+        } catch (const std::exception &e) {
+            s_.logs.debug("forwardmailmessage", std::string("tries not recorded: ") + e.what());
+        }
+    }
     return result;
+}
+
+bool PostingForwarder::sendAll(const std::string &key) {
+    const int count = static_cast<int>(targets_.size());
+    const bool onePerRecipient =
+        s_.settings.MessageRecipientCount == 1 && s_.settings.AltSendMethod != outgoing::MethodServer;
+    for (int start = 0; start < count;) {
+        const int next = Doforwardmailmessage(start);
+        if (next == -1)
+            return false;
+        const int end = onePerRecipient ? start + 1 : next;
+        if (!key.empty()) // recorded at once: a kill after this e-mail never sends it again
+            s_.outbox->recordHaving(
+                key, std::vector<std::string>(targets_.begin() + start, targets_.begin() + end));
+        start = end;
+    }
+    return true;
 }
 
 int PostingForwarder::Doforwardmailmessage(int start) {
     const CurrentMessage &m = *m_;
     const core::Settings &set = s_.settings;
-    const std::vector<std::string> &cache = s_.cache.lbcache;
+    const std::vector<std::string> &cache = targets_;
     std::vector<std::string> to, bcc;
     int result = start;
     try {

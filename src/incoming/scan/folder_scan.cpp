@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/settings.h"
+#include "core/stop_signals.h"
 #include "incoming/postings/posting_attachments.h"
 #include "incoming/store/folder_paths.h"
 #include "incoming/store/read_ahead.h"
@@ -70,13 +71,13 @@ CurrentMessage FolderScan::currentOf(const std::string &bytes, std::string &key,
 bool FolderScan::forwardPosting(CurrentMessage &m, const std::string &key, ScanCounts &counts) {
     if (s_.journal && s_.journal->forwarded(key)) {
         s_.logs.debug("ProcessOLE", "Already forwarded: " + key);
-        ++counts.forwarded;
+        ++counts.alreadyDone;
         return true;
     }
     bool sent = false;
     try {
         PostingAttachments attachments(m.message.get()); // removed when the forwarding ends
-        sent = s_.forwarder->forwardmailmessage(m, attachments.paths());
+        sent = s_.forwarder->forwardmailmessage(m, attachments.paths(), key);
     } catch (const std::runtime_error &e) {
         s_.logs.debug("ProcessOLE", std::string("Attachments not saved: ") + e.what());
     }
@@ -84,31 +85,56 @@ bool FolderScan::forwardPosting(CurrentMessage &m, const std::string &key, ScanC
         ++counts.notForwarded;
         return false;
     }
-    if (s_.journal)
+    if (s_.journal) {
+        s_.journal->begin(); // committed by the caller before the after-process action
         s_.journal->recordForwarded(key);
+    }
     ++counts.forwarded;
     s_.logs.debug("ProcessOLE", "Message Forwarded");
     return true;
 }
 
+bool FolderScan::isPosting(const CurrentMessage &m, bool scanUserEmails) const {
+    return scanUserEmails && s_.forwarder && !s_.forwarder->forwardingDisabled() &&
+           s_.forwarder->IsUserEmail(m);
+}
+
 bool FolderScan::handle(CurrentMessage &m, const std::string &key, bool scanListChanges, bool scanUserEmails,
                         ScanCounts &counts) {
-    if (scanUserEmails && s_.forwarder && !s_.forwarder->forwardingDisabled() && s_.forwarder->IsUserEmail(m))
+    if (isPosting(m, scanUserEmails))
         return forwardPosting(m, key, counts); // a posting whose forwarding failed is not classified
     if (!scanListChanges)
         return false;
     Classification r;
     bool recovered = false;
-    if (s_.journal)
+    if (s_.journal) {
+        s_.journal->begin();
+        // Outside a batch (never in this pass) carryOut commits on its own: the lines go in first.
         r = s_.journal->carryOut(
-            key, [&] { return s_.classifier.processEntry(m); }, recovered, [&] { s_.logs.flushRun(); });
-    else
+            key, [&] { return s_.classifier.processEntry(m); }, recovered,
+            s_.journal->inBatch() ? std::function<void()>() : s_.batchCommitting);
+    } else {
         r = s_.classifier.processEntry(m);
-    s_.logs.flushRun(); // the pass keeps its log files open (a run): the request's lines go out now
-    if (recovered)
+    }
+    if (!s_.batchCommitting)
+        s_.logs.flushRun(); // no outbox: the request's lines go out now
+    if (recovered) {
         s_.logs.debug("ProcessOLE", "Already processed: " + key);
+        ++counts.alreadyDone; // done before: only its after-process action is due
+        return true;
+    }
     ++counts.outcomes[outcomeName(r.outcome)];
     return r.handled;
+}
+
+void FolderScan::commitBatch() {
+    if (!s_.journal || !s_.journal->inBatch())
+        return;
+    if (s_.batchCommitting)
+        s_.batchCommitting();
+    s_.journal->commit();
+    if (s_.batchEnded)
+        s_.batchEnded(true);
 }
 
 ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
@@ -159,8 +185,9 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         n = static_cast<size_t>(set.ChokeDownload);
     s_.logs.debug("ProcessOLE", "Items in Folder: " + std::to_string(n));
 
-    // The log files stay open for the pass; a request's change-log lines are written just before its
-    // changes are committed, so the log never misses a committed request.
+    // The log files stay open for the pass. A request's lines go into its batch's transaction through
+    // the outbox (batchCommitting) and are written after the commit, so a batch rolled back and done
+    // again never repeats them; without an outbox they are written as each message is handled.
     core::Logs::RunScope logRun(s_.logs);
 
     // With the journal, messages are handled in batches committed together; their after-process
@@ -172,11 +199,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
     std::vector<Handled> handled;
     auto batchStart = std::chrono::steady_clock::now();
     auto flush = [&] {
-        if (s_.journal && s_.journal->inBatch()) {
-            s_.journal->commit();
-            if (s_.batchEnded)
-                s_.batchEnded(true);
-        }
+        commitBatch();
         // One request per batch for the store: over IMAP a command per message made the server
         // re-read the folder every time.
         std::vector<std::string> ids;
@@ -195,7 +218,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         ~RollBack() {
             if (s.journal && s.journal->inBatch()) { // an error ended the pass inside a batch
                 s.journal->rollback();
-                if (s.batchEnded)
+                if (s.batchEnded) // the batch's lines go with it
                     s.batchEnded(false);
             }
         }
@@ -207,6 +230,8 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
     for (size_t i = n; i >= 1; --i) {
         if (i % 20 == 0 && s_.op.pumpEvents())
             cancelled_ = true;
+        if (core::stopRequested())
+            cancelled_ = true; // SIGTERM or SIGINT: what is done is committed, sent and moved below
         if (cancelled_)
             break;
         const StoreItem &item = items[i - 1];
@@ -222,13 +247,13 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         }
         std::string key;
         CurrentMessage m = currentOf(*bytes, key, true);
-        const int forwardedBefore = counts.forwarded;
-        if (s_.journal)
-            s_.journal->begin();
+        const bool posting = isPosting(m, scanUserEmails);
+        if (posting)
+            flush(); // its e-mails are recorded one by one as they go, outside a batch
         if (handle(m, key, scanListChanges, scanUserEmails, counts))
-            handled.push_back({item.id, counts.forwarded != forwardedBefore});
+            handled.push_back({item.id, posting});
         // A forwarded posting is recorded at once: its mail has gone.
-        if (!s_.journal || counts.forwarded != forwardedBefore || handled.size() >= kBatchMessages ||
+        if (!s_.journal || posting || handled.size() >= kBatchMessages ||
             std::chrono::steady_clock::now() - batchStart >= kBatchTime)
             flush();
     }

@@ -31,6 +31,7 @@ struct ScanCounts {
     std::map<std::string, int> outcomes;
     int forwarded = 0, notForwarded = 0; // member postings
     int skipped = 0;
+    int alreadyDone = 0;    // acted on by an earlier scan that ended before moving them: only moved now
     bool completed = false; // false: the pass ended early (a missing folder, Cancel)
     bool cancelled = false; // ended by Cancel
 };
@@ -54,8 +55,11 @@ struct ScanServices {
     PostingForwarder *forwarder = nullptr;
     // The progress window of the default-inbox pass; null: none shown.
     core::Progress *progress = nullptr;
+    // Just before a batch of the journal commits: the outbox takes the batch's log lines into its
+    // transaction. Null: the lines are written as each message is handled.
+    std::function<void()> batchCommitting{};
     // The end of a batch of the journal: its changes committed (true) or rolled back (false). Mail
-    // that the requests of the batch asked for is held until then, so it goes only once they stand.
+    // that the requests of the batch asked for waits in the outbox until then.
     std::function<void(bool committed)> batchEnded{};
 };
 
@@ -86,8 +90,13 @@ private:
     void afterProcess(const std::string &folder, const std::vector<std::string> &ids,
                       const std::string &moveFolder);
     // The posting branch or the classifier for one message; true when it was forwarded or handled.
+    // A classified message's changes are made in the journal's batch (begun here); a posting is
+    // forwarded outside it, each e-mail recorded as it goes.
     bool handle(CurrentMessage &m, const std::string &key, bool scanListChanges, bool scanUserEmails,
                 ScanCounts &counts);
+    bool isPosting(const CurrentMessage &m, bool scanUserEmails) const;
+    // Commits the journal's batch when one is open and tells the outbox (batchEnded).
+    void commitBatch();
     bool forwardPosting(CurrentMessage &m, const std::string &key, ScanCounts &counts);
     // The current message of the bytes, prefilled and shown; key is its journal key. With
     // senderDialog, a sender its method cannot find raises the sender-retrieval error.

@@ -4,6 +4,7 @@
 #include "core/operator.h"
 #include "core/progress.h"
 #include "core/settings.h"
+#include "core/stop_signals.h"
 #include "incoming/scan/folder_scan.h"
 #include "incoming/store/read_ahead.h"
 
@@ -42,6 +43,8 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
         ReadAhead reader(s_.store, kInbox, found, {found.size()});
         int number = 0;
         for (const StoreItem &item : found) {
+            if (core::stopRequested())
+                cancelled_ = true; // SIGTERM or SIGINT: each message before this one is complete
             if (s_.progress) {
                 s_.progress->showprogress(true, 0, 0, "Processing Entry number " + std::to_string(number),
                                           true, number % 20 == 0);
@@ -63,11 +66,17 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             CurrentMessage m = currentOf(*bytes, key, false);
             try {
                 const bool done = handle(m, key, scanListChanges, scanUserEmails, counts);
-                if (s_.batchEnded)
-                    s_.batchEnded(true); // each message's request is committed on its own here
+                commitBatch(); // each message's request is committed on its own here
+                if (s_.batchEnded && !s_.journal)
+                    s_.batchEnded(true);
                 if (done && !markReadOnly)
                     s_.store.deleteItem(kInbox, item.id); // no move here: handled messages go
             } catch (const std::exception &e) {
+                if (s_.journal && s_.journal->inBatch()) { // the message's changes and lines go
+                    s_.journal->rollback();
+                    if (s_.batchEnded)
+                        s_.batchEnded(false);
+                }
                 s_.logs.debug("ProcessOLE", std::string("Error processing: ") + e.what());
                 if (s_.op.messageBox(core::BoxKind::Confirmation, core::Buttons::YesNo,
                                      "Error processing the entry, " + m.edtsender +

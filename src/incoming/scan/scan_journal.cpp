@@ -4,8 +4,8 @@
 #include "listdb/sql.h"
 #include "listdb/statistics.h"
 
-#include <glib.h>
 #include <memory>
+#include <openssl/sha.h>
 
 namespace orv::incoming {
 
@@ -31,16 +31,31 @@ ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t no
     listdb::Statement old(db_, "DELETE FROM mailscan.mailscan WHERE Acted < ?1");
     old.bind(1, now_ - kKeepSeconds);
     old.run();
+    // Journals of earlier versions knew a message by its Message-ID alone; such records are asked
+    // for as well until they expire.
+    legacy_ =
+        listdb::queryInt(db_, "SELECT 1 FROM mailscan.mailscan WHERE (MessageKey LIKE 'id:%' OR MessageKey "
+                              "LIKE 'fwd:id:%') AND instr(MessageKey, ' sha256:') = 0 LIMIT 1")
+            .has_value();
 }
 
 std::string ScanJournal::keyOf(const ListMessage &m, std::string_view bytes) {
-    if (!m.messageId.empty())
-        return "id:" + m.messageId;
-    std::unique_ptr<gchar, decltype(&g_free)> sum(
-        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar *>(bytes.data()),
-                                    bytes.size()),
-        &g_free);
-    return std::string("sha256:") + sum.get();
+    // The digest tells apart two messages with one Message-ID (a form mailer's fixed ID). OpenSSL's
+    // SHA-256 uses the processor's SHA instructions: a scan takes one of every message.
+    unsigned char sum[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), sum);
+    static const char kHex[] = "0123456789abcdef";
+    std::string digest = "sha256:";
+    for (unsigned char b : sum) {
+        digest += kHex[b >> 4];
+        digest += kHex[b & 15];
+    }
+    return m.messageId.empty() ? digest : "id:" + m.messageId + " " + digest;
+}
+
+std::string ScanJournal::legacyKey(const std::string &key) const {
+    size_t digest = key.rfind(" sha256:");
+    return legacy_ && digest != std::string::npos ? key.substr(0, digest) : std::string();
 }
 
 ScanJournal::~ScanJournal() {
@@ -68,10 +83,12 @@ struct Reset {
 Classification ScanJournal::carryOut(const std::string &key, const std::function<Classification()> &classify,
                                      bool &recovered, const std::function<void()> &beforeCommit) {
     recovered = false;
-    {
+    for (const std::string &k : {key, legacyKey(key)}) {
+        if (k.empty())
+            continue;
         listdb::Statement &q = statement(findKey_, kFindKey);
         Reset reset{q};
-        q.bind(1, key);
+        q.bind(1, k);
         if (q.step()) {
             recovered = true;
             Classification done;
@@ -118,9 +135,15 @@ void ScanJournal::rollback() {
 }
 
 bool ScanJournal::forwarded(const std::string &key) {
-    listdb::Statement q(db_, "SELECT 1 FROM mailscan.mailscan WHERE MessageKey = ?1 AND Outcome = ?2");
-    q.bindAll("fwd:" + key, kForwarded);
-    return q.step();
+    for (const std::string &k : {key, legacyKey(key)}) {
+        if (k.empty())
+            continue;
+        listdb::Statement q(db_, "SELECT 1 FROM mailscan.mailscan WHERE MessageKey = ?1 AND Outcome = ?2");
+        q.bindAll("fwd:" + k, kForwarded);
+        if (q.step())
+            return true;
+    }
+    return false;
 }
 
 void ScanJournal::recordForwarded(const std::string &key) {

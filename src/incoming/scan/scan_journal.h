@@ -1,6 +1,7 @@
 // The scan's journal of messages already acted on: a message whose request was carried out but which
 // did not get its after-process action (the program died in between) is known again at the next scan
-// by its Message-ID, else a digest of its bytes, and only receives that action. Kept 30 days.
+// by its Message-ID together with a digest of its bytes (the digest alone without an ID), and only
+// receives that action. Kept 30 days.
 #pragma once
 
 #include "incoming/classify/classifier.h"
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<listdb::Transaction> batch_;
     std::int64_t now_;
     listdb::Statistics *stats_;
+    bool legacy_ = false; // records keyed by the Message-ID alone are still in the journal
+    std::string legacyKey(const std::string &key) const;
     // Prepared when first needed (after the journal's table exists): a pass runs them for every
     // message.
     listdb::Statement &statement(std::optional<listdb::Statement> &s, const char *sql);

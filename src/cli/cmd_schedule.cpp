@@ -89,12 +89,12 @@ int add(CommandContext &ctx, const Args &args) {
     const outgoing::ScheduleChoice choice = choiceOf(args, ctx.app.clock);
     if (!ctx.open() || !methodChosen(ctx, args))
         return ExitFailed;
-    applySendSettings(args, ctx.app.settings);
+    app::applySendSettings(ctx.app, sendSettingsOf(args));
     listdb::Services &s = ctx.app.services;
     if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
         return ExitFailed;
     outgoing::Recipients recipients(s, selectionOf(args));
-    chooseRecipients(args, manual, recipients);
+    app::chooseRecipients(recipientChoiceOf(args, manual), recipients);
     const std::int64_t id = ctx.app.schedules().CheckSchedSend(recipients, draft, choice);
     // The item keeps its send list; a failed one leaves nothing behind.
     listdb::FreeSendMailTable(ctx.app.db, id == 0);
@@ -142,7 +142,7 @@ int scheduleRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         return ExitFailed;
     outgoing::Schedules &schedules = ctx.app.schedules();
     const core::Clock &clock = ctx.app.clock;
-    applySendSettings(args, ctx.app.settings);
+    app::applySendSettings(ctx.app, sendSettingsOf(args));
 
     if (what == "list") {
         std::cout << "ID\tSchedule Name\tCreation Date\tStatus\tNext Sending\tSend Frequency\tRecip. per "

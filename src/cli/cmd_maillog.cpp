@@ -55,7 +55,7 @@ int maillogRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     }
     // resend: a new sending of the logged message to the recipients its mode names today.
     if (ctx.app.settings.EmailMethod < 0)
-        ctx.app.settings.EmailMethod = 3;
+        ctx.app.settings.EmailMethod = outgoing::MethodSMTP;
     if (auto exit = offerBeforeNewSending(ctx))
         return *exit;
     auto out = outgoing::ResendLogMessage(s, ctx.app.mailSend(), id,

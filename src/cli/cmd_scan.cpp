@@ -36,34 +36,34 @@ const char *kUsage =
     "on standard error).\n";
 } // namespace
 
-int scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--list-only", "--postings-only"});
     args.requirePositional(0, 0);
     const bool listOnly = args.flag("--list-only"), postingsOnly = args.flag("--postings-only");
     if (listOnly && postingsOnly) {
         std::cerr << "orvantis scan: --list-only and --postings-only exclude each other\n";
-        return ExitUsage;
+        return endedEarly(ctx, ExitUsage);
     }
-    if (!ctx.open())
-        return ExitFailed;
-    app::Application &a = ctx.app;
-    if (postingsOnly && !a.settings.UserSending) {
-        std::cerr << "orvantis scan: member postings are not forwarded (UserSending is off)\n";
-        return ExitFailed;
-    }
-    app::ScanCommand scan(a);
-    app::ScanResult r = scan.btngetoutlookClick(listOnly       ? app::ScanPasses::ListOnly
-                                                : postingsOnly ? app::ScanPasses::PostingsOnly
-                                                               : app::ScanPasses::Settings);
-    if (!r.started)
-        return ExitFailed;
-    for (int o = 0; o <= static_cast<int>(incoming::Outcome::NotHandled); ++o) {
-        const char *name = incoming::outcomeName(static_cast<incoming::Outcome>(o));
-        std::cout << name << '\t' << r.counts.outcomes[name] << '\n';
-    }
-    std::cout << "forwarded\t" << r.counts.forwarded << "\nnot-forwarded\t" << r.counts.notForwarded
-              << "\nskipped\t" << r.counts.skipped << '\n';
-    return ctx.close() && !r.failed ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        app::Application &a = ctx.app;
+        if (postingsOnly && !a.settings.UserSending) {
+            std::cerr << "orvantis scan: member postings are not forwarded (UserSending is off)\n";
+            return ctx.skipSave(ExitFailed);
+        }
+        app::ScanCommand scan(a);
+        app::ScanResult r = scan.btngetoutlookClick(listOnly       ? app::ScanPasses::ListOnly
+                                                    : postingsOnly ? app::ScanPasses::PostingsOnly
+                                                                   : app::ScanPasses::Settings);
+        if (!r.started)
+            return ctx.skipSave(ExitFailed);
+        for (int o = 0; o <= static_cast<int>(incoming::Outcome::NotHandled); ++o) {
+            const char *name = incoming::outcomeName(static_cast<incoming::Outcome>(o));
+            std::cout << name << '\t' << r.counts.outcomes[name] << '\n';
+        }
+        std::cout << "forwarded\t" << r.counts.forwarded << "\nnot-forwarded\t" << r.counts.notForwarded
+                  << "\nskipped\t" << r.counts.skipped << '\n';
+        return r.failed ? ExitFailed : ExitOk;
+    };
 }
 
 std::string scanUsage() {

@@ -22,7 +22,7 @@ int report(const outgoing::DeliveryCounts &c, bool allDelivered, bool cancelled)
 }
 } // namespace
 
-int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work sendRun(CommandContext &, const std::vector<std::string> &raw) {
     std::set<std::string> options = kSendValueOptions;
     options.insert("--test");
     std::set<std::string> flags = kSendFlags;
@@ -43,25 +43,25 @@ int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     request.settings = sendSettingsOf(args);
     request.testAddress = args.value("--test");
 
-    if (!ctx.open())
-        return ExitFailed;
-    app::SendNotices notices;
-    notices.recipientsCounted = [](const std::string &line) { std::cerr << line << "\n"; };
-    notices.interruptedGivenUp = sayInterruptedGivenUp;
-    const app::SendResult r = app::sendMessage(ctx.app, request, notices);
-    switch (r.end) {
-    case app::SendResult::End::NotStarted:
-        return ExitFailed;
-    case app::SendResult::End::NothingToResume:
-        std::cerr << "There is no interrupted sending to resume.\n";
-        return ExitFailed;
-    case app::SendResult::End::InterruptedResumed:
-        return ctx.close() && r.ok ? ExitOk : ExitFailed;
-    case app::SendResult::End::Ran:
-        break;
-    }
-    const int exit = r.ok && !r.test ? report(r.counts, r.allDelivered, r.cancelled) : ExitOk;
-    return ctx.close() && r.ok ? exit : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        app::SendNotices notices;
+        notices.recipientsCounted = [](const std::string &line) { std::cerr << line << "\n"; };
+        notices.interruptedGivenUp = sayInterruptedGivenUp;
+        const app::SendResult r = app::sendMessage(ctx.app, request, notices);
+        switch (r.end) {
+        case app::SendResult::End::NotStarted:
+            return ctx.skipSave(ExitFailed);
+        case app::SendResult::End::NothingToResume:
+            std::cerr << "There is no interrupted sending to resume.\n";
+            return ctx.skipSave(ExitFailed);
+        case app::SendResult::End::InterruptedResumed:
+            return r.ok ? ExitOk : ExitFailed;
+        case app::SendResult::End::Ran:
+            break;
+        }
+        const int exit = r.ok && !r.test ? report(r.counts, r.allDelivered, r.cancelled) : ExitOk;
+        return r.ok ? exit : ExitFailed;
+    };
 }
 
 std::string sendUsage() {

@@ -101,7 +101,7 @@ SendResult sendMessage(Application &app, const SendRequest &request, const SendN
     if (notices.recipientsCounted)
         notices.recipientsCounted(recipients.countView().lblcount);
 
-    outgoing::MessageDraft draft = request.draft; // the run fills in what it converts
+    outgoing::MessageDraft draft = request.draft; // the run holds a draft of its own
     outgoing::SendRun run(app.services, app.mailSend(), recipients, draft);
     r.end = SendResult::End::Ran;
     r.test = request.testAddress.has_value();

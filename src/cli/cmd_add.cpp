@@ -19,7 +19,7 @@ const char *kUsage =
 
 } // namespace
 
-int addRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work addRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--group", "--name", "--comment", "--first", "--surname", "--company", "--address",
                     "--city", "--state", "--zip", "--country"});
     args.requirePositional(1, 1);
@@ -34,26 +34,25 @@ int addRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     f.country = args.valueOr("--country", "");
 
     refuseControlChars(args.valueOr("--group", ""));
-    if (!ctx.open())
-        return ExitFailed;
-    auto &set = ctx.app.settings;
-    auto outcomes =
-        ctx.app.entries->insertentry({.Email = args.positional()[0],
-                                      .CountStats = set.LogManualEntries,
-                                      .Acknowledge = set.AckManualEntries,
-                                      .Comments = args.valueOr("--comment", "Manual insertion of addresses"),
-                                      .Fields = f,
-                                      .FullName = args.valueOr("--name", ""),
-                                      .Group = args.valueOr("--group", "")});
-    printOutcomes(outcomes);
-    if (outcomes.empty()) {
-        std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "added") << "\n";
-        ctx.close();
-        return ExitFailed;
-    }
-    const bool failed =
-        std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.failed(); });
-    return ctx.close() && !failed ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        auto &set = ctx.app.settings;
+        auto outcomes = ctx.app.entries->insertentry(
+            {.Email = args.positional()[0],
+             .CountStats = set.LogManualEntries,
+             .Acknowledge = set.AckManualEntries,
+             .Comments = args.valueOr("--comment", "Manual insertion of addresses"),
+             .Fields = f,
+             .FullName = args.valueOr("--name", ""),
+             .Group = args.valueOr("--group", "")});
+        printOutcomes(outcomes);
+        if (outcomes.empty()) {
+            std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "added") << "\n";
+            return ExitFailed;
+        }
+        const bool failed =
+            std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.failed(); });
+        return failed ? ExitFailed : ExitOk;
+    };
 }
 
 std::string addUsage() {

@@ -18,19 +18,20 @@ const char *kUsage =
 
 } // namespace
 
-int backupRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work backupRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    const auto &settings = ctx.app.settings;
-    // Not interactive: the path on stdout stands in for the desktop's "saved as" message.
-    const auto result = views::SaveBackUpFile(ctx.app.services, ctx.app.db.handle(), settings.BackUpFilename,
-                                              settings.newbackupfilename, ctx.app.db.folder(), false);
-    if (!result.saved)
-        return ExitFailed;
-    std::cout << result.file << "\n";
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        const auto &settings = ctx.app.settings;
+        // Not interactive: the path on stdout stands in for the desktop's "saved as" message.
+        const auto result =
+            views::SaveBackUpFile(ctx.app.services, ctx.app.db.handle(), settings.BackUpFilename,
+                                  settings.newbackupfilename, ctx.app.db.folder(), false);
+        if (!result.saved)
+            return ExitFailed;
+        std::cout << result.file << "\n";
+        return ExitOk;
+    };
 }
 
 std::string backupUsage() {

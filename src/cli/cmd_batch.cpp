@@ -19,7 +19,7 @@ const char *kUsage =
 
 } // namespace
 
-int batchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work batchRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--filter"});
     args.requirePositional(1, 1);
     const std::string n = args.positional()[0];
@@ -35,25 +35,25 @@ int batchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError(std::string("bad --filter expression: ") + e.what());
     }
 
-    if (!ctx.open())
-        return ExitFailed;
-    ViewSession s(ctx);
-    views::Selection rows;
-    listdb::forEachEntry(ctx.app.db.handle(), filter, {"Index"}, listdb::EntryOrder::Index,
-                         [&](listdb::Statement &st) {
-                             rows.push_back(st.getInt64(0));
-                             return true;
-                         });
-    const auto operation = static_cast<views::BatchOperation>(n[0] - '0');
-    if (operation == views::BatchCopy) {
-        std::string text = s.commands->CopySelRecToClipboard(rows);
-        if (!text.empty())
-            std::cout << text << "\n";
+    return [=](CommandContext &ctx) mutable -> int {
+        ViewSession s(ctx);
+        views::Selection rows;
+        listdb::forEachEntry(ctx.app.db.handle(), filter, {"Index"}, listdb::EntryOrder::Index,
+                             [&](listdb::Statement &st) {
+                                 rows.push_back(st.getInt64(0));
+                                 return true;
+                             });
+        const auto operation = static_cast<views::BatchOperation>(n[0] - '0');
+        if (operation == views::BatchCopy) {
+            std::string text = s.commands->CopySelRecToClipboard(rows);
+            if (!text.empty())
+                std::cout << text << "\n";
+            return ctx.skipSave(ExitOk);
+        }
+        s.commands->BatchProcess(operation, rows);
+        std::cerr << rows.size() << " entries processed\n";
         return ExitOk;
-    }
-    s.commands->BatchProcess(operation, rows);
-    std::cerr << rows.size() << " entries processed\n";
-    return ctx.close() ? ExitOk : ExitFailed;
+    };
 }
 
 std::string batchUsage() {

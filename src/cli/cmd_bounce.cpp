@@ -16,22 +16,20 @@ const char *kUsage =
 
 } // namespace
 
-int bounceRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work bounceRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--date"});
     args.requirePositional(1, 1);
     const std::string date = args.valueOr("--date", "");
     if (!date.empty() && !core::parseDateText(core::trim(date)))
         throw UsageError("--date takes a date as YYYY-MM-DD");
-    if (!ctx.open())
-        return ExitFailed;
-    const auto outcome = ctx.app.entries->processbounce(args.positional()[0], date);
-    std::cout << outcome.result << "\n";
-    if (outcome.failed()) {
-        ctx.close();
-        return ExitFailed;
-    }
-    ctx.app.stats.AddStatRecord(listdb::StatBounce, date);
-    return ctx.close() ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        const auto outcome = ctx.app.entries->processbounce(args.positional()[0], date);
+        std::cout << outcome.result << "\n";
+        if (outcome.failed())
+            return ExitFailed;
+        ctx.app.stats.AddStatRecord(listdb::StatBounce, date);
+        return ExitOk;
+    };
 }
 
 std::string bounceUsage() {

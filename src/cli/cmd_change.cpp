@@ -14,17 +14,16 @@ const char *kUsage =
 
 } // namespace
 
-int changeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work changeRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--ignore-rules"});
     args.requirePositional(2, 2);
     const std::string &from = args.positional()[0], &to = args.positional()[1];
-    if (!ctx.open())
-        return ExitFailed;
-    bool changed = ctx.app.entries->ChangeEmailAddress(from, to, true, !args.flag("--ignore-rules"));
-    if (changed)
-        std::cout << "Changed Email Address " << from << " to " << to << "\n";
-    bool saved = ctx.close();
-    return changed && saved ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        bool changed = ctx.app.entries->ChangeEmailAddress(from, to, true, !args.flag("--ignore-rules"));
+        if (changed)
+            std::cout << "Changed Email Address " << from << " to " << to << "\n";
+        return changed ? ExitOk : ExitFailed;
+    };
 }
 
 std::string changeUsage() {

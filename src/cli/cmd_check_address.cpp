@@ -8,26 +8,28 @@
 
 namespace orv::cli {
 
-int checkAddressRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work checkAddressRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--strict"});
     args.requirePositional(1, static_cast<size_t>(-1));
     const bool strict = args.flag("--strict");
-    // The strict form reads only the exception list, where the settings store reads it (Except.txt of
-    // the settings folder, else of the home); without the file the store's default list stays.
-    std::vector<std::string> exceptions;
-    if (strict) {
-        exceptions = ctx.app.settings.Except;
-        std::vector<std::string> items;
-        if (core::readLineList(ctx.app.settings.SettingsFolder("Except.txt", true), items) ==
-            core::FileRead::Ok)
-            exceptions = std::move(items);
-    }
-    for (const auto &address : args.positional()) {
-        core::AddressCheck r = core::validemailaddress(address, strict, exceptions);
-        std::cout << address << '\t' << r.code << '\t' << (r.valid ? "OK" : core::GetEmailErrorCode(r.code))
-                  << '\n';
-    }
-    return ExitOk;
+    return [=](CommandContext &ctx) -> int {
+        // The strict form reads only the exception list, where the settings store reads it (Except.txt of
+        // the settings folder, else of the home); without the file the store's default list stays.
+        std::vector<std::string> exceptions;
+        if (strict) {
+            exceptions = ctx.app.settings.Except;
+            std::vector<std::string> items;
+            if (core::readLineList(ctx.app.settings.SettingsFolder("Except.txt", true), items) ==
+                core::FileRead::Ok)
+                exceptions = std::move(items);
+        }
+        for (const auto &address : args.positional()) {
+            core::AddressCheck r = core::validemailaddress(address, strict, exceptions);
+            std::cout << address << '\t' << r.code << '\t'
+                      << (r.valid ? "OK" : core::GetEmailErrorCode(r.code)) << '\n';
+        }
+        return ExitOk;
+    };
 }
 
 std::string checkAddressUsage() {

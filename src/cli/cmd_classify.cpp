@@ -71,48 +71,46 @@ std::string joined(const std::vector<std::string> &items) {
 
 } // namespace
 
-int classifyRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work classifyRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--dry-run", "--explain"});
     args.requirePositional(1, SIZE_MAX);
     const bool dry = args.flag("--dry-run"), explain = args.flag("--explain");
-    if (!ctx.open())
-        return ExitFailed;
-    int exit = ExitOk;
-    core::StopOnSignals stopOnSignals; // SIGTERM or Ctrl-C: stop between files
-    {
-        std::optional<app::ClassifyMessages> run;
-        try {
-            run.emplace(ctx.app, dry);
-        } catch (const std::exception &e) {
-            std::cerr << "orvantis classify: the pending confirmations or the outbox cannot be opened: "
-                      << e.what() << "\n";
-            return ExitFailed;
-        }
-        for (const std::string &file : args.positional()) {
-            if (core::stopRequested())
-                break;
-            const app::MessageClassified r = run->classifyFile(file);
-            if (!r.error.empty()) {
-                std::cerr << "orvantis classify: " << file << ": " << r.error << "\n";
-                exit = ExitFailed;
-                if (!r.read)
-                    continue;
+    return [=](CommandContext &ctx) mutable -> int {
+        int exit = ExitOk;
+        core::StopOnSignals stopOnSignals; // SIGTERM or Ctrl-C: stop between files
+        {
+            std::optional<app::ClassifyMessages> run;
+            try {
+                run.emplace(ctx.app, dry);
+            } catch (const std::exception &e) {
+                std::cerr << "orvantis classify: the pending confirmations or the outbox cannot be opened: "
+                          << e.what() << "\n";
+                return ctx.skipSave(ExitFailed);
             }
-            const incoming::Classification &c = r.classification;
-            std::cout << printable(file) << '\t' << incoming::outcomeName(c.outcome) << '\t'
-                      << printable(joined(c.addresses));
-            if (explain)
-                std::cout << '\t' << printable(c.rule) << '\t' << c.explanation();
-            std::cout << '\n';
+            for (const std::string &file : args.positional()) {
+                if (core::stopRequested())
+                    break;
+                const app::MessageClassified r = run->classifyFile(file);
+                if (!r.error.empty()) {
+                    std::cerr << "orvantis classify: " << file << ": " << r.error << "\n";
+                    exit = ExitFailed;
+                    if (!r.read)
+                        continue;
+                }
+                const incoming::Classification &c = r.classification;
+                std::cout << printable(file) << '\t' << incoming::outcomeName(c.outcome) << '\t'
+                          << printable(joined(c.addresses));
+                if (explain)
+                    std::cout << '\t' << printable(c.rule) << '\t' << c.explanation();
+                std::cout << '\n';
+            }
         }
-    }
-    if (core::stopRequested()) {
-        std::cerr << "orvantis classify: stopped by signal " << core::stopSignal() << "\n";
-        exit = ExitFailed;
-    }
-    if (dry)
-        return exit;
-    return ctx.close() ? exit : ExitFailed;
+        if (core::stopRequested()) {
+            std::cerr << "orvantis classify: stopped by signal " << core::stopSignal() << "\n";
+            exit = ExitFailed;
+        }
+        return dry ? ctx.skipSave(exit) : exit;
+    };
 }
 
 std::string classifyUsage() {

@@ -7,26 +7,26 @@
 
 namespace orv::cli {
 
-int composeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work composeRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, kMailValueOptions, {"--html", "--list-mail", "--ack"});
     args.requirePositional(0, 0);
     if (args.flag("--list-mail") && args.flag("--ack"))
         throw UsageError("--list-mail and --ack exclude each other");
     MailArgs a = readMailArgs(args, "", "");
-    if (!ctx.open())
-        return ExitFailed;
-    outgoing::TdmMailSend &mail = ctx.app.mailSend();
-    auto kind = args.flag("--list-mail") ? outgoing::MailKind::ListMail
-                : args.flag("--ack")     ? outgoing::MailKind::Acknowledgement
-                                         : outgoing::MailKind::Other;
-    try {
-        auto m = mail.buildMessage(a.to, a.cc, {}, a.subject, a.body, "", a.html, a.attachments, kind);
-        std::cout << outgoing::composeMessage(m).bytes << std::flush;
-    } catch (const outgoing::ComposeError &e) {
-        std::cerr << e.what() << "\n";
-        return ExitFailed;
-    }
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        outgoing::TdmMailSend &mail = ctx.app.mailSend();
+        auto kind = args.flag("--list-mail") ? outgoing::MailKind::ListMail
+                    : args.flag("--ack")     ? outgoing::MailKind::Acknowledgement
+                                             : outgoing::MailKind::Other;
+        try {
+            auto m = mail.buildMessage(a.to, a.cc, {}, a.subject, a.body, "", a.html, a.attachments, kind);
+            std::cout << outgoing::composeMessage(m).bytes << std::flush;
+        } catch (const outgoing::ComposeError &e) {
+            std::cerr << e.what() << "\n";
+            return ExitFailed;
+        }
+        return ExitOk;
+    };
 }
 
 std::string composeUsage() {

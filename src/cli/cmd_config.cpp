@@ -26,7 +26,7 @@ const SettingKey &keyOrThrow(const std::string &name) {
 
 } // namespace
 
-int configRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work configRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 3);
     const auto &pos = args.positional();
@@ -42,53 +42,53 @@ int configRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     }
     const SettingKey *key = action == "list" ? nullptr : &keyOrThrow(pos[1]);
 
-    if (!ctx.open())
-        return ExitFailed; // never overwrite a settings file that could not be read
-    core::Settings &s = ctx.app.settings;
+    return [=](CommandContext &ctx) mutable -> int {
+        core::Settings &s = ctx.app.settings;
 
-    if (action == "list") {
-        std::string section;
-        for (const auto &k : core::settingKeys()) {
-            if (section != k.section) {
-                section = k.section;
-                std::cout << "[" << section << "]\n";
+        if (action == "list") {
+            std::string section;
+            for (const auto &k : core::settingKeys()) {
+                if (section != k.section) {
+                    section = k.section;
+                    std::cout << "[" << section << "]\n";
+                }
+                std::cout << k.name << "=" << shown(s, k) << "\n";
             }
-            std::cout << k.name << "=" << shown(s, k) << "\n";
+        } else if (action == "get") {
+            std::cout << shown(s, *key) << "\n";
+        } else {
+            std::string value = pos[2];
+            // A secret given as "-" is read from the first line of stdin, out of sight of the process list.
+            if (key->secret() && value == "-" && !std::getline(std::cin, value))
+                value.clear();
+            if (key->secret() && !value.empty() && value.back() == '\r')
+                value.pop_back();
+            std::string why;
+            if (!core::assignSetting(s, *key, value, why))
+                throw UsageError(std::string(key->name) + " " + why);
+            // Move without a folder to move to reads back as Delete at the next load: said, not hidden.
+            if (std::string(key->name) == "AfterProcess" && key->get(s) == "Move" && s.MoveFolder.empty())
+                std::cerr << "WARNING: AfterProcess Move needs a MoveFolder; without one it reads back as "
+                             "Delete (set MoveFolder first)\n";
+            if (!ctx.app.saveSettings())
+                return ExitFailed;
+            if (key->readOnly()) {
+                // Keys the program only reads are written here because the operator asked for it.
+                core::IniFile ini;
+                const std::string path = s.settingsFolder() + "Settings.ini";
+                if (ini.load(path) == core::FileRead::Failed)
+                    return ExitFailed;
+                ini.set(key->section, key->name, key->get(s));
+                if (!ini.save(path)) {
+                    std::cerr << "ERROR: cannot write " << path << "\n";
+                    return ExitFailed;
+                }
+            }
         }
-    } else if (action == "get") {
-        std::cout << shown(s, *key) << "\n";
-    } else {
-        std::string value = pos[2];
-        // A secret given as "-" is read from the first line of stdin, out of sight of the process list.
-        if (key->secret() && value == "-" && !std::getline(std::cin, value))
-            value.clear();
-        if (key->secret() && !value.empty() && value.back() == '\r')
-            value.pop_back();
-        std::string why;
-        if (!core::assignSetting(s, *key, value, why))
-            throw UsageError(std::string(key->name) + " " + why);
-        // Move without a folder to move to reads back as Delete at the next load: said, not hidden.
-        if (std::string(key->name) == "AfterProcess" && key->get(s) == "Move" && s.MoveFolder.empty())
-            std::cerr << "WARNING: AfterProcess Move needs a MoveFolder; without one it reads back as "
-                         "Delete (set MoveFolder first)\n";
-        if (!ctx.app.saveSettings())
+        if (action != "set" && !ctx.app.saveSettings())
             return ExitFailed;
-        if (key->readOnly()) {
-            // Keys the program only reads are written here because the operator asked for it.
-            core::IniFile ini;
-            const std::string path = s.settingsFolder() + "Settings.ini";
-            if (ini.load(path) == core::FileRead::Failed)
-                return ExitFailed;
-            ini.set(key->section, key->name, key->get(s));
-            if (!ini.save(path)) {
-                std::cerr << "ERROR: cannot write " << path << "\n";
-                return ExitFailed;
-            }
-        }
-    }
-    if (action != "set" && !ctx.app.saveSettings())
-        return ExitFailed;
-    return ExitOk;
+        return ExitOk;
+    };
 }
 
 std::string configUsage() {

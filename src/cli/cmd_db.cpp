@@ -35,59 +35,59 @@ int remember(CommandContext &ctx) {
     return ctx.saveList() ? ExitOk : ExitFailed;
 }
 
-int dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     const std::string dir = absoluteFolder(args.positional()[0]);
     if (listdb::databaseexistsindirectory(dir)) {
         std::cerr << "ERROR: " << dir << " holds a database already (see orvantis db open)\n";
-        return ExitFailed;
+        return endedEarly(ctx, ExitFailed);
     }
-    if (!ctx.open())
-        return ExitFailed;
-    try {
-        if (!ctx.app.createDatabase(dir))
+    return [=](CommandContext &ctx) mutable -> int {
+        try {
+            if (!ctx.app.createDatabase(dir))
+                return ExitFailed;
+        } catch (const std::exception &e) {
+            std::cerr << "ERROR: the database could not be created in " << dir << ": " << e.what() << "\n";
             return ExitFailed;
-    } catch (const std::exception &e) {
-        std::cerr << "ERROR: the database could not be created in " << dir << ": " << e.what() << "\n";
-        return ExitFailed;
-    }
-    std::cout << "Created the database in " << ctx.app.db.folder() << "\n";
-    return remember(ctx);
+        }
+        std::cout << "Created the database in " << ctx.app.db.folder() << "\n";
+        return remember(ctx);
+    };
 }
 
-int dbOpen(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work dbOpen(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     const std::string dir = absoluteFolder(args.positional()[0]);
-    if (!ctx.open())
-        return ExitFailed;
-    // The Create/Open dialog's checks on the folder, then the opening with its questions.
-    if (!ctx.app.openDatabase(dir)) {
-        std::cerr << "ERROR: no database was opened in " << dir << "\n";
-        return ExitFailed;
-    }
-    std::cout << "Opened \"" << ctx.app.db.DatabaseName << "\" in " << ctx.app.db.folder() << "\n";
-    return remember(ctx);
+    return [=](CommandContext &ctx) mutable -> int {
+        // The Create/Open dialog's checks on the folder, then the opening with its questions.
+        if (!ctx.app.openDatabase(dir)) {
+            std::cerr << "ERROR: no database was opened in " << dir << "\n";
+            return ExitFailed;
+        }
+        std::cout << "Opened \"" << ctx.app.db.DatabaseName << "\" in " << ctx.app.db.folder() << "\n";
+        return remember(ctx);
+    };
 }
 
-int dbInfo(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work dbInfo(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    std::cout << "Name:\t" << ctx.app.db.DatabaseName << "\n"
-              << "Folder:\t" << ctx.app.db.folder() << "\n"
-              << "Entries:\t" << ctx.app.db.countEntries() << "\n"
-              << "Groups:\t" << ctx.app.settings.Cats.size() << "\n"
-              << "Tables:\n";
-    for (listdb::TableId t : listdb::kOpenOrder) {
-        std::string file = listdb::findFileIgnoringCase(ctx.app.db.folder(), listdb::tableDef(t).file);
-        std::error_code ec;
-        auto size = fs::file_size(file, ec);
-        std::cout << "  " << fs::path(file).filename().string() << "\t" << (ec ? 0 : size) << " bytes\n";
-    }
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        std::cout << "Name:\t" << ctx.app.db.DatabaseName << "\n"
+                  << "Folder:\t" << ctx.app.db.folder() << "\n"
+                  << "Entries:\t" << ctx.app.db.countEntries() << "\n"
+                  << "Groups:\t" << ctx.app.settings.Cats.size() << "\n"
+                  << "Tables:\n";
+        for (listdb::TableId t : listdb::kOpenOrder) {
+            std::string file = listdb::findFileIgnoringCase(ctx.app.db.folder(), listdb::tableDef(t).file);
+            std::error_code ec;
+            auto size = fs::file_size(file, ec);
+            std::cout << "  " << fs::path(file).filename().string() << "\t" << (ec ? 0 : size) << " bytes\n";
+        }
+        return ExitOk;
+    };
 }
 
 // The subcommands in the order they are listed: these three, then the maintenance ones.
@@ -136,7 +136,7 @@ std::string dbUsage() {
     return usage();
 }
 
-int dbRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work dbRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (raw.empty())
         throw UsageError("missing subcommand");
     for (const auto &c : subcommands())

@@ -10,55 +10,53 @@
 namespace orv::cli {
 
 namespace {
-// A maintenance run on the open database, then the save; work tells whether it succeeded.
-int maintain(CommandContext &ctx, const std::vector<std::string> &raw, const std::function<bool()> &work) {
+// A maintenance run on the open database (the dispatcher saves it after); work tells whether it
+// succeeded.
+Work maintain(const std::vector<std::string> &raw, const std::function<bool()> &work) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    const bool ok = work();
-    if (!ctx.saveList())
-        return ExitFailed;
-    return ok ? ExitOk : ExitFailed;
+    return [=](CommandContext &) { return work() ? ExitOk : ExitFailed; };
 }
 } // namespace
 
-int dbRepair(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work dbRepair(CommandContext &ctx, const std::vector<std::string> &raw) {
     // Declining the question is not a failure; a repair that reported an error is.
-    return maintain(ctx, raw, [&] {
+    return maintain(raw, [&] {
         return listdb::RepairDatabase(ctx.app.db, ctx.app.services, true) != listdb::RepairOutcome::Failed;
     });
 }
 
-int dbOptimize(CommandContext &ctx, const std::vector<std::string> &raw) {
-    return maintain(ctx, raw, [&] { return listdb::OptimiseDatabase(ctx.app.db, ctx.app.services, true); });
+Work dbOptimize(CommandContext &ctx, const std::vector<std::string> &raw) {
+    return maintain(raw, [&] { return listdb::OptimiseDatabase(ctx.app.db, ctx.app.services, true); });
 }
 
-int dbRename(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work dbRename(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     refuseControlChars(args.positional()[0]);
-    if (!ctx.open())
-        return ExitFailed;
-    // The name given takes the place of the input box; it reaches DBInfo.ddt with the save.
-    ctx.app.db.DatabaseName = args.positional()[0];
-    return ctx.saveList() ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        // The name given takes the place of the input box; it reaches DBInfo.ddt with the save.
+        ctx.app.db.DatabaseName = args.positional()[0];
+        return ExitOk;
+    };
 }
 
-int dbRecent(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work dbRecent(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--prune"});
     args.requirePositional(0, 0);
-    const std::string file = listdb::recentListFile(ctx.app.settings.settingsFolder());
-    listdb::RecentDatabases recent;
-    recent.load(file);
-    const bool prune = args.flag("--prune");
-    for (const auto &item : recent.UpdateRecentList(prune).items)
-        std::cout << item.caption << "\t" << item.folder << "\n";
-    if (prune && !recent.save(file)) {
-        std::cerr << "ERROR: cannot write " << file << "\n";
-        return ExitFailed;
-    }
-    return ExitOk;
+    return [=](CommandContext &ctx) -> int {
+        const std::string file = listdb::recentListFile(ctx.app.settings.settingsFolder());
+        listdb::RecentDatabases recent;
+        recent.load(file);
+        const bool prune = args.flag("--prune");
+        for (const auto &item : recent.UpdateRecentList(prune).items)
+            std::cout << item.caption << "\t" << item.folder << "\n";
+        if (prune && !recent.save(file)) {
+            std::cerr << "ERROR: cannot write " << file << "\n";
+            return ExitFailed;
+        }
+        return ExitOk;
+    };
 }
 
 const std::vector<DbSubcommand> &dbMaintenanceCommands() {

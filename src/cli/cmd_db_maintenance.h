@@ -9,10 +9,10 @@
 
 namespace orv::cli {
 
-int dbRepair(CommandContext &ctx, const std::vector<std::string> &args);
-int dbOptimize(CommandContext &ctx, const std::vector<std::string> &args);
-int dbRename(CommandContext &ctx, const std::vector<std::string> &args);
-int dbRecent(CommandContext &ctx, const std::vector<std::string> &args);
+Work dbRepair(CommandContext &ctx, const std::vector<std::string> &args);
+Work dbOptimize(CommandContext &ctx, const std::vector<std::string> &args);
+Work dbRename(CommandContext &ctx, const std::vector<std::string> &args);
+Work dbRecent(CommandContext &ctx, const std::vector<std::string> &args);
 
 // A subcommand of `orvantis db` with what it needs opened.
 struct DbSubcommand {

@@ -24,7 +24,7 @@ const char *kUsage =
 
 } // namespace
 
-int errorsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work errorsRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--ignore-rules"});
     args.requirePositional(1, 2);
     const std::string action = args.positional()[0];
@@ -46,38 +46,38 @@ int errorsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         }
     }
 
-    if (!ctx.open())
-        return ExitFailed;
-    views::ErrorList list(*ctx.app.entries);
-    list.open();
-    if (action == "list") {
-        int i = 0;
-        for (const auto &l : list.lines)
-            std::cout << ++i << "\t" << l << "\n";
-        list.close();
-        return ExitOk;
-    }
-    if (action == "clear") {
-        list.clearAll();
-    } else {
-        if (n > static_cast<long>(list.lines.size())) {
-            std::cerr << "ERROR: the error list has " << list.lines.size() << " lines\n";
+    return [=](CommandContext &ctx) mutable -> int {
+        views::ErrorList list(*ctx.app.entries);
+        list.open();
+        if (action == "list") {
+            int i = 0;
+            for (const auto &l : list.lines)
+                std::cout << ++i << "\t" << l << "\n";
             list.close();
-            return ExitFailed;
+            return ctx.skipSave(ExitOk);
         }
-        const size_t before = list.lines.size();
-        const std::string line = list.lines[static_cast<size_t>(n - 1)];
-        list.ReprocessErroneousEntry(static_cast<int>(n - 1), args.flag("--ignore-rules"));
-        std::cout << line
-                  << (list.lines.size() < before ||
-                              std::find(list.lines.begin(), list.lines.end(), line) == list.lines.end()
-                          ? ": reprocessed\n"
-                          : ": left on the list\n");
-    }
-    bool saved = list.close();
-    if (!saved)
-        std::cerr << "ERROR: " << list.file() << " could not be written\n";
-    return ctx.close() && saved ? ExitOk : ExitFailed;
+        if (action == "clear") {
+            list.clearAll();
+        } else {
+            if (n > static_cast<long>(list.lines.size())) {
+                std::cerr << "ERROR: the error list has " << list.lines.size() << " lines\n";
+                list.close();
+                return ctx.skipSave(ExitFailed);
+            }
+            const size_t before = list.lines.size();
+            const std::string line = list.lines[static_cast<size_t>(n - 1)];
+            list.ReprocessErroneousEntry(static_cast<int>(n - 1), args.flag("--ignore-rules"));
+            std::cout << line
+                      << (list.lines.size() < before ||
+                                  std::find(list.lines.begin(), list.lines.end(), line) == list.lines.end()
+                              ? ": reprocessed\n"
+                              : ": left on the list\n");
+        }
+        bool saved = list.close();
+        if (!saved)
+            std::cerr << "ERROR: " << list.file() << " could not be written\n";
+        return saved ? ExitOk : ExitFailed;
+    };
 }
 
 std::string errorsUsage() {

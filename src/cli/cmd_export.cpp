@@ -45,7 +45,7 @@ std::string delimiterFrom(const std::string &d) {
 
 } // namespace
 
-int exportListRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work exportListRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--fields", "--delimiter"});
     args.requirePositional(1, 1);
     const std::string file = args.positional()[0];
@@ -55,11 +55,11 @@ int exportListRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         args.value("--fields") ? fieldsFrom(*args.value("--fields")) : views::allExportFields();
     const std::string delimiter = delimiterFrom(args.valueOr("--delimiter", ","));
 
-    if (!ctx.open())
-        return ExitFailed;
-    return views::exportlist(ctx.app.services, ctx.app.db.handle(), file, "", delimiter, false, fields)
-               ? ExitOk
-               : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        return views::exportlist(ctx.app.services, ctx.app.db.handle(), file, "", delimiter, false, fields)
+                   ? ExitOk
+                   : ExitFailed;
+    };
 }
 
 std::string exportListUsage() {

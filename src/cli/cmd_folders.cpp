@@ -6,21 +6,21 @@
 
 namespace orv::cli {
 
-int foldersRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work foldersRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {}, {});
     args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    const core::Settings &set = ctx.app.settings;
-    try {
-        auto store = incoming::openMailStore(set);
-        for (const incoming::FolderNode &node : incoming::folderTree(*store, set.MailStore.Name))
-            std::cout << node.path << (node.contacts ? "*" : "") << '\n';
-    } catch (const incoming::MailStoreError &e) {
-        std::cerr << "orvantis folders: " << e.what() << '\n';
-        return ExitFailed;
-    }
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        const core::Settings &set = ctx.app.settings;
+        try {
+            auto store = incoming::openMailStore(set);
+            for (const incoming::FolderNode &node : incoming::folderTree(*store, set.MailStore.Name))
+                std::cout << node.path << (node.contacts ? "*" : "") << '\n';
+        } catch (const incoming::MailStoreError &e) {
+            std::cerr << "orvantis folders: " << e.what() << '\n';
+            return ExitFailed;
+        }
+        return ExitOk;
+    };
 }
 
 std::string foldersUsage() {

@@ -11,14 +11,14 @@ const char *kUsage =
 
 } // namespace
 
-int groupsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work groupsRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    for (const auto &g : ctx.app.settings.Cats)
-        std::cout << g << "\n";
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        for (const auto &g : ctx.app.settings.Cats)
+            std::cout << g << "\n";
+        return ExitOk;
+    };
 }
 
 std::string groupsUsage() {

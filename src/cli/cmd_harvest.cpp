@@ -119,11 +119,9 @@ int finish(CommandContext &ctx, std::vector<std::string> &lines, Action &action)
     views::ImportResult r;
     if (!dialog.btnOKClick(lines, action.choice, &r)) {
         std::cerr << "orvantis: the addresses were not processed (no group accepted)\n";
-        return ExitFailed;
+        return ctx.skipSave(ExitFailed);
     }
     std::cout << "processed\t" << r.processed << "\nfailed\t" << r.failed << '\n';
-    if (!ctx.close())
-        return ExitFailed;
     return r.cancelled || r.stopped ? ExitFailed : ExitOk;
 }
 
@@ -144,20 +142,20 @@ int collectAndFinish(CommandContext &ctx, incoming::AddressHarvest &h, Action &a
         ok = collect();
     } catch (const incoming::MailStoreError &e) {
         std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
-        return ExitFailed;
+        return ctx.skipSave(ExitFailed);
     }
     if (!ok)
-        return ExitFailed;
+        return ctx.skipSave(ExitFailed);
     if (h.memin.empty()) {
         ctx.op.inform("No e-mail addresses were found in specified folder");
-        return ExitOk;
+        return ctx.skipSave(ExitOk);
     }
     return finish(ctx, h.memin, action);
 }
 
 } // namespace
 
-int harvestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work harvestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     bool remove = false;
     std::string removeGroup;
     Args args(takeRemove(raw, 1, remove, removeGroup), {"--add"},
@@ -165,43 +163,44 @@ int harvestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     args.requirePositional(0, 1);
     Action action = actionOf(args, remove, removeGroup);
     ctx.needs = action.any ? Needs::ListWrite : Needs::Settings;
-    if (!ctx.open())
-        return ExitFailed;
-    core::Settings &set = ctx.app.settings;
-    const bool needsFolder = incoming::AddressHarvest::mailNeedsFolder(set);
-    if (needsFolder && args.positional().empty())
-        throw UsageError("FOLDER is missing");
-    auto store = openStore(ctx);
-    if (!store)
-        return ExitFailed;
-    incoming::AddressHarvest h({set, ctx.app.logs, ctx.op, ctx.progress(), store.get()});
-    h.sources.chkfrom = args.flag("--from");
-    h.sources.CHKRECIPIENTS = args.flag("--recipients");
-    h.sources.chkbody = args.flag("--body");
-    if (!h.sources.any())
-        h.sources.chkfrom = true;
-    const std::string folder = needsFolder ? args.positional()[0] : std::string();
-    return collectAndFinish(ctx, h, action, [&] { return h.harvestMail(folder, args.flag("--subfolders")); });
+    return [=](CommandContext &ctx) mutable -> int {
+        core::Settings &set = ctx.app.settings;
+        const bool needsFolder = incoming::AddressHarvest::mailNeedsFolder(set);
+        if (needsFolder && args.positional().empty())
+            throw UsageError("FOLDER is missing");
+        auto store = openStore(ctx);
+        if (!store)
+            return ctx.skipSave(ExitFailed);
+        incoming::AddressHarvest h({set, ctx.app.logs, ctx.op, ctx.progress(), store.get()});
+        h.sources.chkfrom = args.flag("--from");
+        h.sources.CHKRECIPIENTS = args.flag("--recipients");
+        h.sources.chkbody = args.flag("--body");
+        if (!h.sources.any())
+            h.sources.chkfrom = true;
+        const std::string folder = needsFolder ? args.positional()[0] : std::string();
+        return collectAndFinish(ctx, h, action,
+                                [&] { return h.harvestMail(folder, args.flag("--subfolders")); });
+    };
 }
 
-int harvestContactsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work harvestContactsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     bool remove = false;
     std::string removeGroup;
     Args args(takeRemove(raw, 0, remove, removeGroup), {"--add"}, {"--bounce"});
     args.requirePositional(0, 0);
     Action action = actionOf(args, remove, removeGroup);
     ctx.needs = action.any ? Needs::ListWrite : Needs::Settings;
-    if (!ctx.open())
-        return ExitFailed;
-    core::Settings &set = ctx.app.settings;
-    std::unique_ptr<incoming::MailStore> store;
-    if (incoming::AddressHarvest::contactsNeedStore(set) && !(store = openStore(ctx)))
-        return ExitFailed;
-    incoming::AddressHarvest h({set, ctx.app.logs, ctx.op, ctx.progress(), store.get()});
-    return collectAndFinish(ctx, h, action, [&] { return h.harvestContacts(); });
+    return [=](CommandContext &ctx) mutable -> int {
+        core::Settings &set = ctx.app.settings;
+        std::unique_ptr<incoming::MailStore> store;
+        if (incoming::AddressHarvest::contactsNeedStore(set) && !(store = openStore(ctx)))
+            return ctx.skipSave(ExitFailed);
+        incoming::AddressHarvest h({set, ctx.app.logs, ctx.op, ctx.progress(), store.get()});
+        return collectAndFinish(ctx, h, action, [&] { return h.harvestContacts(); });
+    };
 }
 
-int harvestFilesRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work harvestFilesRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     bool remove = false;
     std::string removeGroup;
     Args args(takeRemove(raw, 1, remove, removeGroup), {"--add", "--ext"}, {"--bounce"});
@@ -213,14 +212,14 @@ int harvestFilesRun(CommandContext &ctx, const std::vector<std::string> &raw) {
                         : ext.rfind('.', 0) == 0                    ? "*" + ext
                                                                     : "*." + ext;
     ctx.needs = action.any ? Needs::ListWrite : Needs::Settings;
-    if (!ctx.open())
-        return ExitFailed;
-    incoming::FileHarvestEnd end;
-    auto lines = incoming::harvestFileFolder(ctx.op, ctx.progress(), ctx.app.settings, args.positional()[0],
-                                             masks, end);
-    if (!lines)
-        return end == incoming::FileHarvestEnd::NoAddresses ? ExitOk : ExitFailed;
-    return finish(ctx, *lines, action);
+    return [=](CommandContext &ctx) mutable -> int {
+        incoming::FileHarvestEnd end;
+        auto lines = incoming::harvestFileFolder(ctx.op, ctx.progress(), ctx.app.settings,
+                                                 args.positional()[0], masks, end);
+        if (!lines)
+            return ctx.skipSave(end == incoming::FileHarvestEnd::NoAddresses ? ExitOk : ExitFailed);
+        return finish(ctx, *lines, action);
+    };
 }
 
 std::string harvestUsage() {

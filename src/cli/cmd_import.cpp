@@ -46,7 +46,7 @@ views::ImportColumnMapping mappingFrom(const std::string &columns) {
 
 } // namespace
 
-int importRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work importRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--group", "--columns", "--delimiter"}, {"--header"});
     args.requirePositional(1, 1);
     views::ImportRequest req;
@@ -67,43 +67,39 @@ int importRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     }
 
     refuseControlChars(args.valueOr("--group", ""));
-    if (!ctx.open())
-        return ExitFailed;
-    req.group = args.valueOr("--group", ctx.app.settings.defaultcategory);
-    if (!req.singleColumn) {
-        // The heading row and the first data line tell all this; the import itself reads as it goes.
-        if (const auto first2 = views::importFirstLines(req.file, 2)) {
-            const auto &lines = *first2;
-            if (views::ImportColumnMapping::looksLikeHeading(lines))
-                req.mapping.headerRow = true;
-            // The mapping holds as many rows as the file has fields: an E-mail row beyond the
-            // file's fields maps nothing, which the mapping check refuses.
-            const size_t first = req.mapping.headerRow ? 1 : 0;
-            if (lines.size() > first) {
-                const size_t fields = views::splitImportLine(lines[first], req.mapping.delimiter).size();
-                views::ImportColumnMapping fit = req.mapping;
-                auto rows = fit.rows();
-                if (rows.size() > fields)
-                    rows.resize(fields);
-                fit.setRows(rows);
-                if (!fit.canClose(ctx.op)) {
-                    ctx.close();
-                    return ExitUsage;
+    return [=](CommandContext &ctx) mutable -> int {
+        req.group = args.valueOr("--group", ctx.app.settings.defaultcategory);
+        if (!req.singleColumn) {
+            // The heading row and the first data line tell all this; the import itself reads as it goes.
+            if (const auto first2 = views::importFirstLines(req.file, 2)) {
+                const auto &lines = *first2;
+                if (views::ImportColumnMapping::looksLikeHeading(lines))
+                    req.mapping.headerRow = true;
+                // The mapping holds as many rows as the file has fields: an E-mail row beyond the
+                // file's fields maps nothing, which the mapping check refuses.
+                const size_t first = req.mapping.headerRow ? 1 : 0;
+                if (lines.size() > first) {
+                    const size_t fields = views::splitImportLine(lines[first], req.mapping.delimiter).size();
+                    views::ImportColumnMapping fit = req.mapping;
+                    auto rows = fit.rows();
+                    if (rows.size() > fields)
+                        rows.resize(fields);
+                    fit.setRows(rows);
+                    if (!fit.canClose(ctx.op))
+                        return ExitUsage;
                 }
             }
         }
-    }
-    views::Importer importer(*ctx.app.entries, ctx.progress());
-    bool saveFailed = false;
-    importer.SaveDatabase = [&] { saveFailed = !ctx.close(); };
-    views::ImportResult result;
-    if (!importer.btnOKClick(req, &result)) {
-        ctx.close();
-        return ExitFailed;
-    }
-    if (result.failed > 0)
-        std::cerr << "ERROR: " << result.failed << " requests failed (see Errors.txt)\n";
-    return saveFailed || result.stopped || result.failed > 0 ? ExitFailed : ExitOk;
+        views::Importer importer(*ctx.app.entries, ctx.progress());
+        bool saveFailed = false;
+        importer.SaveDatabase = [&] { saveFailed = !ctx.close(); };
+        views::ImportResult result;
+        if (!importer.btnOKClick(req, &result))
+            return ExitFailed;
+        if (result.failed > 0)
+            std::cerr << "ERROR: " << result.failed << " requests failed (see Errors.txt)\n";
+        return ctx.skipSave(saveFailed || result.stopped || result.failed > 0 ? ExitFailed : ExitOk);
+    };
 }
 
 std::string importUsage() {

@@ -17,22 +17,22 @@ const char *kUsage = "Usage: orvantis info\n\n"
 
 } // namespace
 
-int infoRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work infoRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    auto page = views::UpdateInfoDisplay(ctx.app.db, ctx.app.settings, ctx.app.stats,
-                                         core::nowDaySerial(ctx.app.clock));
-    std::cout << "DB Name\t" << page.databaseName << "\n"
-              << "Folder\t" << page.folder << "\n"
-              << "Entries\t" << page.entries << "\n"
-              << "Groups\t" << page.groups << "\n"
-              << "Subscribes\t" << page.figures.subscribes << "\n"
-              << "Unsubscribes\t" << page.figures.unsubscribes << "\n"
-              << "Bounces\t" << page.figures.bounces << "\n"
-              << "Movement\t" << listdb::WeeklyStats::movementText(page.figures.movement) << "\n";
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        auto page = views::UpdateInfoDisplay(ctx.app.db, ctx.app.settings, ctx.app.stats,
+                                             core::nowDaySerial(ctx.app.clock));
+        std::cout << "DB Name\t" << page.databaseName << "\n"
+                  << "Folder\t" << page.folder << "\n"
+                  << "Entries\t" << page.entries << "\n"
+                  << "Groups\t" << page.groups << "\n"
+                  << "Subscribes\t" << page.figures.subscribes << "\n"
+                  << "Unsubscribes\t" << page.figures.unsubscribes << "\n"
+                  << "Bounces\t" << page.figures.bounces << "\n"
+                  << "Movement\t" << listdb::WeeklyStats::movementText(page.figures.movement) << "\n";
+        return ExitOk;
+    };
 }
 
 std::string infoUsage() {

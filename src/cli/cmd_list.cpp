@@ -23,7 +23,7 @@ const char *kUsage =
 
 } // namespace
 
-int listRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work listRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--filter", "--fields"});
     args.requirePositional(0, 0);
     const std::vector<std::string> fields = chosenFields(args.value("--fields"));
@@ -34,9 +34,9 @@ int listRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError(std::string("bad --filter expression: ") + e.what());
     }
 
-    if (!ctx.open())
-        return ExitFailed;
-    return printEntries(ctx.app.db.handle(), filter, {}, fields) ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        return printEntries(ctx.app.db.handle(), filter, {}, fields) ? ExitOk : ExitFailed;
+    };
 }
 
 std::string listUsage() {

@@ -18,7 +18,7 @@ const char *kUsage = "Usage: orvantis log show [--tail N]\n"
 
 } // namespace
 
-int logRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work logRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--tail"});
     args.requirePositional(1, 2);
     const std::string action = args.positional()[0];
@@ -41,19 +41,19 @@ int logRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         }
     }
 
-    if (!ctx.open())
-        return ExitFailed;
-    views::ProcessLog log(ctx.app.db.folder(), ctx.app.settings, ctx.op);
-    if (action == "clear")
-        return log.clearAll() || ctx.op.mode() == AnswerMode::No ? ExitOk : ExitFailed;
-    // Reading only: the question about logging being off belongs to the desktop's page.
-    if (!log.read())
-        return ExitFailed;
-    if (action == "show") {
-        std::cout << log.tail(tail);
-        return ExitOk;
-    }
-    return views::saveTextToFile(ctx.op, args.positional()[1], log.text) ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        views::ProcessLog log(ctx.app.db.folder(), ctx.app.settings, ctx.op);
+        if (action == "clear")
+            return log.clearAll() || ctx.op.mode() == AnswerMode::No ? ExitOk : ExitFailed;
+        // Reading only: the question about logging being off belongs to the desktop's page.
+        if (!log.read())
+            return ExitFailed;
+        if (action == "show") {
+            std::cout << log.tail(tail);
+            return ExitOk;
+        }
+        return views::saveTextToFile(ctx.op, args.positional()[1], log.text) ? ExitOk : ExitFailed;
+    };
 }
 
 std::string logUsage() {

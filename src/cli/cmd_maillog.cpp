@@ -19,7 +19,7 @@ std::int64_t idOf(const Args &args) {
 }
 } // namespace
 
-int maillogRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work maillogRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     if (args.positional().empty())
         throw UsageError("maillog needs list, show ID or resend ID");
@@ -31,56 +31,56 @@ int maillogRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     else
         throw UsageError("unknown maillog command " + what);
     const std::int64_t id = what == "list" ? 0 : idOf(args);
-    if (!ctx.open())
+    return [=](CommandContext &ctx) mutable -> int {
+        listdb::Services &s = ctx.app.services;
+        if (what == "list") {
+            for (const auto &r : outgoing::listMailLog(*s.db))
+                std::cout << r.index << '\t' << r.date << '\t' << r.recipients << '\t' << r.recipientCount
+                          << '\t' << r.subject << '\n';
+            return ctx.skipSave(ExitOk);
+        }
+        auto r = outgoing::readMailLog(*s.db, id);
+        if (!r) {
+            std::cerr << "No mail-log record " << id << "\n";
+            return ctx.skipSave(ExitFailed);
+        }
+        if (what == "show") {
+            std::cout << "Date: " << r->date << "\nSubject: " << r->subject
+                      << "\nRecipients: " << r->recipients << "\nCount: " << r->recipientCount
+                      << "\nHTML: " << (r->isHtml ? "yes" : "no") << "\n";
+            for (const auto &a : r->attachments)
+                std::cout << "Attachment: " << a << "\n";
+            std::cout << "\n" << r->body << (r->body.empty() || r->body.back() == '\n' ? "" : "\n");
+            return ctx.skipSave(ExitOk);
+        }
+        // resend: a new sending of the logged message to the recipients its mode names today.
+        if (ctx.app.settings.EmailMethod < 0)
+            ctx.app.settings.EmailMethod = outgoing::MethodSMTP;
+        if (auto exit = offerBeforeNewSending(ctx))
+            return *exit;
+        auto out = outgoing::ResendLogMessage(s, ctx.app.mailSend(), id,
+                                              [](outgoing::MessageDraft &, outgoing::Recipients &recipients) {
+                                                  std::cerr << recipients.countView().lblcount << "\n";
+                                                  return true;
+                                              });
+        switch (out.status) {
+        case outgoing::ResendOutcome::Sent:
+            std::cout << "Sent to " << out.sentCount << " recipients" << (out.cancelled ? " (cancelled)" : "")
+                      << "\n";
+            return ExitOk;
+        case outgoing::ResendOutcome::NothingToSend:
+            std::cerr << "The record holds no message.\n";
+            break;
+        case outgoing::ResendOutcome::ManualRecipients:
+            std::cerr << "The record's recipients were entered by hand and are not kept; use `send "
+                         "--recipients`.\n";
+            break;
+        case outgoing::ResendOutcome::Ended:
+        case outgoing::ResendOutcome::Failed:
+            break;
+        }
         return ExitFailed;
-    listdb::Services &s = ctx.app.services;
-    if (what == "list") {
-        for (const auto &r : outgoing::listMailLog(*s.db))
-            std::cout << r.index << '\t' << r.date << '\t' << r.recipients << '\t' << r.recipientCount << '\t'
-                      << r.subject << '\n';
-        return ExitOk;
-    }
-    auto r = outgoing::readMailLog(*s.db, id);
-    if (!r) {
-        std::cerr << "No mail-log record " << id << "\n";
-        return ExitFailed;
-    }
-    if (what == "show") {
-        std::cout << "Date: " << r->date << "\nSubject: " << r->subject << "\nRecipients: " << r->recipients
-                  << "\nCount: " << r->recipientCount << "\nHTML: " << (r->isHtml ? "yes" : "no") << "\n";
-        for (const auto &a : r->attachments)
-            std::cout << "Attachment: " << a << "\n";
-        std::cout << "\n" << r->body << (r->body.empty() || r->body.back() == '\n' ? "" : "\n");
-        return ExitOk;
-    }
-    // resend: a new sending of the logged message to the recipients its mode names today.
-    if (ctx.app.settings.EmailMethod < 0)
-        ctx.app.settings.EmailMethod = 3;
-    if (auto exit = offerBeforeNewSending(ctx))
-        return *exit;
-    auto out = outgoing::ResendLogMessage(s, ctx.app.mailSend(), id,
-                                          [](outgoing::MessageDraft &, outgoing::Recipients &recipients) {
-                                              std::cerr << recipients.countView().lblcount << "\n";
-                                              return true;
-                                          });
-    switch (out.status) {
-    case outgoing::ResendOutcome::Sent:
-        std::cout << "Sent to " << out.sentCount << " recipients" << (out.cancelled ? " (cancelled)" : "")
-                  << "\n";
-        return ctx.close() ? ExitOk : ExitFailed;
-    case outgoing::ResendOutcome::NothingToSend:
-        std::cerr << "The record holds no message.\n";
-        break;
-    case outgoing::ResendOutcome::ManualRecipients:
-        std::cerr
-            << "The record's recipients were entered by hand and are not kept; use `send --recipients`.\n";
-        break;
-    case outgoing::ResendOutcome::Ended:
-    case outgoing::ResendOutcome::Failed:
-        break;
-    }
-    ctx.close();
-    return ExitFailed;
+    };
 }
 
 std::string maillogUsage() {

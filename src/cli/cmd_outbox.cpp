@@ -25,28 +25,28 @@ const char *kUsage =
     "outbox could not be read.\n";
 } // namespace
 
-int outboxRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work outboxRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     if (args.positional()[0] != "flush") {
         std::cerr << "orvantis outbox: unknown action " << args.positional()[0] << " (try --help)\n";
-        return ExitUsage;
+        return endedEarly(ctx, ExitUsage);
     }
-    if (!ctx.open())
-        return ExitFailed;
-    app::Application &a = ctx.app;
-    incoming::Outbox::Flushed done;
-    try {
-        incoming::Outbox outbox(a.db.handle(), a.db.folder(),
-                                [&a] { return static_cast<std::int64_t>(a.clock.now()); });
-        done = a.flushOutbox(outbox, true);
-        outbox.settle();
-    } catch (const std::exception &e) {
-        std::cerr << "orvantis outbox: the outbox cannot be read: " << e.what() << "\n";
-        return ExitFailed;
-    }
-    std::cout << "sent\t" << done.sent << "\nfailed\t" << done.failed << "\n";
-    return ctx.close() ? ExitOk : ExitFailed;
+    return [](CommandContext &ctx) -> int {
+        app::Application &a = ctx.app;
+        incoming::Outbox::Flushed done;
+        try {
+            incoming::Outbox outbox(a.db.handle(), a.db.folder(),
+                                    [&a] { return static_cast<std::int64_t>(a.clock.now()); });
+            done = a.flushOutbox(outbox, true);
+            outbox.settle();
+        } catch (const std::exception &e) {
+            std::cerr << "orvantis outbox: the outbox cannot be read: " << e.what() << "\n";
+            return ctx.skipSave(ExitFailed);
+        }
+        std::cout << "sent\t" << done.sent << "\nfailed\t" << done.failed << "\n";
+        return ExitOk;
+    };
 }
 
 std::string outboxUsage() {

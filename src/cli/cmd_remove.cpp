@@ -14,28 +14,27 @@ const char *kUsage = "Usage: orvantis remove ADDRESS [--group G]\n\n"
 
 } // namespace
 
-int removeRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work removeRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--group"});
     args.requirePositional(1, 1);
     refuseControlChars(args.valueOr("--group", ""));
-    if (!ctx.open())
-        return ExitFailed;
-    auto &set = ctx.app.settings;
-    auto outcomes = ctx.app.entries->insertentry({.Add = false,
-                                                  .Email = args.positional()[0],
-                                                  .CountStats = set.LogManualEntries,
-                                                  .Acknowledge = set.AckManualEntries,
-                                                  .Comments = "Manual insertion of addresses",
-                                                  .Group = args.valueOr("--group", "")});
-    printOutcomes(outcomes);
-    if (outcomes.empty()) {
-        std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "removed") << "\n";
-        ctx.close();
-        return ExitFailed;
-    }
-    const bool failed =
-        std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.failed(); });
-    return ctx.close() && !failed ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        auto &set = ctx.app.settings;
+        auto outcomes = ctx.app.entries->insertentry({.Add = false,
+                                                      .Email = args.positional()[0],
+                                                      .CountStats = set.LogManualEntries,
+                                                      .Acknowledge = set.AckManualEntries,
+                                                      .Comments = "Manual insertion of addresses",
+                                                      .Group = args.valueOr("--group", "")});
+        printOutcomes(outcomes);
+        if (outcomes.empty()) {
+            std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "removed") << "\n";
+            return ExitFailed;
+        }
+        const bool failed =
+            std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.failed(); });
+        return failed ? ExitFailed : ExitOk;
+    };
 }
 
 std::string removeUsage() {

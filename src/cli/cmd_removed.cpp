@@ -9,31 +9,31 @@
 namespace orv::cli {
 
 namespace {
-int removalFile(CommandContext &ctx, const std::vector<std::string> &raw, int choice) {
+Work removalFile(CommandContext &, const std::vector<std::string> &raw, int choice) {
     Args args(raw, {});
     args.requirePositional(1, 1);
     const std::string action = args.positional()[0];
     if (action != "list" && action != "reprocess")
         throw UsageError("unknown action " + action);
-    if (!ctx.open())
-        return ExitFailed;
-    views::RemovalLists lists(ctx.app.db.folder(), ctx.op);
-    if (!lists.cmbRemovalsChange(choice))
-        return ExitFailed;
-    if (action == "list") {
-        for (const auto &l : lists.lines)
-            std::cout << l << "\n";
-        return ExitOk;
-    }
-    views::Importer importer(*ctx.app.entries, ctx.progress());
-    auto result = lists.reprocess(importer);
-    if (!result)
-        return ExitFailed;
-    std::cout << result->processed << " addresses reprocessed" << (result->cancelled ? " (cancelled)" : "")
-              << "\n";
-    if (result->failed > 0)
-        std::cerr << result->failed << " of them failed (see `orvantis errors list`)\n";
-    return ctx.close() && !result->stopped && result->failed == 0 ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        views::RemovalLists lists(ctx.app.db.folder(), ctx.op);
+        if (!lists.cmbRemovalsChange(choice))
+            return ctx.skipSave(ExitFailed);
+        if (action == "list") {
+            for (const auto &l : lists.lines)
+                std::cout << l << "\n";
+            return ctx.skipSave(ExitOk);
+        }
+        views::Importer importer(*ctx.app.entries, ctx.progress());
+        auto result = lists.reprocess(importer);
+        if (!result)
+            return ctx.skipSave(ExitFailed);
+        std::cout << result->processed << " addresses reprocessed"
+                  << (result->cancelled ? " (cancelled)" : "") << "\n";
+        if (result->failed > 0)
+            std::cerr << result->failed << " of them failed (see `orvantis errors list`)\n";
+        return !result->stopped && result->failed == 0 ? ExitOk : ExitFailed;
+    };
 }
 
 std::string usage(const char *command, const char *file, const char *why) {
@@ -48,10 +48,10 @@ std::string usage(const char *command, const char *file, const char *why) {
 }
 } // namespace
 
-int removedRun(CommandContext &ctx, const std::vector<std::string> &a) {
+Work removedRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return removalFile(ctx, a, views::RemovedByUnsubscribe);
 }
-int bouncedRun(CommandContext &ctx, const std::vector<std::string> &a) {
+Work bouncedRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return removalFile(ctx, a, views::RemovedForBounces);
 }
 std::string removedUsage() {

@@ -19,7 +19,7 @@ bool isPageColour(const std::string &s) {
 
 } // namespace
 
-int rtf2htmlRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work rtf2htmlRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--title", "--bgcolor", "--option"});
     args.requirePositional(2, 2);
     const std::vector<std::string> options = args.values("--option");
@@ -30,15 +30,17 @@ int rtf2htmlRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (!bgColor.empty() && !isPageColour(bgColor))
         throw UsageError("--bgcolor takes a colour written \"#RRGGBB\"");
 
-    ctx.open(); // only for the debug log; a settings warning has been shown
-    try {
-        outgoing::rtf2html(args.positional()[0], args.positional()[1], options, args.valueOr("--title", ""),
-                           bgColor, ctx.app.logs);
-    } catch (const outgoing::Rtf2HtmlError &e) {
-        std::cerr << e.what() << "\n";
-        return ExitFailed;
-    }
-    return ExitOk;
+    ctx.runsUnopened = true; // the settings only give the debug log; a warning has been shown
+    return [=](CommandContext &ctx) mutable -> int {
+        try {
+            outgoing::rtf2html(args.positional()[0], args.positional()[1], options,
+                               args.valueOr("--title", ""), bgColor, ctx.app.logs);
+        } catch (const outgoing::Rtf2HtmlError &e) {
+            std::cerr << e.what() << "\n";
+            return ExitFailed;
+        }
+        return ExitOk;
+    };
 }
 
 std::string rtf2htmlUsage() {

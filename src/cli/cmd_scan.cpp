@@ -42,39 +42,39 @@ const char *kUsage =
     "on standard error) or a signal stopped the scan.\n";
 } // namespace
 
-int scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work scanRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {}, {"--list-only", "--postings-only"});
     args.requirePositional(0, 0);
     const bool listOnly = args.flag("--list-only"), postingsOnly = args.flag("--postings-only");
     if (listOnly && postingsOnly) {
         std::cerr << "orvantis scan: --list-only and --postings-only exclude each other\n";
-        return ExitUsage;
+        return endedEarly(ctx, ExitUsage);
     }
-    if (!ctx.open())
-        return ExitFailed;
-    app::Application &a = ctx.app;
-    if (postingsOnly && !a.settings.UserSending) {
-        std::cerr << "orvantis scan: member postings are not forwarded (UserSending is off)\n";
-        return ExitFailed;
-    }
-    core::StopOnSignals stopOnSignals;
-    app::ScanCommand scan(a);
-    app::ScanResult r = scan.btngetoutlookClick(listOnly       ? app::ScanPasses::ListOnly
-                                                : postingsOnly ? app::ScanPasses::PostingsOnly
-                                                               : app::ScanPasses::Settings);
-    if (!r.started)
-        return ExitFailed;
-    for (int o = 0; o <= static_cast<int>(incoming::Outcome::NotHandled); ++o) {
-        const char *name = incoming::outcomeName(static_cast<incoming::Outcome>(o));
-        std::cout << name << '\t' << r.counts.outcomes[name] << '\n';
-    }
-    std::cout << "forwarded\t" << r.counts.forwarded << "\nnot-forwarded\t" << r.counts.notForwarded
-              << "\nskipped\t" << r.counts.skipped << "\nalready-done\t" << r.counts.alreadyDone << '\n';
-    const bool stopped = core::stopRequested();
-    if (stopped)
-        std::cerr << "orvantis scan: stopped by signal " << core::stopSignal()
-                  << "; the messages not reached are left for the next scan\n";
-    return ctx.close() && !r.failed && !stopped ? ExitOk : ExitFailed;
+    return [=](CommandContext &ctx) mutable -> int {
+        app::Application &a = ctx.app;
+        if (postingsOnly && !a.settings.UserSending) {
+            std::cerr << "orvantis scan: member postings are not forwarded (UserSending is off)\n";
+            return ctx.skipSave(ExitFailed);
+        }
+        core::StopOnSignals stopOnSignals;
+        app::ScanCommand scan(a);
+        app::ScanResult r = scan.btngetoutlookClick(listOnly       ? app::ScanPasses::ListOnly
+                                                    : postingsOnly ? app::ScanPasses::PostingsOnly
+                                                                   : app::ScanPasses::Settings);
+        if (!r.started)
+            return ctx.skipSave(ExitFailed);
+        for (int o = 0; o <= static_cast<int>(incoming::Outcome::NotHandled); ++o) {
+            const char *name = incoming::outcomeName(static_cast<incoming::Outcome>(o));
+            std::cout << name << '\t' << r.counts.outcomes[name] << '\n';
+        }
+        std::cout << "forwarded\t" << r.counts.forwarded << "\nnot-forwarded\t" << r.counts.notForwarded
+                  << "\nskipped\t" << r.counts.skipped << "\nalready-done\t" << r.counts.alreadyDone << '\n';
+        const bool stopped = core::stopRequested();
+        if (stopped)
+            std::cerr << "orvantis scan: stopped by signal " << core::stopSignal()
+                      << "; the messages not reached are left for the next scan\n";
+        return r.failed || stopped ? ExitFailed : ExitOk;
+    };
 }
 
 std::string scanUsage() {

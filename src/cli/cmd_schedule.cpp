@@ -82,32 +82,33 @@ void printNext(std::int64_t delayMs, const core::Clock &clock) {
               << " s)\n";
 }
 
-int add(CommandContext &ctx, const Args &args) {
+Work add(CommandContext &ctx, const Args &args) {
     checkSendArgs(args);
     outgoing::MessageDraft draft = readDraft(args);
     const std::vector<std::string> manual = readManualList(args);
     const outgoing::ScheduleChoice choice = choiceOf(args, ctx.app.clock);
-    if (!ctx.open() || !methodChosen(ctx, args))
-        return ExitFailed;
-    applySendSettings(args, ctx.app.settings);
-    listdb::Services &s = ctx.app.services;
-    if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
-        return ExitFailed;
-    outgoing::Recipients recipients(s, selectionOf(args));
-    chooseRecipients(args, manual, recipients);
-    const std::int64_t id = ctx.app.schedules().CheckSchedSend(recipients, draft, choice);
-    // The item keeps its send list; a failed one leaves nothing behind.
-    listdb::FreeSendMailTable(ctx.app.db, id == 0);
-    if (id == 0) {
-        ctx.close();
-        return ExitFailed;
-    }
-    printRow(outgoing::scheduleRow(*ctx.app.schedules().item(id)));
-    return ctx.close() ? ExitOk : ExitFailed;
+    const app::SendSettings settings = sendSettingsOf(args);
+    return [=](CommandContext &ctx) mutable -> int {
+        if (!methodChosen(ctx, args))
+            return ctx.skipSave(ExitFailed);
+        app::applySendSettings(ctx.app, settings);
+        listdb::Services &s = ctx.app.services;
+        if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
+            return ctx.skipSave(ExitFailed);
+        outgoing::Recipients recipients(s, selectionOf(args));
+        app::chooseRecipients(recipientChoiceOf(args, manual), recipients);
+        const std::int64_t id = ctx.app.schedules().CheckSchedSend(recipients, draft, choice);
+        // The item keeps its send list; a failed one leaves nothing behind.
+        listdb::FreeSendMailTable(ctx.app.db, id == 0);
+        if (id == 0)
+            return ExitFailed;
+        printRow(outgoing::scheduleRow(*ctx.app.schedules().item(id)));
+        return ExitOk;
+    };
 }
 } // namespace
 
-int scheduleRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work scheduleRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     const std::string what = raw.empty() ? "" : raw[0];
     const bool withId =
         what == "send-now" || what == "hold" || what == "resume" || what == "delete" || what == "recipients";
@@ -138,64 +139,67 @@ int scheduleRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     if (what == "add")
         return add(ctx, args);
     const std::int64_t id = withId ? idOfText(args.positional()[0]) : 0;
-    if (!ctx.open())
-        return ExitFailed;
-    outgoing::Schedules &schedules = ctx.app.schedules();
-    const core::Clock &clock = ctx.app.clock;
-    applySendSettings(args, ctx.app.settings);
+    const app::SendSettings settings = sendSettingsOf(args);
+    return [=](CommandContext &ctx) mutable -> int {
+        outgoing::Schedules &schedules = ctx.app.schedules();
+        const core::Clock &clock = ctx.app.clock;
+        app::applySendSettings(ctx.app, settings);
 
-    if (what == "list") {
-        std::cout << "ID\tSchedule Name\tCreation Date\tStatus\tNext Sending\tSend Frequency\tRecip. per "
-                     "Sending\tTotal # of Recip.\t# Already Sent To\tSending Method\tSend File\tSubject\n";
-        for (const auto &i : outgoing::scheduleListItems(schedules, ctx.op, !args.flag("--all")))
-            printRow(outgoing::scheduleRow(i));
-        return ExitOk;
-    }
-    if (what == "run-due") {
-        std::vector<std::int64_t> ran;
-        bool busy = false;
-        const std::int64_t delay = schedules.runDue(&ran, &busy);
-        if (busy)
-            std::cerr << "Scheduled batches are being sent by another run; nothing was sent.\n";
-        bool ok = true;
-        for (std::int64_t i : ran)
-            ok = printBatch(schedules, i) && ok;
-        printNext(delay, clock);
-        return ctx.close() && ok ? ExitOk : ExitFailed;
-    }
-    if (!schedules.item(id)) {
-        std::cerr << "There is no schedule item " << id << ".\n";
-        return ExitFailed;
-    }
-    bool ok = true;
-    if (what == "send-now") {
-        bool busy = false;
-        ok = schedules.sendNowAndRun(id, args.flag("--all"), &busy);
-        if (busy)
-            std::cerr << "Scheduled batches are being sent by another run; the item is due and goes next.\n";
-        else
-            ok = printBatch(schedules, id) && ok;
-        printNext(schedules.NextScheduleDelay(), clock);
-    } else if (what == "hold") {
-        ok = schedules.hold(id);
-    } else if (what == "resume") {
-        ok = schedules.resume(id);
-        if (!ok)
-            std::cerr << "The item is completed; there is nothing to resume.\n";
-    } else if (what == "delete") {
-        ok = outgoing::deleteScheduleItem(schedules, ctx.op, id);
-    } else if (what == "recipients") {
-        const auto rows = schedules.recipients(id);
-        if (auto file = args.value("--save-unsent")) {
-            ok = outgoing::SaveUnsentList(ctx.op, rows, *file);
-        } else {
-            std::cout << "E-mail\tFull Name\tMessage Sent\tState\tReply\n";
-            for (const auto &r : rows)
-                std::cout << r.email << '\t' << r.name << '\t' << (r.sent ? "yes" : "no") << '\t'
-                          << outgoing::stateName(r.state) << '\t' << r.reply << '\n';
+        if (what == "list") {
+            std::cout
+                << "ID\tSchedule Name\tCreation Date\tStatus\tNext Sending\tSend Frequency\tRecip. per "
+                   "Sending\tTotal # of Recip.\t# Already Sent To\tSending Method\tSend File\tSubject\n";
+            for (const auto &i : outgoing::scheduleListItems(schedules, ctx.op, !args.flag("--all")))
+                printRow(outgoing::scheduleRow(i));
+            return ctx.skipSave(ExitOk);
         }
-    }
-    return ctx.close() && ok ? ExitOk : ExitFailed;
+        if (what == "run-due") {
+            std::vector<std::int64_t> ran;
+            bool busy = false;
+            const std::int64_t delay = schedules.runDue(&ran, &busy);
+            if (busy)
+                std::cerr << "Scheduled batches are being sent by another run; nothing was sent.\n";
+            bool ok = true;
+            for (std::int64_t i : ran)
+                ok = printBatch(schedules, i) && ok;
+            printNext(delay, clock);
+            return ok ? ExitOk : ExitFailed;
+        }
+        if (!schedules.item(id)) {
+            std::cerr << "There is no schedule item " << id << ".\n";
+            return ctx.skipSave(ExitFailed);
+        }
+        bool ok = true;
+        if (what == "send-now") {
+            bool busy = false;
+            ok = schedules.sendNowAndRun(id, args.flag("--all"), &busy);
+            if (busy)
+                std::cerr
+                    << "Scheduled batches are being sent by another run; the item is due and goes next.\n";
+            else
+                ok = printBatch(schedules, id) && ok;
+            printNext(schedules.NextScheduleDelay(), clock);
+        } else if (what == "hold") {
+            ok = schedules.hold(id);
+        } else if (what == "resume") {
+            ok = schedules.resume(id);
+            if (!ok)
+                std::cerr << "The item is completed; there is nothing to resume.\n";
+        } else if (what == "delete") {
+            ok = outgoing::deleteScheduleItem(schedules, ctx.op, id);
+        } else if (what == "recipients") {
+            const auto rows = schedules.recipients(id);
+            if (auto file = args.value("--save-unsent")) {
+                ok = outgoing::SaveUnsentList(ctx.op, rows, *file);
+            } else {
+                std::cout << "E-mail\tFull Name\tMessage Sent\tState\tReply\n";
+                for (const auto &r : rows)
+                    std::cout << r.email << '\t' << r.name << '\t' << (r.sent ? "yes" : "no") << '\t'
+                              << outgoing::stateName(r.state) << '\t' << r.reply << '\n';
+            }
+        }
+        return ok ? ExitOk : ExitFailed;
+    };
 }
 
 std::string scheduleUsage() {

@@ -21,7 +21,7 @@ const char *kUsage =
 
 } // namespace
 
-int searchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work searchRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--fields"}, {"--match-case", "--within", "--count"});
     args.requirePositional(2, 2);
     const std::string caption = args.positional()[0];
@@ -29,16 +29,17 @@ int searchRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError("unknown search field " + caption);
     const auto fields = chosenFields(args.value("--fields"));
 
-    if (!ctx.open())
-        return ExitFailed;
-    ViewSession s(ctx);
-    s.view.state.search = {caption, args.positional()[1], args.flag("--match-case")};
-    if (!s.search.btnSearchClick(args.flag("--within") ? views::SearchKind::Within : views::SearchKind::New))
-        return ExitFailed;
-    std::cerr << s.view.countCaption() << "\n";
-    if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), s.view.currentFilter(), {}, fields))
-        return ExitFailed;
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        ViewSession s(ctx);
+        s.view.state.search = {caption, args.positional()[1], args.flag("--match-case")};
+        if (!s.search.btnSearchClick(args.flag("--within") ? views::SearchKind::Within
+                                                           : views::SearchKind::New))
+            return ExitFailed;
+        std::cerr << s.view.countCaption() << "\n";
+        if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), s.view.currentFilter(), {}, fields))
+            return ExitFailed;
+        return ExitOk;
+    };
 }
 
 std::string searchUsage() {

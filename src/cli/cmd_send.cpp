@@ -2,10 +2,6 @@
 // `send --resume` finishes an interrupted one.
 #include "cli/commands.h"
 #include "cli/send_options.h"
-#include "listdb/send_list.h"
-#include "outgoing/mail/mail_send.h"
-#include "outgoing/resume_sending.h"
-#include "outgoing/send_run.h"
 
 #include <iostream>
 
@@ -26,7 +22,7 @@ int report(const outgoing::DeliveryCounts &c, bool allDelivered, bool cancelled)
 }
 } // namespace
 
-int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work sendRun(CommandContext &, const std::vector<std::string> &raw) {
     std::set<std::string> options = kSendValueOptions;
     options.insert("--test");
     std::set<std::string> flags = kSendFlags;
@@ -34,48 +30,38 @@ int sendRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     flags.insert("--now");
     Args args(raw, options, flags);
     args.requirePositional(0, 0);
-    const bool resume = args.flag("--resume");
-    if (args.flag("--now") && !resume)
+    app::SendRequest request;
+    request.resume = args.flag("--resume");
+    request.retryNow = args.flag("--now");
+    if (request.retryNow && !request.resume)
         throw UsageError("--now goes with --resume");
-    checkSendArgs(args, resume);
-    outgoing::MessageDraft draft = resume ? outgoing::MessageDraft{} : readDraft(args);
-    const std::vector<std::string> manual = readManualList(args);
+    checkSendArgs(args, request.resume);
+    if (!request.resume)
+        request.draft = readDraft(args);
+    request.recipients = recipientChoiceOf(args, readManualList(args));
+    request.selection = selectionOf(args);
+    request.settings = sendSettingsOf(args);
+    request.testAddress = args.value("--test");
 
-    if (!ctx.open())
-        return ExitFailed;
-    listdb::Services &s = ctx.app.services;
-    outgoing::TdmMailSend &mail = ctx.app.mailSend();
-
-    if (resume) {
-        applySendSettings(args, ctx.app.settings);
-        auto pending = outgoing::pendingResume(s);
-        if (!pending) {
+    return [=](CommandContext &ctx) mutable -> int {
+        app::SendNotices notices;
+        notices.recipientsCounted = [](const std::string &line) { std::cerr << line << "\n"; };
+        notices.interruptedGivenUp = sayInterruptedGivenUp;
+        const app::SendResult r = app::sendMessage(ctx.app, request, notices);
+        switch (r.end) {
+        case app::SendResult::End::NotStarted:
+            return ctx.skipSave(ExitFailed);
+        case app::SendResult::End::NothingToResume:
             std::cerr << "There is no interrupted sending to resume.\n";
-            return ExitFailed;
+            return ctx.skipSave(ExitFailed);
+        case app::SendResult::End::InterruptedResumed:
+            return r.ok ? ExitOk : ExitFailed;
+        case app::SendResult::End::Ran:
+            break;
         }
-        outgoing::ResumeResult result;
-        bool ok = outgoing::ResumeSending(s, mail, pending->record, &result, args.flag("--now"));
-        const int exit = ok ? report(result.counts, result.allDelivered, false) : ExitFailed;
-        return ctx.close() && ok ? exit : ExitFailed;
-    }
-    if (!methodChosen(ctx, args))
-        return ExitFailed;
-    applySendSettings(args, ctx.app.settings);
-    if (auto exit = offerBeforeNewSending(ctx))
-        return *exit;
-
-    if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
-        return ExitFailed;
-    outgoing::Recipients recipients(s, selectionOf(args));
-    chooseRecipients(args, manual, recipients);
-    std::cerr << recipients.countView().lblcount << "\n";
-
-    outgoing::SendRun run(s, mail, recipients, draft);
-    const bool test = args.value("--test").has_value();
-    bool ok = test ? run.SendTest(*args.value("--test")) : run.btnSendClick();
-    listdb::FreeSendMailTable(ctx.app.db, run.DeleteSendTable);
-    const int exit = ok && !test ? report(run.counts(), run.allDelivered(), run.cancelled()) : ExitOk;
-    return ctx.close() && ok ? exit : ExitFailed;
+        const int exit = r.ok && !r.test ? report(r.counts, r.allDelivered, r.cancelled) : ExitOk;
+        return r.ok ? exit : ExitFailed;
+    };
 }
 
 std::string sendUsage() {

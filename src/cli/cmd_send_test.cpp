@@ -8,7 +8,7 @@
 
 namespace orv::cli {
 
-int sendTestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work sendTestRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--to", "--method", "--subject", "--body-file", "--attach"}, {"--html"});
     args.requirePositional(0, 0);
     if (args.values("--to").size() != 1)
@@ -20,17 +20,17 @@ int sendTestRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         if (!method)
             throw UsageError("--method takes a number");
     }
-    if (!ctx.open())
-        return ExitFailed;
-    outgoing::TdmMailSend &mail = ctx.app.mailSend();
-    bool ok = mail.SendEmail(false, a.to, {}, {}, a.subject, a.body, "", a.html, a.attachments, true,
-                             method ? static_cast<int>(*method) : ctx.app.settings.EmailMethod, true);
-    if (!ok) {
-        std::cerr << "Not sent: " << mail.lastError() << "\n";
-        return ExitFailed;
-    }
-    std::cout << "Sent\n";
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        outgoing::TdmMailSend &mail = ctx.app.mailSend();
+        bool ok = mail.SendEmail(false, a.to, {}, {}, a.subject, a.body, "", a.html, a.attachments, true,
+                                 method ? static_cast<int>(*method) : ctx.app.settings.EmailMethod, true);
+        if (!ok) {
+            std::cerr << "Not sent: " << mail.lastError() << "\n";
+            return ExitFailed;
+        }
+        std::cout << "Sent\n";
+        return ExitOk;
+    };
 }
 
 std::string sendTestUsage() {

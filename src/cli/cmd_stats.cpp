@@ -63,7 +63,7 @@ int output(const std::vector<std::string> &header, const Table &rows, const std:
     return ExitOk;
 }
 
-int daily(CommandContext &ctx, const Args &args) {
+Work daily(CommandContext &, const Args &args) {
     std::optional<long> days;
     if (auto d = args.value("--days")) {
         try {
@@ -75,22 +75,22 @@ int daily(CommandContext &ctx, const Args &args) {
             throw UsageError("--days needs a whole number of at least 1");
         }
     }
-    if (!ctx.open())
-        return ExitFailed;
-    std::optional<long> from;
-    if (days)
-        from = ctx.app.stats.todayDay() - (*days - 1);
-    Table rows;
-    for (const auto &r : ctx.app.stats.dailyRows(from))
-        rows.push_back({r.Date, std::to_string(r.Subscribes), std::to_string(r.Unsubscribes),
-                        std::to_string(r.Bounces), std::to_string(r.Total), r.Notes});
-    return output({"Date", "Subscribes", "Unsubscribes", "Bounces", "Total", "Notes"}, rows,
-                  args.value("--csv"));
+    return [=](CommandContext &ctx) mutable -> int {
+        std::optional<long> from;
+        if (days)
+            from = ctx.app.stats.todayDay() - (*days - 1);
+        Table rows;
+        for (const auto &r : ctx.app.stats.dailyRows(from))
+            rows.push_back({r.Date, std::to_string(r.Subscribes), std::to_string(r.Unsubscribes),
+                            std::to_string(r.Bounces), std::to_string(r.Total), r.Notes});
+        return output({"Date", "Subscribes", "Unsubscribes", "Bounces", "Total", "Notes"}, rows,
+                      args.value("--csv"));
+    };
 }
 
 } // namespace
 
-int statsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work statsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {"--days", "--from", "--to", "--group", "--csv"});
     args.requirePositional(1, 1);
     const std::string report = args.positional()[0];
@@ -105,33 +105,33 @@ int statsRun(CommandContext &ctx, const std::vector<std::string> &raw) {
     const std::string from = checkedDate(args.value("--from"), "--from");
     const std::string to = checkedDate(args.value("--to"), "--to");
 
-    if (!ctx.open())
-        return ExitFailed;
-    Table rows;
-    if (report == "weekly") {
-        auto bars = views::entriesBars(ctx.app.stats.dailyRows(), core::nowDaySerial(ctx.app.clock));
-        for (const auto &b : bars)
-            if ((from.empty() || b.label >= from) && (to.empty() || b.label <= to))
-                rows.push_back({b.label, std::to_string(b.value)});
-        return output({"Date", "Entries"}, rows, args.value("--csv"));
-    }
-    if (report == "activity") {
-        for (const auto &r : views::rowsBetween(ctx.app.stats.dailyRows(), from, to))
-            rows.push_back({r.Date, std::to_string(r.Subscribes), std::to_string(r.Unsubscribes),
-                            std::to_string(r.Bounces)});
-        return output({"Date", "Subscribes", "Unsubscribes", "Bounces"}, rows, args.value("--csv"));
-    }
-    if (report == "groups") {
-        const std::string group = args.valueOr("--group", views::kAllGroups);
-        auto series = views::groupSeries(ctx.app.db, ctx.app.settings.Cats, group, ctx.op, from, to);
-        for (const auto &g : series)
-            for (size_t i = 0; i < g.labels.size(); ++i)
-                rows.push_back({g.title, g.labels[i], std::to_string(g.values[i])});
-        return output({"Group", "Date", "Subscribes"}, rows, args.value("--csv"));
-    }
-    for (const auto &slice : views::membershipSlices(ctx.app.db, ctx.app.settings.Cats))
-        rows.push_back({slice.group, std::to_string(slice.entries)});
-    return output({"Group", "Entries"}, rows, args.value("--csv"));
+    return [=](CommandContext &ctx) mutable -> int {
+        Table rows;
+        if (report == "weekly") {
+            auto bars = views::entriesBars(ctx.app.stats.dailyRows(), core::nowDaySerial(ctx.app.clock));
+            for (const auto &b : bars)
+                if ((from.empty() || b.label >= from) && (to.empty() || b.label <= to))
+                    rows.push_back({b.label, std::to_string(b.value)});
+            return output({"Date", "Entries"}, rows, args.value("--csv"));
+        }
+        if (report == "activity") {
+            for (const auto &r : views::rowsBetween(ctx.app.stats.dailyRows(), from, to))
+                rows.push_back({r.Date, std::to_string(r.Subscribes), std::to_string(r.Unsubscribes),
+                                std::to_string(r.Bounces)});
+            return output({"Date", "Subscribes", "Unsubscribes", "Bounces"}, rows, args.value("--csv"));
+        }
+        if (report == "groups") {
+            const std::string group = args.valueOr("--group", views::kAllGroups);
+            auto series = views::groupSeries(ctx.app.db, ctx.app.settings.Cats, group, ctx.op, from, to);
+            for (const auto &g : series)
+                for (size_t i = 0; i < g.labels.size(); ++i)
+                    rows.push_back({g.title, g.labels[i], std::to_string(g.values[i])});
+            return output({"Group", "Date", "Subscribes"}, rows, args.value("--csv"));
+        }
+        for (const auto &slice : views::membershipSlices(ctx.app.db, ctx.app.settings.Cats))
+            rows.push_back({slice.group, std::to_string(slice.entries)});
+        return output({"Group", "Entries"}, rows, args.value("--csv"));
+    };
 }
 
 std::string statsUsage() {

@@ -29,7 +29,7 @@ const char *kUsage =
 
 } // namespace
 
-int viewRun(CommandContext &ctx, const std::vector<std::string> &raw) {
+Work viewRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--show", "--hide", "--special", "--fields", "--sort"}, {"--desc", "--count"});
     args.requirePositional(1, 1);
     const std::string mode = args.positional()[0];
@@ -66,28 +66,28 @@ int viewRun(CommandContext &ctx, const std::vector<std::string> &raw) {
         throw UsageError("--desc needs --sort");
     }
 
-    if (!ctx.open())
-        return ExitFailed;
-    ViewSession s(ctx);
-    auto &view = s.view;
-    if (auto show = args.value("--show"))
-        view.state.ticked = core::SplitToList(*show, ",", false, false);
-    if (auto hide = args.value("--hide")) {
-        view.state.ticked = core::SplitToList(*hide, ",", false, false);
-        view.state.showGroups = false;
-    }
-    for (const auto &g : view.state.ticked)
-        if (!listdb::GroupRules(ctx.app.settings, ctx.op).SupportedGroup(g))
-            ctx.op.warn("The group " + g + " is not in the group list.");
-    view.state.tab = tab;
-    if (tab == views::TabOther)
-        view.cmbOtherSearchChange(special);
-    else
-        view.UpdateDisplay(true);
-    std::cerr << view.countCaption() << "\n";
-    if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), view.currentFilter(), order, fields))
-        return ExitFailed;
-    return ExitOk;
+    return [=](CommandContext &ctx) mutable -> int {
+        ViewSession s(ctx);
+        auto &view = s.view;
+        if (auto show = args.value("--show"))
+            view.state.ticked = core::SplitToList(*show, ",", false, false);
+        if (auto hide = args.value("--hide")) {
+            view.state.ticked = core::SplitToList(*hide, ",", false, false);
+            view.state.showGroups = false;
+        }
+        for (const auto &g : view.state.ticked)
+            if (!listdb::GroupRules(ctx.app.settings, ctx.op).SupportedGroup(g))
+                ctx.op.warn("The group " + g + " is not in the group list.");
+        view.state.tab = tab;
+        if (tab == views::TabOther)
+            view.cmbOtherSearchChange(special);
+        else
+            view.UpdateDisplay(true);
+        std::cerr << view.countCaption() << "\n";
+        if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), view.currentFilter(), order, fields))
+            return ExitFailed;
+        return ExitOk;
+    };
 }
 
 std::string viewUsage() {

@@ -11,56 +11,55 @@ namespace orv::cli {
 namespace {
 enum class Which { Merge, Reset, DeleteAll, Scan };
 
-int runWhole(CommandContext &ctx, const std::vector<std::string> &raw, Which which) {
+Work runWhole(CommandContext &, const std::vector<std::string> &raw, Which which) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    if (!ctx.open())
-        return ExitFailed;
-    views::WholeListCommands cmd(*ctx.app.entries, ctx.progress());
-    bool saveFailed = false;
-    cmd.SaveDatabase = [&] {
-        try {
-            ctx.app.saveDatabase();
-        } catch (const std::exception &) {
-            saveFailed = true;
-            throw;
+    return [=](CommandContext &ctx) mutable -> int {
+        views::WholeListCommands cmd(*ctx.app.entries, ctx.progress());
+        bool saveFailed = false;
+        cmd.SaveDatabase = [&] {
+            try {
+                ctx.app.saveDatabase();
+            } catch (const std::exception &) {
+                saveFailed = true;
+                throw;
+            }
+        };
+        bool ok = true;
+        switch (which) {
+        case Which::Merge:
+            ok = cmd.MergeAllCategories1Click();
+            if (ok)
+                std::cout << ctx.app.db.countEntries() << " entries, all in the group Default\n";
+            break;
+        case Which::Reset:
+            ok = cmd.ResetBounceCountforallEntries1Click();
+            break;
+        case Which::DeleteAll:
+            ok = cmd.DeleteAllEntries1Click();
+            break;
+        case Which::Scan:
+            std::cout << cmd.ScanDBForExceptions() << " entries deleted\n";
+            break;
         }
+        // Declining a question is not a failure; an error message is.
+        if (!ok && ctx.op.mode() == AnswerMode::No)
+            return ExitOk;
+        return ok && !saveFailed ? ExitOk : ExitFailed;
     };
-    bool ok = true;
-    switch (which) {
-    case Which::Merge:
-        ok = cmd.MergeAllCategories1Click();
-        if (ok)
-            std::cout << ctx.app.db.countEntries() << " entries, all in the group Default\n";
-        break;
-    case Which::Reset:
-        ok = cmd.ResetBounceCountforallEntries1Click();
-        break;
-    case Which::DeleteAll:
-        ok = cmd.DeleteAllEntries1Click();
-        break;
-    case Which::Scan:
-        std::cout << cmd.ScanDBForExceptions() << " entries deleted\n";
-        break;
-    }
-    bool saved = ctx.close();
-    // Declining a question is not a failure; an error message is.
-    if (!ok && ctx.op.mode() == AnswerMode::No)
-        return saved ? ExitOk : ExitFailed;
-    return ok && saved && !saveFailed ? ExitOk : ExitFailed;
 }
 } // namespace
 
-int mergeGroupsRun(CommandContext &ctx, const std::vector<std::string> &a) {
+Work mergeGroupsRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::Merge);
 }
-int resetBouncesRun(CommandContext &ctx, const std::vector<std::string> &a) {
+Work resetBouncesRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::Reset);
 }
-int deleteAllRun(CommandContext &ctx, const std::vector<std::string> &a) {
+Work deleteAllRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::DeleteAll);
 }
-int scanExceptionsRun(CommandContext &ctx, const std::vector<std::string> &a) {
+Work scanExceptionsRun(CommandContext &ctx, const std::vector<std::string> &a) {
     return runWhole(ctx, a, Which::Scan);
 }
 

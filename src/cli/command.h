@@ -1,11 +1,13 @@
 // Subcommands of the orvantis binary: one table (commands.cpp) names each command with what it needs
-// opened; the dispatcher runs the command with a context that opens and saves exactly that.
+// opened. A command reads its arguments and returns its work; the dispatcher then opens what the
+// command needs, runs the work and, for a command that writes the list, saves it.
 #pragma once
 
 #include "app/application.h"
 #include "cli/args.h"
 #include "cli/cli_operator.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,11 @@ using app::Needs;
 enum Exit { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
 struct CommandContext;
-using CommandRun = int (*)(CommandContext &ctx, const std::vector<std::string> &args);
+// What a command does once its needs are open; returns the exit code.
+using Work = std::function<int(CommandContext &ctx)>;
+// Reads a command's arguments (UsageError when they are wrong) and returns its work; opens nothing,
+// so a usage error never waits on the database.
+using CommandRun = Work (*)(CommandContext &ctx, const std::vector<std::string> &args);
 
 struct Command {
     const char *name;
@@ -27,12 +33,21 @@ struct Command {
     std::string (*usage)(); // full text for `orvantis COMMAND --help`
 };
 
-// What a command runs with: the operator port, the application object, and its needs. A command
-// checks its arguments first, then calls open(), so a usage error never waits on the database.
+// What a command runs with: the operator port, the application object, and its needs (a command may
+// change them while reading its arguments, when they depend on them).
 struct CommandContext {
     CliOperator &op;
     app::Application &app;
     Needs needs;
+    bool runsUnopened = false; // the work runs even when its needs could not be opened
+    bool saveAfterWork = true; // ListWrite: the dispatcher saves the list after the work
+
+    // Ends a ListWrite command's work without the save after it (nothing was changed, a dry run, or
+    // the work saved already); returns exit.
+    int skipSave(int exit) {
+        saveAfterWork = false;
+        return exit;
+    }
 
     core::Progress &progress() { return app.progress; }
     const std::string &home() const { return app.home; }
@@ -45,6 +60,14 @@ struct CommandContext {
     // The recent list and the database; false (error on stderr) when the database could not be saved.
     bool saveList();
 };
+
+// A command that ended while reading its arguments (its message shown): nothing is opened, the work
+// only returns exit.
+Work endedEarly(CommandContext &ctx, int exit);
+
+// Runs a command: its arguments read, then what it needs opened, its work, and the save of a command
+// that writes the list. A failed save turns success into exit 1.
+int runCommand(CommandRun run, CommandContext &ctx, const std::vector<std::string> &args);
 
 // The commands in the order `orvantis --help` lists them.
 const std::vector<Command> &allCommands();

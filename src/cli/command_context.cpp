@@ -1,4 +1,4 @@
-// Opening and saving what a command needs, with the command line's error lines.
+// Opening and saving what a command needs around its work, with the command line's error lines.
 #include "cli/command.h"
 
 #include <iostream>
@@ -38,6 +38,21 @@ bool CommandContext::close() {
     if (app.entries && app.blockedListChanged())
         ok = app.saveSettings() && ok;
     return ok;
+}
+
+Work endedEarly(CommandContext &ctx, int exit) {
+    ctx.needs = Needs::Nothing;
+    return [exit](CommandContext &) { return exit; };
+}
+
+int runCommand(CommandRun run, CommandContext &ctx, const std::vector<std::string> &args) {
+    const Work work = run(ctx, args);
+    if (!ctx.open() && !ctx.runsUnopened)
+        return ExitFailed;
+    int exit = work(ctx);
+    if (ctx.needs == Needs::ListWrite && ctx.saveAfterWork && !ctx.close() && exit == ExitOk)
+        exit = ExitFailed;
+    return exit;
 }
 
 void printOutcomes(const std::vector<listdb::RequestOutcome> &outcomes) {

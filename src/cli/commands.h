@@ -1,4 +1,5 @@
-// The run routine and help text of each command, for the command table (commands.cpp).
+// The run routine (reading the arguments, returning the work) and help text of each command, for the
+// command table (commands.cpp).
 #pragma once
 
 #include "cli/command.h"
@@ -9,7 +10,7 @@
 namespace orv::cli {
 
 #define ORV_COMMAND(id)                                                                                      \
-    int id##Run(CommandContext &ctx, const std::vector<std::string> &args);                                  \
+    Work id##Run(CommandContext &ctx, const std::vector<std::string> &args);                                 \
     std::string id##Usage();
 
 ORV_COMMAND(add)

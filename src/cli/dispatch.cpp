@@ -140,7 +140,7 @@ int main(int argc, char **argv) {
     application.settings.askSiteReminder = false; // unattended runs never stop on the web-site question
     CommandContext ctx{op, application, it->needs};
     try {
-        return it->run(ctx, rest);
+        return runCommand(it->run, ctx, rest);
     } catch (const UsageError &e) {
         std::cerr << "orvantis " << name << ": " << e.what() << "\n" << it->usage();
         return ExitUsage;

@@ -2,6 +2,7 @@
 // checks, and the draft, settings and recipient choice they make.
 #pragma once
 
+#include "app/send_message.h"
 #include "cli/args.h"
 #include "outgoing/message_body.h"
 #include "outgoing/recipients.h"
@@ -10,10 +11,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace orv::core {
-class Settings;
-}
 
 namespace orv::cli {
 
@@ -41,19 +38,21 @@ std::vector<std::string> readManualList(const Args &args);
 // answer kept in the settings). False when the operator cancelled.
 bool methodChosen(CommandContext &ctx, const Args &args);
 
-// --method, --stagger and --per-email into the settings of this run.
-void applySendSettings(const Args &args, core::Settings &settings);
+// --method, --stagger and --per-email.
+app::SendSettings sendSettingsOf(const Args &args);
 
 // The selection --filter names (the list view's filtered tab), else none.
 outgoing::ListSelection selectionOf(const Args &args);
 
-// The mode, manual lines and extra To/CC of the options on recipients, then the estimate.
-void chooseRecipients(const Args &args, const std::vector<std::string> &manual,
-                      outgoing::Recipients &recipients);
+// The mode, manual lines and extra To/CC of the options.
+app::RecipientChoice recipientChoiceOf(const Args &args, const std::vector<std::string> &manual);
 
 // Before a new sending: the offer of an interrupted one. The exit code when the offer ended the
-// command (resumed, or the resume failed); nullopt to go on (nothing waiting, or declined: only one
-// sending is kept for a resume, so the new one gives the declined one up, saying so on stderr).
+// command (resumed, or the resume failed); nullopt to go on (nothing waiting, or declined: the new
+// sending gives the declined one up, saying so on stderr).
 std::optional<int> offerBeforeNewSending(CommandContext &ctx);
+
+// The line on stderr when a declined interrupted sending was given up.
+void sayInterruptedGivenUp();
 
 } // namespace orv::cli

@@ -2,6 +2,7 @@
 #include "outgoing/delivery.h"
 
 #include "core/clock.h"
+#include "core/logs.h"
 #include "outgoing/schedule.h"
 
 #include <algorithm>
@@ -93,9 +94,9 @@ std::vector<core::RecipientRow> deliveryRows(sqlite3 *db, const std::string &sch
     return rows;
 }
 
-DeliveryMarks::DeliveryMarks(sqlite3 *db, const core::Clock &clock)
-    : db_(db), clock_(clock), begin_((ensureDeliveryTable(db), db), "BEGIN"), commit_(db, "COMMIT"),
-      mark_(db, "UPDATE sendlist.sendlist SET Sent = ?2 WHERE rowid = ?1"),
+DeliveryMarks::DeliveryMarks(sqlite3 *db, const core::Clock &clock, core::Logs *logs)
+    : db_(db), clock_(clock), logs_(logs), begin_((ensureDeliveryTable(db), db), "BEGIN"),
+      commit_(db, "COMMIT"), mark_(db, "UPDATE sendlist.sendlist SET Sent = ?2 WHERE rowid = ?1"),
       note_(db, "INSERT OR REPLACE INTO sendlist.delivery (Item, Reply, Tries, NextTry) VALUES (?, ?, ?, ?)"),
       syncNext_(db, "PRAGMA sendlist.synchronous=FULL"), noSync_(db, "PRAGMA sendlist.synchronous=NORMAL"),
       lastSync_(clock.now()) {}
@@ -103,9 +104,11 @@ DeliveryMarks::DeliveryMarks(sqlite3 *db, const core::Clock &clock)
 DeliveryMarks::~DeliveryMarks() {
     try {
         sync();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The marks of the last e-mails stay in the log (safe from a killed process); the next
         // checkpoint syncs them.
+        if (logs_)
+            logs_->debug("DeliveryMarks", std::string("last marks not synced: ") + e.what());
     }
 }
 

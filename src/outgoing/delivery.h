@@ -15,7 +15,8 @@
 
 namespace orv::core {
 class Clock;
-}
+class Logs;
+} // namespace orv::core
 
 namespace orv::outgoing {
 
@@ -59,7 +60,8 @@ std::vector<core::RecipientRow> deliveryRows(sqlite3 *db, const std::string &sch
 // loss can send again the e-mails of the last second. Statements are prepared once per run.
 class DeliveryMarks {
 public:
-    DeliveryMarks(sqlite3 *db, const core::Clock &clock);
+    // logs (may be null) notes a final sync that failed.
+    DeliveryMarks(sqlite3 *db, const core::Clock &clock, core::Logs *logs = nullptr);
     ~DeliveryMarks(); // commits and syncs what is pending
     DeliveryMarks(const DeliveryMarks &) = delete;
     DeliveryMarks &operator=(const DeliveryMarks &) = delete;
@@ -79,6 +81,7 @@ private:
 
     sqlite3 *db_;
     const core::Clock &clock_;
+    core::Logs *logs_;
     listdb::Statement begin_, commit_, mark_, note_, syncNext_, noSync_;
     bool open_ = false, syncing_ = false;
     int unsynced_ = 0;

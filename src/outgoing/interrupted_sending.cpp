@@ -1,6 +1,8 @@
 // Keeping, finding and removing the record of an unfinished sending.
 #include "outgoing/interrupted_sending.h"
 
+#include "core/logs.h"
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -43,7 +45,7 @@ void saveInterruptedSending(const std::string &dbFolder, const InterruptedSendin
     fs::rename(temp, path);
 }
 
-std::optional<InterruptedSending> findInterruptedSending(const std::string &dbFolder) {
+std::optional<InterruptedSending> findInterruptedSending(const std::string &dbFolder, core::Logs *logs) {
     std::ifstream in(recordPath(dbFolder));
     if (!in)
         return std::nullopt;
@@ -70,7 +72,9 @@ std::optional<InterruptedSending> findInterruptedSending(const std::string &dbFo
             else if (key == "CC")
                 r.cc.push_back(value);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (logs)
+            logs->debug("findInterruptedSending", "record not read: " + std::string(e.what()));
         return std::nullopt;
     }
     if (r.sendListFile.empty() || !fs::exists(r.sendListFile) || r.mailLogIndex <= 0)

@@ -1,4 +1,4 @@
-// Reading the mail-log table.
+// The mail-log table: adding, noting, reading and deleting its records.
 #include "outgoing/mail_log.h"
 
 #include "listdb/database.h"
@@ -44,6 +44,31 @@ std::vector<MailLogRecord> listMailLog(listdb::Database &db, MailLogOrder order)
     while (st.step())
         out.push_back(readRecord(st));
     return out;
+}
+
+std::int64_t addMailLog(listdb::Database &db, const MailLogRecord &r) {
+    listdb::Statement st(
+        db.handle(), "INSERT INTO maillog (\"Date\", Recipients, RecipientString, RecipientCount, Subject, "
+                     "Body, IsHTML, CustomHTML, Attachments) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st.bindAll(r.date, r.recipients, r.recipientString, r.recipientCount, r.subject, r.body, r.isHtml,
+               r.customHtml, attachmentListText(r.attachments));
+    st.run();
+    return sqlite3_last_insert_rowid(db.handle());
+}
+
+void setMailLogComments(listdb::Database &db, std::int64_t index, const std::string &comments) {
+    listdb::Statement st(db.handle(), "UPDATE maillog SET Comments = ? WHERE \"Index\" = ?");
+    st.bindAll(comments, index).run();
+}
+
+bool deleteMailLog(listdb::Database &db, std::int64_t index) {
+    listdb::Statement d(db.handle(), "DELETE FROM maillog WHERE \"Index\" = ?");
+    d.bindAll(index).run();
+    return sqlite3_changes(db.handle()) > 0;
+}
+
+void clearMailLog(listdb::Database &db) {
+    listdb::exec(db.handle(), "DELETE FROM maillog");
 }
 
 } // namespace orv::outgoing

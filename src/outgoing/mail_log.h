@@ -1,5 +1,6 @@
-// The mail-log table's records as everything that reads them sees them: the send run, resuming and
-// resending, the command line and the logs viewer's Send Log page.
+// The mail-log table, the one place that writes, reads and deletes its records: the send run adds and
+// notes them; resuming and resending, the command line and the logs viewer's Send Log page read them;
+// the Send Log page deletes them.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +31,17 @@ std::optional<MailLogRecord> readMailLog(listdb::Database &db, std::int64_t inde
 // Every record: newest last (ByIndex), or by date as the Send Log page lists them (ByDate).
 enum class MailLogOrder { ByIndex, ByDate };
 std::vector<MailLogRecord> listMailLog(listdb::Database &db, MailLogOrder order = MailLogOrder::ByIndex);
+
+// Adds the record (its index ignored); returns the new record's index. Throws listdb::SqlError.
+std::int64_t addMailLog(listdb::Database &db, const MailLogRecord &record);
+
+// Replaces the comments of the record of that index. Throws listdb::SqlError.
+void setMailLogComments(listdb::Database &db, std::int64_t index, const std::string &comments);
+
+// Deletes the record of that index; false when there was none. Throws listdb::SqlError.
+bool deleteMailLog(listdb::Database &db, std::int64_t index);
+
+// Deletes every record. Throws listdb::SqlError.
+void clearMailLog(listdb::Database &db);
 
 } // namespace orv::outgoing

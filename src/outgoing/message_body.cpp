@@ -5,6 +5,7 @@
 #include "core/operator.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "outgoing/mail/send_method.h"
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <filesystem>
@@ -181,7 +182,7 @@ bool GetSalutationCheck(core::Operator &op, bool Recheck, const std::string &bod
 
 bool CheckSendingFormat(core::Settings &settings, core::Operator &op, bool isHtml,
                         const std::function<bool()> &smtpSettingsDialog) {
-    if (!isHtml || (settings.EmailMethod != 0 && settings.EmailMethod != 1))
+    if (!isHtml || (settings.EmailMethod != MethodMAPI && settings.EmailMethod != MethodCDO))
         return true;
     const bool ole = settings.EmailSoftware == 1;
     const std::string proposed = ole ? "OLE" : "SMTP";
@@ -195,12 +196,12 @@ bool CheckSendingFormat(core::Settings &settings, core::Operator &op, bool isHtm
                 "Sending.") != core::Answer::Ok)
         return false;
     if (ole) {
-        settings.EmailMethod = 2;
+        settings.EmailMethod = MethodOLE;
         return true;
     }
     if (!smtpSettingsDialog || !smtpSettingsDialog())
         return false;
-    settings.EmailMethod = 3;
+    settings.EmailMethod = MethodSMTP;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "listdb/filtered_entries.h"
 #include "listdb/services.h"
 #include "listdb/sql.h"
+#include "outgoing/mail/send_method.h"
 
 #include <stdexcept>
 #include <variant>
@@ -18,7 +19,6 @@
 namespace orv::outgoing {
 
 namespace {
-constexpr int kRelayMethod = 4;
 // Rows copied into the send list between two looks at the progress window's Cancel.
 constexpr std::int64_t kChunk = 50000;
 
@@ -67,7 +67,7 @@ Recipients::Recipients(listdb::Services &services, ListSelection selection)
     : s_(services), selection_(std::move(selection)) {
     if (s_.settings) {
         RecipientsPerEmail = s_.settings->MessageRecipientCount;
-        if (!s_.settings->DefaultToAddress.empty() && method() != kRelayMethod)
+        if (!s_.settings->DefaultToAddress.empty() && method() != MethodServer)
             lbxTo.push_back(s_.settings->DefaultToAddress);
     }
     // A sending started while a selection is shown defaults to that selection.
@@ -114,7 +114,7 @@ void Recipients::ShowRecipientCount(std::int64_t count, bool accurate) {
     view_ = {};
     view_.lblcount = countLine(count, RecipientsPerEmail, accurate);
     (RecipientsPerEmail == 1 ? view_.edtTo : view_.edtBCC) = RecipientDescription();
-    if (method() == kRelayMethod)
+    if (method() == MethodServer)
         return;
     for (const auto &a : lbxCC)
         view_.edtCC += (view_.edtCC.empty() ? "" : ", ") + a;
@@ -145,7 +145,7 @@ std::string Recipients::recipientString() const {
 bool Recipients::addExtra(ExtraBox box, std::string &text) {
     if (text.empty())
         return false;
-    if (method() == kRelayMethod) {
+    if (method() == MethodServer) {
         s_.op.inform("Extra addresses cannot be added when using the SMTP Server delivery option.");
         return false;
     }

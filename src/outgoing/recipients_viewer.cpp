@@ -1,7 +1,8 @@
 // Reading send-list rows for the viewer and writing the unsent ones to a text file.
 #include "outgoing/recipients_viewer.h"
 
-#include "listdb/sql.h"
+#include "core/logs.h"
+#include "listdb/database.h"
 #include "outgoing/delivery.h"
 
 #include <cerrno>
@@ -15,17 +16,15 @@ std::vector<core::RecipientRow> sendListRows(sqlite3 *db) {
     return deliveryRows(db);
 }
 
-std::vector<core::RecipientRow> sendListFileRows(const std::string &file) {
-    std::vector<core::RecipientRow> rows;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        try {
-            rows = deliveryRows(db, "main");
-        } catch (const std::exception &) {
-        }
+std::vector<core::RecipientRow> sendListFileRows(const std::string &file, core::Logs *logs) {
+    try {
+        listdb::Connection db(file, false, true);
+        return deliveryRows(db, "main");
+    } catch (const std::exception &e) {
+        if (logs)
+            logs->debug("sendListFileRows", file + " not read: " + e.what());
+        return {};
     }
-    sqlite3_close(db);
-    return rows;
 }
 
 std::string stateName(core::RecipientState state) {

@@ -9,14 +9,18 @@
 
 struct sqlite3;
 
+namespace orv::core {
+class Logs;
+}
+
 namespace orv::outgoing {
 
 // The rows of the send list open as "sendlist" on db, in sending order, each with its state (sent,
 // refused, deferred, not sent) and the server's reply.
 std::vector<core::RecipientRow> sendListRows(sqlite3 *db);
 // The rows of a send-list file, read without opening it as a sending's list (empty when it cannot
-// be read).
-std::vector<core::RecipientRow> sendListFileRows(const std::string &file);
+// be read; the reason in the debug log).
+std::vector<core::RecipientRow> sendListFileRows(const std::string &file, core::Logs *logs);
 
 // The state as the viewer names it: "Sent", "Refused", "Deferred", "Not Sent".
 std::string stateName(core::RecipientState state);

@@ -1,6 +1,7 @@
 // Resuming or abandoning an interrupted sending.
 #include "outgoing/resume_sending.h"
 
+#include "core/logs.h"
 #include "core/operator.h"
 #include "listdb/database.h"
 #include "listdb/send_list.h"
@@ -13,26 +14,25 @@
 namespace orv::outgoing {
 
 namespace {
-// Counts of a send list file, read without opening it as the sending's list.
-DeliveryCounts countsOf(const std::string &file) {
-    sqlite3 *db = nullptr;
-    DeliveryCounts out;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        try {
-            out = deliveryCounts(db, "main");
-        } catch (const std::exception &) {
-        }
+// Counts of a send list file, read without opening it as the sending's list (none when it cannot be
+// read; the reason in the debug log).
+DeliveryCounts countsOf(const std::string &file, core::Logs *logs) {
+    try {
+        listdb::Connection db(file, false, true);
+        return deliveryCounts(db, "main");
+    } catch (const std::exception &e) {
+        if (logs)
+            logs->debug("pendingResume", file + " not read: " + e.what());
+        return {};
     }
-    sqlite3_close(db);
-    return out;
 }
 } // namespace
 
 std::optional<PendingResume> pendingResume(listdb::Services &services) {
-    auto rec = findInterruptedSending(services.db->folder());
+    auto rec = findInterruptedSending(services.db->folder(), services.logs);
     if (!rec)
         return std::nullopt;
-    const DeliveryCounts c = countsOf(rec->sendListFile);
+    const DeliveryCounts c = countsOf(rec->sendListFile, services.logs);
     return PendingResume{*rec, c.total, c.sent + c.refused, c.deferred};
 }
 

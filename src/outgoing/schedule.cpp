@@ -219,7 +219,9 @@ bool Schedules::SaveScheduleSettings(ScheduleItem &i, const ScheduleChoice &c) {
         if (i.index == 0)
             i.index = sqlite3_last_insert_rowid(s_.db->handle());
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (s_.logs)
+            s_.logs->debug("SaveScheduleSettings", std::string("schedule item not stored: ") + e.what());
         return false;
     }
 }
@@ -471,7 +473,7 @@ std::vector<core::RecipientRow> Schedules::recipients(std::int64_t index) const 
     auto i = item(index);
     if (!i || i->sendTableFile.empty())
         return {};
-    return sendListFileRows(sendListPath(s_, *i));
+    return sendListFileRows(sendListPath(s_, *i), s_.logs);
 }
 
 } // namespace orv::outgoing

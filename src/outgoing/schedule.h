@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/operator.h"
+#include "outgoing/mail/send_method.h"
 
 #include <cstdint>
 #include <ctime>
@@ -47,7 +48,7 @@ struct ScheduleItem {
     std::string subject, body;
     bool html = false, customized = false;
     std::vector<std::string> attachments;
-    int sendType = 3;
+    int sendType = MethodSMTP;
     int status = NotStarted;
     std::string sendTableFile; // file name in the database folder
 };

@@ -11,9 +11,9 @@
 #include "listdb/database.h"
 #include "listdb/services.h"
 #include "listdb/sql.h"
-#include "outgoing/attachment_list_text.h"
 #include "outgoing/interrupted_sending.h"
 #include "outgoing/mail/mail_send.h"
+#include "outgoing/mail_log.h"
 #include "outgoing/recipients_viewer.h"
 #include "outgoing/schedule.h"
 
@@ -32,17 +32,18 @@ SendRun::SendRun(listdb::Services &services, TdmMailSend &mail, Recipients &reci
     : s_(services), mail_(mail), recipients_(recipients), draft_(draft) {}
 
 std::int64_t SendRun::SaveEmailToSendLog() {
+    MailLogRecord r;
+    r.date = core::dateText(core::today(*s_.clock));
+    r.recipients = recipients_.RecipientDescription();
+    r.recipientString = recipients_.recipientString();
+    r.recipientCount = recipients_.sendListCount();
+    r.subject = draft_.subject;
+    r.body = draft_.customHtmlLoaded ? draft_.customHtml : draft_.editorText;
+    r.isHtml = draft_.isHtml;
+    r.customHtml = draft_.customHtmlLoaded;
+    r.attachments = attachments_;
     try {
-        listdb::Statement st(
-            s_.db->handle(),
-            "INSERT INTO maillog (\"Date\", Recipients, RecipientString, RecipientCount, Subject, "
-            "Body, IsHTML, CustomHTML, Attachments) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        st.bindAll(core::dateText(core::today(*s_.clock)), recipients_.RecipientDescription(),
-                   recipients_.recipientString(), recipients_.sendListCount(), draft_.subject,
-                   draft_.customHtmlLoaded ? draft_.customHtml : draft_.editorText, draft_.isHtml,
-                   draft_.customHtmlLoaded, attachmentListText(attachments_));
-        st.run();
-        mailLogIndex_ = sqlite3_last_insert_rowid(s_.db->handle());
+        mailLogIndex_ = addMailLog(*s_.db, r);
         return mailLogIndex_;
     } catch (const std::exception &e) {
         s_.op.warn(std::string("An error was encounterd saving your message to the log: ") + e.what());
@@ -101,8 +102,10 @@ bool SendRun::btnSendClick() {
                                    {s_.db->sendListFile(), mailLogIndex_, settings.EmailMethod,
                                     recipients_.RecipientsPerEmail, recipients_.UsesMergeFields,
                                     recipients_.lbxTo, recipients_.lbxCC});
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // Without the record the sending still goes out; it only cannot be resumed.
+            if (s_.logs)
+                s_.logs->debug("btnSendClick", std::string("no record for a resume: ") + e.what());
         }
     }
     if (!CommenceSending(-1, settings.EmailMethod))
@@ -167,7 +170,9 @@ void SendRun::closingSummary(int Method) {
                          "has been "
                          "saved to " +
                          file + ".";
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            if (s_.logs)
+                s_.logs->debug("CommenceSending", std::string("Rejects.txt not written: ") + e.what());
         }
     }
     if (settings.SendLog)
@@ -272,8 +277,7 @@ void SendRun::noteInMailLog() {
         for (const auto &n : deliveryNotes(s_.db->handle(), refused))
             text += std::string("\n") + (refused ? "Refused: " : "Deferred: ") + n.address + ": " + n.reply;
     try {
-        listdb::Statement st(s_.db->handle(), "UPDATE maillog SET Comments = ? WHERE \"Index\" = ?");
-        st.bindAll(text, mailLogIndex_).run();
+        setMailLogComments(*s_.db, mailLogIndex_, text);
     } catch (const std::exception &e) {
         if (s_.logs)
             s_.logs->debug("CommenceSending", std::string("mail log not noted: ") + e.what());
@@ -307,7 +311,7 @@ void SendRun::SendMailToDB(int MaxCount, int Method) {
     sqlite3_exec(db, "PRAGMA sendlist.synchronous=OFF", nullptr, nullptr, nullptr);
     s_.db->sendListForMarks();
     sqlite3_wal_checkpoint_v2(db, "sendlist", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    marks_.emplace(db, *s_.clock);
+    marks_.emplace(db, *s_.clock, s_.logs);
     core::ProgressGuard guard(s_.progress);
     const int perEmail = recipients_.RecipientsPerEmail;
     const std::time_t now = s_.clock->now();

@@ -1,10 +1,8 @@
-// The mail log table as the Send Log page reads and changes it.
+// The Send Log page's actions over the mail log (outgoing/mail_log): preview, resend, delete, clear.
 #include "views/mail_log.h"
 
 #include "core/operator.h"
-#include "listdb/database.h"
 #include "listdb/services.h"
-#include "listdb/sql.h"
 
 namespace orv::views {
 
@@ -38,10 +36,7 @@ outgoing::ResendOutcome resendMessage(listdb::Services &services, outgoing::TdmM
 bool deleteMailLogEntry(listdb::Database &db, core::Operator &op, std::int64_t index) {
     if (!op.confirm("Are you sure you want to delete the selected message entries?"))
         return false;
-    listdb::Statement d(db.handle(), "DELETE FROM maillog WHERE \"Index\" = ?1");
-    d.bind(1, index);
-    d.run();
-    return sqlite3_changes(db.handle()) > 0;
+    return outgoing::deleteMailLog(db, index);
 }
 
 bool clearMailLog(listdb::Database &db, core::Operator &op) {
@@ -49,7 +44,7 @@ bool clearMailLog(listdb::Database &db, core::Operator &op) {
                       "Are you sure you want to clear all entries in the current log?") == core::Answer::No)
         return false;
     try {
-        listdb::exec(db.handle(), "DELETE FROM maillog");
+        outgoing::clearMailLog(db);
     } catch (const std::exception &) {
         op.warn("Error clearing your log file");
         return false;

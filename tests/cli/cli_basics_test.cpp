@@ -2,8 +2,10 @@
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <tuple>
 
@@ -63,4 +65,36 @@ TEST(CliBasics, NoCommandHandsOverToTheDesktopBesideIt) {
     std::tie(code, out) = run();
     EXPECT_EQ(code, 7);
     EXPECT_EQ(out, bin.file("orvantis-desktop") + " --home " + home.path() + " --yes\n");
+}
+
+// Arguments are read before anything opens: while another program holds every table of the list
+// locked, a usage error returns at once, where a command that opens the list waits out the lock.
+TEST(CliBasics, AUsageErrorNeverWaitsOnALockedList) {
+    TempDir home;
+    ASSERT_EQ(runOrvantis(home.path(), {"--yes", "add", "first@example.com"}).exitCode, 0);
+    std::vector<sqlite3 *> held;
+    for (const auto &e : std::filesystem::directory_iterator(home.file("DB"))) {
+        if (e.path().extension() != ".DAT")
+            continue;
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(e.path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        held.push_back(db);
+    }
+    ASSERT_FALSE(held.empty());
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto usage = runOrvantis(home.path(), {"add"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.err.find("Usage: orvantis add"), std::string::npos) << usage.err;
+    // The shortest wait of the list's connection for a lock: its retries, 15 of 100 ms.
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+
+    // The lock is real: a command that reads the list cannot.
+    EXPECT_EQ(runOrvantis(home.path(), {"list"}).exitCode, 1);
+
+    for (sqlite3 *db : held)
+        sqlite3_close(db);
+    EXPECT_EQ(runOrvantis(home.path(), {"list"}).exitCode, 0);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outgoing/mail/composer.h"
+#include "outgoing/mail/send_method.h"
 #include "outgoing/mail/smtp_client.h"
 
 #include <cstdio>
@@ -21,9 +22,6 @@ class Progress;
 } // namespace orv::core
 
 namespace orv::outgoing {
-
-// Method numbers of EmailMethod and AltSendMethod.
-enum SendMethod { MethodMAPI = 0, MethodCDO = 1, MethodOLE = 2, MethodSMTP = 3, MethodServer = 4 };
 
 // A recipient the transport did not deliver to, with the server's reply ("550 5.1.1 <a@b>: ...").
 struct RecipientRefusal {

@@ -12,13 +12,13 @@ int GetSendingMethod(core::Settings &settings, core::Operator &op, int Current, 
                      const SettingsDialogs &dialogs) {
     std::vector<bool> enabled = {!Restricted, settings.EmailSoftware == 1 && !Restricted,
                                  settings.EmailSoftware == 1, true, true};
-    int preselected = Current >= 1 && Current <= 4 ? Current : MethodMAPI;
+    int preselected = Current >= MethodCDO && Current <= MethodServer ? Current : MethodMAPI;
     for (;;) {
         std::optional<int> chosen = op.chooseSendingMethod(preselected, enabled);
         if (!chosen)
             return Current;
         int m = *chosen;
-        if (m < 0 || m > 4 || !enabled[static_cast<size_t>(m)]) {
+        if (m < MethodMAPI || m > MethodServer || !enabled[static_cast<size_t>(m)]) {
             op.inform("Please select one of the available sending options.");
             continue;
         }

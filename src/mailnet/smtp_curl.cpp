@@ -59,6 +59,7 @@ private:
     SmtpOutcome send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                      long long size, const std::function<const std::string *()> &compose);
     SmtpOutcome perform(const std::function<const std::string *()> &compose);
+    bool startHandle(); // libcurl set up and the easy handle made; false when it cannot be
 };
 
 struct CurlSmtp::Impl {
@@ -276,13 +277,16 @@ void setCommon(CURL *c, const SmtpConfig &cfg, void *self, TraceFn trace, Socket
 }
 } // namespace
 
-SmtpOutcome CurlSmtp::connect() {
+bool CurlSmtp::startHandle() {
     ensureCurl();
-    if (!d_->curl) {
+    if (!d_->curl)
         d_->curl = curl_easy_init();
-        if (!d_->curl)
-            return SmtpOutcome::failure("The SMTP client could not be started");
-    }
+    return d_->curl != nullptr;
+}
+
+SmtpOutcome CurlSmtp::connect() {
+    if (!startHandle())
+        return SmtpOutcome::failure("The SMTP client could not be started");
     CURL *c = d_->curl;
     curl_easy_reset(c);
     d_->readyToSend = false;
@@ -306,12 +310,8 @@ SmtpOutcome CurlSmtp::send(const std::string &envelopeFrom, const std::vector<st
 
 SmtpOutcome CurlSmtp::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,
                            long long size, const std::function<const std::string *()> &compose) {
-    ensureCurl();
-    if (!d_->curl) {
-        d_->curl = curl_easy_init();
-        if (!d_->curl)
-            return SmtpOutcome::failure("The SMTP client could not be started");
-    }
+    if (!startHandle())
+        return SmtpOutcome::failure("The SMTP client could not be started");
     CURL *c = d_->curl;
     if (!d_->readyToSend) { // fresh, or left in the NOOP form by connect()
         curl_easy_reset(c); // keeps the open connection

@@ -48,6 +48,18 @@ bool plainDomain(std::string_view domain) {
     return !domain.empty() && core::CheckAddress("x@" + std::string(domain)).valid;
 }
 
+// The domain after the "@" at `at`, its trailing dots and hyphens left out; empty when it is no
+// plain domain. end is set past the domain's characters.
+std::string_view domainAfter(std::string_view line, size_t at, size_t &end) {
+    end = at + 1;
+    while (end < line.size() && domainChar(line[end]))
+        ++end;
+    std::string_view domain = line.substr(at + 1, end - at - 1);
+    while (!domain.empty() && (domain.back() == '.' || domain.back() == '-'))
+        domain.remove_suffix(1);
+    return plainDomain(domain) ? domain : std::string_view();
+}
+
 // A quoted local part ("a..b"@example.org, RFC 5321) kept as it was written, quotes included.
 std::string quotedAt(std::string_view line, size_t at, size_t &end, size_t *start) {
     if (at < 3 || line[at - 1] != '"')
@@ -63,13 +75,8 @@ std::string quotedAt(std::string_view line, size_t at, size_t &end, size_t *star
     }
     if (at - open - 1 < 2 || at - open > 66)
         return {};
-    end = at + 1;
-    while (end < line.size() && domainChar(line[end]))
-        ++end;
-    std::string_view domain = line.substr(at + 1, end - at - 1);
-    while (!domain.empty() && (domain.back() == '.' || domain.back() == '-'))
-        domain.remove_suffix(1);
-    if (!plainDomain(domain))
+    const std::string_view domain = domainAfter(line, at, end);
+    if (domain.empty())
         return {};
     if (start)
         *start = open;
@@ -98,13 +105,8 @@ std::string encodedAt(std::string_view line, size_t at, size_t &end, size_t *sta
     for (unsigned char c : local)
         if (c < 0x80 && !addressChar(static_cast<char>(c)))
             return {};
-    end = at + 1;
-    while (end < line.size() && domainChar(line[end]))
-        ++end;
-    std::string_view domain = line.substr(at + 1, end - at - 1);
-    while (!domain.empty() && (domain.back() == '.' || domain.back() == '-'))
-        domain.remove_suffix(1);
-    if (!plainDomain(domain))
+    const std::string_view domain = domainAfter(line, at, end);
+    if (domain.empty())
         return {};
     if (start)
         *start = open;

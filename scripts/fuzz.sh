@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 seconds="${FUZZ_SECONDS:-30}"
 
-scripts/ensure_packages.sh clang libclang-rt-14-dev libgmime-3.0-dev libsqlite3-dev libsecret-1-dev libcurl4-openssl-dev libvmime-dev
+scripts/ensure_packages.sh clang libclang-rt-14-dev libgmime-3.0-dev libsqlite3-dev libsecret-1-dev libcurl4-openssl-dev libvmime-dev libssl-dev
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Ninja prints compile and link errors on standard output: show them when the build fails.
 if ! out="$(cmake --build "$build" --target rtf2html_fuzz splitters_fuzz mail_fuzz bounce_fuzz 2>&1)"; then

@@ -14,7 +14,6 @@
 #include "outgoing/mail/send_method.h"
 
 #include <stdexcept>
-#include <variant>
 
 namespace orv::outgoing {
 
@@ -49,11 +48,6 @@ private:
     bool done_ = false;
 };
 
-void bindFilter(listdb::Statement &st, const listdb::SqlFragment &f) {
-    int pos = 0;
-    for (const auto &p : f.params)
-        std::visit([&](const auto &v) { st.bind(++pos, v); }, p);
-}
 } // namespace
 
 std::string countLine(std::int64_t count, int perEmail, bool accurate) {
@@ -224,7 +218,7 @@ bool Recipients::generateFromEntries() {
         listdb::Statement copy(db, "CREATE TEMP TABLE recipient_walk AS SELECT trim(\"Item\") AS Item, " +
                                        names + " FROM mailist" + (f.empty() ? "" : " WHERE " + f.sql) +
                                        " ORDER BY +\"Item\" COLLATE NOCASE, \"Index\"");
-        bindFilter(copy, f);
+        listdb::bindParams(copy, f.params);
         copy.run();
         const std::int64_t total =
             listdb::queryInt(db, "SELECT count(*) FROM temp.recipient_walk").value_or(0);

@@ -4,6 +4,7 @@
 // The background build reads the list in chunks of Index values instead (see build).
 #include "views/record_source.h"
 
+#include "listdb/filtered_entries.h"
 #include "listdb/schema.h"
 #include "listdb/sql.h"
 #include "views/grid_sorting.h"
@@ -21,12 +22,6 @@ std::string checkedField(const std::string &name) {
     if (!f)
         throw std::invalid_argument("Unknown field " + name);
     return f->name;
-}
-
-void bindFilter(listdb::Statement &st, const listdb::SqlFragment &filter) {
-    int pos = 0;
-    for (const auto &p : filter.params)
-        std::visit([&](const auto &v) { st.bind(++pos, v); }, p);
 }
 
 // The schemas the filter's SQL reads besides the entries table (the search hits).
@@ -122,7 +117,7 @@ std::vector<std::int64_t> RecordSource::readIndexes(sqlite3 *db, const std::stri
                                                     std::pair<std::int64_t, std::int64_t> range) const {
     std::vector<std::int64_t> out;
     listdb::Statement st(db, sql);
-    bindFilter(st, filter_);
+    listdb::bindParams(st, filter_.params);
     int next = static_cast<int>(filter_.params.size()) + 1;
     if (range.first <= range.second) {
         st.bind(next++, range.first);
@@ -206,7 +201,7 @@ std::int64_t RecordSource::size() {
     if (!size_) {
         listdb::Statement st(db_, "SELECT count(*) FROM mailist" +
                                       (filter_.empty() ? std::string() : " WHERE " + filter_.sql));
-        bindFilter(st, filter_);
+        listdb::bindParams(st, filter_.params);
         size_ = st.step() ? st.getInt64(0) : 0;
     }
     return *size_;
@@ -446,7 +441,7 @@ void RecordSource::readKeys(SortKeys &keys, const std::string &sql, int limit,
         onList([&] {
             keys.rollback(mark); // a chunk cut short is read again whole
             listdb::Statement st(side_, sql);
-            bindFilter(st, filter_);
+            listdb::bindParams(st, filter_.params);
             st.bind(next, lo);
             st.bind(next + 1, hi);
             if (limit > 0)

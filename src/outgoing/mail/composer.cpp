@@ -3,6 +3,7 @@
 // and header hygiene.
 #include "outgoing/mail/composer.h"
 
+#include "core/gobject_ref.h"
 #include "outgoing/mail/base64_file.h"
 #include "outgoing/mail/inline_images.h"
 
@@ -25,13 +26,7 @@ namespace orv::outgoing {
 
 namespace {
 
-struct Unref {
-    void operator()(void *p) const {
-        if (p)
-            g_object_unref(p);
-    }
-};
-template <class T> using Ref = std::unique_ptr<T, Unref>;
+template <class T> using Ref = core::GObjectRef<T>;
 
 // Header texts never carry line breaks or other control characters: each becomes a blank.
 std::string headerText(const std::string &s) {

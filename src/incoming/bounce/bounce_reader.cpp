@@ -19,11 +19,7 @@ using namespace bounce;
 
 namespace {
 BounceFinding finding(BounceKind kind, std::vector<std::string> recipients, std::string rule) {
-    BounceFinding result;
-    result.kind = kind;
-    result.recipients = std::move(recipients);
-    result.rule = std::move(rule);
-    return result;
+    return BounceFinding{kind, std::move(recipients), std::move(rule)};
 }
 
 // The list's own addresses are never reported as failed or complaining, whatever a report says.

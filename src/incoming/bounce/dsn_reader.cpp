@@ -1,9 +1,11 @@
 // Reading the per-recipient groups of a delivery status notification.
 #include "incoming/bounce/dsn_reader.h"
 
+#include "core/text.h"
 #include "incoming/bounce/bounce_text.h"
 #include "incoming/bounce/report_parts.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace orv::incoming::bounce {
@@ -29,21 +31,7 @@ std::string unescapedUtf8(std::string_view text) {
             out += text[i];
             continue;
         }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        core::appendUtf8(out, static_cast<std::uint32_t>(code));
         i = close;
     }
     return out;

@@ -101,11 +101,7 @@ std::vector<std::string> addressesOf(const std::string &json, std::string_view k
 }
 
 BounceFinding result(BounceKind kind, std::vector<std::string> recipients, std::string rule) {
-    BounceFinding finding;
-    finding.kind = kind;
-    finding.recipients = std::move(recipients);
-    finding.rule = std::move(rule);
-    return finding;
+    return BounceFinding{kind, std::move(recipients), std::move(rule)};
 }
 } // namespace
 

@@ -24,11 +24,15 @@ std::vector<std::string> places() {
     std::vector<std::string> out;
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        out.push_back((self.parent_path() / kModule).string());
-        out.push_back((self.parent_path() / ORV_MODULE_INSTALL_DIR / kModule).lexically_normal().string());
-    }
-    out.push_back(std::string(ORV_MODULE_BUILD_DIR) + "/" + kModule);
+    if (ec)
+        return out;
+    out.push_back((self.parent_path() / kModule).string());
+    out.push_back((self.parent_path() / ORV_MODULE_INSTALL_DIR / kModule).lexically_normal().string());
+    // The build folder only for programs inside it (the tests): an installed program never loads code
+    // from the folder it happened to be built in.
+    const std::string build = std::filesystem::weakly_canonical(ORV_MODULE_BUILD_DIR, ec).string() + "/";
+    if (!ec && self.string().rfind(build, 0) == 0)
+        out.push_back(build + kModule);
     return out;
 }
 

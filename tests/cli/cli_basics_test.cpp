@@ -67,6 +67,26 @@ TEST(CliBasics, NoCommandHandsOverToTheDesktopBesideIt) {
     EXPECT_EQ(out, bin.file("orvantis-desktop") + " --home " + home.path() + " --yes\n");
 }
 
+// An installed program loads the mail-network module from its own folders only, never from the
+// folder it was built in: a copy without the module beside it says the module is not installed.
+TEST(CliBasics, AnInstalledProgramNeverLoadsTheModuleOfItsBuildFolder) {
+    namespace fs = std::filesystem;
+    TempDir bin, home;
+    fs::copy_file(ORV_BINARY, bin.file("orvantis"));
+    auto run = [&](const std::string &args) {
+        std::string cmd = "'" + bin.file("orvantis") + "' --home '" + home.path() + "' " + args + " >'" +
+                          bin.file("out") + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, bin.read("out"));
+    };
+    ASSERT_EQ(run("config set MailStore.Type imap").first, 0);
+    ASSERT_EQ(run("config set MailStore.Host 127.0.0.1").first, 0);
+    auto [code, out] = run("folders");
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("The mail-network module (orvantis-mailnet.so) is not installed"), std::string::npos)
+        << out;
+}
+
 // Arguments are read before anything opens: while another program holds every table of the list
 // locked, a usage error returns at once, where a command that opens the list waits out the lock.
 TEST(CliBasics, AUsageErrorNeverWaitsOnALockedList) {

@@ -2,9 +2,6 @@
 #include "cli/commands.h"
 #include "cli/request_checks.h"
 
-#include <algorithm>
-#include <iostream>
-
 namespace orv::cli {
 
 namespace {
@@ -26,14 +23,7 @@ Work removeRun(CommandContext &, const std::vector<std::string> &raw) {
                                                       .Acknowledge = set.AckManualEntries,
                                                       .Comments = "Manual insertion of addresses",
                                                       .Group = args.valueOr("--group", "")});
-        printOutcomes(outcomes);
-        if (outcomes.empty()) {
-            std::cerr << "ERROR: " << noRequestReason(args.positional()[0], "removed") << "\n";
-            return ExitFailed;
-        }
-        const bool failed =
-            std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.failed(); });
-        return failed ? ExitFailed : ExitOk;
+        return printRequestOutcomes(outcomes, args.positional()[0], "removed");
     };
 }
 

@@ -6,8 +6,8 @@
 #include "incoming/acknowledgement.h"
 #include "incoming/outbox/outbox.h"
 #include "incoming/scan/folder_scan.h"
-#include "incoming/store/maildir_store.h"
 #include "scan_bench_support.h"
+#include "store/maildir_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,7 @@ void BM_ScanMaildirFolder(benchmark::State &state) {
         list.ops->services().SendAcknowledgement = acknowledgements.sender();
     }
     int sent = 0;
-    incoming::MaildirStore store(temp.path + "Mail");
+    store::MaildirStore store(temp.path + "Mail");
     store.createFolder("", "Lists");
     store.createFolder("", "Done");
     long added = 0;
@@ -121,7 +121,7 @@ long passMemoryKb(int n) {
             const std::string folder = temp.path + "DB/";
             bench::ScanSession list(temp.path, folder);
             core::Settings &s = list.settings;
-            incoming::MaildirStore store(temp.path + "Mail");
+            store::MaildirStore store(temp.path + "Mail");
             store.createFolder("", "Lists");
             store.createFolder("", "Done");
             for (int i = 0; i < n; ++i)

@@ -6,8 +6,8 @@
 // program adds to what the server costs. Each round gets a fresh server holding the same messages.
 #include "core/clock.h"
 #include "incoming/scan/folder_scan.h"
-#include "incoming/store/imap_store.h"
 #include "scan_bench_support.h"
+#include "store/imap_store.h"
 #include "support/dovecot.h"
 
 #include <benchmark/benchmark.h>
@@ -34,8 +34,8 @@ std::unique_ptr<test::Dovecot> serverWith(int first, int n) {
     return imap;
 }
 
-incoming::ImapAccount accountOf(const test::Dovecot &imap) {
-    incoming::ImapAccount account;
+store::ImapAccount accountOf(const test::Dovecot &imap) {
+    store::ImapAccount account;
     account.host = "127.0.0.1";
     account.port = imap.tlsPort();
     account.user = test::Dovecot::user();
@@ -52,8 +52,8 @@ double seconds(std::chrono::steady_clock::time_point since) {
 // messages (the handled share) in batches of 2,000.
 double trafficAlone(const test::Dovecot &imap) {
     auto start = std::chrono::steady_clock::now();
-    incoming::ImapStore store(accountOf(imap));
-    std::vector<incoming::StoreItem> items = store.items("Lists");
+    store::ImapStore store(accountOf(imap));
+    std::vector<store::StoreItem> items = store.items("Lists");
     std::vector<std::string> batch, handled;
     size_t n = 0;
     for (size_t i = items.size(); i >= 1; --i) {
@@ -96,7 +96,7 @@ void BM_ImapScanPass(benchmark::State &state) {
                 continue;
             }
             auto start = std::chrono::steady_clock::now();
-            incoming::ImapStore store(accountOf(*imap)); // one connection for the pass
+            store::ImapStore store(accountOf(*imap)); // one connection for the pass
             incoming::ScanServices services{s,     list.logs,      list.op, core::systemClock(),
                                             store, list.classifier};
             services.journal = &journal;

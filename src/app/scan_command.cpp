@@ -42,7 +42,7 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
     try {
         if (!parts_)
             parts_ = std::make_unique<Parts>(app_, cache_);
-        auto store = incoming::openMailStore(set); // one connection per pass
+        auto store = store::openMailStore(set); // one connection per pass
         incoming::Classifier &classifier = parts_->classify.classifier();
         incoming::ScanServices services{set, app_.logs, app_.op, app_.clock, *store, classifier};
         services.chooseMoveFolder = chooseMoveFolder;
@@ -79,7 +79,7 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
         } else {
             counts = pass.OpenBtnClick(scanListChanges, scanUserEmails);
         }
-    } catch (const incoming::MailStoreError &e) {
+    } catch (const store::MailStoreError &e) {
         app_.op.warn(std::string("An error was encountered accessing your Mail Software: ") + e.what());
         counts.completed = false;
     } catch (const listdb::SqlError &e) {

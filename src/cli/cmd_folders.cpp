@@ -1,6 +1,6 @@
 // `orvantis folders`: the mail store's folder tree, one "//" path a line.
 #include "cli/commands.h"
-#include "incoming/store/folder_paths.h"
+#include "store/folder_paths.h"
 
 #include <iostream>
 
@@ -12,10 +12,10 @@ Work foldersRun(CommandContext &, const std::vector<std::string> &raw) {
     return [=](CommandContext &ctx) mutable -> int {
         const core::Settings &set = ctx.app.settings;
         try {
-            auto store = incoming::openMailStore(set);
-            for (const incoming::FolderNode &node : incoming::folderTree(*store, set.MailStore.Name))
+            auto store = store::openMailStore(set);
+            for (const store::FolderNode &node : store::folderTree(*store, set.MailStore.Name))
                 std::cout << node.path << (node.contacts ? "*" : "") << '\n';
-        } catch (const incoming::MailStoreError &e) {
+        } catch (const store::MailStoreError &e) {
             std::cerr << "orvantis folders: " << e.what() << '\n';
             return ExitFailed;
         }

@@ -125,10 +125,10 @@ int finish(CommandContext &ctx, std::vector<std::string> &lines, Action &action)
     return r.cancelled || r.stopped ? ExitFailed : ExitOk;
 }
 
-std::unique_ptr<incoming::MailStore> openStore(CommandContext &ctx) {
+std::unique_ptr<store::MailStore> openStore(CommandContext &ctx) {
     try {
-        return incoming::openMailStore(ctx.app.settings);
-    } catch (const incoming::MailStoreError &e) {
+        return store::openMailStore(ctx.app.settings);
+    } catch (const store::MailStoreError &e) {
         std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
         return nullptr;
     }
@@ -140,7 +140,7 @@ int collectAndFinish(CommandContext &ctx, incoming::AddressHarvest &h, Action &a
     bool ok = false;
     try {
         ok = collect();
-    } catch (const incoming::MailStoreError &e) {
+    } catch (const store::MailStoreError &e) {
         std::cerr << "An error was encountered accessing your Mail Software: " << e.what() << "\n";
         return ctx.skipSave(ExitFailed);
     }
@@ -192,7 +192,7 @@ Work harvestContactsRun(CommandContext &ctx, const std::vector<std::string> &raw
     ctx.needs = action.any ? Needs::ListWrite : Needs::Settings;
     return [=](CommandContext &ctx) mutable -> int {
         core::Settings &set = ctx.app.settings;
-        std::unique_ptr<incoming::MailStore> store;
+        std::unique_ptr<store::MailStore> store;
         if (incoming::AddressHarvest::contactsNeedStore(set) && !(store = openStore(ctx)))
             return ctx.skipSave(ExitFailed);
         incoming::AddressHarvest h({set, ctx.app.logs, ctx.op, ctx.progress(), store.get()});

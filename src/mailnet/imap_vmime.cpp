@@ -3,7 +3,7 @@
 // MOVE or UID EXPUNGE, so the store's commands go over the one logged-in connection as command lines
 // sent and read back through vmime's own command and parser classes. Part of the mail-network module,
 // loaded on first need (orvMakeImapEngine).
-#include "incoming/store/imap_connection.h"
+#include "store/imap_connection.h"
 
 #include <chrono>
 #include <cstring>
@@ -23,7 +23,7 @@
 #include <vmime/security/cert/serverIdentityException.hpp>
 #include <vmime/vmime.hpp>
 
-namespace orv::incoming {
+namespace orv::store {
 
 namespace imap = vmime::net::imap;
 using Parser = imap::IMAPParser;
@@ -483,8 +483,8 @@ void VmimeImap::create(const std::string &folder) {
     run("CREATE " + mailbox(folder), "The folder cannot be made");
 }
 
-} // namespace orv::incoming
+} // namespace orv::store
 
-extern "C" orv::incoming::ImapEngine *orvMakeImapEngine(const orv::incoming::ImapAccount &account) {
-    return new orv::incoming::VmimeImap(account);
+extern "C" orv::store::ImapEngine *orvMakeImapEngine(const orv::store::ImapAccount &account) {
+    return new orv::store::VmimeImap(account);
 }

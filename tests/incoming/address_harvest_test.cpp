@@ -6,7 +6,7 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "incoming/harvest/address_harvest.h"
-#include "incoming/store/maildir_store.h"
+#include "store/maildir_store.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
 
@@ -24,11 +24,11 @@ struct HarvestTest : ::testing::Test {
     core::Logs logs;
     ScriptedOperator op;
     core::Progress progress{op};
-    std::unique_ptr<incoming::MaildirStore> store;
+    std::unique_ptr<store::MaildirStore> store;
     int n = 0;
 
     void SetUp() override {
-        store = std::make_unique<incoming::MaildirStore>(dir.path() + "Mail");
+        store = std::make_unique<store::MaildirStore>(dir.path() + "Mail");
         for (const char *f : {"Lists", "Lists/Old", "Lists/Old/Older", "Other"}) {
             std::string s = f;
             size_t slash = s.rfind('/');

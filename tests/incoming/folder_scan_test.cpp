@@ -3,7 +3,7 @@
 #include "classify_fixture.h"
 #include "core/clock.h"
 #include "incoming/scan/folder_scan.h"
-#include "incoming/store/maildir_store.h"
+#include "store/maildir_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,13 +15,13 @@ using namespace orv::test;
 namespace {
 
 struct FolderScanTest : ClassifyFixture {
-    std::unique_ptr<incoming::MaildirStore> store;
+    std::unique_ptr<store::MaildirStore> store;
     std::vector<std::string> visited; // subjects in the order the pass read them
     std::vector<int> gauge;
 
     void SetUp() override {
         ClassifyFixture::SetUp();
-        store = std::make_unique<incoming::MaildirStore>(dir.path() + "Mail");
+        store = std::make_unique<store::MaildirStore>(dir.path() + "Mail");
         store->createFolder("", "Lists");
         store->createFolder("", "Done");
         settings.MailingListFolder = "Mail//Lists";
@@ -159,12 +159,12 @@ TEST_F(FolderScanTest, CancelAtTheTwentiethItemAndVanishedMessagesSkipped) {
 
 namespace {
 // The store of a program that dies after carrying out a request but before its after-process action.
-struct DyingStore : incoming::MaildirStore {
+struct DyingStore : store::MaildirStore {
     using MaildirStore::MaildirStore;
     bool dead = true;
     bool deleteItem(const std::string &folder, const std::string &id) override {
         if (dead)
-            throw incoming::MailStoreError("killed");
+            throw store::MailStoreError("killed");
         return MaildirStore::deleteItem(folder, id);
     }
 };
@@ -178,12 +178,12 @@ TEST_F(FolderScanTest, AMessageActedOnButNotAfterProcessedOnlyGetsItsAction) {
               "Message-ID: <two@example.com>\r\nFrom: second@example.com\r\n"
               "Subject: subscribe\r\n\r\nplease\r\n");
     incoming::ScanJournal journal(db.handle(), dir.path(), 1'800'000'000);
-    auto pass = [&](incoming::MailStore &store) {
+    auto pass = [&](store::MailStore &store) {
         incoming::ScanServices services{settings, logs, op, core::systemClock(), store, *classifier};
         services.journal = &journal;
         return incoming::FolderScan(services).OpenBtnClick(true);
     };
-    EXPECT_THROW(pass(dying), incoming::MailStoreError); // dies after the first request
+    EXPECT_THROW(pass(dying), store::MailStoreError); // dies after the first request
     auto processed = [this] {
         int n = 0;
         for (const auto &l : fileLines("Debuglog.txt"))
@@ -217,12 +217,12 @@ TEST_F(FolderScanTest, AMessageActedOnButNotAfterProcessedOnlyGetsItsAction) {
 
 namespace {
 // The store of a pass that fails reading its nth message (counting from 1).
-struct FailingStore : incoming::MaildirStore {
+struct FailingStore : store::MaildirStore {
     FailingStore(const std::string &root, int failAt) : MaildirStore(root), failAt(failAt) {}
     int failAt, reads = 0;
     std::optional<std::string> readItem(const std::string &folder, const std::string &id) override {
         if (++reads == failAt)
-            throw incoming::MailStoreError("gone");
+            throw store::MailStoreError("gone");
         return MaildirStore::readItem(folder, id);
     }
 };
@@ -253,7 +253,7 @@ TEST_F(FolderScanTest, StatisticsOfABatchCommitWithItsEntries) {
         incoming::ScanServices services{settings, logs, op, core::systemClock(), failing, *classifier};
         services.journal = &journal;
         if (c.failAt)
-            EXPECT_THROW(incoming::FolderScan(services).OpenBtnClick(true), incoming::MailStoreError);
+            EXPECT_THROW(incoming::FolderScan(services).OpenBtnClick(true), store::MailStoreError);
         else
             EXPECT_TRUE(incoming::FolderScan(services).OpenBtnClick(true).completed);
         EXPECT_EQ(items(), c.entries);

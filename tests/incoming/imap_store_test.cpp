@@ -5,8 +5,8 @@
 #include "classify_fixture.h"
 #include "core/clock.h"
 #include "incoming/scan/folder_scan.h"
-#include "incoming/store/imap_store.h"
-#include "incoming/store/maildir_store.h"
+#include "store/imap_store.h"
+#include "store/maildir_store.h"
 #include "support/dovecot.h"
 
 #include <algorithm>
@@ -16,10 +16,10 @@
 
 using namespace orv;
 using namespace orv::test;
-using incoming::ImapAccount;
-using incoming::ImapSecurity;
-using incoming::ImapStore;
-using incoming::MailStoreError;
+using store::ImapAccount;
+using store::ImapSecurity;
+using store::ImapStore;
+using store::MailStoreError;
 
 namespace {
 
@@ -40,7 +40,7 @@ std::string mail(const std::string &subject, const std::string &from = "ann@exam
            "\r\nDate: Mon, 07 Dec 2026 10:15:00 +0000\r\n\r\nhello\r\n";
 }
 
-std::vector<std::string> folderNames(incoming::MailStore &s) {
+std::vector<std::string> folderNames(store::MailStore &s) {
     std::vector<std::string> out;
     for (const auto &f : s.folders())
         out.push_back(f.folder);
@@ -109,7 +109,7 @@ TEST(ImapStore, FoldersReadingAndTheAfterProcessActions) {
     EXPECT_EQ(*store.readItem("Lists/Archive", archived[0].id), mail("two"));
 
     // On the server's disk: the read flag, the moved and the deleted message.
-    incoming::MaildirStore disk(imap.maildir());
+    store::MaildirStore disk(imap.maildir());
     auto onDisk = disk.items("Lists");
     ASSERT_EQ(onDisk.size(), 2u);
     EXPECT_EQ(onDisk[0].unread + onDisk[1].unread, 1);
@@ -147,7 +147,7 @@ TEST(ImapStore, CreateAndAppend) {
         std::string::npos);
     EXPECT_EQ(folderNames(store), (std::vector<std::string>{"Entwürfe", "INBOX", "Lists", "Lists/Old"}));
     // Named on disk as Dovecot and the Maildir store name them.
-    incoming::MaildirStore disk(imap.maildir());
+    store::MaildirStore disk(imap.maildir());
     EXPECT_EQ(folderNames(disk), (std::vector<std::string>{"Entwürfe", "INBOX", "Lists", "Lists/Old"}));
 
     // APPEND to a missing folder creates it; bare LF line ends travel as CRLF.
@@ -394,14 +394,14 @@ TEST_F(ImapScan, AScanPassOverImap) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_NE(store.readItem("Lists", left[0].id)->find("meeting"), std::string::npos);
     EXPECT_EQ(store.items("Done").size(), 2u);
-    EXPECT_EQ(incoming::MaildirStore(imap.maildir()).items("Done").size(), 2u);
+    EXPECT_EQ(store::MaildirStore(imap.maildir()).items("Done").size(), 2u);
 }
 
 namespace {
 // Another mail program deletes the folder and makes it again with new messages: the server gives it
 // a new UIDVALIDITY and the new messages the UIDs the old ones had.
 void recreate(const Dovecot &imap, const std::string &folder, const std::vector<std::string> &messages) {
-    incoming::ImapConnection other(accountOf(imap));
+    store::ImapConnection other(accountOf(imap));
     other.connect();
     other.run("DELETE " + other.mailbox(folder), "delete");
     other.create(folder);

@@ -4,7 +4,7 @@
 #include "classify_fixture.h"
 #include "core/clock.h"
 #include "incoming/scan/folder_scan.h"
-#include "incoming/store/maildir_store.h"
+#include "store/maildir_store.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@ using namespace orv::test;
 namespace {
 
 struct InboxPassTest : ClassifyFixture {
-    std::unique_ptr<incoming::MaildirStore> store;
+    std::unique_ptr<store::MaildirStore> store;
     std::vector<std::string> visited;
 
     void SetUp() override {
         ClassifyFixture::SetUp();
-        store = std::make_unique<incoming::MaildirStore>(dir.path() + "Mail");
+        store = std::make_unique<store::MaildirStore>(dir.path() + "Mail");
         store->createFolder("", "Done");
         settings.RetrieveMethod = 1;
         settings.MailingListFolder = "Default Folder (Inbox)";
@@ -30,7 +30,7 @@ struct InboxPassTest : ClassifyFixture {
                   "From: " + from + "\r\nTo: me@example.org\r\nSubject: " + subject +
                       "\r\nDate: Mon, 07 Dec 2026 10:15:00 +0000\r\n\r\nhello\r\n");
     }
-    incoming::ScanCounts scan(incoming::MailStore &s) {
+    incoming::ScanCounts scan(store::MailStore &s) {
         incoming::ScanServices services{settings, logs, op, core::systemClock(), s, *classifier};
         services.current = [this](const incoming::CurrentMessage &m) { visited.push_back(m.edtsubject); };
         services.progress = &progress;
@@ -82,12 +82,12 @@ TEST_F(InboxPassTest, MarkReadFindsOnlyUnreadAndKeepsHandledMessages) {
 }
 
 namespace {
-struct UnlistableStore : incoming::MaildirStore {
+struct UnlistableStore : store::MaildirStore {
     using MaildirStore::MaildirStore;
     int listings = 0;
-    std::vector<incoming::StoreItem> items(const std::string &) override {
+    std::vector<store::StoreItem> items(const std::string &) override {
         ++listings;
-        throw incoming::MailStoreError("connection lost");
+        throw store::MailStoreError("connection lost");
     }
 };
 } // namespace

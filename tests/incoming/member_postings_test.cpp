@@ -9,8 +9,8 @@
 #include "incoming/postings/recipient_cache.h"
 #include "incoming/postings/sender_authentication.h"
 #include "incoming/scan/folder_scan.h"
-#include "incoming/store/maildir_store.h"
 #include "outgoing/mail/mail_send.h"
+#include "store/maildir_store.h"
 #include "support/mime_reader.h"
 #include "support/smtp_sink.h"
 
@@ -390,12 +390,12 @@ TEST(PostingAttachmentNames, CutToAPlainName) {
 namespace {
 
 struct PostingScanFixture : PostingFixture {
-    std::unique_ptr<incoming::MaildirStore> store;
+    std::unique_ptr<store::MaildirStore> store;
     std::unique_ptr<incoming::ScanJournal> journal;
     int delivered = 0;
     void SetUp() override {
         PostingFixture::SetUp();
-        store = std::make_unique<incoming::MaildirStore>(dir.path() + "Mail");
+        store = std::make_unique<store::MaildirStore>(dir.path() + "Mail");
         store->createFolder("", "Lists");
         store->createFolder("", "Posts");
         store->createFolder("", "Done");

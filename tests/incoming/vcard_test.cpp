@@ -3,13 +3,14 @@
 // a card, the 4.0 writer read back, and the contacts folder of a Maildir store.
 #include "incoming/contacts/address_book.h"
 #include "incoming/contacts/vcard.h"
-#include "incoming/store/maildir_store.h"
+#include "store/maildir_store.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 using namespace orv;
 using namespace orv::incoming;
+using namespace orv::store;
 
 TEST(VCard, ContactsFromEachVersion) {
     struct Case {

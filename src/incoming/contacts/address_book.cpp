@@ -1,7 +1,7 @@
 // Reading and writing contacts as vCard.
 #include "incoming/contacts/address_book.h"
 
-#include "incoming/store/mail_store.h"
+#include "store/mail_store.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +24,7 @@ std::vector<Contact> readAddressBook(const std::string &path) {
     return out;
 }
 
-std::vector<Contact> readContactsFolder(MailStore &store, const std::string &folder) {
+std::vector<Contact> readContactsFolder(store::MailStore &store, const std::string &folder) {
     std::vector<Contact> out;
     for (const std::string &file : store.contactCards(folder))
         for (const VCard &card : parseVCards(file))

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace orv::incoming {
-
+namespace orv::store {
 class MailStore;
+}
+
+namespace orv::incoming {
 
 struct AddressBookError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -20,7 +22,7 @@ struct AddressBookError : std::runtime_error {
 std::vector<Contact> readAddressBook(const std::string &path);
 
 // Every card of a contacts folder of the store (MailStoreError when it cannot be read).
-std::vector<Contact> readContactsFolder(MailStore &store, const std::string &folder);
+std::vector<Contact> readContactsFolder(store::MailStore &store, const std::string &folder);
 
 // Appends contacts to an address-book file as vCard 4.0 (the file made when missing); throws
 // AddressBookError.

@@ -8,8 +8,8 @@
 #include "core/settings.h"
 #include "core/stop_signals.h"
 #include "incoming/postings/posting_attachments.h"
-#include "incoming/store/folder_paths.h"
-#include "incoming/store/read_ahead.h"
+#include "store/folder_paths.h"
+#include "store/read_ahead.h"
 
 #include <chrono>
 
@@ -27,7 +27,7 @@ bool listFolderChosen(const core::Settings &settings) {
 }
 
 bool FolderScan::findFolder(const std::string &path, std::string &folder, std::string &lastName) {
-    return NavigateToOLFolder(s_.store, s_.settings.MailStore.Name, path, lastName, folder, &s_.op);
+    return store::NavigateToOLFolder(s_.store, s_.settings.MailStore.Name, path, lastName, folder, &s_.op);
 }
 
 void FolderScan::afterProcess(const std::string &folder, const std::vector<std::string> &ids,
@@ -40,7 +40,7 @@ void FolderScan::afterProcess(const std::string &folder, const std::vector<std::
         if (!moveFolder.empty()) {
             try {
                 s_.store.moveItems(folder, ids, moveFolder);
-            } catch (const MailStoreError &e) {
+            } catch (const store::MailStoreError &e) {
                 s_.logs.debug("ProcessOLE", std::string("Move failed: ") + e.what());
             }
         }
@@ -175,10 +175,10 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
 
     if (s_.gauge)
         s_.gauge(0);
-    std::vector<StoreItem> items = s_.store.items(folder);
+    std::vector<store::StoreItem> items = s_.store.items(folder);
     const bool markRead = set.AfterProcess == core::AfterProcessAction::MarkRead;
     size_t total = 0;
-    for (const StoreItem &item : items)
+    for (const store::StoreItem &item : items)
         total += markRead ? item.unread : 1;
     size_t n = items.size();
     if (set.ChokeDownload > 1 && static_cast<size_t>(set.ChokeDownload) < n)
@@ -224,7 +224,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         }
     } rollBack{s_};
 
-    ReadAhead reader(s_.store, folder, items, {n, true, markRead});
+    store::ReadAhead reader(s_.store, folder, items, {n, true, markRead});
 
     size_t done = 0;
     for (size_t i = n; i >= 1; --i) {
@@ -234,7 +234,7 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
             cancelled_ = true; // SIGTERM or SIGINT: what is done is committed, sent and moved below
         if (cancelled_)
             break;
-        const StoreItem &item = items[i - 1];
+        const store::StoreItem &item = items[i - 1];
         if (markRead && !item.unread)
             continue;
         ++done;

@@ -7,7 +7,7 @@
 #include "incoming/postings/posting_forwarder.h"
 #include "incoming/scan/scan_journal.h"
 #include "incoming/scan/sender_retrieval.h"
-#include "incoming/store/mail_store.h"
+#include "store/mail_store.h"
 
 #include <functional>
 #include <map>
@@ -41,7 +41,7 @@ struct ScanServices {
     core::Logs &logs;
     core::Operator &op;
     const core::Clock &clock;
-    MailStore &store;
+    store::MailStore &store;
     Classifier &classifier;
     // The folder chooser of the options dialog for MoveFolder; nullopt or empty: cancelled.
     std::function<std::optional<std::string>()> chooseMoveFolder{};

@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "core/stop_signals.h"
 #include "incoming/scan/folder_scan.h"
-#include "incoming/store/read_ahead.h"
+#include "store/read_ahead.h"
 
 namespace orv::incoming {
 
@@ -29,20 +29,20 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
     } close{s_.progress};
     try {
         // The find: the inbox's messages oldest first, unread only when handled ones are marked read.
-        std::vector<StoreItem> found;
+        std::vector<store::StoreItem> found;
         try {
-            for (StoreItem &item : s_.store.items(kInbox))
+            for (store::StoreItem &item : s_.store.items(kInbox))
                 if (!markReadOnly || item.unread)
                     found.push_back(std::move(item));
-        } catch (const MailStoreError &e) {
+        } catch (const store::MailStoreError &e) {
             // Any failure of the find ends the pass instead of trying the same find again.
             s_.op.warn(std::string("Mail Store Retrieval Error: ") + e.what());
             return counts;
         }
         core::Logs::RunScope logRun(s_.logs); // log files open for the pass, as in the folder pass
-        ReadAhead reader(s_.store, kInbox, found, {found.size()});
+        store::ReadAhead reader(s_.store, kInbox, found, {found.size()});
         int number = 0;
-        for (const StoreItem &item : found) {
+        for (const store::StoreItem &item : found) {
             if (core::stopRequested())
                 cancelled_ = true; // SIGTERM or SIGINT: each message before this one is complete
             if (s_.progress) {
@@ -84,7 +84,7 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
                     cancelled_ = true;
             }
         }
-    } catch (const MailStoreError &e) {
+    } catch (const store::MailStoreError &e) {
         s_.op.warn(std::string("An error was encountered accessing your Mail Software: ") + e.what());
         return counts;
     }

@@ -7,8 +7,8 @@
 #include "core/files.h"
 #include "core/operator.h"
 #include "core/settings.h"
-#include "incoming/store/mail_store.h"
 #include "outgoing/mail/submission.h"
+#include "store/mail_store.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -80,11 +80,11 @@ SendOutcome TdmMailSend::MAPISend(bool Test, const OutgoingMessage &given, bool 
 
 bool TdmMailSend::storeDraft(const OutgoingMessage &m, std::string &error) {
     ComposedMessage c = composeMessage(m, lfWithBcc());
-    auto store = incoming::openMailStore(s_.settings);
+    auto store = store::openMailStore(s_.settings);
     try {
         store->appendMessage(store->draftsFolder(), c.bytes);
         return true;
-    } catch (const incoming::MailStoreError &e) {
+    } catch (const store::MailStoreError &e) {
         error = e.what();
         return false;
     }

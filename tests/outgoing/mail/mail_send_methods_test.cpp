@@ -1,7 +1,7 @@
 // SendEmail's dispatch and the transports other than SMTP: the submission program (method 0 and any
 // number outside 1 to 4), the Drafts folder (1 and 2), and the relay that is never started (4).
-#include "incoming/store/imap_store.h"
 #include "mail_send_fixture.h"
+#include "store/imap_store.h"
 #include "support/dovecot.h"
 #include "support/mime_reader.h"
 
@@ -150,7 +150,7 @@ TEST_F(SendMethods, CdoAndOleStoreADraftOnTheImapServer) {
     ASSERT_TRUE(
         mail.SendEmail(false, {"a@example.com"}, {}, {}, "OLE", "<b>x</b>", "", true, {}, true, 2, true))
         << mail.lastError();
-    incoming::ImapStore server(incoming::imapAccountOf(settings));
+    store::ImapStore server(store::imapAccountOf(settings));
     auto drafts = server.items("Drafts");
     ASSERT_EQ(drafts.size(), 2u);
     std::vector<std::string> subjects;
@@ -195,7 +195,7 @@ TEST_F(SendMethods, DraftsGoToTheFolderTheServerMarksForDrafts) {
         Dovecot imap(options);
         useImapServer(settings, imap);
         ASSERT_TRUE(send(1)) << mail.lastError();
-        incoming::ImapStore server(incoming::imapAccountOf(settings));
+        store::ImapStore server(store::imapAccountOf(settings));
         EXPECT_EQ(server.draftsFolder(), k.folder);
         ASSERT_TRUE(server.folderExists(k.folder)) << k.folder;
         EXPECT_EQ(server.items(k.folder).size(), 1u) << k.folder;

@@ -1,10 +1,10 @@
 // "//" folder paths, their navigation and the chooser's folder tree.
-#include "incoming/store/folder_paths.h"
+#include "store/folder_paths.h"
 
 #include "core/operator.h"
 #include "core/text.h"
 
-namespace orv::incoming {
+namespace orv::store {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool folderSelectable(const FolderNode &node) {
     return n != "CALENDAR" && n != "JOURNAL" && n != "NOTES" && n != "TASKS";
 }
 
-} // namespace orv::incoming
+} // namespace orv::store

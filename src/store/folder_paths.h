@@ -2,7 +2,7 @@
 // ("Mail//Lists//Archive"), as the settings hold them and the folder chooser shows them.
 #pragma once
 
-#include "incoming/store/mail_store.h"
+#include "store/mail_store.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@ namespace orv::core {
 class Operator;
 }
 
-namespace orv::incoming {
+namespace orv::store {
 
 // The "//" path of a store folder ("Lists/Archive" -> "Mail//Lists//Archive").
 std::string folderPathOf(const std::string &storeName, const std::string &folder);
@@ -41,4 +41,4 @@ int folderIcon(const std::string &name, bool isStore);
 // or Tasks (any letter case), not a contacts folder.
 bool folderSelectable(const FolderNode &node);
 
-} // namespace orv::incoming
+} // namespace orv::store

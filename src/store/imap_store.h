@@ -2,13 +2,13 @@
 // messages named by their UIDs, each read whole once, the after-process actions by UID.
 #pragma once
 
-#include "incoming/store/imap_connection.h"
+#include "store/imap_connection.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 
-namespace orv::incoming {
+namespace orv::store {
 
 class ImapStore : public MailStore {
 public:
@@ -85,4 +85,4 @@ private:
 // The IMAP account of the [MailStore] settings (the password from the secret store).
 struct ImapAccount imapAccountOf(const core::Settings &settings);
 
-} // namespace orv::incoming
+} // namespace orv::store

@@ -2,14 +2,14 @@
 // folder a dot-prefixed folder at the root (".Lists.Archive"), names in IMAP's modified UTF-7.
 #pragma once
 
-#include "incoming/store/mail_store.h"
+#include "store/mail_store.h"
 
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace orv::incoming {
+namespace orv::store {
 
 class MaildirStore : public MailStore {
 public:
@@ -72,4 +72,4 @@ std::string modifiedUtf7(const std::string &utf8);
 // The reverse; text that is not valid modified UTF-7 is kept as it stands.
 std::string fromModifiedUtf7(const std::string &encoded);
 
-} // namespace orv::incoming
+} // namespace orv::store

@@ -1,9 +1,9 @@
 // The IMAP connection's engine, made by the mail-network module on first need.
-#include "incoming/store/imap_connection.h"
+#include "store/imap_connection.h"
 
 #include "core/mail_network.h"
 
-namespace orv::incoming {
+namespace orv::store {
 
 ImapConnection::ImapConnection(const ImapAccount &account) : account_(account) {
     try {
@@ -16,4 +16,4 @@ ImapConnection::ImapConnection(const ImapAccount &account) : account_(account) {
 
 ImapConnection::~ImapConnection() = default;
 
-} // namespace orv::incoming
+} // namespace orv::store

@@ -1,12 +1,12 @@
 // "//" folder paths: navigation with its warning, the chooser's tree, icons and selectable nodes.
-#include "incoming/store/folder_paths.h"
-#include "incoming/store/maildir_store.h"
+#include "store/folder_paths.h"
+#include "store/maildir_store.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-using namespace orv::incoming;
+using namespace orv::store;
 using orv::test::TempDir;
 
 namespace {

@@ -2,7 +2,7 @@
 // trip) and handed to the pass one at a time, in the order it visits them.
 #pragma once
 
-#include "incoming/store/mail_store.h"
+#include "store/mail_store.h"
 
 #include <cstdint>
 #include <deque>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace orv::incoming {
+namespace orv::store {
 
 class ReadAhead {
 public:
@@ -44,4 +44,4 @@ private:
     std::deque<std::pair<std::string, std::optional<std::string>>> read_;
 };
 
-} // namespace orv::incoming
+} // namespace orv::store

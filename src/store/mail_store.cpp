@@ -1,13 +1,13 @@
 // The store the [MailStore] settings name: a Maildir++ tree on disk or an IMAP account.
-#include "incoming/store/mail_store.h"
+#include "store/mail_store.h"
 
 #include "core/settings.h"
-#include "incoming/store/imap_store.h"
-#include "incoming/store/maildir_store.h"
+#include "store/imap_store.h"
+#include "store/maildir_store.h"
 
 #include <exception>
 
-namespace orv::incoming {
+namespace orv::store {
 
 std::vector<std::optional<std::string>> MailStore::readItems(const std::string &folder,
                                                              const std::vector<std::string> &ids) {
@@ -60,4 +60,4 @@ std::unique_ptr<MailStore> openMailStore(const core::Settings &s) {
     return std::make_unique<MaildirStore>(path);
 }
 
-} // namespace orv::incoming
+} // namespace orv::store

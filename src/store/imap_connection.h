@@ -3,14 +3,14 @@
 // vmime is reached through the mail-network module (src/mailnet), loaded when a connection is made.
 #pragma once
 
-#include "incoming/store/mail_store.h"
+#include "store/mail_store.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace orv::incoming {
+namespace orv::store {
 
 enum class ImapSecurity { None, StartTls, Tls };
 
@@ -105,4 +105,4 @@ private:
     std::unique_ptr<ImapEngine> engine_;
 };
 
-} // namespace orv::incoming
+} // namespace orv::store

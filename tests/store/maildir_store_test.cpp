@@ -1,7 +1,7 @@
 // The Maildir++ store: folder names as Dovecot writes them, names that could leave the root refused,
 // delivery through tmp/ into new/, and a pass's messages read several per request.
-#include "incoming/store/maildir_store.h"
-#include "incoming/store/read_ahead.h"
+#include "store/maildir_store.h"
+#include "store/read_ahead.h"
 #include "support/temp_dir.h"
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace orv::incoming;
+using namespace orv::store;
 using orv::test::TempDir;
 
 TEST(MaildirStore, FolderNamesFollowMaildirPlusPlus) {

@@ -13,7 +13,7 @@ namespace orv::core {
 class Settings;
 }
 
-namespace orv::incoming {
+namespace orv::store {
 
 struct MailStoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -86,4 +86,4 @@ public:
 // The store of the [MailStore] settings. An IMAP store connects at its first use.
 std::unique_ptr<MailStore> openMailStore(const core::Settings &settings);
 
-} // namespace orv::incoming
+} // namespace orv::store

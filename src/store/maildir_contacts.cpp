@@ -1,5 +1,5 @@
 // The contacts folders of a Maildir++ store: a dot-folder holding vCard files instead of cur/ new/ tmp/.
-#include "incoming/store/maildir_store.h"
+#include "store/maildir_store.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <strings.h>
 
-namespace orv::incoming {
+namespace orv::store {
 
 std::vector<std::string> MaildirStore::contactCards(const std::string &folder) {
     const std::string dir = folderPath(folder);
@@ -36,4 +36,4 @@ std::vector<std::string> MaildirStore::contactCards(const std::string &folder) {
     return cards;
 }
 
-} // namespace orv::incoming
+} // namespace orv::store

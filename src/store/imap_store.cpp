@@ -1,12 +1,12 @@
 // The IMAP mail store: folders, messages by UID and the after-process actions over one connection.
-#include "incoming/store/imap_store.h"
+#include "store/imap_store.h"
 
 #include "core/settings.h"
 
 #include <algorithm>
 #include <map>
 
-namespace orv::incoming {
+namespace orv::store {
 
 namespace {
 
@@ -383,4 +383,4 @@ ImapAccount imapAccountOf(const core::Settings &s) {
     return a;
 }
 
-} // namespace orv::incoming
+} // namespace orv::store

@@ -1,9 +1,9 @@
 // Reading a pass's messages ahead, several per request of the store.
-#include "incoming/store/read_ahead.h"
+#include "store/read_ahead.h"
 
 #include <algorithm>
 
-namespace orv::incoming {
+namespace orv::store {
 
 ReadAhead::ReadAhead(MailStore &store, std::string folder, const std::vector<StoreItem> &items, Order order)
     : store_(store), folder_(std::move(folder)), items_(items), order_(order) {
@@ -49,4 +49,4 @@ void ReadAhead::fill() {
         read_.emplace_back(ids[k], k < got.size() ? std::move(got[k]) : std::nullopt);
 }
 
-} // namespace orv::incoming
+} // namespace orv::store

@@ -1,5 +1,5 @@
 // Maildir++ delivery: unique names, tmp/ then new/, folder names encoded as Dovecot writes them.
-#include "incoming/store/maildir_store.h"
+#include "store/maildir_store.h"
 
 #include "core/text.h"
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace orv::incoming {
+namespace orv::store {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::string MaildirStore::appendMessage(const std::string &folder, const std::st
     return target;
 }
 
-} // namespace orv::incoming
+} // namespace orv::store

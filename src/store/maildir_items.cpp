@@ -1,7 +1,7 @@
 // The Maildir++ folder tree and its messages: listing, creating folders, reading, and the
 // after-process actions done by rename and unlink only, so a mail program working in the same
 // folders at the same time never sees a half-done change; a message it took away is skipped.
-#include "incoming/store/maildir_store.h"
+#include "store/maildir_store.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orv::incoming {
+namespace orv::store {
 
 namespace {
 
@@ -344,4 +344,4 @@ bool MaildirStore::deleteItem(const std::string &folder, const std::string &id) 
     return false;
 }
 
-} // namespace orv::incoming
+} // namespace orv::store

@@ -531,10 +531,10 @@ void Settings::SetEmailSoftware(int value) {
     if (value == EmailSoftware)
         return;
     EmailSoftware = value;
-    if (value == 1) {
+    if (value == EmailSoftwareStore) {
         captions.ScanCommand = "Check Mail Store for New Entries";
         captions.FolderHarvestCommand = "Add Addresses from Mail Store Folders...";
-    } else if (value == 5) {
+    } else if (value == EmailSoftwareOther) {
         captions.ScanCommand = "Check for New Entries";
         captions.FolderHarvestCommand = "Add Addresses from Mail Folders...";
     }

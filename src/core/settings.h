@@ -28,6 +28,9 @@ enum class MailStoreSecurity { None, StartTls, Tls };
 // RetrieveMethod's values: how the scan and the harvest read mail. Any value but the default inbox
 // (the unset -1 too) reads the mail store's folders.
 enum RetrieveMethodValue : int { RetrieveFromFolders = 0, RetrieveDefaultInbox = 1 };
+// EmailSoftware's values: the mail store with its folder tree, or another mail program (the default
+// inbox only); any negative value means not chosen yet, which starts the setup wizard.
+enum EmailSoftwareValue : int { EmailSoftwareNotChosen = -1, EmailSoftwareStore = 1, EmailSoftwareOther = 5 };
 // ContactRetrieveMethod's values: where the contacts harvest reads (the unset -1 reads the folder).
 enum ContactRetrieveValue : int { ContactsFromFolder = 0, ContactsFromAddressBook = 1, ContactsNone = 2 };
 
@@ -148,10 +151,10 @@ public:
     int ConfirmRequests = 1;   // 0 act at once, 1 confirm requests for another's address, 2 confirm every one
     int ConfirmExpiryDays = 7; // a pending request's token works this many days
     std::string ConfirmSubject = "Mailing List Confirmation: confirm %TOKEN%";
-    bool SmartBounces = true;       // delivery reports read by their structure, not only by failure phrases
-    int EmailSoftware = -1;         // change through SetEmailSoftware; negative = not chosen
-    int RetrieveMethod = -1;        // change through SetRetrieveMethod
-    int ContactRetrieveMethod = -1; // change through SetContactRetrieveMethod
+    bool SmartBounces = true; // delivery reports read by their structure, not only by failure phrases
+    int EmailSoftware = EmailSoftwareNotChosen; // change through SetEmailSoftware (EmailSoftwareValue)
+    int RetrieveMethod = -1;                    // change through SetRetrieveMethod
+    int ContactRetrieveMethod = -1;             // change through SetContactRetrieveMethod
     int SenderAddressMethod = 5;
     bool AlwaysShowSenderError = true;
     bool UseRedemption = true;

@@ -182,8 +182,8 @@ std::string trimmed(std::string s) {
 class VmimeImap final : public ImapEngine {
 public:
     explicit VmimeImap(const ImapAccount &account);
-    ~VmimeImap() override; // logs out when still connected
     void connect() override;
+    void disconnect() override;
     bool hasCapability(const std::string &name) override;
     std::string mailbox(const std::string &folder) override;
     std::string mailboxName(const std::string &folder) override;
@@ -210,15 +210,12 @@ struct VmimeImap::Impl {
 
 VmimeImap::VmimeImap(const ImapAccount &account) : account_(account), impl_(std::make_unique<Impl>()) {}
 
-VmimeImap::~VmimeImap() {
-    try {
-        if (impl_->dead && impl_->connection && impl_->connection->getSocket())
-            std::const_pointer_cast<vmime::net::socket>(impl_->connection->getSocket())->disconnect();
-        else if (impl_->store && impl_->store->isConnected())
-            impl_->store->disconnect();
-    } catch (...) {
-        // A server gone away cannot be told goodbye.
-    }
+void VmimeImap::disconnect() {
+    // A failed connection is closed without waiting for a goodbye the server will never send.
+    if (impl_->dead && impl_->connection && impl_->connection->getSocket())
+        std::const_pointer_cast<vmime::net::socket>(impl_->connection->getSocket())->disconnect();
+    else if (impl_->store && impl_->store->isConnected())
+        impl_->store->disconnect();
 }
 
 void VmimeImap::connect() {

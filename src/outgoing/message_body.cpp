@@ -184,7 +184,7 @@ bool CheckSendingFormat(core::Settings &settings, core::Operator &op, bool isHtm
                         const std::function<bool()> &smtpSettingsDialog) {
     if (!isHtml || (settings.EmailMethod != MethodMAPI && settings.EmailMethod != MethodCDO))
         return true;
-    const bool ole = settings.EmailSoftware == 1;
+    const bool ole = settings.EmailSoftware == core::EmailSoftwareStore;
     const std::string proposed = ole ? "OLE" : "SMTP";
     if (op.messageBox(
             core::BoxKind::Information, core::Buttons::OkCancel,

@@ -3,6 +3,8 @@
 // and the generation of the send list (one address once) from that choice.
 #pragma once
 
+#include "core/list_view_tab.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ enum class RecipientMode { All, CurrentSelection, Manual };
 // What the list view shows when the sending starts: its tab, the filter expression it set on the
 // entries table, and the text naming that selection ("Contacts from Current Search", ...).
 struct ListSelection {
-    int tabIndex = 0;
+    core::ViewTab tabIndex = core::TabInformation;
     std::string filter;
     std::string modeText;
 };
@@ -40,8 +42,11 @@ public:
 
     // --- the choice ----------------------------------------------------------------------------
     RecipientMode mode() const { return mode_; }
-    // The selection mode may be chosen only while the list view filters the entries (tabs 2 to 4).
-    bool selectionAvailable() const { return selection_.tabIndex != 0 && selection_.tabIndex != 1; }
+    // The selection mode may be chosen only while the list view filters the entries (groups, search,
+    // other).
+    bool selectionAvailable() const {
+        return selection_.tabIndex != core::TabInformation && selection_.tabIndex != core::TabAll;
+    }
     // The caption of the selection mode's button.
     std::string selectionCaption() const;
     // Changing the mode: recounts (estimated) and makes the send list stale. Choosing the selection

@@ -38,7 +38,10 @@ std::optional<RestoredMessage> restoreLogMessage(listdb::Services &services, con
     }
     m.manualRecipients = record.recipientString.empty();
     if (!m.manualRecipients) {
-        m.selection.tabIndex = record.recipientString[0] - '0';
+        // A digit naming no tab (a damaged record) leaves the selection unavailable.
+        const int tab = record.recipientString[0] - '0';
+        m.selection.tabIndex =
+            tab >= core::TabInformation && tab <= core::TabOther ? core::ViewTab(tab) : core::TabInformation;
         m.selection.filter = record.recipientString.substr(1);
         m.selection.modeText = record.recipients;
     }

@@ -1,6 +1,7 @@
 // The IMAP connection's engine, made by the mail-network module on first need.
 #include "store/imap_connection.h"
 
+#include "core/logs.h"
 #include "core/mail_network.h"
 
 namespace orv::store {
@@ -14,6 +15,13 @@ ImapConnection::ImapConnection(const ImapAccount &account) : account_(account) {
     }
 }
 
-ImapConnection::~ImapConnection() = default;
+ImapConnection::~ImapConnection() {
+    try {
+        if (engine_)
+            engine_->disconnect();
+    } catch (...) {
+        core::debugCaught("ImapConnection"); // a server gone away cannot be told goodbye
+    }
+}
 
 } // namespace orv::store

@@ -62,6 +62,8 @@ class ImapEngine {
 public:
     virtual ~ImapEngine() = default;
     virtual void connect() = 0;
+    // Logs out, or closes a failed connection; throws when the server is gone meanwhile.
+    virtual void disconnect() = 0;
     virtual bool hasCapability(const std::string &name) = 0;
     virtual std::string mailbox(const std::string &folder) = 0;
     virtual std::string mailboxName(const std::string &folder) = 0;

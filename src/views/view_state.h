@@ -2,13 +2,15 @@
 // the grid's column table with its default layout.
 #pragma once
 
+#include "core/list_view_tab.h"
+
 #include <string>
 #include <vector>
 
 namespace orv::views {
 
 // The tabs of the list view; the tab index is the mode.
-enum ViewTab : int { TabInformation = 0, TabAll = 1, TabGroups = 2, TabSearch = 3, TabOther = 4 };
+using core::TabAll, core::TabGroups, core::TabInformation, core::TabOther, core::TabSearch, core::ViewTab;
 
 // The special searches of the Other tab (cmbOtherSearch's item indexes); -1: none chosen.
 enum SpecialSearch : int {

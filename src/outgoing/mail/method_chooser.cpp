@@ -10,8 +10,9 @@ namespace orv::outgoing {
 
 int GetSendingMethod(core::Settings &settings, core::Operator &op, int Current, bool Restricted,
                      const SettingsDialogs &dialogs) {
-    std::vector<bool> enabled = {!Restricted, settings.EmailSoftware == 1 && !Restricted,
-                                 settings.EmailSoftware == 1, true, true};
+    std::vector<bool> enabled = {!Restricted,
+                                 settings.EmailSoftware == core::EmailSoftwareStore && !Restricted,
+                                 settings.EmailSoftware == core::EmailSoftwareStore, true, true};
     int preselected = Current >= MethodCDO && Current <= MethodServer ? Current : MethodMAPI;
     for (;;) {
         std::optional<int> chosen = op.chooseSendingMethod(preselected, enabled);

@@ -123,13 +123,13 @@ TEST(Recipients, ExtraToRefusedWhenOneEmailPerRecipientAndEmptyAddAsks) {
 
 TEST(Recipients, DescriptionAndModeStringPerMode) {
     Home h;
-    outgoing::Recipients plain(h.ctx, {1, "", ""});
+    outgoing::Recipients plain(h.ctx, {core::TabAll, "", ""});
     EXPECT_EQ(plain.mode(), RecipientMode::All);
     EXPECT_FALSE(plain.selectionAvailable());
     EXPECT_THROW(plain.setMode(RecipientMode::CurrentSelection), std::logic_error);
     EXPECT_EQ(plain.RecipientDescription(), "All Database Contacts");
 
-    outgoing::Recipients sel(h.ctx, {2, "Category = 'gold'", "Contacts from Selected Groups"});
+    outgoing::Recipients sel(h.ctx, {core::TabGroups, "Category = 'gold'", "Contacts from Selected Groups"});
     EXPECT_EQ(sel.mode(), RecipientMode::CurrentSelection);
     EXPECT_EQ(sel.selectionCaption(), "Contacts from Selected Groups");
     EXPECT_EQ(sel.RecipientDescription(), "Contacts from Selected Groups");
@@ -161,7 +161,7 @@ TEST(Recipients, GenerationKeepsFirstOfEachAddressAndNamesOnlyWithMergeFields) {
                                   "carl@example.com|Carl|Carl|0"}));
 
     // The list view's selection: only what passes its filter.
-    outgoing::Recipients sel(h.ctx, {2, "Category = 'silver'", "Contacts from Selected Groups"});
+    outgoing::Recipients sel(h.ctx, {core::TabGroups, "Category = 'silver'", "Contacts from Selected Groups"});
     sel.recount();
     EXPECT_EQ(sel.countView().lblcount, "Estimated: 1 Recipients,  250 Recip. per E-mail,  1 E-mails");
     ASSERT_TRUE(sel.generate());

@@ -50,6 +50,7 @@ SenderFields senderOf(const FoundAccount &account) {
     f.replyEmail = account.replyEmail;
     f.server = account.smtpServer;
     f.port = std::to_string(account.smtpPort.value_or(25));
+    f.serverVisible = !f.server.empty();
     return f;
 }
 
@@ -72,8 +73,9 @@ void finishSetup(core::Settings &settings, const WizardAnswers &answers) {
     if (answers.useMailStore && !answers.folder.empty())
         settings.MailingListFolder = answers.folder;
     const SenderFields &s = answers.sender;
-    if (s.serverVisible()) {
-        settings.SMTPHost = s.server;
+    if (s.serverVisible) {
+        if (!s.server.empty())
+            settings.SMTPHost = s.server;
         if (!s.port.empty()) {
             int port = 0;
             auto [end, ec] = std::from_chars(s.port.data(), s.port.data() + s.port.size(), port);

@@ -44,8 +44,8 @@ int firstSelection(const std::vector<FoundAccount> &offered);
 // Page 3's boxes.
 struct SenderFields {
     std::string replyName, replyEmail, server, port;
-    // The server and port boxes show exactly while the server box is not empty.
-    bool serverVisible() const { return !server.empty(); }
+    // The server and port boxes show exactly while an account gave a server; hidden, neither is stored.
+    bool serverVisible = false;
 };
 // Choosing an account fills every box from it; an account without a port gives "25".
 SenderFields senderOf(const FoundAccount &account);

@@ -75,11 +75,11 @@ TEST_F(SetupRules, AnAccountFillsTheBoxesAndAMissingPortIs25) {
     a.smtpServer = "smtp.example.org";
     setup::SenderFields f = setup::senderOf(a);
     EXPECT_EQ(f.port, "25");
-    EXPECT_TRUE(f.serverVisible());
+    EXPECT_TRUE(f.serverVisible);
     a.smtpPort = 587;
     EXPECT_EQ(setup::senderOf(a).port, "587");
     a.smtpServer.clear();
-    EXPECT_FALSE(setup::senderOf(a).serverVisible());
+    EXPECT_FALSE(setup::senderOf(a).serverVisible);
 }
 
 TEST_F(SetupRules, FinishStoresTheSoftwareChoiceAndWhatFollowsFromIt) {
@@ -143,6 +143,7 @@ TEST_F(SetupRules, FinishStoresTheFilledBoxesAndLeavesTheEmptyOnes) {
         SCOPED_TRACE(typed);
         settings.SMTPPort = 25;
         WizardAnswers shown;
+        shown.sender.serverVisible = true;
         shown.sender.server = "smtp.example.org";
         shown.sender.port = typed;
         shown.sender.replyName = "Club";

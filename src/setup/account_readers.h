@@ -1,6 +1,5 @@
-// The readers of each mail program's configuration, used by discoverAccounts in its order. Each adds
-// what it finds to the discovery; a file it cannot read or understand is named in `skipped` and
-// adds nothing.
+// The readers of each mail program's configuration that discoverAccounts runs in its order, and the
+// guard that skips a file they cannot read or understand.
 #pragma once
 
 #include "setup/found_accounts.h"

@@ -1,6 +1,5 @@
-// Evolution's accounts: the key files of its sources folder (one file per source, named by its uid).
-// A mail account's source ([Mail Account]) names its identity ([Mail Identity], with the transport
-// of [Mail Submission]); each source's server is in [Authentication] and [Security].
+// Evolution's accounts from the key files of its sources folder: each mail account's source with its
+// identity and the identity's SMTP transport.
 #include "setup/account_readers.h"
 #include "setup/config_text.h"
 
@@ -45,6 +44,9 @@ std::vector<std::string> sourceFiles(const std::string &folder) {
 
 } // namespace
 
+// One file per source, named by its uid. A mail account's source ([Mail Account]) names its identity
+// ([Mail Identity], whose [Mail Submission] names the transport); servers are in [Authentication]
+// and [Security].
 void readEvolution(const UserFolders &folders, Discovery &found) {
     const std::string folder = folders.configHome + "evolution/sources/";
     std::map<std::string, KeyFile> sources; // by uid

@@ -1,7 +1,5 @@
-// mbsync's accounts (~/.mbsyncrc, ~/.config/isyncrc): sections started by a keyword line
-// (IMAPAccount, IMAPStore, MaildirStore, Channel, Group) and ended by a blank line. An IMAPAccount
-// (or an IMAPStore with its own Host) is an account with an IMAP store; a MaildirStore's Path and
-// Inbox are Maildir folders. Pass and PassCmd are never read.
+// mbsync's accounts (~/.mbsyncrc, ~/.config/isyncrc): its IMAP accounts and its Maildir stores'
+// folders; Pass and PassCmd are never read.
 #include "setup/account_readers.h"
 #include "setup/config_text.h"
 
@@ -45,6 +43,8 @@ core::MailStoreSecurity tlsType(const Section &s) {
     return core::MailStoreSecurity::StartTls; // mbsync's default
 }
 
+// Sections start with a keyword line (IMAPAccount, IMAPStore, MaildirStore, Channel, Group) and end
+// at a blank line. An IMAPAccount, or an IMAPStore with a Host of its own, is an account.
 void readMbsyncFile(const std::string &path, const std::string &text, const UserFolders &folders,
                     Discovery &found) {
     std::vector<Section> sections;

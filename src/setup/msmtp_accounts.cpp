@@ -1,7 +1,5 @@
-// msmtp's accounts (~/.msmtprc and ~/.config/msmtp/config): one command a line, "defaults" for the
-// accounts that follow, "account NAME [: OTHER, ...]" starting an account that may take over
-// others' settings, and "account default : NAME" naming the default. The password commands are
-// never read.
+// msmtp's accounts (~/.msmtprc, ~/.config/msmtp/config): each account's SMTP server and sender, and the
+// default account; the password commands are never read.
 #include "setup/account_readers.h"
 #include "setup/config_text.h"
 
@@ -19,6 +17,8 @@ namespace {
 
 using Commands = std::map<std::string, std::string>;
 
+// One command a line: "defaults" for the accounts that follow, "account NAME [: OTHER, ...]" starting
+// an account that takes over others' settings, "account default : NAME" naming the default.
 void readMsmtpFile(const std::string &path, const std::string &text, Discovery &found) {
     Commands defaults, aliasCommands;
     std::deque<std::pair<std::string, Commands>> accounts; // keeps `current` valid as it grows

@@ -1,6 +1,5 @@
-// OfflineIMAP's accounts (~/.offlineimaprc, ~/.config/offlineimap/config): the accounts named in
-// [general], each with a remote repository (IMAP or Gmail: the IMAP store) and a local one (Maildir:
-// the folder of its Maildir folders). remotepass and the *eval keys are never read.
+// OfflineIMAP's accounts (~/.offlineimaprc, ~/.config/offlineimap/config): the remote IMAP
+// repositories and the local Maildir folders; remotepass and the *eval keys are never read.
 #include "setup/account_readers.h"
 #include "setup/config_text.h"
 

@@ -1,6 +1,5 @@
-// The set-up wizard's rules that are not drawing: which page follows which, the questions on leaving
-// a page and on Cancel, the accounts the drop-down offers and what choosing one fills, and what
-// Finish changes in the settings.
+// The set-up wizard's rules that are not drawing: the page order and its questions, the accounts
+// offered and what one fills, and what Finish changes.
 #pragma once
 
 #include "core/operator.h"

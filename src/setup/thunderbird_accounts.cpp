@@ -1,6 +1,5 @@
-// Thunderbird's accounts: the profiles of profiles.ini, and in each profile's prefs.js the accounts
-// (mail.account.*), their incoming servers (mail.server.*), identities (mail.identity.*) and SMTP
-// servers (mail.smtpserver.*). Passwords are not in prefs.js and nothing else is read.
+// Thunderbird's accounts from each profile's prefs.js: accounts, incoming servers, identities and SMTP
+// servers. Passwords are not kept there, and nothing else is read.
 #include "setup/account_readers.h"
 #include "setup/config_text.h"
 

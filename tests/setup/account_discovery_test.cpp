@@ -1,6 +1,5 @@
-// The discovery of the user's mail accounts: each program's files give their accounts with sender,
-// SMTP server and store; Maildir folders are found; passwords are never copied; bad files are
-// skipped without changing them or losing the other programs' accounts.
+// The discovery of mail accounts: each program's accounts and the Maildir folders found, passwords
+// never copied, and bad files skipped unchanged while the other files' accounts stay.
 #include "setup/account_fixtures.h"
 #include "setup/found_accounts.h"
 

@@ -1,6 +1,5 @@
-// Small homes of other mail programs, written from their documented file formats: a Thunderbird
-// profile, Evolution sources, msmtp, mbsync and OfflineIMAP files, and Maildir folders. Each holds a
-// password where its format allows one, which must never be copied.
+// Small homes of other mail programs written from their documented formats, each with a password
+// where the format allows one (never to be copied).
 #pragma once
 
 #include "support/temp_dir.h"

@@ -1,7 +1,5 @@
-// The set-up wizard on the offscreen platform: a first start on an empty home walks its three pages
-// and the program then scans the chosen Maildir folder with nothing set by hand; the accounts of the
-// user's other mail programs fill the sender page; a bad file is skipped with the message; the page
-// order, the questions and the finish by itself of a set-up that is done already.
+// The set-up wizard offscreen: a first start walks the pages and the scan then reads the chosen folder;
+// found accounts fill the sender page; a bad prefs.js gives the message; page order and questions.
 #include "app/application.h"
 #include "modal_driver.h"
 #include "setup/account_fixtures.h"

@@ -12,6 +12,7 @@
 #include "ui/setup/tdlg_setup_wizard.h"
 #include "ui/setup/wizard_store_panel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QInputDialog>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -61,6 +63,7 @@ TEST(SetupWizardFirstStart, WalksThePagesAndTheProgramThenScansTheChosenFolder) 
         titles.push_back(wizard->windowTitle().toStdString());
         EXPECT_FALSE(wizard->btnPrevious->isEnabled());
         EXPECT_TRUE(wizard->rdbMailStore->isChecked());
+        EXPECT_TRUE(wizard->storePanel->cmbFound->isHidden()); // nothing found in an empty home
         wizard->storePanel->edtPath->setText(QString::fromStdString(mail.dir.path()));
         wizard->btnNext->click();
         ASSERT_EQ(wizard->currentPage(), 2);
@@ -197,6 +200,22 @@ TEST_F(SetupWizardTest, AMalformedPrefsFileIsSkippedWithTheMessage) {
     EXPECT_EQ(wizard->cmbAccounts->currentIndex(), 1); // msmtp's default
     EXPECT_EQ(wizard->edtServer->text(), "relay.example");
     EXPECT_EQ(userHome.read(prefs), "user_pref(\"mail.accountmanager.accounts\", \"account2\")\nuser_pref(");
+}
+
+TEST_F(SetupWizardTest, EveryControlHasAnAccessibleName) {
+    writeFixture(userHome, thunderbirdFiles());
+    auto wizard = open();
+    for (QWidget *w : wizard->findChildren<QWidget *>()) {
+        if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w) &&
+            !qobject_cast<QAbstractButton *>(w) && !qobject_cast<QAbstractSpinBox *>(w))
+            continue;
+        if (qobject_cast<QComboBox *>(w->parent()) || qobject_cast<QAbstractSpinBox *>(w->parent()))
+            continue; // the line edit inside a combo or spin box
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
 }
 
 TEST_F(SetupWizardTest, PagesQuestionsAndCancel) {

@@ -152,17 +152,16 @@ QWidget *TdlgSetupWizard::buildSoftwarePage() {
 QWidget *TdlgSetupWizard::buildFolderPage() {
     auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
-    auto *explanation = wrapped(
+    v->addWidget(wrapped(
         "When you select the function File|Check Mail Store for New Entries, Orvantis will automatically "
         "check the mail store for subscribe and unsubscribe messages and bounced messsages.  Specify which "
         "folder in the mail store that ORV should check for these messages:",
-        page);
-    v->addWidget(explanation);
+        page));
     auto *row = new QHBoxLayout;
     edtMailList = new QLineEdit(page);
     edtMailList->setObjectName("edtMailList");
     edtMailList->setReadOnly(true);
-    explanation->setBuddy(edtMailList);
+    edtMailList->setAccessibleName("Default Scanning Folder");
     btnSelect = new QPushButton("Select", page);
     btnSelect->setObjectName("btnSelect");
     row->addWidget(edtMailList);

@@ -20,9 +20,9 @@ WizardStorePanel::WizardStorePanel(QWidget *parent) : QWidget(parent) {
     cmbFound = new QComboBox(this);
     cmbFound->setObjectName("cmbFound");
     cmbFound->addItem("");
-    auto *lblFound = new QLabel("Found on this computer:", this);
-    lblFound->setBuddy(cmbFound);
-    form->addRow(lblFound, cmbFound);
+    lblFound_ = new QLabel("Found on this computer:", this);
+    lblFound_->setBuddy(cmbFound);
+    form->addRow(lblFound_, cmbFound);
 
     rdbMaildir = new QRadioButton("Maildir folder", this);
     rdbMaildir->setObjectName("rdbMaildir");
@@ -80,6 +80,7 @@ WizardStorePanel::WizardStorePanel(QWidget *parent) : QWidget(parent) {
     });
     connect(cmbFound, &QComboBox::activated, this, [this](int index) { cmbFoundChange(index); });
     updateEnabled();
+    offer({}, {});
 }
 
 void WizardStorePanel::setSettings(const core::MailStoreSettings &store) {
@@ -130,6 +131,8 @@ void WizardStorePanel::offer(const std::vector<setup::FoundAccount> &accounts,
         cmbFound->addItem(QString::fromStdString("Maildir: " + dir));
         found_.push_back(s);
     }
+    cmbFound->setVisible(!found_.empty());
+    lblFound_->setVisible(!found_.empty());
 }
 
 void WizardStorePanel::cmbFoundChange(int index) {

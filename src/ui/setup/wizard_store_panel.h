@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -42,6 +43,7 @@ public:
 private:
     void updateEnabled();
     void cmbFoundChange(int index);
+    QLabel *lblFound_ = nullptr;
     core::MailStoreSettings base_;
     std::vector<core::MailStoreSettings> found_; // by drop-down row - 1
 };

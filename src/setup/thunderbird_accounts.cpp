@@ -79,6 +79,22 @@ private:
         }
         return v;
     }
+    // After "\u": one UTF-16 unit, or a surrogate pair written as two escapes, as UTF-8.
+    std::string codePoint() {
+        unsigned cp = hexDigits(4);
+        if (cp >= 0xD800 && cp < 0xDC00 && s_.compare(i_, 2, "\\u") == 0) {
+            const size_t at = i_;
+            i_ += 2;
+            const unsigned low = hexDigits(4);
+            if (low >= 0xDC00 && low < 0xE000)
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            else
+                i_ = at; // not a pair: the lone unit becomes U+FFFD and the next escape stands alone
+        }
+        std::string out;
+        core::appendUtf8(out, cp);
+        return out;
+    }
     std::string string() {
         skipBlank();
         if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\''))
@@ -112,7 +128,7 @@ private:
                 core::appendUtf8(out, hexDigits(2));
                 break;
             case 'u':
-                core::appendUtf8(out, hexDigits(4));
+                out += codePoint();
                 break;
             default:
                 out += c;
@@ -124,15 +140,15 @@ private:
         skipBlank();
         if (i_ < s_.size() && (s_[i_] == '"' || s_[i_] == '\''))
             return string();
-        std::string v;
+        std::string sign;
         if (i_ < s_.size() && (s_[i_] == '-' || s_[i_] == '+'))
-            v += s_[i_++];
-        v += identifier();
-        if (v == "true" || v == "false")
+            sign = s_[i_++];
+        const std::string v = identifier();
+        if (sign.empty() && (v == "true" || v == "false"))
             return v;
-        if (v.empty() || v.find_first_not_of("+-0123456789") != std::string::npos || v.size() < 1)
+        if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
             fail("a value expected");
-        return v;
+        return (sign == "-" ? sign : "") + v;
     }
 
     const std::string &s_;

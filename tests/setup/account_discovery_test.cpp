@@ -88,6 +88,25 @@ TEST(AccountDiscoveryTest, ReadsEachProgramsAccounts) {
     }
 }
 
+TEST(AccountDiscoveryTest, PrefsTextIsDecodedAsThunderbirdWritesIt) {
+    TempDir home;
+    writeFixture(home, {thunderbirdFiles().front()});
+    home.write(".thunderbird/k3x9.default-release/prefs.js",
+               "# a comment\n/* a\n block */ user_pref('mail.accountmanager.accounts', 'account1');\n"
+               "user_pref(\"mail.account.account1.server\", \"server1\"); // after a call\n"
+               "user_pref(\"mail.server.server1.type\", \"imap\");\n"
+               "user_pref(\"mail.server.server1.name\", \"Caf\\u00e9 \\uD83C\\uDF89 \\x41\\\\\");\n"
+               "user_pref(\"mail.server.server1.hostname\", \"imap.example.org\");\n"
+               "user_pref(\"mail.server.server1.port\", 1143);\n"
+               "user_pref(\"mail.server.server1.check_time\", -10);\n"
+               "user_pref(\"mail.server.server1.login_at_startup\", true);\n");
+    Discovery d = discover(home);
+    EXPECT_TRUE(d.skipped.empty());
+    EXPECT_EQ(describeAll(d),
+              std::vector<std::string>{
+                  "Caf\u00e9 \U0001F389 A\\|Thunderbird|||:|imap @imap.example.org:1143 none"});
+}
+
 TEST(AccountDiscoveryTest, FindsMaildirFoldersInTheirUsualPlacesAndThoseOfTheSyncPrograms) {
     TempDir home;
     for (const FixtureFiles &f : {mbsyncFiles(), offlineImapFiles(), maildirFiles()})

@@ -2,6 +2,7 @@
 // Previous, Next or Finish, Cancel and Help. Its rules are the core's (setup/setup_wizard.h).
 #include "ui/setup/tdlg_setup_wizard.h"
 
+#include "core/logs.h"
 #include "setup/setup_wizard.h"
 #include "store/mail_store.h"
 #include "ui/core/help.h"
@@ -272,8 +273,13 @@ void TdlgSetupWizard::senderPageShow() {
         cmbAccounts->setCurrentIndex(first);
         cmbAccountsChange(first);
     }
-    if (!found.skipped.empty())
+    if (!found.skipped.empty()) {
+        // The message names no file; the debug log does (the file's name only, never its content).
+        if (settings_.logs)
+            for (const std::string &file : found.skipped)
+                settings_.logs->debug("SetUpWizard", "skipped " + file);
         op_.messageBox(core::BoxKind::Information, core::Buttons::Ok, setup::kAccountsError);
+    }
 }
 
 void TdlgSetupWizard::cmbAccountsChange(int index) {

@@ -123,6 +123,11 @@ struct SetupWizardTest : ::testing::Test {
         w->show();
         return w;
     }
+    // Chooses a row as a person does (the drop-down's "activated").
+    static void choose(QComboBox *box, int row) {
+        box->setCurrentIndex(row);
+        emit box->activated(row);
+    }
     static QStringList items(QComboBox *box) {
         QStringList out;
         for (int i = 0; i < box->count(); ++i)
@@ -131,21 +136,38 @@ struct SetupWizardTest : ::testing::Test {
     }
 };
 
-TEST_F(SetupWizardTest, TheAccountsOfOtherProgramsFillTheSenderPage) {
-    for (const FixtureFiles &f : {thunderbirdFiles(), msmtpFiles(), mbsyncFiles()})
+TEST_F(SetupWizardTest, TheStoresFoundFillTheStoreForm) {
+    for (const FixtureFiles &f : {thunderbirdFiles(), evolutionFiles(), mbsyncFiles(), offlineImapFiles()})
         writeFixture(userHome, f);
     auto wizard = open();
+    const QString root = QString::fromStdString(std::filesystem::canonical(userHome.path()).string());
     EXPECT_EQ(items(wizard->storePanel->cmbFound),
-              (QStringList{
-                  "", "Work (Thunderbird)", "Office Fax (Thunderbird)", "fastmail (mbsync)",
-                  "Maildir: " + QString::fromStdString(std::filesystem::canonical(userHome.path()).string()) +
-                      "/Mail/fastmail/INBOX"}));
+              (QStringList{"", "Work (Thunderbird)", "Personal (Evolution)", "fastmail (mbsync)",
+                           "Home (OfflineIMAP)", "Maildir: " + root + "/Mail/fastmail/INBOX",
+                           "Maildir: " + root + "/OfflineMail/INBOX"}));
+    choose(wizard->storePanel->cmbFound, 2);
+    EXPECT_TRUE(wizard->storePanel->rdbImap->isChecked());
+    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.mail.example");
+    EXPECT_EQ(wizard->storePanel->spnPort->value(), 143);
+    EXPECT_EQ(wizard->storePanel->cmbSecurity->currentText(), "STARTTLS");
+    EXPECT_EQ(wizard->storePanel->edtUser->text(), "bea");
+    choose(wizard->storePanel->cmbFound, 6);
+    EXPECT_TRUE(wizard->storePanel->rdbMaildir->isChecked());
+    EXPECT_EQ(wizard->storePanel->edtPath->text(), root + "/OfflineMail/INBOX");
+    EXPECT_FALSE(wizard->storePanel->edtHost->isEnabled());
+}
+
+TEST_F(SetupWizardTest, TheAccountsOfOtherProgramsFillTheSenderPage) {
+    for (const FixtureFiles &f :
+         {thunderbirdFiles(), evolutionFiles(), msmtpFiles(), mbsyncFiles(), offlineImapFiles()})
+        writeFixture(userHome, f);
+    auto wizard = open();
     wizard->rdbOther->setChecked(true);
     wizard->btnNext->click();
     ASSERT_EQ(wizard->currentPage(), 3); // another program: no folder page
     EXPECT_EQ(items(wizard->cmbAccounts),
-              (QStringList{"Work (Thunderbird)", "Club (Thunderbird)", "club (msmtp)", "relay (msmtp)",
-                           "fastmail (mbsync)"}));
+              (QStringList{"Work (Thunderbird)", "Club (Thunderbird)", "Personal (Evolution)", "club (msmtp)",
+                           "relay (msmtp)", "fastmail (mbsync)", "Home (OfflineIMAP)"})); // no fax
     // Thunderbird's default account is selected and applied.
     EXPECT_EQ(wizard->cmbAccounts->currentIndex(), 1);
     EXPECT_EQ(wizard->edtName->text(), QString::fromUtf8("Club \"Office\" \u00C9t\u00E9"));
@@ -155,21 +177,24 @@ TEST_F(SetupWizardTest, TheAccountsOfOtherProgramsFillTheSenderPage) {
     EXPECT_FALSE(wizard->edtServer->isHidden());
     EXPECT_TRUE(wizard->storePanel->isEmpty()); // Club reads its mail by POP: no store
 
-    wizard->cmbAccounts->setCurrentIndex(0);
-    emit wizard->cmbAccounts->activated(0);
+    choose(wizard->cmbAccounts, 2);
+    EXPECT_EQ(wizard->edtName->text(), "Bea Example");
+    EXPECT_EQ(wizard->edtEmail->text(), "bea@mail.example");
+    EXPECT_EQ(wizard->edtServer->text(), "smtp.mail.example");
+    EXPECT_EQ(wizard->edtPort->text(), "465");
+    EXPECT_TRUE(wizard->storePanel->rdbImap->isChecked()); // Evolution's IMAP account fills the empty store
+    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.mail.example");
+
+    choose(wizard->cmbAccounts, 0);
     EXPECT_EQ(wizard->edtServer->text(), "smtp.example.org");
     EXPECT_EQ(wizard->edtPort->text(), "587");
-    EXPECT_TRUE(wizard->storePanel->rdbImap->isChecked()); // Work's IMAP account fills the empty store
-    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.example.org");
+    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.mail.example"); // a store once set stays
 
-    wizard->cmbAccounts->setCurrentIndex(4);
-    emit wizard->cmbAccounts->activated(4); // mbsync knows no SMTP server: the boxes go
+    choose(wizard->cmbAccounts, 5); // mbsync knows no SMTP server: the boxes go
     EXPECT_TRUE(wizard->edtServer->isHidden());
     EXPECT_TRUE(wizard->lblPort->isHidden());
-    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.example.org"); // a store once set stays
 
-    wizard->cmbAccounts->setCurrentIndex(3);
-    emit wizard->cmbAccounts->activated(3);
+    choose(wizard->cmbAccounts, 4);
     wizard->btnNext->click(); // Finish
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
     EXPECT_EQ(settings.EmailSoftware, 5);
@@ -179,8 +204,9 @@ TEST_F(SetupWizardTest, TheAccountsOfOtherProgramsFillTheSenderPage) {
     EXPECT_EQ(settings.SMTPEmail, "office@club.example");
     EXPECT_EQ(settings.SMTPName, "Club Office");
     EXPECT_EQ(settings.MailStore.Type, core::MailStoreType::Imap);
-    EXPECT_EQ(settings.MailStore.Host, "imap.example.org");
-    EXPECT_EQ(settings.MailStore.User, "ann");
+    EXPECT_EQ(settings.MailStore.Host, "imap.mail.example");
+    EXPECT_EQ(settings.MailStore.User, "bea");
+    EXPECT_EQ(settings.MailStore.Security, core::MailStoreSecurity::StartTls);
     EXPECT_TRUE(settings.MailStorePassword.empty()); // never taken from another program
     op.verifyDone();
 }

@@ -115,7 +115,7 @@ TdlgSetupWizard::TdlgSetupWizard(core::Settings &settings, core::Operator &op, s
         rdbOther->setChecked(true);
     storePanel->setSettings(settings_.MailStore);
     const setup::Discovery found = setup::discoverAccounts(folders_);
-    storePanel->offer(found.accounts, found.maildirs);
+    storePanel->offer(setup::offeredAccounts(found.accounts), found.maildirs);
     showPage(1);
     // The window takes the size of the first page.
     pages->widget(1)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

@@ -9,6 +9,7 @@
 #include "ui/core/single_instance.h"
 #include "ui/core/tdlg_splash.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/setup/tdlg_setup_wizard.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -41,6 +42,7 @@ int runDesktop(const std::string &home, int argc, char **argv) {
     frmmain.HideSplashScreen = hideSplash;
     app.db.HideSplashScreen.add(hideSplash);
     instance.onSecondStart = [&frmmain](const QStringList &) { frmmain.bringToFront(); };
+    wireSetUpWizard(app, &frmmain, setup::UserFolders::fromEnvironment());
 
     startMainWindow(app, frmmain);
     return qapp.exec();

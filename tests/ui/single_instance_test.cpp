@@ -16,6 +16,9 @@ QProcessEnvironment desktopEnvironment(const TempDir &home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.file("xdg")));
+    // The set-up wizard looks for mail accounts in the home: the test's, never the user's.
+    env.insert("HOME", QString::fromStdString(home.path()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(home.file("xdg-data")));
     return env;
 }
 

@@ -32,8 +32,11 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace orv::test {
 namespace {
@@ -354,6 +357,29 @@ TEST_F(ScheduleWindowsTest, AnItemMissedWhileClosedGoesAtTheNextStart) {
     EXPECT_EQ(recipientsReached(), 5u);
     EXPECT_EQ(item(id).status, outgoing::Completed);
     EXPECT_FALSE(frmmain->tmrSchedSend.isActive());
+    op.verifyDone();
+}
+
+TEST_F(ScheduleWindowsTest, WhileAnotherProgramSendsBatchesTheTimerLooksAgainLater) {
+    ScheduleChoice now;
+    now.name = "Now";
+    now.allAtOnce = true;
+    const std::int64_t id = schedule(now);
+    ASSERT_GT(id, 0);
+    // `schedule run-due` of another program holds the batch runner's lock.
+    const int lock = ::open((app->db.folder() + "Schedule.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    frmmain->CommenceTimer();
+    EXPECT_EQ(frmmain->tmrSchedSend.interval(), 250);
+    waitForScheduleTimer();
+    EXPECT_EQ(sink.messageCount(), 0u);
+    EXPECT_EQ(item(id).status, outgoing::NotStarted);
+    EXPECT_TRUE(frmmain->tmrSchedSend.isActive());
+    EXPECT_EQ(frmmain->tmrSchedSend.interval(), 5000);
+    ::close(lock);
+    waitForScheduleTimer();
+    ASSERT_TRUE(sink.waitForMessages(5));
+    EXPECT_EQ(item(id).status, outgoing::Completed);
     op.verifyDone();
 }
 

@@ -9,6 +9,10 @@
 
 namespace orv::ui {
 
+namespace {
+constexpr int kBusyRetryMs = 5000;
+}
+
 void wireScheduledSending(app::Application &app, Tfrmmain &frmmain) {
     frmmain.scheduledSendDelta = [&app]() -> long long {
         try {
@@ -23,9 +27,10 @@ void wireScheduledSending(app::Application &app, Tfrmmain &frmmain) {
         frmmain.newformpreparation(true);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         std::string failure;
+        bool busy = false;
         try {
             if (app.db.DatabaseOpen)
-                app.schedules().runDue();
+                app.schedules().runDue(nullptr, &busy);
         } catch (const std::exception &e) {
             failure = e.what();
         }
@@ -33,6 +38,10 @@ void wireScheduledSending(app::Application &app, Tfrmmain &frmmain) {
         if (!failure.empty())
             app.op.warn("An error was encountered sending your scheduled messages: \r\n" + failure);
         frmmain.newformpreparation(false);
+        // Another program (`schedule run-due`) is sending batches: the due item waits for it, and the
+        // timer looks again in a while instead of every quarter second.
+        if (busy && frmmain.tmrSchedSend.isActive() && frmmain.tmrSchedSend.interval() < kBusyRetryMs)
+            frmmain.tmrSchedSend.start(kBusyRetryMs);
     };
 }
 

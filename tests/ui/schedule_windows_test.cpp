@@ -11,6 +11,7 @@
 #include "support/scripted_operator.h"
 #include "support/smtp_sink.h"
 #include "support/temp_dir.h"
+#include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/desktop.h"
 #include "ui/outgoing/tdlg_mail_sched.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -416,6 +418,22 @@ TEST_F(ScheduleWindowsTest, EveryControlHasAnAccessibleName) {
                                   << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
     }
+}
+
+TEST_F(ScheduleWindowsTest, HelpAndTheExampleLinkOpenTheSchedulePages) {
+    QStringList opened;
+    auto keep = ui::openHelpPage;
+    ui::openHelpPage = [&](const QString &page) { opened << QFileInfo(page).fileName(); };
+    ui::TdlgSchedSend dialog(*app, draft(), app::RecipientChoice{}, frmmain.get());
+    dialog.findChild<QPushButton *>("btnHelp")->click();
+    emit dialog.lnkExample->linkActivated("help");
+    ScheduleChoice c;
+    c.name = "Shown";
+    ASSERT_GT(schedule(c), 0);
+    ui::TdlgMailSched list(*app, frmmain.get());
+    list.findChild<QPushButton *>("btnHelp")->click();
+    ui::openHelpPage = keep;
+    EXPECT_EQ(opened, (QStringList{"topic-14.html", "topic-14.html", "topic-15.html"}));
 }
 
 } // namespace

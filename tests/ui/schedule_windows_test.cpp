@@ -284,12 +284,23 @@ TEST_F(ScheduleWindowsTest, HoldResumeCancelEditAndDeleteFromTheList) {
                 EXPECT_EQ(edit->lblMethod->text(), "SMTP");
                 EXPECT_FALSE(edit->lnkExample->isVisible());
                 edit->spnBatchCount->setValue(4);
+                op.expectInput("E-mail Sending Method", "4");
+                edit->btnChangeMethod->click();
+                EXPECT_EQ(edit->lblMethod->text(), "SMTP Server");
                 edit->btnOK->click();
             },
             &list);
         list.btnEdit->click();
         EXPECT_EQ(item(alpha).sendCount, 4);
+        outgoing::ScheduleItem edited = item(alpha);
+        EXPECT_EQ(edited.sendType, 4);
+        edited.sendType = 3; // the sink again for the batch below
+        app->schedules().store(edited);
         EXPECT_EQ(list.grdSchedule->currentItem()->text(5), "4");
+        ASSERT_TRUE(list.select(alpha));
+        list.btnRecipients->click();
+        ASSERT_EQ(op.viewersShown.size(), 1u);
+        EXPECT_EQ(op.viewersShown[0].size(), 5u) << "the item's own recipients";
 
         ASSERT_TRUE(list.select(beta));
         op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to remove this item?",

@@ -35,6 +35,16 @@ app::SendRequest requestOf(const outgoing::MessageDraft &draft, const app::Recip
     return r;
 }
 
+QSpinBox *spinBox(const char *name, const char *accessibleName, int minimum, int maximum, int value,
+                  QWidget *parent) {
+    auto *b = new QSpinBox(parent);
+    b->setObjectName(name);
+    b->setAccessibleName(accessibleName);
+    b->setRange(minimum, maximum);
+    b->setValue(value);
+    return b;
+}
+
 QRadioButton *radio(const char *name, const char *text, QButtonGroup *group, QWidget *parent) {
     auto *b = new QRadioButton(text, parent);
     b->setObjectName(name);
@@ -126,12 +136,8 @@ void TdlgSchedSend::build(bool editing) {
     rdbAllRecipients =
         radio("rdbAllRecipients", "Send messages to all recipients (at the date above) ", countGroup, count);
     rdbBatches = radio("rdbBatches", "Send messages to ", countGroup, count);
-    spnBatchCount = new QSpinBox(count);
-    spnBatchCount->setObjectName("spnBatchCount");
-    spnBatchCount->setAccessibleName("Recipients per batch");
-    spnBatchCount->setRange(1, 1000000);
+    spnBatchCount = spinBox("spnBatchCount", "Recipients per batch", 1, 1000000, 1000, count);
     spnBatchCount->setSingleStep(100);
-    spnBatchCount->setValue(1000);
     countGrid->addWidget(rdbAllRecipients, 0, 0, 1, 3);
     countGrid->addWidget(rdbBatches, 1, 0);
     countGrid->addWidget(spnBatchCount, 1, 1);
@@ -144,11 +150,7 @@ void TdlgSchedSend::build(bool editing) {
     auto *betweenGrid = new QGridLayout(between);
     auto *betweenGroup = new QButtonGroup(this);
     rdbDelay = radio("rdbDelay", "With a", betweenGroup, between);
-    spnEvery = new QSpinBox(between);
-    spnEvery->setObjectName("spnEvery");
-    spnEvery->setAccessibleName("Delay between each batch");
-    spnEvery->setRange(1, 24);
-    spnEvery->setValue(1);
+    spnEvery = spinBox("spnEvery", "Delay between each batch", 1, 24, 1, between);
     cmbUnit = new QComboBox(between);
     cmbUnit->setObjectName("cmbUnit");
     cmbUnit->setAccessibleName("Unit of the delay");
@@ -168,15 +170,14 @@ void TdlgSchedSend::build(bool editing) {
     auto *lblMethodCaption = new QLabel("Sending Method:", this);
     lblMethod = new QLabel(this);
     lblMethod->setObjectName("lblMethod");
-    lblMethodCaption->setBuddy(lblMethod);
+    lblMethod->setAccessibleName("Sending Method:");
     btnChangeMethod = new QPushButton("Change...", this);
     btnChangeMethod->setObjectName("btnChangeMethod");
     methodRow->addWidget(lblMethodCaption);
     methodRow->addWidget(lblMethod, 1);
     methodRow->addWidget(btnChangeMethod);
     layout->addLayout(methodRow);
-    for (QWidget *w : {static_cast<QWidget *>(lblMethodCaption), static_cast<QWidget *>(lblMethod),
-                       static_cast<QWidget *>(btnChangeMethod)})
+    for (QWidget *w : std::initializer_list<QWidget *>{lblMethodCaption, lblMethod, btnChangeMethod})
         w->setVisible(editing);
 
     lnkExample = new QLabel("<a href=\"help\">View an Example Schedule</a>", this);

@@ -176,8 +176,13 @@ TEST_F(ScheduleWindowsTest, AnItemMadeInTheDialogIsListedAndItsFirstBatchGoesWhe
     ASSERT_TRUE(frmmain->tmrSchedSend.isActive()) << "the list's bracket armed the timer again";
     EXPECT_GT(frmmain->tmrSchedSend.interval(), 3600 * 1000);
 
+    // Due while a window is open: the timer only arms itself again; the batch waits for the close.
     clock.set(clock.now() + 2 * 3600);
-    frmmain->CommenceTimer();
+    withList([&](ui::TdlgMailSched &) {
+        frmmain->tmrSchedSendTimer();
+        EXPECT_TRUE(frmmain->tmrSchedSend.isActive());
+        EXPECT_EQ(item(id).status, outgoing::NotStarted);
+    });
     EXPECT_EQ(frmmain->tmrSchedSend.interval(), 250);
     waitForScheduleTimer();
     ASSERT_TRUE(sink.waitForMessages(2));

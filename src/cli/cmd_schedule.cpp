@@ -1,10 +1,10 @@
 // `orvantis schedule ...`: storing a message for later or batched sending, the schedule list and its
 // operations, and `run-due`, the step a cron job or systemd timer runs.
+#include "app/schedule_message.h"
 #include "cli/commands.h"
 #include "cli/send_options.h"
 #include "core/dates.h"
 #include "core/settings_keys.h"
-#include "listdb/send_list.h"
 #include "outgoing/recipients_viewer.h"
 #include "outgoing/schedule_list.h"
 
@@ -84,22 +84,15 @@ void printNext(std::int64_t delayMs, const core::Clock &clock) {
 
 Work add(CommandContext &ctx, const Args &args) {
     checkSendArgs(args);
-    outgoing::MessageDraft draft = readDraft(args);
-    const std::vector<std::string> manual = readManualList(args);
+    app::SendRequest request;
+    request.draft = readDraft(args);
+    request.recipients = recipientChoiceOf(args, readManualList(args));
+    request.selection = selectionOf(args);
+    request.settings = sendSettingsOf(args);
     const outgoing::ScheduleChoice choice = choiceOf(args, ctx.app.clock);
-    const app::SendSettings settings = sendSettingsOf(args);
-    return [=](CommandContext &ctx) mutable -> int {
-        if (!methodChosen(ctx, args))
-            return ctx.skipSave(ExitFailed);
-        app::applySendSettings(ctx.app, settings);
-        listdb::Services &s = ctx.app.services;
-        if (!listdb::CreateSendMailTable(ctx.app.db, ctx.op))
-            return ctx.skipSave(ExitFailed);
-        outgoing::Recipients recipients(s, selectionOf(args));
-        app::chooseRecipients(recipientChoiceOf(args, manual), recipients);
-        const std::int64_t id = ctx.app.schedules().CheckSchedSend(recipients, draft, choice);
-        // The item keeps its send list; a failed one leaves nothing behind.
-        listdb::FreeSendMailTable(ctx.app.db, id == 0);
+    return [=](CommandContext &ctx) -> int {
+        const std::int64_t id = app::scheduleMessage(
+            ctx.app, request, [&] { return std::optional<outgoing::ScheduleChoice>(choice); });
         if (id == 0)
             return ExitFailed;
         printRow(outgoing::scheduleRow(*ctx.app.schedules().item(id)));

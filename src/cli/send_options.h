@@ -34,10 +34,6 @@ outgoing::MessageDraft readDraft(const Args &args);
 // usage error.
 std::vector<std::string> readManualList(const Args &args);
 
-// Without --method while no sending method was ever chosen: the question of the default method (its
-// answer kept in the settings). False when the operator cancelled.
-bool methodChosen(CommandContext &ctx, const Args &args);
-
 // --method, --stagger and --per-email.
 app::SendSettings sendSettingsOf(const Args &args);
 

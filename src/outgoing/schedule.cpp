@@ -258,13 +258,21 @@ ScheduleChoice Schedules::ShowScheduleSettings(const ScheduleItem &i) const {
 
 std::int64_t Schedules::CheckSchedSend(Recipients &recipients, MessageDraft &draft,
                                        const ScheduleChoice &choice) {
-    if (choice.name.empty()) {
-        s_.op.inform("You have not specified a name for this delivery.");
-        return 0;
-    }
+    return CheckSchedSend(recipients, draft, [&] { return std::optional<ScheduleChoice>(choice); });
+}
+
+std::int64_t Schedules::CheckSchedSend(Recipients &recipients, MessageDraft &draft,
+                                       const ScheduleChooser &choose) {
     SendRun run(s_, mail_, recipients, draft);
     if (!run.checks())
         return 0;
+    const std::optional<ScheduleChoice> choice = choose();
+    if (!choice)
+        return 0;
+    if (choice->name.empty()) {
+        s_.op.inform("You have not specified a name for this delivery.");
+        return 0;
+    }
     if (run.SaveEmailToSendLog() == 0)
         return 0;
     try {
@@ -279,7 +287,7 @@ std::int64_t Schedules::CheckSchedSend(Recipients &recipients, MessageDraft &dra
         i.customized = recipients.UsesMergeFields;
         i.attachments = run.attachments();
         i.sendType = s_.settings->EmailMethod;
-        if (!SaveScheduleSettings(i, choice))
+        if (!SaveScheduleSettings(i, *choice))
             throw std::runtime_error("Error saving schedule settings");
         return i.index;
     } catch (const std::exception &e) {

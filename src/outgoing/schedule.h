@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ struct ScheduleChoice {
     std::optional<int> sendType; // when editing: the chosen method
 };
 
+// Asks for the choice once the message has passed its checks (the schedule dialog); nullopt cancels.
+using ScheduleChooser = std::function<std::optional<ScheduleChoice>()>;
+
 // The marker date's text ("1900-01-16 00:00:00" for 17) and the marker of a NextSend (0 for none).
 std::string markerText(int marker);
 int markerOf(const std::string &nextSend);
@@ -76,8 +80,10 @@ class Schedules {
 public:
     Schedules(listdb::Services &services, TdmMailSend &mail);
 
-    // A new item from a composed message whose send list is open and generated: the mail-log record
-    // first, then the item (the send list is kept). Returns its index; 0 on failure (reported).
+    // A new item from a composed message whose send list is open: the checks of a sending (the list
+    // generated), the choice, the mail-log record, then the item (the send list is kept). Returns its
+    // index; 0 when a check or the chooser stopped it, or on failure (reported).
+    std::int64_t CheckSchedSend(Recipients &recipients, MessageDraft &draft, const ScheduleChooser &choose);
     std::int64_t CheckSchedSend(Recipients &recipients, MessageDraft &draft, const ScheduleChoice &choice);
     // Stores the choice into the item; false when it is completed (reported) or on failure.
     bool SaveScheduleSettings(ScheduleItem &item, const ScheduleChoice &choice);

@@ -20,6 +20,10 @@ ScheduleRow scheduleRow(const ScheduleItem &i) {
     return r;
 }
 
+bool shownInScheduleList(const ScheduleItem &i, bool hideCompleted) {
+    return !hideCompleted || i.status == Processing || i.status == NotStarted || i.status == Running;
+}
+
 std::vector<ScheduleItem> scheduleListItems(Schedules &schedules, core::Operator &op, bool hideCompleted) {
     std::vector<ScheduleItem> all = schedules.items();
     if (all.empty())
@@ -27,7 +31,7 @@ std::vector<ScheduleItem> scheduleListItems(Schedules &schedules, core::Operator
                   "the 'Send E-mail to List' function.");
     std::vector<ScheduleItem> shown;
     for (auto &i : all)
-        if (!hideCompleted || i.status == Processing || i.status == NotStarted || i.status == Running)
+        if (shownInScheduleList(i, hideCompleted))
             shown.push_back(std::move(i));
     return shown;
 }

@@ -19,6 +19,10 @@ struct ScheduleRow {
 };
 ScheduleRow scheduleRow(const ScheduleItem &item);
 
+// Whether the list shows the item: with hideCompleted only those in status 0, 1 or 9 (completed,
+// cancelled and held items are hidden).
+bool shownInScheduleList(const ScheduleItem &item, bool hideCompleted);
+
 // The list's items; hideCompleted keeps those in status 0, 1 or 9 only. An empty table first shows
 // "You do not have any items in your send schedule.  To start a new scheduled sending use the 'Send
 // E-mail to List' function.".

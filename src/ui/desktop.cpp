@@ -9,6 +9,7 @@
 #include "ui/core/single_instance.h"
 #include "ui/core/tdlg_splash.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/outgoing/desktop_schedule.h"
 #include "ui/setup/tdlg_setup_wizard.h"
 
 #include <QApplication>
@@ -50,24 +51,7 @@ int runDesktop(const std::string &home, int argc, char **argv) {
 
 void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
     app.startUp();
-    // The schedule timer's two questions: when the next batch is due, and running what is due.
-    frmmain.scheduledSendDelta = [&app]() -> long long {
-        try {
-            return app.db.DatabaseOpen ? app.schedules().NextScheduleDelay() : 0;
-        } catch (const std::exception &) {
-            return 0;
-        }
-    };
-    frmmain.runScheduledSend = [&app, &frmmain] {
-        try {
-            if (app.db.DatabaseOpen)
-                app.schedules().runDue();
-        } catch (const std::exception &e) {
-            app.op.warn(std::string("An error was encountered sending your scheduled messages: \r\n") +
-                        e.what());
-        }
-        frmmain.CommenceTimer();
-    };
+    wireScheduledSending(app, frmmain);
     wireFolderScan(app, frmmain);
     frmmain.show();
     frmmain.FormShow();

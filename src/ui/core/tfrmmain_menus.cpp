@@ -4,6 +4,7 @@
 #include "listdb/open_database.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/outgoing/tdlg_send_mail.h"
 #include "ui/views/grid_files.h"
 #include "ui/views/list_view_panel.h"
 #include "ui/views/tdlg_enter_more.h"
@@ -97,6 +98,15 @@ void Tfrmmain::buildMenus() {
             {"mkPrintClick", [this] { mkPrintClick(); }},
             {"mkDisplayStatsClick", [this] { mkDisplayStatsClick(); }},
             {"DisplayErrors1Click", [this] { DisplayErrors1Click(); }},
+            {"btnsendClick",
+             [this] {
+                 bracketed([this] {
+                     PrepareSendDialog(app_,
+                                       selectionOfMode(listView->view.CurrentMode(),
+                                                       listView->view.GetModeEntriesText()),
+                                       this);
+                 });
+             }},
             {"ResetBounceCountforallEntries1Click",
              [this] { wholeListCommand("ResetBounceCountforallEntries1Click"); }},
             {"DeleteAllEntries1Click", [this] { wholeListCommand("DeleteAllEntries1Click"); }},

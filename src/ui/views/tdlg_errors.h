@@ -61,6 +61,8 @@ private:
     void loadSendLog();
     std::vector<int> selectedRows(QListWidget *list) const;
     std::optional<std::int64_t> currentMailLogEntry() const;
+    // The current mail-log record sent again through the send dialog.
+    void resendCurrent();
 
     app::Application &app_;
     int shown_ = -1;

@@ -5,6 +5,7 @@
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
@@ -210,9 +211,68 @@ std::string writeRtf(const QTextDocument &doc, const QColor &pageColour) {
     return out + "\\viewkind4" + body + "\n}\n";
 }
 
+namespace {
+constexpr double kIndentLevelPixels = 19; // the converter's list level of 285 twips
+
+// The converter's HTML as the editor reads it: a paragraph ends with <BR> (the line break of the
+// source after it is no text), and an indent is a list without items, read here as a quoted block
+// of one level's width.
+QString editorHtml(const std::string &html) {
+    std::string out;
+    std::vector<bool> indents; // for each open <UL>: whether it is an indent
+    const std::string quote = "<BLOCKQUOTE STYLE=\"margin-left:" + std::to_string(int(kIndentLevelPixels)) +
+                              "px; margin-top:0px; margin-bottom:0px\">";
+    for (std::size_t i = 0; i < html.size();) {
+        if (html.compare(i, 5, "<BR>\n") == 0 || html.compare(i, 8, "\n</BODY>") == 0) {
+            out += html[i] == '\n' ? "</BODY>" : "<BR>";
+            i += html[i] == '\n' ? 8 : 5;
+        } else if (html.compare(i, 4, "<UL>") == 0) {
+            std::size_t next = html.find_first_not_of(" \r\n", i + 4);
+            const bool indent = next == std::string::npos || html.compare(next, 3, "<LI") != 0;
+            indents.push_back(indent);
+            out += indent ? quote : "<UL>";
+            i += 4;
+        } else if (html.compare(i, 5, "</UL>") == 0) {
+            const bool indent = !indents.empty() && indents.back();
+            if (!indents.empty())
+                indents.pop_back();
+            out += indent ? "</BLOCKQUOTE>" : "</UL>";
+            i += 5;
+        } else {
+            out += html[i++];
+        }
+    }
+    return QString::fromStdString(out);
+}
+
+// Each line of the converter a paragraph of its own: the break that ended a paragraph before a new
+// block is dropped, the others become paragraph ends, so that alignment and indent stay per paragraph.
+void linesToParagraphs(QTextDocument &doc) {
+    const QChar br = QChar::LineSeparator;
+    QTextCursor c(&doc);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        auto dropAt = [&](int offset) {
+            c.setPosition(b.position() + offset);
+            c.deleteChar();
+        };
+        if (b.previous().isValid() && b.text().startsWith(br))
+            dropAt(0);
+        if (b.text().endsWith(br))
+            dropAt(b.text().size() - 1);
+        for (int at; (at = b.text().indexOf(br)) >= 0;) {
+            c.setPosition(b.position() + at);
+            c.deleteChar();
+            c.insertBlock(b.blockFormat(), c.charFormat());
+            b = c.block();
+        }
+    }
+}
+} // namespace
+
 QColor openRtf(QTextDocument &doc, const std::string &rtf) {
     const std::string colour = outgoing::rtfPageColour(rtf);
-    doc.setHtml(QString::fromStdString(outgoing::rtfToHtml(rtf, {}, "", colour)));
+    doc.setHtml(editorHtml(outgoing::rtfToHtml(rtf, {}, "", colour)));
+    linesToParagraphs(doc);
     return colour.empty() ? QColor() : QColor(QString::fromStdString(colour));
 }
 

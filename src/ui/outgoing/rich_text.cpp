@@ -223,9 +223,12 @@ QString editorHtml(const std::string &html) {
     const std::string quote = "<BLOCKQUOTE STYLE=\"margin-left:" + std::to_string(int(kIndentLevelPixels)) +
                               "px; margin-top:0px; margin-bottom:0px\">";
     for (std::size_t i = 0; i < html.size();) {
-        if (html.compare(i, 5, "<BR>\n") == 0 || html.compare(i, 8, "\n</BODY>") == 0) {
-            out += html[i] == '\n' ? "</BODY>" : "<BR>";
-            i += html[i] == '\n' ? 8 : 5;
+        if (html.compare(i, 8, "\n</BODY>") == 0) {
+            out += "</BODY></HTML>"; // nothing after the body, not even a line end
+            break;
+        } else if (html.compare(i, 5, "<BR>\n") == 0) {
+            out += "<BR>";
+            i += 5;
         } else if (html.compare(i, 4, "<UL>") == 0) {
             std::size_t next = html.find_first_not_of(" \r\n", i + 4);
             const bool indent = next == std::string::npos || html.compare(next, 3, "<LI") != 0;

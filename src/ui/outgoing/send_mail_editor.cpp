@@ -292,7 +292,8 @@ void TdlgSendMail::insertField(const std::string &field) {
     if (!outgoing::GetSalutationCheck(app_.op, false, "", "", UsesMergeFields, RecipientsPerEmail))
         return;
     showCount();
-    if (lastTextFocus_ == edtMessageSubject) {
+    // the field goes where the operator was typing: the subject or the body (a menu takes no focus)
+    if (focusWidget() == edtMessageSubject) {
         edtMessageSubject->insert(QString::fromStdString(field));
         edtMessageSubject->setFocus();
     } else {

@@ -153,8 +153,6 @@ TdlgSendMail::TdlgSendMail(app::Application &app, outgoing::ListSelection select
     connect(btnSchedule, &QPushButton::clicked, this, &TdlgSendMail::scheduleSending);
     connect(btnSend, &QPushButton::clicked, this, &TdlgSendMail::btnSendClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    edtMessageSubject->installEventFilter(this);
-    Editor->installEventFilter(this);
 
     // as the dialog opens: the signature, the remembered format, the recipients counted
     if (!app.settings.Signature.empty())
@@ -343,13 +341,6 @@ void TdlgSendMail::reject() {
 void TdlgSendMail::done(int result) {
     app_.settings.chkhtmlchecked = chkHTML->isChecked();
     QDialog::done(result);
-}
-
-bool TdlgSendMail::eventFilter(QObject *watched, QEvent *event) {
-    // A field from the menu goes where the operator was last typing: the subject or the body.
-    if (event->type() == QEvent::FocusIn && (watched == edtMessageSubject || watched == Editor))
-        lastTextFocus_ = static_cast<QWidget *>(watched);
-    return QDialog::eventFilter(watched, event);
 }
 
 outgoing::ListSelection selectionOfMode(const std::string &mode, const std::string &modeText) {

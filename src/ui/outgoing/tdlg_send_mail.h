@@ -119,7 +119,6 @@ protected:
     // Escape and the window's close button ask before the message is lost.
     void reject() override;
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     // The recipients of the sending (all, the selection, a typed list).
@@ -153,7 +152,6 @@ private:
     app::Application &app_;
     outgoing::ListSelection selection_;
     bool silentPage_ = false;
-    QWidget *lastTextFocus_ = nullptr;
     QTemporaryDir tempDir_; // private: the external editor's file lives here
     QFileSystemWatcher *watcher_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "ui/outgoing/tdlg_message_preview.h"
 #include "ui/outgoing/tdlg_send_mail.h"
 #include "ui/views/list_view_panel.h"
+#include "ui/views/search_panel.h"
 #include "ui/views/tdlg_errors.h"
 #include "views/list_view.h"
 
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -255,6 +257,26 @@ TEST_F(SendDialogTest, PlainTextGoesToTheWholeListInOneEmail) {
     EXPECT_EQ(parsed.subject(), "Plain news");
     EXPECT_NE(ParsedMail::text(parsed.leaves().at(0)).find("Hello all, 100% plain."), std::string::npos);
     EXPECT_TRUE(parsed.addresses(GMIME_ADDRESS_TYPE_TO).empty()); // the list in hidden copies
+}
+
+TEST_F(SendDialogTest, SearchResultsAreTheRecipientsNotTheTablesOldFlags) {
+    sql("UPDATE mailist SET SearchHit = 1 WHERE Item = 'cat@example.org'"); // left by an older program
+    ui::ListViewPanel &list = *frmmain->listView;
+    list.tbcDatabase->setCurrentIndex(3);
+    list.pnlSearch->edtSearchtext->setText("ann");
+    QTest::keyClick(list.pnlSearch->edtSearchtext, Qt::Key_Return);
+    withSendDialog([&](ui::TdlgSendMail &d) {
+        EXPECT_EQ(d.lblcount->text(), "Estimated: 1 Recipients,  250 Recip. per E-mail,  1 E-mails");
+        EXPECT_EQ(d.edtBCC->text(), "Contacts from Current Search");
+        d.edtMessageSubject->setText("Found you");
+        d.Editor->setPlainText("Hello");
+        op.expect(BoxKind::Information, Buttons::Ok, "Your e-mails to 1 recipients have been sent",
+                  Answer::Ok, true);
+        d.btnSend->click();
+        op.verifyDone();
+    });
+    ASSERT_TRUE(sink.waitForMessages(1));
+    EXPECT_EQ(sink.messages().at(0).rcptTo, std::vector<std::string>{"ann@example.org"});
 }
 
 TEST_F(SendDialogTest, ChecksBeforeSendingAskAndStopOrSwitch) {

@@ -100,12 +100,9 @@ void Tfrmmain::buildMenus() {
             {"DisplayErrors1Click", [this] { DisplayErrors1Click(); }},
             {"btnsendClick",
              [this] {
-                 bracketed([this] {
-                     PrepareSendDialog(app_,
-                                       selectionOfMode(listView->view.CurrentMode(),
-                                                       listView->view.GetModeEntriesText()),
-                                       this);
-                 });
+                 const auto selection = selectionOfMode(
+                     listView->view.CurrentMode(), listView->view.GetModeEntriesText(), listView->view.hits);
+                 bracketed([this, selection] { PrepareSendDialog(app_, selection, this); });
              }},
             {"ResetBounceCountforallEntries1Click",
              [this] { wholeListCommand("ResetBounceCountforallEntries1Click"); }},
@@ -360,6 +357,7 @@ void Tfrmmain::DisplayErrors1Click() {
         return;
     bracketed([this] {
         Tdlgerrors dialog(app_, this);
+        dialog.searchHits = listView->view.hits;
         dialog.exec();
     });
     // Reprocessing may have changed the list.

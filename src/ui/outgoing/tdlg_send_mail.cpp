@@ -8,6 +8,8 @@
 #include "ui/core/help.h"
 #include "ui/outgoing/preview_browser.h"
 #include "ui/outgoing/rich_text.h"
+#include "views/search_hits.h"
+#include "views/view_state.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -42,6 +44,12 @@ QLineEdit *summaryField(QWidget *parent, const char *name) {
     box->setObjectName(name);
     box->setReadOnly(true);
     return box;
+}
+
+// A search's hits are this program's own: the selection reads them, not the table's old flags.
+void useSearchHits(outgoing::ListSelection &s, views::SearchHits *hits) {
+    if (hits && s.tabIndex == views::TabSearch)
+        s.sql = hits->filter();
 }
 
 std::string joinLines(const std::vector<std::string> &lines) {
@@ -343,13 +351,15 @@ void TdlgSendMail::done(int result) {
     QDialog::done(result);
 }
 
-outgoing::ListSelection selectionOfMode(const std::string &mode, const std::string &modeText) {
+outgoing::ListSelection selectionOfMode(const std::string &mode, const std::string &modeText,
+                                        views::SearchHits *hits) {
     outgoing::ListSelection s;
     if (!mode.empty() && mode[0] >= '0' && mode[0] <= '9') {
         s.tabIndex = mode[0] - '0';
         s.filter = mode.substr(1);
     }
     s.modeText = modeText;
+    useSearchHits(s, hits);
     return s;
 }
 
@@ -360,16 +370,17 @@ void PrepareSendDialog(app::Application &app, const outgoing::ListSelection &sel
     dialog.exec();
 }
 
-void ResendLogMessage(app::Application &app, std::int64_t index, QWidget *parent) {
+void ResendLogMessage(app::Application &app, std::int64_t index, QWidget *parent, views::SearchHits *hits) {
     try {
         const auto record = index > 0 ? outgoing::readMailLog(app.db, index) : std::nullopt;
         if (!record || (record->subject.empty() && record->body.empty())) {
             app.op.beep();
             return;
         }
-        const auto restored = outgoing::restoreLogMessage(app.services, *record);
+        auto restored = outgoing::restoreLogMessage(app.services, *record);
         if (!restored)
             return; // No to a missing attachment
+        useSearchHits(restored->selection, hits);
         TdlgSendMail dialog(app, restored->selection, parent);
         dialog.fillFrom(*restored);
         dialog.exec();

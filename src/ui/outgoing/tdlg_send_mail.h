@@ -33,6 +33,10 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 
+namespace orv::views {
+class SearchHits;
+}
+
 namespace orv::ui {
 
 class PreviewBrowser;
@@ -158,10 +162,13 @@ private:
 
 // "Send E-mail to Mailing List...": the send dialog for the list view's selection, shown modally.
 void PrepareSendDialog(app::Application &app, const outgoing::ListSelection &selection, QWidget *parent);
-// The selection a list view's mode string names ("3" followed by its filter expression).
-outgoing::ListSelection selectionOfMode(const std::string &mode, const std::string &modeText);
+// The selection a list view's mode string names ("3" followed by its filter expression); the Search
+// tab's is this program's search hits when given.
+outgoing::ListSelection selectionOfMode(const std::string &mode, const std::string &modeText,
+                                        views::SearchHits *hits = nullptr);
 // "Resend this Message..." and "Resend Message": the logged message restored into the send dialog
 // (a missing attachment asked about first), which sends it as a new sending.
-void ResendLogMessage(app::Application &app, std::int64_t index, QWidget *parent);
+void ResendLogMessage(app::Application &app, std::int64_t index, QWidget *parent,
+                      views::SearchHits *hits = nullptr);
 
 } // namespace orv::ui

@@ -378,7 +378,7 @@ void Tdlgerrors::resendCurrent() {
         app_.op.beep();
         return;
     }
-    ResendLogMessage(app_, *entry, this);
+    ResendLogMessage(app_, *entry, this, searchHits);
     loadSendLog(); // the new sending's record
 }
 

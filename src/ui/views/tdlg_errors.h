@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "views/error_list.h"
 #include "views/log_files.h"
+#include "views/search_hits.h"
 
 #include <QDialog>
 #include <functional>
@@ -36,6 +37,8 @@ public:
 
     // The save dialog; tests answer it.
     std::function<QString()> chooseFile;
+    // This program's search hits, which a resend to "Contacts from Current Search" reads.
+    views::SearchHits *searchHits = nullptr;
 
     QTabWidget *pages = nullptr;
     QListWidget *lbxerrors = nullptr, *lbxRemovals = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/outgoing/preview_browser.h"
 #include "ui/outgoing/rich_text.h"
 #include "ui/outgoing/tdlg_create_link.h"
+#include "ui/outgoing/tdlg_default_field_vals.h"
 #include "ui/outgoing/tdlg_message_preview.h"
 #include "ui/outgoing/tdlg_send_mail.h"
 #include "ui/views/list_view_panel.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -353,6 +355,82 @@ TEST_F(SendDialogTest, TestMessageGoesToTheTypedAddressOnly) {
     EXPECT_EQ(mailLogCount(), 0);
 }
 
+TEST_F(SendDialogTest, EditorFilesFieldDefaultsAndSwitchingHtmlOff) {
+    showAll();
+    QTextDocument letter;
+    QTextCursor c(&letter);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText("From a file", bold);
+    home.write("letter.rtf", ui::writeRtf(letter, QColor("#E0FFE0")));
+    withSendDialog([&](ui::TdlgSendMail &d) {
+        // A rich-text file turns HTML on and opens with its formatting and page colour.
+        d.chooseOpenFile = [&](const QString &, const QString &) {
+            return QString::fromStdString(home.file("letter.rtf"));
+        };
+        d.actOpen->trigger();
+        EXPECT_TRUE(d.chkHTML->isChecked());
+        EXPECT_EQ(d.Editor->toPlainText(), "From a file");
+        EXPECT_EQ(d.pageColour, QColor("#E0FFE0"));
+        QTextCursor at(d.Editor->document());
+        at.setPosition(1);
+        EXPECT_GT(at.charFormat().fontWeight(), QFont::Normal);
+
+        // Saved as rich text and as plain text.
+        const std::string rtf = home.file("saved.rtf"), txt = home.file("saved.txt");
+        d.chooseSaveFile = [&](const QString &, const QString &) { return QString::fromStdString(rtf); };
+        d.actSave->trigger();
+        QTextDocument saved;
+        EXPECT_EQ(ui::openRtf(saved, home.read("saved.rtf")), QColor("#E0FFE0"));
+        EXPECT_EQ(saved.toPlainText(), "From a file");
+        d.chooseSaveFile = [&](const QString &, const QString &) { return QString::fromStdString(txt); };
+        d.actSave->trigger();
+        EXPECT_EQ(home.read("saved.txt"), "From a file");
+        d.printerChoice = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(home.file("printed.pdf")));
+            return true;
+        };
+        d.actPrint->trigger();
+        EXPECT_TRUE(home.read("printed.pdf").rfind("%PDF", 0) == 0);
+
+        // The defaults of the fields, edited from the field menu, are kept with the settings.
+        whenModal(
+            [](QWidget *w) {
+                auto *defaults = qobject_cast<ui::TdlgDefaultFieldVals *>(w);
+                ASSERT_NE(defaults, nullptr);
+                EXPECT_EQ(defaults->grdValues->item(1, 0)->text(), "First Name");
+                EXPECT_EQ(defaults->grdValues->item(1, 1)->text(), "Friend");
+                defaults->grdValues->item(1, 1)->setText("Sir/Madam");
+                defaults->grdValues->item(3, 1)->setText("Your Firm");
+                static_cast<QDialog *>(defaults)->accept(); // OK
+            },
+            &d);
+        for (QAction *a : d.popField->actions())
+            if (a->text() == "Edit Default Field Values...")
+                a->trigger();
+        EXPECT_EQ(app.settings.DefaultFirstName, "Sir/Madam");
+        EXPECT_EQ(app.settings.DefaultCompany, "Your Firm");
+
+        // HTML off: the words stay, the markers of this message and the formatting go.
+        d.Editor->moveCursor(QTextCursor::End);
+        d.Editor->insertPlainText(" ");
+        d.insertImage(QString::fromStdString(home.file("a.png")));
+        d.Editor->insertPlainText(" ");
+        d.insertLink("http://example.org", "site");
+        d.Editor->insertPlainText(" %IMAGE2%");
+        d.chkHTML->click();
+        EXPECT_EQ(d.Editor->toPlainText(), "From a file  site %IMAGE2%");
+        EXPECT_TRUE(d.lbxImageSource.empty());
+        EXPECT_TRUE(d.lbxLinks.empty());
+        EXPECT_FALSE(d.pageColour.isValid());
+        EXPECT_FALSE(d.actBold->isEnabled());
+        d.chkHTML->click(); // back on: what was removed stays removed
+        EXPECT_EQ(d.Editor->toPlainText(), "From a file  site %IMAGE2%");
+    });
+    EXPECT_NE(home.read("Config/Settings.ini").find("Sir/Madam"), std::string::npos);
+}
+
 TEST_F(SendDialogTest, ReadyMadeHtmlIsKeptEditedOutsideAndPasted) {
     showGold();
     home.write("page.htm", "<html><body><p>Loaded page</p></body></html>");
@@ -385,7 +463,6 @@ TEST_F(SendDialogTest, ReadyMadeHtmlIsKeptEditedOutsideAndPasted) {
         };
         op.expect(BoxKind::Information, Buttons::OkCancel,
                   "Your message has been opened in your HTML Editor.", Answer::Ok, true);
-        home.write("unused", "");
         d.btnEditor->click();
         op.verifyDone();
         EXPECT_TRUE(QFileInfo(editedFile).fileName() == "HTMLMessage.html");

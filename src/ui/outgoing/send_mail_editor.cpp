@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -48,6 +50,7 @@ void TdlgSendMail::buildToolbars() {
     tbrMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     actOpen = action(tbrMain, "actOpen", "Open...", "document-open");
     actSave = action(tbrMain, "actSave", "&Save", "document-save");
+    actPrint = action(tbrMain, "actPrint", "&Print", "document-print", "Ctrl+P");
     actSpelling = action(tbrMain, "actSpelling", "Spelling", "tools-check-spelling", "F7");
     buildFieldMenu();
     actImage = action(tbrMain, "actImage", "Insert an image", "insert-image");
@@ -89,6 +92,7 @@ void TdlgSendMail::buildToolbars() {
 
     connect(actOpen, &QAction::triggered, this, &TdlgSendMail::btnLoadEmailClick);
     connect(actSave, &QAction::triggered, this, &TdlgSendMail::btnSaveClick);
+    connect(actPrint, &QAction::triggered, this, &TdlgSendMail::btnPrintClick);
     connect(actSpelling, &QAction::triggered, this, &TdlgSendMail::checkSpelling);
     connect(actImage, &QAction::triggered, this, &TdlgSendMail::btnImageClick);
     connect(actLink, &QAction::triggered, this, &TdlgSendMail::btnLinkClick);
@@ -347,6 +351,13 @@ void TdlgSendMail::btnRemoveAttachClick() {
         delete item;
     else
         app_.op.beep();
+}
+
+void TdlgSendMail::btnPrintClick() {
+    QPrinter printer;
+    if (printerChoice ? !printerChoice(printer) : QPrintDialog(&printer, this).exec() != QDialog::Accepted)
+        return;
+    Editor->document()->print(&printer); // the printer makes the copies chosen in its dialog
 }
 
 bool TdlgSendMail::editorEmpty() const {

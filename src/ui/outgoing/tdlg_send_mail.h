@@ -25,6 +25,7 @@ class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -66,6 +67,7 @@ public:
     void btnPasteHTMLClick();
     void btnEditorClick();
     void btnSaveClick();
+    void btnPrintClick();
     void btnSaveHTMLClick();
     void btnBackgroundClick();
     void btnTextColourClick();
@@ -79,6 +81,8 @@ public:
     std::function<QString(const QString &title, const QString &filter)> chooseOpenFile, chooseSaveFile;
     std::function<QStringList()> chooseAttachments;
     std::function<QColor(const QColor &current)> chooseColour;
+    // The printer of "Print" (tests print to PDF); unset: the print dialog. False: not printed.
+    std::function<bool(QPrinter &)> printerChoice;
     // Opens the file in the desktop's HTML editor (xdg-open); false when that failed.
     std::function<bool(const QString &file)> openInEditor;
     // The SMTP settings dialog the HTML-versus-method question may open; unset: that choice stops.
@@ -115,7 +119,8 @@ public:
             *actCentre = nullptr, *actRight = nullptr, *actBullets = nullptr, *actIndent = nullptr,
             *actUnIndent = nullptr, *actTextColour = nullptr, *actImage = nullptr, *actLink = nullptr,
             *actSpelling = nullptr, *actCut = nullptr, *actCopy = nullptr, *actPaste = nullptr,
-            *actUndo = nullptr, *actBackground = nullptr, *actOpen = nullptr, *actSave = nullptr;
+            *actUndo = nullptr, *actBackground = nullptr, *actOpen = nullptr, *actSave = nullptr,
+            *actPrint = nullptr;
 
     enum Page { BodyPage = 0, PreviewPage = 1 };
 

@@ -27,6 +27,7 @@
 #include <QTextList>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 namespace orv::ui {
 
@@ -151,6 +152,19 @@ void TdlgSendMail::buildToolbars() {
     connect(actIndent, &QAction::triggered, this, [this] { indent(true); });
     connect(actUnIndent, &QAction::triggered, this, [this] { indent(false); });
 
+    // The editor's own menu (also the Menu key) repeats the toolbar's message commands.
+    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Editor, &QTextEdit::customContextMenuRequested, this, [this](const QPoint &at) {
+        std::unique_ptr<QMenu> menu(Editor->createStandardContextMenu(at));
+        menu->addSeparator();
+        menu->addAction(actOpen);
+        popField->setTitle("Insert Field");
+        menu->addMenu(popField);
+        for (QAction *a : {actImage, actLink, actSpelling, actBackground})
+            if (a->isVisible())
+                menu->addAction(a);
+        menu->exec(Editor->viewport()->mapToGlobal(at));
+    });
     connect(Editor, &QTextEdit::currentCharFormatChanged, this, &TdlgSendMail::mirrorFormat);
     connect(Editor, &QTextEdit::cursorPositionChanged, this, &TdlgSendMail::updateButtons);
     connect(Editor, &QTextEdit::copyAvailable, this, &TdlgSendMail::updateButtons);

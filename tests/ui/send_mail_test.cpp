@@ -159,9 +159,12 @@ TEST_F(SendDialogTest, RichTextWithPictureLinkAndMergeFieldsReachesEachMemberOfT
         type(d.Editor, "Dear ");
         fieldItem(d, "%FIRST_NAME%")->trigger(); // one e-mail each already: no question again
         type(d.Editor, ", ");
-        d.actBold->trigger();
+        d.activateWindow(); // the window's keys reach the active window only
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.Editor, Qt::Key_B, Qt::ControlModifier); // bold on
         type(d.Editor, "big news");
-        d.actBold->trigger();
+        EXPECT_TRUE(d.actBold->isChecked());
+        d.actBold->trigger(); // and off
         QTest::keyClick(d.Editor, Qt::Key_Return);
         d.chooseOpenFile = [&](const QString &, const QString &) { return QString::fromStdString(picture); };
         d.actImage->trigger();
@@ -336,7 +339,9 @@ TEST_F(SendDialogTest, ChecksBeforeSendingAskAndStopOrSwitch) {
 
 TEST_F(SendDialogTest, TestMessageGoesToTheTypedAddressOnly) {
     showGold();
+    app.settings.Signature = {"-- ", "The Club"};
     withSendDialog([&](ui::TdlgSendMail &d) {
+        EXPECT_EQ(d.Editor->toPlainText(), "\n-- \nThe Club"); // the signature below an empty line
         d.edtMessageSubject->setText("Try %FIRST_NAME%");
         d.Editor->setFocus();
         type(d.Editor, "Testing");

@@ -2,6 +2,7 @@
 // the sending through the core; the resend of a logged message.
 #include "ui/outgoing/tdlg_send_mail.h"
 
+#include "core/logs.h"
 #include "core/text.h"
 #include "outgoing/mail/send_method.h"
 #include "outgoing/mail_log.h"
@@ -273,7 +274,14 @@ void TdlgSendMail::SendTestClick() {
 void TdlgSendMail::showCount() {
     recipients.RecipientsPerEmail = RecipientsPerEmail;
     recipients.UsesMergeFields = UsesMergeFields;
-    recipients.recount();
+    try {
+        recipients.recount();
+    } catch (const std::exception &) {
+        // a selection the list no longer reads (a stored filter): the count line stays as it was and
+        // the sending reports the failure when it generates the list
+        core::debugCaught("ShowRecipientCount", &app_.logs);
+        return;
+    }
     const auto &v = recipients.countView();
     lblcount->setText(QString::fromStdString(v.lblcount));
     edtTo->setText(QString::fromStdString(v.edtTo));
@@ -329,7 +337,11 @@ void TdlgSendMail::chooseRecipients() {
     recipientChoice.ignoreInvalid = chkvalidity->isChecked();
     recipients.ignoreInvalid = chkvalidity->isChecked();
     recipients.setManualLines(lines);
-    recipients.setMode(mode);
+    try {
+        recipients.setMode(mode);
+    } catch (const std::exception &) {
+        core::debugCaught("rdballClick", &app_.logs); // counted again below, where a failure is kept
+    }
     showCount();
 }
 

@@ -30,8 +30,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -282,6 +284,35 @@ TEST_F(SendDialogTest, SearchResultsAreTheRecipientsNotTheTablesOldFlags) {
     });
     ASSERT_TRUE(sink.waitForMessages(1));
     EXPECT_EQ(sink.messages().at(0).rcptTo, std::vector<std::string>{"ann@example.org"});
+}
+
+TEST_F(SendDialogTest, TypedRecipientsWithAnInvalidLine) {
+    showAll();
+    withSendDialog([&](ui::TdlgSendMail &d) {
+        whenModal(
+            [](QWidget *w) {
+                ASSERT_EQ(w->objectName(), "dlgRecipients");
+                EXPECT_FALSE(w->findChild<QRadioButton *>("rdbCurrentSelection")->isEnabled());
+                w->findChild<QRadioButton *>("rdbManual")->setChecked(true);
+                w->findChild<QPlainTextEdit *>("memCustom")
+                    ->setPlainText("Lee, Zed <zed@example.org>\nnot-an-address");
+                static_cast<QDialog *>(w)->accept();
+            },
+            &d);
+        d.btnRecipients->click();
+        EXPECT_EQ(d.lblcount->text(), "Estimated: 2 Recipients,  250 Recip. per E-mail,  1 E-mails");
+        EXPECT_EQ(d.edtBCC->text(), "Manually Entered Contacts");
+        d.edtMessageSubject->setText("Hello");
+        d.Editor->setPlainText("Typed list");
+        op.expect(BoxKind::Information, Buttons::Ok,
+                  "Your e-mails to 1 recipients have been sent via your ISP's SMTP server.\r\n\r\n1 of the "
+                  "specified addresses were rejected as invalid.",
+                  Answer::Ok, true);
+        d.btnSend->click();
+        op.verifyDone();
+    });
+    ASSERT_TRUE(sink.waitForMessages(1));
+    EXPECT_EQ(sink.messages().at(0).rcptTo, std::vector<std::string>{"zed@example.org"});
 }
 
 TEST_F(SendDialogTest, ChecksBeforeSendingAskAndStopOrSwitch) {

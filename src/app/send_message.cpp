@@ -32,6 +32,8 @@ void chooseRecipients(const RecipientChoice &choice, outgoing::Recipients &recip
     } else if (choice.mode) {
         recipients.setMode(*choice.mode);
     }
+    if (choice.perEmail)
+        recipients.RecipientsPerEmail = *choice.perEmail;
     for (std::string a : choice.to) // addExtra empties the text it adds
         recipients.addExtra(outgoing::ExtraBox::To, a);
     for (std::string a : choice.cc)
@@ -81,7 +83,9 @@ SendResult sendMessage(Application &app, const SendRequest &request, const SendN
     if (!methodChosen(app, request.settings.method.has_value()))
         return r;
     applySendSettings(app, request.settings);
-    switch (const BeforeSending before = offerBeforeNewSending(app)) {
+    // A test message is no new sending: it leaves an interrupted one waiting.
+    const BeforeSending before = request.testAddress ? BeforeSending::GoOn : offerBeforeNewSending(app);
+    switch (before) {
     case BeforeSending::Resumed:
     case BeforeSending::ResumeFailed:
         r.end = SendResult::End::InterruptedResumed;
@@ -103,6 +107,7 @@ SendResult sendMessage(Application &app, const SendRequest &request, const SendN
 
     outgoing::MessageDraft draft = request.draft; // the run holds a draft of its own
     outgoing::SendRun run(app.services, app.mailSend(), recipients, draft);
+    run.smtpSettingsDialog = notices.smtpSettingsDialog;
     r.end = SendResult::End::Ran;
     r.test = request.testAddress.has_value();
     r.ok = r.test ? run.SendTest(*request.testAddress) : run.btnSendClick();

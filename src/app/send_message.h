@@ -23,6 +23,7 @@ struct RecipientChoice {
     std::vector<std::string> manualLines;
     bool ignoreInvalid = false; // manual lines that are not addresses are left out (and saved)
     std::vector<std::string> to, cc;
+    std::optional<int> perEmail; // recipients per e-mail for this sending only; the setting stays
 };
 
 // This run's sending settings (each unset one stays as the settings have it).
@@ -44,6 +45,8 @@ struct SendRequest {
 struct SendNotices {
     std::function<void(const std::string &countLine)> recipientsCounted;
     std::function<void()> interruptedGivenUp; // a declined interrupted sending gave way to this one
+    // The SMTP settings dialog the HTML-versus-method question may open (unset: that choice stops).
+    std::function<bool()> smtpSettingsDialog;
 };
 
 struct SendResult {

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "outgoing/mail/send_method.h"
+#include "outgoing/message_editing.h"
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <filesystem>
@@ -142,7 +143,10 @@ std::string GetMessageBody(const MessageDraft &draft, std::vector<std::string> &
         body = draft.customHtml;
     } else if (draft.isHtml) {
         try {
-            body = rtfToHtml(draft.editorText, {}, "", draft.pageColour);
+            // a logged or scheduled body carries its page colour in the rich text itself
+            const std::string page =
+                draft.pageColour.empty() ? rtfPageColour(draft.editorText) : draft.pageColour;
+            body = rtfToHtml(draft.editorText, {}, "", page);
         } catch (const std::exception &e) {
             if (logs)
                 logs->debug("GenerateHTML",

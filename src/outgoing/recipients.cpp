@@ -97,7 +97,7 @@ void Recipients::recount() {
     } else if (s_.db) {
         listdb::SqlFragment f;
         if (mode_ == RecipientMode::CurrentSelection)
-            f = listdb::compileFilter(selection_.filter);
+            f = selection_.compiled();
         n = listdb::countEntries(s_.db->handle(), f);
     }
     ShowRecipientCount(n, false);
@@ -210,7 +210,7 @@ bool Recipients::generateFromEntries() {
     try {
         listdb::SqlFragment f;
         if (mode_ == RecipientMode::CurrentSelection)
-            f = listdb::compileFilter(selection_.filter);
+            f = selection_.compiled();
         const std::string names =
             UsesMergeFields ? "trim(\"Name\"), trim(\"Salutation\"), trim(\"Surname\"), trim(\"Company\")"
                             : "'', '', '', ''";

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "core/list_view_tab.h"
+#include "listdb/filter_expression.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ struct ListSelection {
     core::ViewTab tabIndex = core::TabInformation;
     std::string filter;
     std::string modeText;
+    // The selection as SQL where the expression alone does not name it (a search's hits are this
+    // program's own, not the table's flags); the expression is still what the mail log keeps.
+    std::optional<listdb::SqlFragment> sql = std::nullopt;
+    listdb::SqlFragment compiled() const { return sql ? *sql : listdb::compileFilter(filter); }
 };
 
 // The count line and the three read-only summary fields of the send dialog.

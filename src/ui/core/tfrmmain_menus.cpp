@@ -5,6 +5,7 @@
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/outgoing/tdlg_mail_sched.h"
+#include "ui/outgoing/tdlg_send_mail.h"
 #include "ui/views/grid_files.h"
 #include "ui/views/list_view_panel.h"
 #include "ui/views/tdlg_enter_more.h"
@@ -98,6 +99,12 @@ void Tfrmmain::buildMenus() {
             {"mkPrintClick", [this] { mkPrintClick(); }},
             {"mkDisplayStatsClick", [this] { mkDisplayStatsClick(); }},
             {"DisplayErrors1Click", [this] { DisplayErrors1Click(); }},
+            {"btnsendClick",
+             [this] {
+                 const auto selection = selectionOfMode(
+                     listView->view.CurrentMode(), listView->view.GetModeEntriesText(), listView->view.hits);
+                 bracketed([this, selection] { PrepareSendDialog(app_, selection, this); });
+             }},
             {"ResetBounceCountforallEntries1Click",
              [this] { wholeListCommand("ResetBounceCountforallEntries1Click"); }},
             {"DeleteAllEntries1Click", [this] { wholeListCommand("DeleteAllEntries1Click"); }},
@@ -353,6 +360,7 @@ void Tfrmmain::DisplayErrors1Click() {
         return;
     bracketed([this] {
         Tdlgerrors dialog(app_, this);
+        dialog.searchHits = listView->view.hits;
         dialog.exec();
     });
     // Reprocessing may have changed the list.

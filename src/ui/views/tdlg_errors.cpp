@@ -1,22 +1,21 @@
 // The logs and errors viewer over the core's error list, removal lists, mail log and process log.
 #include "ui/views/tdlg_errors.h"
 
+#include "ui/outgoing/tdlg_message_preview.h"
+#include "ui/outgoing/tdlg_send_mail.h"
 #include "views/import.h"
 #include "views/mail_log.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace orv::ui {
@@ -257,7 +256,7 @@ void Tdlgerrors::btnReprocessClick() {
         break;
     }
     case SendLog:
-        app_.op.inform("\"Resend Message\" is not available in this version of Orvantis yet.");
+        resendCurrent();
         break;
     default:
         break;
@@ -368,31 +367,19 @@ void Tdlgerrors::btnViewClick() {
     const auto preview = views::viewMessage(*record, app_.op);
     if (!preview)
         return;
-    QDialog dialog(this);
-    dialog.setObjectName("dlgViewMessage");
-    dialog.setWindowTitle(QString::fromStdString(preview->caption));
-    auto *layout = new QVBoxLayout(&dialog);
-    QString heading = "Subject: " + QString::fromStdString(preview->subject) +
-                      "\nDate: " + QString::fromStdString(preview->date) +
-                      "\nRecipients: " + QString::fromStdString(preview->recipients) + " (" +
-                      QString::number(preview->recipientCount) + ")";
-    for (const auto &a : preview->attachments)
-        heading += "\nAttachment: " + QString::fromStdString(a);
-    layout->addWidget(new QLabel(heading, &dialog));
-    auto *body = new QTextBrowser(&dialog);
-    body->setObjectName("memBody");
-    // The logged body shows as text or as its HTML; links and remote pictures are never fetched.
-    body->setOpenLinks(false);
-    if (preview->kind == views::MessagePreview::BodyKind::Plain)
-        body->setPlainText(QString::fromStdString(preview->body));
-    else
-        body->setHtml(QString::fromStdString(preview->body));
-    layout->addWidget(body, 1);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(560, 420);
-    dialog.exec();
+    TdlgMessagePreview dialog(*preview, this);
+    if (dialog.exec() == QDialog::Accepted)
+        resendCurrent();
+}
+
+void Tdlgerrors::resendCurrent() {
+    const auto entry = currentMailLogEntry();
+    if (!entry) {
+        app_.op.beep();
+        return;
+    }
+    ResendLogMessage(app_, *entry, this, searchHits);
+    loadSendLog(); // the new sending's record
 }
 
 } // namespace orv::ui

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "views/error_list.h"
 #include "views/log_files.h"
+#include "views/search_hits.h"
 
 #include <QDialog>
 #include <functional>
@@ -36,6 +37,8 @@ public:
 
     // The save dialog; tests answer it.
     std::function<QString()> chooseFile;
+    // This program's search hits, which a resend to "Contacts from Current Search" reads.
+    views::SearchHits *searchHits = nullptr;
 
     QTabWidget *pages = nullptr;
     QListWidget *lbxerrors = nullptr, *lbxRemovals = nullptr;
@@ -61,6 +64,8 @@ private:
     void loadSendLog();
     std::vector<int> selectedRows(QListWidget *list) const;
     std::optional<std::int64_t> currentMailLogEntry() const;
+    // The current mail-log record sent again through the send dialog.
+    void resendCurrent();
 
     app::Application &app_;
     int shown_ = -1;

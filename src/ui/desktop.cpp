@@ -9,6 +9,7 @@
 #include "ui/core/single_instance.h"
 #include "ui/core/tdlg_splash.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/incoming/desktop_harvest.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -67,6 +68,7 @@ void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
         frmmain.CommenceTimer();
     };
     wireFolderScan(app, frmmain);
+    wireHarvests(app, frmmain);
     frmmain.show();
     frmmain.FormShow();
     app.offerInterruptedSending();

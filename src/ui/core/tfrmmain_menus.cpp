@@ -104,6 +104,9 @@ void Tfrmmain::buildMenus() {
             {"OptimizeDatabase1Click", [this] { OptimizeDatabase1Click(); }},
             {"Exit1Click", [this] { Exit1Click(); }},
             {"btnHelpClick", [this] { btnHelpClick(); }},
+            {"mkScanFoldersClick", [this] { harvestCommand("mkScanFoldersClick"); }},
+            {"mkScanContactsClick", [this] { harvestCommand("mkScanContactsClick"); }},
+            {"ScanFileFoldersforAddresses1Click", [this] { harvestCommand("ScanFileFoldersforAddresses1Click"); }},
             {"btngetoutlookClick",
              [this] {
                  if (runFolderScan)
@@ -252,6 +255,13 @@ void Tfrmmain::rebuildRecentMenu(const listdb::RecentMenu &menu) {
         connect(action, &QAction::triggered, this, [this, folder] { mkreopenonclick(folder); });
     }
     mnuRecent->setEnabled(menu.enabled);
+}
+
+void Tfrmmain::harvestCommand(const QString &command) {
+    if (runHarvest)
+        runHarvest(command);
+    else
+        notYetAvailable(findChild<QAction *>(command)->text());
 }
 
 void Tfrmmain::notYetAvailable(const QString &command) {

@@ -119,6 +119,17 @@ TdlgEnterMore::TdlgEnterMore(views::Importer &importer, core::Operator &op,
     updateState();
 }
 
+void TdlgEnterMore::asHarvestStep(const std::string &heading, const std::vector<std::string> &collected) {
+    setWindowTitle("Process Addresses (Step 2 of 2)");
+    lblHeading->setText(QString::fromStdString(heading));
+    btnPaste->hide();
+    btnLoad->hide();
+    QStringList text;
+    for (const std::string &line : collected)
+        text << QString::fromStdString(line);
+    memin->setPlainText(text.join('\n'));
+}
+
 std::vector<std::string> TdlgEnterMore::lines() const {
     std::vector<std::string> out;
     for (const QString &line : memin->toPlainText().split('\n'))

@@ -59,7 +59,7 @@ TdlgScanFolder::TdlgScanFolder(const QString &initial, QWidget *parent) : QDialo
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { showHelp(203); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { showHelp(204); });
     if (!initial.isEmpty())
         setFolder(initial);
 }

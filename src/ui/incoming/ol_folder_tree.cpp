@@ -17,15 +17,20 @@ namespace {
 constexpr int kIndexRole = Qt::UserRole;
 constexpr int kChildrenMadeRole = Qt::UserRole + 1;
 
-// The desktop theme's icon for a node's icon number, with a shipped fallback.
+// The desktop theme's icon for a node's icon number, with a shipped fallback; looked up once each (a
+// theme lookup per node made a tree of 500 folders take a second).
 QIcon iconOf(int number) {
     static const char *const kThemeNames[] = {
         "drive-harddisk",    "x-office-calendar",  "x-office-address-book", "user-trash",
         "folder-documents",  "x-office-document",  "text-x-generic",        "view-task",
         "mail-folder-inbox", "mail-folder-outbox", "mail-folder-sent",      "folder"};
-    const QStyle::StandardPixmap fallback = number == 0 ? QStyle::SP_DriveHDIcon : QStyle::SP_DirIcon;
-    const char *name = number >= 0 && number < 12 ? kThemeNames[number] : "folder";
-    return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
+    static QIcon icons[12];
+    const int k = number >= 0 && number < 12 ? number : 11;
+    if (icons[k].isNull()) {
+        const QStyle::StandardPixmap fallback = k == 0 ? QStyle::SP_DriveHDIcon : QStyle::SP_DirIcon;
+        icons[k] = QIcon::fromTheme(kThemeNames[k], QApplication::style()->standardIcon(fallback));
+    }
+    return icons[k];
 }
 } // namespace
 

@@ -95,7 +95,9 @@ TEST_F(ScanWindowTest, AScanShowsItsWindowAndPutsTheCountsOnTheInformationPage) 
     ASSERT_EQ(watch.labels.size(), 1u); // one pass, one window
     EXPECT_EQ(watch.labels[0], "Accessing E-mail Software...");
     EXPECT_EQ(watch.lastGauge, 100);
-    EXPECT_FALSE(watch.window->isVisible()); // gone with its pass
+    // The message in hand: the third of the pass, the oldest (newest first).
+    EXPECT_EQ(watch.lastMessage.toStdString(), "Message 3: subscribe");
+    EXPECT_EQ(watch.hidden, 1); // gone with its pass
     EXPECT_EQ(app.db.countEntries(), 2);
     EXPECT_EQ(filesIn(mail.file(".Lists/new")), 1); // the question stays
     EXPECT_EQ(lastScan(), "Scan complete: 3 messages (not-handled 1, subscribe 2)");

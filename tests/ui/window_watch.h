@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
@@ -19,15 +20,30 @@
 namespace orv::test {
 
 class ScanWindowWatch : public QObject {
+    // Notes the end of a pass: its window hidden, with the message it showed last.
+    struct HideSpy : QObject {
+        ScanWindowWatch &watch;
+        explicit HideSpy(ScanWindowWatch &w) : watch(w) {}
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Hide) {
+                ++watch.hidden;
+                watch.lastMessage = static_cast<ui::TfrmExtractentries *>(watched)->lblMessage->text();
+            }
+            return false;
+        }
+    } hides_{*this};
+
 public:
     ScanWindowWatch() { qApp->installEventFilter(this); }
     ~ScanWindowWatch() override { qApp->removeEventFilter(this); }
 
     std::vector<QString> labels; // the label of each pass's window as it showed
+    QString lastMessage;         // the message in hand when the last pass's window went
+    int hidden = 0;              // windows gone at the end of their pass
     int lastGauge = -1;
     int stopAtGauge = -1; // the "x" is pressed when the gauge reaches this (-1: never)
     bool stopped = false;
-    ui::TfrmExtractentries *window = nullptr;
+    QPointer<ui::TfrmExtractentries> window; // the window of the last scan while it exists
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -38,6 +54,7 @@ protected:
         labels.push_back(shown->lblAccessing->text());
         if (window != shown) {
             window = shown;
+            shown->installEventFilter(&hides_); // its Hide comes to the window's own filters only
             connect(shown->ProgressBar1, &QProgressBar::valueChanged, this, [this](int value) {
                 lastGauge = value;
                 if (stopAtGauge >= 0 && value >= stopAtGauge && !stopped) {

@@ -31,13 +31,18 @@ void wireFolderScan(app::Application &app, Tfrmmain &frmmain) {
                          [&command] { command.SpeedButton1Click(); });
         command.newformpreparation = [&frmmain](bool opening) { frmmain.newformpreparation(opening); };
         command.UpdateInfoDisplay = [&frmmain] { frmmain.pnlInfo->UpdateInfoDisplay(); };
+        int number = 0; // of the message in hand in its pass
         command.windowShown = [&](const app::ScanWindow &pass) {
+            number = 0;
             window.showPass(pass.label);
             frmmain.showStatusGauge(true, 0);
         };
         command.gauge = [&](int percent) {
             window.setGauge(percent);
             frmmain.showStatusGauge(true, percent);
+        };
+        command.current = [&](const incoming::CurrentMessage &m) {
+            window.showMessage(++number, m.edtsubject);
         };
         command.windowClosed = [&] {
             window.endPass();

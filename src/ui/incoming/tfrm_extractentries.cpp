@@ -48,6 +48,12 @@ TfrmExtractentries::TfrmExtractentries(QWidget *parent)
     ProgressBar1->setAccessibleName("Messages of the pass handled");
     layout->addWidget(ProgressBar1);
     lblAccessing->setBuddy(ProgressBar1);
+    lblMessage = new QLabel(frame);
+    lblMessage->setObjectName("lblMessage");
+    lblMessage->setAccessibleName("Message in hand");
+    lblMessage->setTextFormat(Qt::PlainText);
+    lblMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // a long subject is cut
+    layout->addWidget(lblMessage);
     resize(360, 110);
     connect(SpeedButton1, &QToolButton::clicked, this, &TfrmExtractentries::cancelPressed);
 }
@@ -55,6 +61,7 @@ TfrmExtractentries::TfrmExtractentries(QWidget *parent)
 void TfrmExtractentries::showPass(const std::string &label) {
     lblAccessing->setText(QString::fromStdString(label));
     ProgressBar1->setValue(0);
+    lblMessage->clear();
     QScreen *screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen();
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
@@ -64,6 +71,10 @@ void TfrmExtractentries::showPass(const std::string &label) {
 
 void TfrmExtractentries::setGauge(int percent) {
     ProgressBar1->setValue(percent);
+}
+
+void TfrmExtractentries::showMessage(int number, const std::string &subject) {
+    lblMessage->setText("Message " + QString::number(number) + ": " + QString::fromStdString(subject));
 }
 
 void TfrmExtractentries::endPass() {

@@ -20,10 +20,12 @@ public:
     // blocks) without waiting for it to close: the pass runs meanwhile.
     void showPass(const std::string &label);
     void setGauge(int percent);
+    // The message in hand: its number in the pass and its subject.
+    void showMessage(int number, const std::string &subject);
     // The pass ended.
     void endPass();
 
-    QLabel *lblAccessing = nullptr;
+    QLabel *lblAccessing = nullptr, *lblMessage = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QToolButton *SpeedButton1 = nullptr; // the "x"
 

@@ -74,10 +74,19 @@ void TfrmExtractentries::setGauge(int percent) {
 }
 
 void TfrmExtractentries::showMessage(int number, const std::string &subject) {
-    lblMessage->setText("Message " + QString::number(number) + ": " + QString::fromStdString(subject));
+    pendingLine_ = "Message " + QString::number(number) + ": " + QString::fromStdString(subject);
+    if (shown_.isValid() && shown_.elapsed() < 100)
+        return;
+    lblMessage->setText(pendingLine_);
+    pendingLine_.clear();
+    shown_.start();
 }
 
 void TfrmExtractentries::endPass() {
+    if (!pendingLine_.isEmpty())
+        lblMessage->setText(pendingLine_);
+    pendingLine_.clear();
+    shown_.invalidate();
     hide();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <string>
 
 class QLabel;
@@ -20,7 +21,8 @@ public:
     // blocks) without waiting for it to close: the pass runs meanwhile.
     void showPass(const std::string &label);
     void setGauge(int percent);
-    // The message in hand: its number in the pass and its subject.
+    // The message in hand: its number in the pass and its subject, shown at most ten times a second
+    // (painting every message would slow the pass down) and at the end of the pass.
     void showMessage(int number, const std::string &subject);
     // The pass ended.
     void endPass();
@@ -31,6 +33,10 @@ public:
 
 signals:
     void cancelPressed();
+
+private:
+    QElapsedTimer shown_; // since the message line was last drawn
+    QString pendingLine_; // a line not drawn yet
 
 protected:
     void reject() override; // Esc is the "x" too; the window closes with its pass

@@ -88,6 +88,10 @@ void TfrmExtractentries::endPass() {
     pendingLine_.clear();
     shown_.invalidate();
     hide();
+    // The main window is the active one again at once: its scan timer scans only then, and the
+    // window system's own activation comes later.
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+        QApplication::setActiveWindow(owner);
 }
 
 void TfrmExtractentries::reject() {

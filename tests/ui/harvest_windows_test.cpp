@@ -88,6 +88,35 @@ TEST_F(HarvestWindowsTest, SendersOfAFolderGoIntoAGroupThroughStep2) {
     op.verifyDone();
 }
 
+TEST_F(HarvestWindowsTest, WithTheDefaultInboxOnlyTheInboxIsReadAndLeftUnread) {
+    app.settings.RetrieveMethod = core::RetrieveDefaultInbox;
+    deliver("", 1, "ann@example.com");
+    deliver("", 2, "bob@example.com");
+    bool shown = false;
+    whenModalOf<ui::TdlgGetMore>([&](ui::TdlgGetMore &dialog) {
+        EXPECT_EQ(dialog.lblHeading->text().toStdString(),
+                  "For retrieval from other mail programs, only the default folder (inbox) can be searched.");
+        QTreeWidgetItem *top = dialog.trvOLFolders->topLevelItem(0);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->text(0).toStdString(), "Mail Software");
+        EXPECT_EQ(top->child(0)->text(0).toStdString(), "Default Mail Folder");
+        EXPECT_FALSE(dialog.chkSubFolders->isVisibleTo(&dialog));
+        EXPECT_TRUE(dialog.btnOK->isEnabled());
+        whenModalOf<ui::TdlgEnterMore>([&](ui::TdlgEnterMore &step2) {
+            shown = true;
+            EXPECT_EQ(step2.memin->toPlainText().toStdString(), "ann@example.com\nbob@example.com");
+            step2.reject(); // Cancel: nothing is processed
+        });
+        dialog.btnOK->click();
+    });
+    frmmain->findChild<QAction *>("mkScanFoldersClick")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(app.db.countEntries(), 0);
+    EXPECT_TRUE(mail.exists("new/1700000001.M1P1.host")); // read without marking: still new
+    EXPECT_TRUE(mail.exists("new/1700000002.M1P1.host"));
+    op.verifyDone();
+}
+
 TEST_F(HarvestWindowsTest, AFolderOfTextFilesGivesItsAddressesToStep2) {
     files.write("a.txt", "Write to ann@example.com or to bob@example.org\n");
     files.write("b.TXT", "carl@example.net\nann@example.com\n");

@@ -2,7 +2,7 @@
 // folder and over the Dovecot test server shows the window with its label and gauge, handles the
 // messages and puts the outcome on the information page and the status bar; the "x" stops a pass at
 // the next message and a later scan handles the rest, every message once; a lost move folder is chosen
-// again in the folder chooser.
+// again in the folder chooser, over either store kind.
 #include "app/application.h"
 #include "store/mail_store.h"
 #include "support/dovecot.h"
@@ -216,8 +216,13 @@ TEST_F(ScanWindowTest, AScanOverImapShowsItsWindowAndHandlesTheMessages) {
 TEST_F(ScanWindowTest, TheChooserPicksAnImapSubFolderAndMakesANewOne) {
     Dovecot imap;
     useImapServer(app.settings, imap);
-    imap.deliver("Lists", request(1, "hello"));
+    app.settings.AfterProcess = core::AfterProcessAction::Move;
+    app.settings.MoveFolder = "Mail//Gone";
+    imap.deliver("Lists", request(1, "subscribe"));
     imap.deliver("Lists/Archive", request(2, "hello"));
+    op.expect(BoxKind::Warning, Buttons::Ok, "The folder, Gone, could not be opened", Answer::Ok);
+    op.expect(BoxKind::Confirmation, Buttons::YesNo, "ORV was unable to locate the folder you specified",
+              Answer::Yes, true);
     op.expectInput("Create Mail Store Folder", std::string("Done"));
     whenModalOf<ui::TdlgGetOLFolder>([&](ui::TdlgGetOLFolder &dialog) {
         QTRY_VERIFY(dialog.trvOLFolders->topLevelItemCount() == 1);
@@ -229,9 +234,10 @@ TEST_F(ScanWindowTest, TheChooserPicksAnImapSubFolderAndMakesANewOne) {
         EXPECT_TRUE(dialog.btnOK->isEnabled());
         dialog.btnOK->click();
     });
-    EXPECT_EQ(ui::GetOutlookFolder(app.settings, app.op, app.progress, "Choose a folder", "", frmmain.get()),
-              "Mail//Lists//Done");
-    EXPECT_TRUE(store::openMailStore(app.settings)->folderExists("Lists/Done"));
+    scan();
+    EXPECT_EQ(app.settings.MoveFolder, "Mail//Lists//Done");
+    EXPECT_EQ(app.db.countEntries(), 1);
+    EXPECT_EQ(store::openMailStore(app.settings)->items("Lists/Done").size(), 1u); // moved there
     op.verifyDone();
 }
 

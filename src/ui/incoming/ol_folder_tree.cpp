@@ -6,7 +6,6 @@
 #include "core/text.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QIcon>
 #include <QStyle>
 #include <map>

@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace orv::core {
+class Operator;
 class Progress;
-}
+} // namespace orv::core
 
 namespace orv::ui {
 

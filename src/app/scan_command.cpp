@@ -5,6 +5,10 @@
 #include "app/classifier_parts.h"
 #include "app/outbox_run.h"
 #include "listdb/sql.h"
+#include "store/threaded_store.h"
+
+#include <utility>
+#include <vector>
 
 namespace orv::app {
 
@@ -42,7 +46,9 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
     try {
         if (!parts_)
             parts_ = std::make_unique<Parts>(app_, cache_);
-        auto store = store::openMailStore(set); // one connection per pass
+        std::unique_ptr<store::MailStore> store = store::openMailStore(set); // one connection per pass
+        if (storeWaiter)
+            store = std::make_unique<store::ThreadedStore>(std::move(store), *storeWaiter);
         incoming::Classifier &classifier = parts_->classify.classifier();
         incoming::ScanServices services{set, app_.logs, app_.op, app_.clock, *store, classifier};
         services.chooseMoveFolder = chooseMoveFolder;
@@ -156,6 +162,31 @@ ScanResult ScanCommand::btngetoutlookClick(ScanPasses passes) {
         UpdateInfoDisplay();
     app_.logs.debug("GetOutlookClick", "End");
     return result;
+}
+
+std::string scanSummary(const ScanResult &r) {
+    if (!r.started)
+        return {};
+    const incoming::ScanCounts &c = r.counts;
+    std::vector<std::pair<std::string, int>> parts;
+    for (const auto &[name, n] : c.outcomes)
+        if (n)
+            parts.emplace_back(name, n);
+    for (const auto &[name, n] : {std::pair<const char *, int>{"forwarded", c.forwarded},
+                                  {"not-forwarded", c.notForwarded},
+                                  {"already-done", c.alreadyDone},
+                                  {"skipped", c.skipped}})
+        if (n)
+            parts.emplace_back(name, n);
+    int total = 0;
+    std::string detail;
+    for (const auto &[name, n] : parts) {
+        total += n;
+        detail += (detail.empty() ? "" : ", ") + name + " " + std::to_string(n);
+    }
+    std::string text = c.cancelled ? "Scan stopped: " : r.failed ? "Scan ended early: " : "Scan complete: ";
+    text += std::to_string(total) + (total == 1 ? " message" : " messages");
+    return detail.empty() ? text : text + " (" + detail + ")";
 }
 
 std::optional<int> scanTimerInterval(const core::Settings &settings, bool startUp) {

@@ -16,6 +16,10 @@ namespace orv::core {
 class Settings;
 }
 
+namespace orv::store {
+class StoreWaiter;
+}
+
 namespace orv::app {
 
 class Application;
@@ -62,6 +66,9 @@ public:
     std::function<std::optional<std::string>()> chooseMoveFolder;
     std::function<void(bool opening)> newformpreparation;
     std::function<void()> UpdateInfoDisplay;
+    // The desktop's wait: with one, each pass's store works on a thread of its own while the window
+    // keeps running; without, the pass reads the store itself (the command line).
+    store::StoreWaiter *storeWaiter = nullptr;
 
     // The recipient cache of member postings, kept for the program's lifetime.
     incoming::RecipientCache &recipientCache() { return cache_; }
@@ -73,6 +80,10 @@ private:
     std::unique_ptr<Parts> parts_; // classifier, journal, forwarder: made on the first pass
     incoming::FolderScan *running_ = nullptr;
 };
+
+// What a scan did, in one line for the status bar and the information page ("Scan complete: 3 messages
+// (subscribe 2, not-handled 1)"); empty when the scan did not start.
+std::string scanSummary(const ScanResult &result);
 
 // The scan timer's interval in milliseconds: 250 right after start-up with AutoScanStartUp, else
 // AutoScanDelayedTime minutes with AutoScanDelayed; nullopt when the timer stays off.

@@ -9,6 +9,7 @@
 #include "ui/core/single_instance.h"
 #include "ui/core/tdlg_splash.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/incoming/desktop_harvest.h"
 #include "ui/outgoing/desktop_schedule.h"
 #include "ui/setup/tdlg_setup_wizard.h"
 
@@ -53,6 +54,7 @@ void startMainWindow(app::Application &app, Tfrmmain &frmmain) {
     app.startUp();
     wireScheduledSending(app, frmmain);
     wireFolderScan(app, frmmain);
+    wireHarvests(app, frmmain);
     frmmain.show();
     frmmain.FormShow();
     app.offerInterruptedSending();

@@ -12,11 +12,11 @@ namespace orv::test {
 namespace {
 
 TEST(HelpTest, TopicsHaveTheirPagesAndOthersTheContents) {
-    const std::pair<int, const char *> cases[] = {{206, "topic-206.html"},   {208, "topic-208.html"},
-                                                  {10, "topic-10.html"},     {3, "topic-3.html"},
-                                                  {306, "topic-306.html"},   {3001, "topic-3001.html"},
-                                                  {3002, "topic-3002.html"}, {0, "index.html"},
-                                                  {9999, "index.html"}};
+    const std::pair<int, const char *> cases[] = {{204, "topic-204.html"},   {206, "topic-206.html"},
+                                                  {208, "topic-208.html"},   {10, "topic-10.html"},
+                                                  {3, "topic-3.html"},       {306, "topic-306.html"},
+                                                  {3001, "topic-3001.html"}, {3002, "topic-3002.html"},
+                                                  {0, "index.html"},         {9999, "index.html"}};
     for (auto [topic, page] : cases) {
         const QString path = ui::helpPage(topic);
         EXPECT_TRUE(path.endsWith(page)) << topic << " " << path.toStdString();

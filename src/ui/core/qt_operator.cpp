@@ -2,6 +2,7 @@
 #include "ui/core/qt_operator.h"
 
 #include "ui/core/tdlg_progress.h"
+#include "ui/incoming/tdlg_sender_method.h"
 #include "ui/listdb/tdlg_open_db.h"
 #include "ui/listdb/tdlg_update_email.h"
 #include "ui/views/tdlg_reprocess.h"
@@ -162,6 +163,13 @@ std::optional<core::ReprocessInput> QtOperator::reprocessDialog(const core::Repr
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.input();
+}
+
+core::SenderMethodAnswer QtOperator::senderMethodDialog(const std::string &text) {
+    prepareModal();
+    TdlgSenderMethod dialog(text, parent_);
+    dialog.exec();
+    return dialog.answer();
 }
 
 std::optional<std::string> QtOperator::chooseDatabaseFolder() {

@@ -44,6 +44,7 @@ public:
     std::optional<std::string> chooseDatabaseFolder() override;
     std::optional<core::ReprocessInput> reprocessDialog(const core::ReprocessInput &preset,
                                                         const std::vector<std::string> &groups) override;
+    core::SenderMethodAnswer senderMethodDialog(const std::string &text) override;
     void beep() override;
 
     // The progress window while it exists.

@@ -50,6 +50,8 @@ public:
     std::function<long long()> scheduledSendDelta;
     // The folder scan and the scheduled sending that the timers start; unset until they exist.
     std::function<void()> runFolderScan, runScheduledSend;
+    // The harvests of the File menu, by their action's name; unset until wired.
+    std::function<void(const QString &command)> runHarvest;
 
     // The printer of the print command (tests print to PDF); unset: the print dialog.
     std::function<bool(QPrinter &)> printerChoice;
@@ -81,6 +83,7 @@ private:
     void bracketed(const std::function<void()> &work);
     // Commands whose windows come with a later version say so.
     void notYetAvailable(const QString &command);
+    void harvestCommand(const QString &command);
 
     // Handlers of the menus and buttons.
     void mkOpenDBClick();

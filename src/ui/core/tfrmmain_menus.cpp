@@ -114,6 +114,9 @@ void Tfrmmain::buildMenus() {
             {"btnHelpClick", [this] { btnHelpClick(); }},
             {"mkMailSchedClick",
              [this] { mkMailSchedClick(app_, this, [this](const std::function<void()> &w) { bracketed(w); }); }},
+            {"mkScanFoldersClick", [this] { harvestCommand("mkScanFoldersClick"); }},
+            {"mkScanContactsClick", [this] { harvestCommand("mkScanContactsClick"); }},
+            {"ScanFileFoldersforAddresses1Click", [this] { harvestCommand("ScanFileFoldersforAddresses1Click"); }},
             {"btngetoutlookClick",
              [this] {
                  if (runFolderScan)
@@ -262,6 +265,13 @@ void Tfrmmain::rebuildRecentMenu(const listdb::RecentMenu &menu) {
         connect(action, &QAction::triggered, this, [this, folder] { mkreopenonclick(folder); });
     }
     mnuRecent->setEnabled(menu.enabled);
+}
+
+void Tfrmmain::harvestCommand(const QString &command) {
+    if (runHarvest)
+        runHarvest(command);
+    else
+        notYetAvailable(findChild<QAction *>(command)->text());
 }
 
 void Tfrmmain::notYetAvailable(const QString &command) {

@@ -54,6 +54,11 @@ TpnlInfo::TpnlInfo(app::Application &app, QWidget *parent) : QWidget(parent), ap
         weekGrid->addWidget(*label, row++, 1);
     }
     grid->addWidget(week, 0, 2, 4, 1);
+    lblLastScan = new QLabel(this);
+    lblLastScan->setObjectName("lblLastScan");
+    lblLastScan->setAccessibleName("Last scan");
+    lblLastScan->hide(); // until a scan ran
+    grid->addWidget(lblLastScan, 5, 0, 1, 3);
     chtMAIN = makeChartView("Mailing List Entries", false, this);
     chtMAIN->setObjectName("chtMAIN");
     grid->addWidget(chtMAIN, 4, 0, 1, 3);
@@ -73,6 +78,11 @@ void TpnlInfo::UpdateWeeklyStatsDisplay(const listdb::WeeklyFigures &figures) {
     lblUnsubscribes->setText(QString::number(figures.unsubscribes));
     lblBounces->setText(QString::number(figures.bounces));
     lblMovement->setText(QString::fromStdString(listdb::WeeklyStats::movementText(figures.movement)));
+}
+
+void TpnlInfo::showLastScan(const QString &summary) {
+    lblLastScan->setText(summary);
+    lblLastScan->setVisible(!summary.isEmpty());
 }
 
 void TpnlInfo::UpdateInfoDisplay() {

@@ -22,11 +22,13 @@ public:
     void UpdateInfoDisplay();
     // The four figures as the statistics hold them.
     void UpdateWeeklyStatsDisplay(const listdb::WeeklyFigures &figures);
+    // The last scan's outcome, in one line below the figures.
+    void showLastScan(const QString &summary);
     // The "DB Name:" link: asks for the new name; the name reaches DBInfo.ddt at the next save.
     void lblRenameClick();
 
     QLabel *lblRename = nullptr, *lblDBName = nullptr, *lblFolder = nullptr, *lblRecordCount = nullptr,
-           *lblGroups = nullptr;
+           *lblGroups = nullptr, *lblLastScan = nullptr;
     QLabel *lblSubscribes = nullptr, *lblUnsubscribes = nullptr, *lblBounces = nullptr,
            *lblMovement = nullptr;
     QChartView *chtMAIN = nullptr;

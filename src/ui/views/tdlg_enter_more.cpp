@@ -67,14 +67,12 @@ TdlgEnterMore::TdlgEnterMore(views::Importer &importer, core::Operator &op,
     auto *choices = new QGridLayout;
     rdbadd = new QRadioButton("Add to Mailing List", this);
     rdbadd->setObjectName("rdbadd");
-    rdbadd->setChecked(true);
     edtcategory = groupBox("edtcategory", groups, this);
     edtcategory->setCurrentText(QString::fromStdString(defaultGroup));
     rdbremove = new QRadioButton("Remove from Mailing List", this);
     rdbremove->setObjectName("rdbremove");
     rdbremoveall = new QRadioButton("All Groups", this);
     rdbremoveall->setObjectName("rdbremoveall");
-    rdbremoveall->setChecked(true);
     rdbremovecat = new QRadioButton("Group:", this);
     rdbremovecat->setObjectName("rdbremovecat");
     edtremovecat = groupBox("edtremovecat", groups, this);
@@ -87,6 +85,10 @@ TdlgEnterMore::TdlgEnterMore(views::Importer &importer, core::Operator &op,
     auto *removal = new QButtonGroup(this);
     removal->addButton(rdbremoveall);
     removal->addButton(rdbremovecat);
+    // Ticked once in their groups: before, the radio buttons of one parent untick each other, and
+    // "All Groups" would take the tick from "Add to Mailing List".
+    rdbadd->setChecked(true);
+    rdbremoveall->setChecked(true);
     choices->addWidget(rdbadd, 0, 0);
     choices->addWidget(edtcategory, 0, 1, 1, 2);
     choices->addWidget(rdbremove, 1, 0);
@@ -117,6 +119,17 @@ TdlgEnterMore::TdlgEnterMore(views::Importer &importer, core::Operator &op,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { showHelp(203); });
     updateState();
+}
+
+void TdlgEnterMore::asHarvestStep(const std::string &heading, const std::vector<std::string> &collected) {
+    setWindowTitle("Process Addresses (Step 2 of 2)");
+    lblHeading->setText(QString::fromStdString(heading));
+    btnPaste->hide();
+    btnLoad->hide();
+    QStringList text;
+    for (const std::string &line : collected)
+        text << QString::fromStdString(line);
+    memin->setPlainText(text.join('\n'));
 }
 
 std::vector<std::string> TdlgEnterMore::lines() const {

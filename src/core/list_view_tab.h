@@ -6,4 +6,10 @@ namespace orv::core {
 
 enum ViewTab : int { TabInformation = 0, TabAll = 1, TabGroups = 2, TabSearch = 3, TabOther = 4 };
 
+// The tab a stored mode string's first digit names; a digit naming no tab (a damaged record) gives the
+// information tab, where no selection is offered.
+inline ViewTab viewTabOfDigit(char digit) {
+    return digit >= '0' + TabInformation && digit <= '0' + TabOther ? ViewTab(digit - '0') : TabInformation;
+}
+
 } // namespace orv::core

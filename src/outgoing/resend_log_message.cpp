@@ -38,10 +38,7 @@ std::optional<RestoredMessage> restoreLogMessage(listdb::Services &services, con
     }
     m.manualRecipients = record.recipientString.empty();
     if (!m.manualRecipients) {
-        // A digit naming no tab (a damaged record) leaves the selection unavailable.
-        const int tab = record.recipientString[0] - '0';
-        m.selection.tabIndex =
-            tab >= core::TabInformation && tab <= core::TabOther ? core::ViewTab(tab) : core::TabInformation;
+        m.selection.tabIndex = core::viewTabOfDigit(record.recipientString[0]);
         m.selection.filter = record.recipientString.substr(1);
         m.selection.modeText = record.recipients;
     }

@@ -371,7 +371,7 @@ outgoing::ListSelection selectionOfMode(const std::string &mode, const std::stri
                                         views::SearchHits *hits) {
     outgoing::ListSelection s;
     if (!mode.empty() && mode[0] >= '0' && mode[0] <= '9') {
-        s.tabIndex = mode[0] - '0';
+        s.tabIndex = core::viewTabOfDigit(mode[0]);
         s.filter = mode.substr(1);
     }
     s.modeText = modeText;

@@ -180,6 +180,8 @@ SmtpConfig TdmMailSend::smtpConfig() const {
     c.caFile = set.SMTPCAFile;
     c.connectTimeoutSec = smtpConnectTimeout;
     c.responseTimeoutSec = smtpResponseTimeout;
+    // The desktop's windows repaint and take a Cancel press while the server answers.
+    c.whileWaiting = [op = &s_.op] { op->whileWaiting(); };
     return c;
 }
 

@@ -196,6 +196,10 @@ SendOutcome TdmMailSend::SMTPConnect() {
         smtp_ = std::make_unique<SmtpClient>(smtpConfig());
         SmtpOutcome o = smtp_->connect();
         out.sent = o.ok;
+        // Connected: the window of the connection goes, so that the sending opens its own, which
+        // offers Cancel.
+        if (o.ok)
+            s_.progress.hideprogress();
         if (!o.ok) {
             smtp_.reset();
             WriteSendLog("SMTP Connection Error: " + o.error);

@@ -4,6 +4,7 @@
 #include "listdb/open_database.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/outgoing/resume_sending_command.h"
 #include "ui/views/grid_files.h"
 #include "ui/views/list_view_panel.h"
 #include "ui/views/tdlg_enter_more.h"
@@ -45,6 +46,7 @@ const MenuItem kMenuItems[] = {
     {"File", "mnuRecent", "Recent Databases", ""},
     {"File", nullptr, nullptr, ""},
     {"File", "btnsendClick", "Send E-mail to Mailing List...", "Alt+S"},
+    {"File", "ResumeSending1Click", "Resume Interrupted Sending...", ""},
     {"File", "btngetoutlookClick", "Check Mail Store for New Entries", "Ctrl+N"},
     {"File", "btnAddMoreClick", "Manually Enter Entries...", "Ctrl+M"},
     {"File", "mkScanFoldersClick", "Add Addresses from Mail Store Folders...", ""},
@@ -103,6 +105,7 @@ void Tfrmmain::buildMenus() {
             {"MergeAllCategories1Click", [this] { wholeListCommand("MergeAllCategories1Click"); }},
             {"OptimizeDatabase1Click", [this] { OptimizeDatabase1Click(); }},
             {"Exit1Click", [this] { Exit1Click(); }},
+            {"ResumeSending1Click", [this] { bracketed([this] { ResumeSendingClick(app_); }); }},
             {"btnHelpClick", [this] { btnHelpClick(); }},
             {"btngetoutlookClick",
              [this] {

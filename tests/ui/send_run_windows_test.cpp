@@ -4,6 +4,7 @@
 // and inserted, the unsent list saved), the method chooser.
 #include "app/application.h"
 #include "app/send_message.h"
+#include "listdb/sql.h"
 #include "modal_driver.h"
 #include "support/cli_runner.h"
 #include "support/smtp_sink.h"
@@ -135,6 +136,10 @@ TEST_F(SendWindows, CancelledInTheProgressWindowThenResumedFromTheMenu) {
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.counts.sent, 2);
     ASSERT_EQ(sink.messageCount(), 2u);
+    // The mail log holds the sending, written before the first e-mail left.
+    EXPECT_EQ(listdb::queryInt(app.db.handle(), "SELECT count(*) FROM maillog WHERE Subject = 'News' AND "
+                                                "RecipientCount = 5"),
+              1);
 
     // The menu's resume sends to the three left, and says so.
     ui::Tfrmmain frmmain(app, &op);
@@ -149,6 +154,29 @@ TEST_F(SendWindows, CancelledInTheProgressWindowThenResumedFromTheMenu) {
     // Nothing is left to resume.
     answerBoxes({{QMessageBox::Ok, "There is no interrupted sending to resume."}});
     frmmain.findChild<QAction *>("ResumeSending1Click")->trigger();
+}
+
+TEST_F(SendWindows, TheWindowKeepsHandlingEventsWhileTheServerIsSilent) {
+    SinkOptions o;
+    o.security = SinkOptions::Silent;
+    SmtpSink silent(o);
+    prepare(silent, {"a@example.com"});
+    ui::QtOperator op;
+    app::Application app(op, home.path());
+    ASSERT_EQ(app.openEntries(), app::Application::ListOpened::Opened);
+    app.mailSend().smtpResponseTimeout = 1;
+    // A timer of the window's stands for its painting and its buttons: it must keep firing while
+    // the client waits a second for the greeting.
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start();
+    answerBoxes({{QMessageBox::Ok, "An error was encountered connecting to your SMTP Server: "}});
+    const app::SendResult r = app::sendMessage(app, news());
+    tick.stop();
+    EXPECT_FALSE(r.ok);
+    EXPECT_GE(ticks, 10);
 }
 
 TEST_F(SendWindows, StaggerCountdownAnswersEachButtonAndEndsByItself) {

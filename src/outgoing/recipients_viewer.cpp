@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace orv::outgoing {
 
@@ -104,11 +105,25 @@ bool insertSendListRecipient(core::Operator &op, sqlite3 *db, const std::string 
     return true;
 }
 
+namespace {
+// A change the list refused (a file that cannot be written, a lock) is told and leaves the list as it was.
+bool changing(core::Operator &op, const std::function<bool()> &change) {
+    try {
+        return change();
+    } catch (const std::exception &e) {
+        op.warn(std::string("The list of recipients could not be changed: ") + e.what());
+        return false;
+    }
+}
+} // namespace
+
 void ShowRecipients(core::Operator &op, sqlite3 *db) {
     core::RecipientListActions actions;
-    actions.remove = [db](const std::string &email) { return removeSendListRecipient(db, email); };
+    actions.remove = [&op, db](const std::string &email) {
+        return changing(op, [&] { return removeSendListRecipient(db, email); });
+    };
     actions.insert = [&op, db](const std::string &email, const std::string &name) {
-        return insertSendListRecipient(op, db, email, name);
+        return changing(op, [&] { return insertSendListRecipient(op, db, email, name); });
     };
     actions.saveUnsent = [&op, db](const std::string &file) {
         return SaveUnsentList(op, sendListRows(db), file);

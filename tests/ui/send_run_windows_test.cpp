@@ -4,6 +4,7 @@
 // and inserted, the unsent list saved), the method chooser.
 #include "app/application.h"
 #include "app/send_message.h"
+#include "core/progress.h"
 #include "listdb/sql.h"
 #include "modal_driver.h"
 #include "support/cli_runner.h"
@@ -154,6 +155,32 @@ TEST_F(SendWindows, CancelledInTheProgressWindowThenResumedFromTheMenu) {
     // Nothing is left to resume.
     answerBoxes({{QMessageBox::Ok, "There is no interrupted sending to resume."}});
     frmmain.findChild<QAction *>("ResumeSending1Click")->trigger();
+}
+
+TEST_F(SendWindows, CancelIsPressedWithTheMouseOverTheDisabledModalWindowThatStartedTheWork) {
+    ui::QtOperator op;
+    core::Progress progress(op);
+    QDialog sendDialog;
+    bool cancelled = false;
+    whenModal([&](QWidget *w) {
+        ASSERT_EQ(w, &sendDialog);
+        sendDialog.setEnabled(false); // as while it sends
+        progress.showprogress(true, 1, 10, "Sending e-mail to a@example.com", true, true);
+        ui::TdlgProgress *p = op.progressWindow();
+        ASSERT_NE(p, nullptr);
+        // On a display the modal window blocks every other window but its own (offscreen does not).
+        EXPECT_EQ(p->parentWidget(), &sendDialog);
+        EXPECT_TRUE(p->btnCancel->isEnabled());
+        QTest::mouseClick(p->btnCancel, Qt::LeftButton);
+        answerBoxes({{QMessageBox::Yes, "Are you sure you want to cancel processing?"}});
+        progress.showprogress(true, 2, 10, "Sending e-mail to b@example.com", true, true);
+        cancelled = progress.ProgressCancelled();
+        progress.hideprogress();
+        sendDialog.setEnabled(true);
+        sendDialog.reject();
+    });
+    sendDialog.exec();
+    EXPECT_TRUE(cancelled);
 }
 
 TEST_F(SendWindows, TheWindowKeepsHandlingEventsWhileTheServerIsSilent) {

@@ -185,6 +185,9 @@ void QtOperator::progressOpened(bool cancellable) {
     // own: the progress window belongs to it, or its Cancel could not be pressed.
     QWidget *modal = QApplication::activeModalWidget();
     progress_ = new TdlgProgress(cancellable, modal ? modal : parent_.data());
+    // A window of its own stays usable when the one that started the work is disabled meanwhile (the
+    // send dialog while it sends).
+    progress_->setEnabled(true);
     progress_->show();
 }
 

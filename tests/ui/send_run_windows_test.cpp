@@ -334,6 +334,36 @@ TEST_F(SendWindows, ARefusedRecipientShowsTheErrorDialogWhoseViewerEditsTheListA
     EXPECT_EQ(text.str(), "b@example.com\nc@example.com\nd@example.com\nFrank Field <f@example.com>\n");
 }
 
+TEST_F(SendWindows, SendErrorDialogHandsBackItsButtonAndItsBox) {
+    ui::QtOperator op;
+    struct Case {
+        const char *button; // null: Escape
+        bool tick, canShowRecipients;
+        core::SendErrorButton expected;
+    };
+    for (const Case &c : {Case{"btnAbort", true, true, core::SendErrorButton::Abort},
+                          Case{"btnOK", false, false, core::SendErrorButton::Ok},
+                          Case{"btnShowRecipients", false, true, core::SendErrorButton::ShowRecipients},
+                          Case{nullptr, true, true, core::SendErrorButton::Ok}}) {
+        SCOPED_TRACE(c.button ? c.button : "Escape");
+        whenModal([&c](QWidget *w) {
+            auto *d = qobject_cast<ui::TdlgSendError *>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->lblError->text(), "Sending of message with SMTP failed");
+            EXPECT_EQ(d->btnShowRecipients->isVisible(), c.canShowRecipients);
+            d->chkHideErrors->setChecked(c.tick);
+            if (c.button)
+                d->findChild<QPushButton *>(c.button)->click();
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+        });
+        const core::SendErrorAnswer a =
+            op.sendErrorDialog("Sending of message with SMTP failed", c.canShowRecipients);
+        EXPECT_EQ(a.button, c.expected);
+        EXPECT_EQ(a.hideFurther, c.tick);
+    }
+}
+
 TEST_F(SendWindows, MethodChooserOffersTheEnabledMethodsAndHandsBackTheChoice) {
     ui::QtOperator op;
     int smtpSettingsOpened = 0;

@@ -41,7 +41,7 @@ protected:
 TEST_F(Spelling, MisspeltWordsAreUnderlinedAsTheyAreTyped) {
     ui::Spelling spelling(app);
     QTextEdit editor;
-    new ui::SpellHighlighter(spelling, editor.document());
+    ASSERT_NE(ui::underlineMisspelt(app, spelling, editor.document()), nullptr);
     editor.setPlainText("Dear %FIRST_NAME%, we recieve mail");
     EXPECT_EQ(underlined(editor.document()), std::vector<QString>{"recieve"});
     QTextCursor end(editor.document());
@@ -115,6 +115,10 @@ TEST_F(Spelling, CancelStopsTheCheckWithoutTheClosingMessageAndOffDoesNothing) {
     app.settings.SpellChecking = false;
     ui::SpellCheckCommand(app, &spelling, nullptr, &editor, nullptr);
     EXPECT_TRUE(op.boxes().empty());
+    QTextEdit other;
+    EXPECT_EQ(ui::underlineMisspelt(app, spelling, other.document()), nullptr);
+    other.setPlainText("recieve");
+    EXPECT_TRUE(underlined(other.document()).empty());
 }
 
 } // namespace

@@ -63,6 +63,10 @@ void SpellHighlighter::highlightBlock(const QString &text) {
     }
 }
 
+SpellHighlighter *underlineMisspelt(app::Application &app, Spelling &spelling, QTextDocument *document) {
+    return app.settings.SpellChecking ? new SpellHighlighter(spelling, document) : nullptr;
+}
+
 TdlgSpellCheck::TdlgSpellCheck(Spelling &spelling, QWidget *parent) : QDialog(parent), spelling_(spelling) {
     setObjectName("dlgSpellCheck");
     setWindowTitle("Spelling");

@@ -60,6 +60,10 @@ private:
     Spelling &spelling_;
 };
 
+// Underlines the misspelt words of document while SpellChecking is on; nullptr (nothing underlined)
+// while it is off.
+SpellHighlighter *underlineMisspelt(app::Application &app, Spelling &spelling, QTextDocument *document);
+
 // The spell-check dialog ("Spelling"): the word not found, "Change To:" with the suggestions, and
 // "Change", "Ignore", "Ignore All", "Add to dictionary", Cancel. Shown once per misspelt word.
 class TdlgSpellCheck : public QDialog {

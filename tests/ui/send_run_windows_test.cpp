@@ -334,6 +334,26 @@ TEST_F(SendWindows, ARefusedRecipientShowsTheErrorDialogWhoseViewerEditsTheListA
     EXPECT_EQ(text.str(), "b@example.com\nc@example.com\nd@example.com\nFrank Field <f@example.com>\n");
 }
 
+TEST_F(SendWindows, AReadOnlyViewerOffersNoChangesAndHandsTheUnsentListsFileBack) {
+    ui::QtOperator op;
+    const std::vector<core::RecipientRow> rows = {
+        {"a@example.com", "", true, core::RecipientState::Sent, ""},
+        {"b@example.com", "Bo", false, core::RecipientState::Deferred, "450 try later"}};
+    const std::string file = home.file("later.txt");
+    whenModal([&](QWidget *w) {
+        auto *v = qobject_cast<ui::TdlgSentRecipients *>(w);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->windowTitle(), "Messages Recipients");
+        EXPECT_FALSE(v->btnDelete->isEnabled());
+        EXPECT_FALSE(v->btnInsert->isEnabled());
+        EXPECT_EQ(v->grdRecipients->item(1, 3)->text(), "Deferred");
+        EXPECT_EQ(v->grdRecipients->item(1, 4)->text(), "450 try later");
+        v->chooseFile = [&] { return QString::fromStdString(file); };
+        v->btnSaveUnsent->click();
+    });
+    EXPECT_EQ(op.recipientsViewer(rows), file);
+}
+
 TEST_F(SendWindows, SendErrorDialogHandsBackItsButtonAndItsBox) {
     ui::QtOperator op;
     struct Case {

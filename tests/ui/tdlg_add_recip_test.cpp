@@ -7,7 +7,9 @@
 #include "support/temp_dir.h"
 #include "ui/outgoing/tdlg_add_recip.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -144,6 +146,20 @@ TEST_F(AddRecip, LoadFromFileReplacesTheListAndAMissingFileSaysLoadError) {
     op.expect(BoxKind::Warning, Buttons::Ok, "Load Error", Answer::Ok);
     dialog.btnLoadRecipClick();
     EXPECT_EQ(dialog.memCustom->toPlainText(), "one@example.org\ntwo@example.org\n");
+    op.verifyDone();
+}
+
+TEST_F(AddRecip, PasteTakesTheClipboardsTextAndSaysSoWhenItHasNone) {
+    app::RecipientChoice choice;
+    choice.mode = outgoing::RecipientMode::Manual;
+    ui::TdlgAddRecip dialog(*app, choice);
+    QApplication::clipboard()->setText("p@example.org\nq@example.org\n");
+    dialog.btnPasteRecipClick();
+    EXPECT_EQ(dialog.memCustom->toPlainText(), "p@example.org\nq@example.org\n");
+    EXPECT_EQ(nextCount(dialog), 2);
+    QApplication::clipboard()->clear();
+    op.expect(BoxKind::Information, Buttons::Ok, "Clipboard does not contain text!", Answer::Ok);
+    dialog.btnPasteRecipClick();
     op.verifyDone();
 }
 

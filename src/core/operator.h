@@ -2,6 +2,7 @@
 // The desktop, the command line and the tests each implement it; the core never shows anything itself.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,6 +52,14 @@ struct RecipientRow {
     bool sent = false;
     RecipientState state = RecipientState::NotSent;
     std::string reply;
+};
+// What the recipients viewer may do with the send list it shows; one left unset is not offered. remove
+// and insert return false when the change was refused (the reason told to the operator); saveUnsent
+// writes the recipients not yet sent to the file ("Save Unsent List to File...").
+struct RecipientListActions {
+    std::function<bool(const std::string &email)> remove;
+    std::function<bool(const std::string &email, const std::string &name)> insert;
+    std::function<bool(const std::string &file)> saveUnsent;
 };
 struct SendErrorAnswer {
     SendErrorButton button = SendErrorButton::Ok;
@@ -190,6 +199,18 @@ public:
         (void)rows;
         return std::nullopt;
     }
+
+    // The same viewer with what it may do with the list (rows deleted and inserted, the unsent list
+    // saved while it stays open). Without it a front end shows the rows as recipientsViewer does.
+    virtual std::optional<std::string> recipientListViewer(const std::vector<RecipientRow> &rows,
+                                                           const RecipientListActions &actions) {
+        (void)actions;
+        return recipientsViewer(rows);
+    }
+
+    // Lets pending events run during a wait inside one long step (a server's answer): windows repaint,
+    // and a Cancel press is kept for the next pumpEvents. Nothing where there are no windows.
+    virtual void whileWaiting() {}
 
     // An audible hint that a command had nothing to act on.
     virtual void beep() {}

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,9 @@ void ensureCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// How often a waiting client hands control to its caller's whileWaiting.
+constexpr int kWaitSliceMs = 50;
 
 bool isConnectionError(CURLcode c) {
     switch (c) {
@@ -192,11 +196,19 @@ SmtpOutcome CurlSmtp::perform(const std::function<const std::string *()> &compos
         }
     }
     d_->cork(false);
+    // With a caller to keep responsive the waits are cut into slices; it runs once a slice has passed.
+    const int slice = config_.whileWaiting ? kWaitSliceMs : 1000;
+    auto lastCall = std::chrono::steady_clock::now();
     while (composed && mc == CURLM_OK && running) {
-        mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        mc = curl_multi_poll(multi, nullptr, 0, slice, nullptr);
         if (mc == CURLM_OK)
             mc = curl_multi_perform(multi, &running);
         d_->cork(false);
+        if (config_.whileWaiting &&
+            std::chrono::steady_clock::now() - lastCall >= std::chrono::milliseconds(slice)) {
+            config_.whileWaiting();
+            lastCall = std::chrono::steady_clock::now();
+        }
     }
     CURLcode rc = CURLE_OK;
     int left = 0;

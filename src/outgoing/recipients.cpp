@@ -136,28 +136,41 @@ std::string Recipients::recipientString() const {
     return std::to_string(selection_.tabIndex) + selection_.filter;
 }
 
-bool Recipients::addExtra(ExtraBox box, std::string &text) {
+bool mayAddExtra(core::Operator &op, const core::Settings *settings, ExtraBox box, const std::string &text) {
     if (text.empty())
         return false;
-    if (method() == MethodServer) {
-        s_.op.inform("Extra addresses cannot be added when using the SMTP Server delivery option.");
+    if (settings && settings->EmailMethod == MethodServer) {
+        op.inform("Extra addresses cannot be added when using the SMTP Server delivery option.");
         return false;
     }
-    if (box == ExtraBox::To && s_.settings && s_.settings->MessageRecipientCount == 1) {
-        s_.op.inform("You have selected the option to send a separate e-mail to each user.  If you wish to "
-                     "add an extra address to all outgoing messages, use the CC field.");
+    if (box == ExtraBox::To && settings && settings->MessageRecipientCount == 1) {
+        op.inform("You have selected the option to send a separate e-mail to each user.  If you wish to "
+                  "add an extra address to all outgoing messages, use the CC field.");
         return false;
     }
+    return true;
+}
+
+bool mayAddExtraClicked(core::Operator &op, const core::Settings *settings, ExtraBox box,
+                        const std::string &text, bool listsEmpty) {
+    if (text.empty() && listsEmpty) {
+        op.inform("Please enter the e-mail address that you want to add.");
+        return false;
+    }
+    return mayAddExtra(op, settings, box, text);
+}
+
+bool Recipients::addExtra(ExtraBox box, std::string &text) {
+    if (!mayAddExtra(s_.op, s_.settings, box, text))
+        return false;
     (box == ExtraBox::To ? lbxTo : lbxCC).push_back(text);
     text.clear();
     return true;
 }
 
 bool Recipients::addExtraClicked(ExtraBox box, std::string &text) {
-    if (text.empty() && lbxTo.empty() && lbxCC.empty()) {
-        s_.op.inform("Please enter the e-mail address that you want to add.");
-        return false;
-    }
+    if (text.empty() && lbxTo.empty() && lbxCC.empty())
+        return mayAddExtraClicked(s_.op, s_.settings, box, text, true); // asks for an address
     return addExtra(box, text);
 }
 

@@ -13,6 +13,11 @@
 
 struct sqlite3;
 
+namespace orv::core {
+class Operator;
+class Settings;
+} // namespace orv::core
+
 namespace orv::listdb {
 struct Services;
 }
@@ -109,6 +114,13 @@ private:
     bool stale_ = true;
     RecipientCountView view_;
 };
+
+// The rules of an extra address typed into a box: nothing for an empty text; refused, with the reason
+// told, under the relay method and for To with one recipient per e-mail. True when it may be added.
+bool mayAddExtra(core::Operator &op, const core::Settings *settings, ExtraBox box, const std::string &text);
+// The "Add" button's rule first: with the box and both lists empty it asks for an address.
+bool mayAddExtraClicked(core::Operator &op, const core::Settings *settings, ExtraBox box,
+                        const std::string &text, bool listsEmpty);
 
 // The send list is generated without syncs (a scratch file until it is used): this puts it on the
 // disk, for a list kept for later (a schedule item). A sending syncs it with its first marks.

@@ -32,5 +32,16 @@ bool SaveUnsentList(core::Operator &op, const std::vector<core::RecipientRow> &r
 
 // The viewer on rows; the unsent list saved when the operator asked for it.
 void ShowRecipients(core::Operator &op, const std::vector<core::RecipientRow> &rows);
+// The viewer over the send list open as "sendlist" on db: recipients deleted and inserted there, the
+// unsent list saved as the list then stands.
+void ShowRecipients(core::Operator &op, sqlite3 *db);
+
+// Takes a recipient out of the send list (with what was noted on its delivery); false when no
+// recipient has that address.
+bool removeSendListRecipient(sqlite3 *db, const std::string &email);
+// Adds a recipient not yet sent (the sending still to come reaches it); false, with the reason told,
+// when the address is not valid or already in the list.
+bool insertSendListRecipient(core::Operator &op, sqlite3 *db, const std::string &email,
+                             const std::string &name);
 
 } // namespace orv::outgoing

@@ -223,7 +223,10 @@ bool SendRun::CommenceSending(int MaxCount, int Method) {
         return false;
     mail_.HideSendErrors = false;
     // "Show Recipients" of the sending-error dialog shows this sending's list while it runs.
-    mail_.ShowRecipients = [this] { ShowRecipients(s_.op, sendListRows(s_.db->handle())); };
+    mail_.ShowRecipients = [this] {
+        ShowRecipients(s_.op, s_.db->handle());
+        listEdited_ = true;
+    };
     // SendLog.txt stays open while the sending runs.
     mail_.holdSendLog(true);
     struct Unset {
@@ -296,7 +299,7 @@ void SendRun::SendMailToDB(int MaxCount, int Method) {
     SentCount = 0;
     SkipAllDelays = false;
     FirstEmail = true;
-    reconnect_ = stopped_ = false;
+    reconnect_ = stopped_ = listEdited_ = false;
     if (Method == MethodSMTP) {
         SendOutcome c = mail_.SMTPConnect();
         if (!c) {
@@ -369,6 +372,12 @@ void SendRun::SendMailToDB(int MaxCount, int Method) {
             ++SentCount;
             if (stopped_ || (MaxCount >= 1 && SentCount >= MaxCount)) {
                 stop = true;
+                break;
+            }
+            if (listEdited_) {
+                // Recipients deleted from the list are not sent to, inserted ones are.
+                listEdited_ = false;
+                after = item;
                 break;
             }
         }

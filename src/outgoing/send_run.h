@@ -107,6 +107,8 @@ private:
     std::int64_t mailLogIndex_ = 0;
     bool SkipAllDelays = false, FirstEmail = true, cancelled_ = false, connectFailed_ = false;
     bool reconnect_ = false, stopped_ = false;
+    // The recipients viewer changed the send list while the sending ran: the rest is read again.
+    bool listEdited_ = false;
     std::optional<DeliveryMarks> marks_;
     DeliveryCounts counts_;
     std::string summary_, date_;

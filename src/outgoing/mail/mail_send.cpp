@@ -180,6 +180,8 @@ SmtpConfig TdmMailSend::smtpConfig() const {
     c.caFile = set.SMTPCAFile;
     c.connectTimeoutSec = smtpConnectTimeout;
     c.responseTimeoutSec = smtpResponseTimeout;
+    // The desktop's windows repaint and take a Cancel press while the server answers.
+    c.whileWaiting = [op = &s_.op] { op->whileWaiting(); };
     return c;
 }
 
@@ -194,6 +196,10 @@ SendOutcome TdmMailSend::SMTPConnect() {
         smtp_ = std::make_unique<SmtpClient>(smtpConfig());
         SmtpOutcome o = smtp_->connect();
         out.sent = o.ok;
+        // Connected: the window of the connection goes, so that the sending opens its own, which
+        // offers Cancel.
+        if (o.ok)
+            s_.progress.hideprogress();
         if (!o.ok) {
             smtp_.reset();
             WriteSendLog("SMTP Connection Error: " + o.error);

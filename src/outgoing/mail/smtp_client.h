@@ -27,6 +27,9 @@ struct SmtpConfig {
     std::string caFile;          // extra trusted certificates (private servers); empty: the system's
     long connectTimeoutSec = 30; // a silent or unreachable server fails within these
     long responseTimeoutSec = 30;
+    // Called about every 50 ms while the client waits for the server (a window stays responsive);
+    // unset: the client just waits.
+    std::function<void()> whileWaiting;
 };
 
 // A recipient the server did not take, with the reply that said so ("550 5.1.1 ... rejected"). A

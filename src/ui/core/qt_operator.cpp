@@ -5,11 +5,17 @@
 #include "ui/incoming/tdlg_sender_method.h"
 #include "ui/listdb/tdlg_open_db.h"
 #include "ui/listdb/tdlg_update_email.h"
+#include "ui/outgoing/tdlg_send_error.h"
+#include "ui/outgoing/tdlg_send_method.h"
+#include "ui/outgoing/tdlg_sent_recipients.h"
+#include "ui/outgoing/tdlg_stagger.h"
 #include "ui/views/tdlg_reprocess.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace orv::ui {
@@ -182,13 +188,31 @@ std::optional<std::string> QtOperator::chooseDatabaseFolder() {
 
 void QtOperator::progressOpened(bool cancellable) {
     delete progress_;
-    progress_ = new TdlgProgress(cancellable, parent_);
+    lastPaint_.invalidate();
+    // Work started from a modal window (the send dialog, the import) blocks every window but that one's
+    // own: the progress window belongs to it, or its Cancel could not be pressed.
+    QWidget *modal = QApplication::activeModalWidget();
+    progress_ = new TdlgProgress(cancellable, modal ? modal : parent_.data());
+    // A window of its own stays usable when the one that started the work is disabled meanwhile (the
+    // send dialog while it sends).
+    progress_->setEnabled(true);
     progress_->show();
 }
 
 void QtOperator::progressUpdated(const std::string &message, std::optional<int> percent) {
-    if (progress_)
-        progress_->setProgress(QString::fromStdString(message), percent);
+    if (!progress_)
+        return;
+    // Painted at most every 40 ms: a fast loop (a sending, an import) would spend more on painting
+    // each step than on its work. Between paints the window only takes the values; the next pump or
+    // paint shows them.
+    if (lastPaint_.isValid() && lastPaint_.elapsed() < 40) {
+        progress_->lblMessage->setText(QString::fromStdString(message));
+        if (percent)
+            progress_->Gauge->setValue(*percent);
+        return;
+    }
+    progress_->setProgress(QString::fromStdString(message), percent);
+    lastPaint_.start();
 }
 
 void QtOperator::progressClosed() {
@@ -210,6 +234,46 @@ void QtOperator::statusGauge(bool visible, int percent) {
 
 void QtOperator::beep() {
     QApplication::beep();
+}
+
+core::SendErrorAnswer QtOperator::sendErrorDialog(const std::string &text, bool canShowRecipients) {
+    prepareModal();
+    TdlgSendError dialog(QString::fromStdString(text), canShowRecipients, parent_);
+    dialog.exec();
+    return dialog.answer();
+}
+
+core::StaggerAnswer QtOperator::staggerDialog(int seconds) {
+    prepareModal();
+    TdlgStagger dialog(seconds, parent_);
+    dialog.exec();
+    return dialog.answer();
+}
+
+std::optional<int> QtOperator::chooseSendingMethod(int current, const std::vector<bool> &enabled) {
+    prepareModal();
+    TdlgSendMethod dialog(current, enabled, parent_);
+    dialog.smtpSettings = smtpSettings;
+    dialog.relaySettings = relaySettings;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
+}
+
+std::optional<std::string> QtOperator::recipientsViewer(const std::vector<core::RecipientRow> &rows) {
+    return recipientListViewer(rows, {});
+}
+
+std::optional<std::string> QtOperator::recipientListViewer(const std::vector<core::RecipientRow> &rows,
+                                                           const core::RecipientListActions &actions) {
+    prepareModal();
+    TdlgSentRecipients dialog(*this, rows, actions, parent_);
+    dialog.exec();
+    return dialog.fileToSave();
+}
+
+void QtOperator::whileWaiting() {
+    QApplication::processEvents();
 }
 
 } // namespace orv::ui

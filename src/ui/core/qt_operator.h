@@ -5,6 +5,7 @@
 #include "core/operator.h"
 #include "ui/core/tdlg_progress.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -46,6 +47,17 @@ public:
                                                         const std::vector<std::string> &groups) override;
     core::SenderMethodAnswer senderMethodDialog(const std::string &text) override;
     void beep() override;
+    // The sending's windows: the error dialog, the stagger countdown, the method chooser, the
+    // recipients viewer; and the events let through while a server is waited for.
+    core::SendErrorAnswer sendErrorDialog(const std::string &text, bool canShowRecipients) override;
+    core::StaggerAnswer staggerDialog(int seconds) override;
+    std::optional<int> chooseSendingMethod(int current, const std::vector<bool> &enabled) override;
+    std::optional<std::string> recipientsViewer(const std::vector<core::RecipientRow> &rows) override;
+    std::optional<std::string> recipientListViewer(const std::vector<core::RecipientRow> &rows,
+                                                   const core::RecipientListActions &actions) override;
+    void whileWaiting() override;
+    // The SMTP and relay settings dialogs the method chooser's "Settings..." buttons open.
+    std::function<void()> smtpSettings, relaySettings;
 
     // The progress window while it exists.
     TdlgProgress *progressWindow() const { return progress_; }
@@ -54,6 +66,7 @@ private:
     void prepareModal();
     QPointer<QWidget> parent_;
     QPointer<TdlgProgress> progress_;
+    QElapsedTimer lastPaint_; // the progress window's last paint
 };
 
 // The caption of a box of this kind.

@@ -4,6 +4,7 @@
 #include "listdb/open_database.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/outgoing/resume_sending_command.h"
 #include "ui/outgoing/tdlg_mail_sched.h"
 #include "ui/outgoing/tdlg_send_mail.h"
 #include "ui/views/grid_files.h"
@@ -47,6 +48,7 @@ const MenuItem kMenuItems[] = {
     {"File", "mnuRecent", "Recent Databases", ""},
     {"File", nullptr, nullptr, ""},
     {"File", "btnsendClick", "Send E-mail to Mailing List...", "Alt+S"},
+    {"File", "ResumeSending1Click", "Resume Interrupted Sending...", ""},
     {"File", "btngetoutlookClick", "Check Mail Store for New Entries", "Ctrl+N"},
     {"File", "btnAddMoreClick", "Manually Enter Entries...", "Ctrl+M"},
     {"File", "mkScanFoldersClick", "Add Addresses from Mail Store Folders...", ""},
@@ -111,6 +113,7 @@ void Tfrmmain::buildMenus() {
             {"MergeAllCategories1Click", [this] { wholeListCommand("MergeAllCategories1Click"); }},
             {"OptimizeDatabase1Click", [this] { OptimizeDatabase1Click(); }},
             {"Exit1Click", [this] { Exit1Click(); }},
+            {"ResumeSending1Click", [this] { bracketed([this] { ResumeSendingClick(app_); }); }},
             {"btnHelpClick", [this] { btnHelpClick(); }},
             {"mkMailSchedClick",
              [this] { mkMailSchedClick(app_, this, [this](const std::function<void()> &w) { bracketed(w); }); }},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -247,4 +248,29 @@ TEST(SmtpClient, ASilentServerOrNoServerFailsAsAConnectionError) {
     SmtpOutcome closed = nobody.send(m.envelopeFrom, m.recipients, m.bytes);
     EXPECT_FALSE(closed.ok);
     EXPECT_TRUE(closed.connectionError) << closed.error;
+}
+
+TEST(SmtpClient, WhileTheServerIsSilentTheCallerIsCalledInShortSlices) {
+    SinkOptions o;
+    o.security = SinkOptions::Silent;
+    SmtpSink silent(o);
+    SmtpConfig cfg = configFor(silent);
+    cfg.responseTimeoutSec = 1;
+    int calls = 0;
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longestGap{};
+    cfg.whileWaiting = [&] {
+        ++calls;
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    };
+    SmtpClient client(cfg);
+    auto m = message("a@example.com", "never");
+    last = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.send(m.envelopeFrom, m.recipients, m.bytes).ok);
+    // A one-second wait for the greeting, handed back about every 50 ms (a loaded machine may stretch
+    // a slice, never to the whole wait).
+    EXPECT_GE(calls, 5);
+    EXPECT_LT(longestGap, std::chrono::milliseconds(500));
 }

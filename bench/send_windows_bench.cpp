@@ -76,7 +76,7 @@ int count() {
             static_cast<long long>(floor));
         // The list view's group selection: a filter the engine counts row by row.
         t = Clock::now();
-        dialog.setSelection({2, "Category = 'staff'", "Contacts from Selected Groups"});
+        dialog.setSelection({core::TabGroups, "Category = 'staff'", "Contacts from Selected Groups"});
         if (!dialog.estimate() && !spy.wait(30000)) {
             std::fprintf(stderr, "no count within 30 s\n");
             return 1;

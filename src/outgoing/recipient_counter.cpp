@@ -47,6 +47,13 @@ RecipientCount countOn(sqlite3 *db, const listdb::SqlFragment &filter) {
 }
 } // namespace
 
+std::uint64_t RecipientCounter::countHere(const listdb::SqlFragment &filter, Done done) {
+    stop();
+    const std::uint64_t ticket = ++tickets_;
+    done(ticket, countOn(db_, filter));
+    return ticket;
+}
+
 std::uint64_t RecipientCounter::start(const std::string &filter, Done done) {
     stop();
     const std::uint64_t ticket = ++tickets_;

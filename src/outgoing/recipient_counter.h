@@ -2,6 +2,8 @@
 // connection, so that a window stays responsive however long the list is.
 #pragma once
 
+#include "listdb/filter_expression.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +35,9 @@ public:
     // Where no side connection can be had (a list held exclusively or in memory) it counts on this
     // thread and reports before returning.
     std::uint64_t start(const std::string &filter, Done done);
+    // Counts under a selection that only this program's connection can read (the search's own hits,
+    // a small table): on this thread, reported before returning.
+    std::uint64_t countHere(const listdb::SqlFragment &filter, Done done);
 
 private:
     void stop();

@@ -318,7 +318,7 @@ TEST_F(SendDialogTest, TypedRecipientsWithAnInvalidLine) {
     withSendDialog([&](ui::TdlgSendMail &d) {
         whenModal(
             [](QWidget *w) {
-                ASSERT_EQ(w->objectName(), "dlgRecipients");
+                ASSERT_EQ(w->objectName(), "dlgAddRecip");
                 EXPECT_FALSE(w->findChild<QRadioButton *>("rdbCurrentSelection")->isEnabled());
                 w->findChild<QRadioButton *>("rdbManual")->setChecked(true);
                 w->findChild<QPlainTextEdit *>("memCustom")

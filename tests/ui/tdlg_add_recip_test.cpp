@@ -66,7 +66,7 @@ TEST_F(AddRecip, EachModeCountsItsRecipientsAndEnablesItsControls) {
 
     // The list view shows a group: the selection is offered under its name, chosen, and counts that
     // group.
-    dialog.setSelection({2, "Category = 'staff'", "Contacts from Selected Groups"});
+    dialog.setSelection({core::TabGroups, "Category = 'staff'", "Contacts from Selected Groups"});
     EXPECT_TRUE(dialog.rdbCurrentSelection->isEnabled());
     EXPECT_TRUE(dialog.rdbCurrentSelection->isChecked());
     EXPECT_EQ(dialog.rdbCurrentSelection->text(), "Contacts from Selected Groups");

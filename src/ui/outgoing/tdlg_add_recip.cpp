@@ -177,7 +177,7 @@ void TdlgAddRecip::buildExtras() {
 
 void TdlgAddRecip::setSelection(const outgoing::ListSelection &selection) {
     selection_ = selection;
-    const bool available = selection_.tabIndex != 0 && selection_.tabIndex != 1;
+    const bool available = selection_.tabIndex != core::TabInformation && selection_.tabIndex != core::TabAll;
     rdbCurrentSelection->setEnabled(available);
     rdbCurrentSelection->setText(available ? QString::fromStdString(selection_.modeText)
                                            : "Send to entries in the Selected Groups");
@@ -220,10 +220,10 @@ void TdlgAddRecip::rdballClick() {
     }
     if (!counter_)
         counter_ = std::make_unique<outgoing::RecipientCounter>(app_.db.handle());
-    const std::string filter = rdbCurrentSelection->isChecked() ? selection_.filter : std::string();
+    const bool selected = rdbCurrentSelection->isChecked();
     // The result comes on the counting thread: it is shown on the window's, unless a newer count
     // replaced it or the window has gone.
-    ticket_ = counter_->start(filter, [this](std::uint64_t ticket, const outgoing::RecipientCount &r) {
+    auto shown = [this](std::uint64_t ticket, const outgoing::RecipientCount &r) {
         QMetaObject::invokeMethod(
             this,
             [this, ticket, r] {
@@ -237,7 +237,10 @@ void TdlgAddRecip::rdballClick() {
                 showCount(r.count);
             },
             Qt::QueuedConnection);
-    });
+    };
+    ticket_ = selected && selection_.sql
+                  ? counter_->countHere(*selection_.sql, shown)
+                  : counter_->start(selected ? selection_.filter : std::string(), shown);
 }
 
 void TdlgAddRecip::showCount(std::int64_t count) {

@@ -7,14 +7,16 @@
 #include "outgoing/mail/send_method.h"
 #include "outgoing/mail_log.h"
 #include "ui/core/help.h"
+#include "ui/incoming/desktop_harvest.h"
 #include "ui/outgoing/preview_browser.h"
 #include "ui/outgoing/rich_text.h"
+#include "ui/outgoing/spelling.h"
+#include "ui/outgoing/tdlg_add_recip.h"
 #include "ui/outgoing/tdlg_sched_send.h"
 #include "views/search_hits.h"
 #include "views/view_state.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileSystemWatcher>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,9 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
@@ -171,6 +171,14 @@ TdlgSendMail::TdlgSendMail(app::Application &app, outgoing::ListSelection select
     setHtmlMode(chkHTML->isChecked());
     recipientChoice.ignoreInvalid = recipients.ignoreInvalid;
     showCount();
+    // Misspelt words underlined as they are typed; without a dictionary the spell-check command says
+    // why when it is used.
+    try {
+        spelling_ = new Spelling(app, this);
+        underlineMisspelt(app, *spelling_, Editor->document());
+    } catch (const std::exception &) {
+        core::debugCaught("Spelling", &app.logs);
+    }
     Editor->setFocus();
     resize(760, 680);
 }
@@ -291,53 +299,21 @@ void TdlgSendMail::showCount() {
 }
 
 void TdlgSendMail::chooseRecipients() {
-    // The choice of recipients in a simple form: the mode and, for typed recipients, their lines.
-    QDialog dialog(this);
-    dialog.setObjectName("dlgRecipients");
-    dialog.setWindowTitle("Message Recipients");
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel("Who is this message being sent to?", &dialog));
-    auto *rdball = new QRadioButton("Send to all entries in the mailing list", &dialog);
-    rdball->setObjectName("rdball");
-    auto *rdbCurrentSelection =
-        new QRadioButton(QString::fromStdString(recipients.selectionCaption()), &dialog);
-    rdbCurrentSelection->setObjectName("rdbCurrentSelection");
-    rdbCurrentSelection->setEnabled(recipients.selectionAvailable());
-    auto *rdbManual = new QRadioButton("Send to the entries that I have specified below:", &dialog);
-    rdbManual->setObjectName("rdbManual");
-    auto *memCustom = new QPlainTextEdit(&dialog);
-    memCustom->setObjectName("memCustom");
-    memCustom->setAccessibleName("Addresses, one a line");
-    memCustom->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memCustom->setPlainText(QString::fromStdString(joinLines(recipients.manualLines())));
-    auto *chkvalidity = new QCheckBox("Ignore Invalid addresses", &dialog);
-    chkvalidity->setObjectName("chkvalidity");
-    chkvalidity->setChecked(recipients.ignoreInvalid);
-    for (QWidget *w : {static_cast<QWidget *>(rdball), static_cast<QWidget *>(rdbCurrentSelection),
-                       static_cast<QWidget *>(rdbManual), static_cast<QWidget *>(memCustom),
-                       static_cast<QWidget *>(chkvalidity)})
-        layout->addWidget(w);
-    (recipients.mode() == outgoing::RecipientMode::Manual             ? rdbManual
-     : recipients.mode() == outgoing::RecipientMode::CurrentSelection ? rdbCurrentSelection
-                                                                      : rdball)
-        ->setChecked(true);
-    auto *close = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(close, &QDialogButtonBox::rejected, &dialog, &QDialog::accept);
-    layout->addWidget(close);
+    TdlgAddRecip dialog(app_, recipientChoice, this);
+    dialog.scanMailFolder = [this]() -> std::optional<std::vector<std::string>> {
+        std::vector<std::string> found = harvestForSendDialog(app_, this);
+        if (found.empty())
+            return std::nullopt; // cancelled, or nothing found (already said)
+        return found;
+    };
+    dialog.setRecipientsPerEmail(RecipientsPerEmail);
+    dialog.setSelection(selection_);
     dialog.exec();
 
-    const auto mode = rdbManual->isChecked()             ? outgoing::RecipientMode::Manual
-                      : rdbCurrentSelection->isChecked() ? outgoing::RecipientMode::CurrentSelection
-                                                         : outgoing::RecipientMode::All;
-    std::vector<std::string> lines;
-    for (const QString &line : memCustom->toPlainText().split('\n'))
-        if (!line.trimmed().isEmpty())
-            lines.push_back(line.toStdString());
-    recipientChoice.mode = mode;
-    recipientChoice.manualLines = lines;
-    recipientChoice.ignoreInvalid = chkvalidity->isChecked();
-    recipients.ignoreInvalid = chkvalidity->isChecked();
-    recipients.setManualLines(lines);
+    // The choice made there becomes the sending's, counted in this dialog's own line.
+    const auto mode = recipientChoice.mode.value_or(outgoing::RecipientMode::All);
+    recipients.ignoreInvalid = recipientChoice.ignoreInvalid;
+    recipients.setManualLines(recipientChoice.manualLines);
     try {
         recipients.setMode(mode);
     } catch (const std::exception &) {
@@ -347,7 +323,7 @@ void TdlgSendMail::chooseRecipients() {
 }
 
 void TdlgSendMail::checkSpelling() {
-    app_.op.inform("\"Spelling\" is not available in this version of Orvantis yet.");
+    SpellCheckCommand(app_, spelling_, edtMessageSubject, Editor, this);
 }
 
 void TdlgSendMail::scheduleSending() {

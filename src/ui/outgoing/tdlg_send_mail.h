@@ -40,6 +40,8 @@ class SearchHits;
 
 namespace orv::ui {
 
+class Spelling;
+
 class PreviewBrowser;
 
 class TdlgSendMail : public QDialog {
@@ -161,7 +163,8 @@ private:
     app::Application &app_;
     outgoing::ListSelection selection_;
     bool silentPage_ = false;
-    QTemporaryDir tempDir_; // private: the external editor's file lives here
+    QTemporaryDir tempDir_;        // private: the external editor's file lives here
+    Spelling *spelling_ = nullptr; // a child of the dialog; null without a dictionary
     QFileSystemWatcher *watcher_ = nullptr;
 };
 

@@ -59,17 +59,17 @@ outgoing::SmtpConfig smtpConfigOf(const SmtpForm &form) {
     return c;
 }
 
-bool smtpSettingsOk(const SmtpForm &form, core::Settings &s, core::Operator &op) {
+SmtpOkResult smtpSettingsOk(const SmtpForm &form, core::Settings &s, core::Operator &op) {
     const std::optional<int> port = portOf(form.port);
     if (!port)
         op.messageBox(BoxKind::Warning, Buttons::Ok, "You have not specified a valid SMTP port!");
     if (core::trim(form.email).empty()) {
         op.messageBox(BoxKind::Information, Buttons::Ok, kNoAddress);
-        return false;
+        return {};
     }
     if (core::trim(form.host).empty()) {
         op.messageBox(BoxKind::Information, Buttons::Ok, "Please specify your SMTP server.");
-        return false;
+        return {};
     }
     s.SMTPPort = port.value_or(25);
     s.SMTPID = form.user;
@@ -80,7 +80,7 @@ bool smtpSettingsOk(const SmtpForm &form, core::Settings &s, core::Operator &op)
     s.SMTPLogon = form.logon;
     s.SMTPSecurity = form.security;
     s.SMTPCAFile = form.caFile;
-    return port.has_value();
+    return {true, port.has_value()};
 }
 
 RelayForm relayFormOf(const core::Settings &s) {

@@ -26,10 +26,14 @@ SmtpForm smtpFormOf(const core::Settings &settings);
 // The client configuration the form stands for (the test connects with it); a port that is not a
 // number is 25.
 outgoing::SmtpConfig smtpConfigOf(const SmtpForm &form);
+// What OK did: the values stored or not, and whether the dialog may close.
+struct SmtpOkResult {
+    bool stored = false, close = false;
+};
 // OK: a port that is not a whole number from 1 to 65535 is warned about (the other checks still run
 // and the values are stored, the port as 25, while the dialog stays open); an empty sender address
-// or host refuses with its message. True when the dialog may close.
-bool smtpSettingsOk(const SmtpForm &form, core::Settings &settings, core::Operator &op);
+// or host refuses with its message and stores nothing.
+SmtpOkResult smtpSettingsOk(const SmtpForm &form, core::Settings &settings, core::Operator &op);
 
 // ---- relay-server settings -----------------------------------------------------------------------
 

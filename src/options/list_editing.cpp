@@ -5,6 +5,7 @@
 #include "core/operator.h"
 #include "core/settings_files.h"
 #include "core/text.h"
+#include "listdb/sql.h"
 #include "views/import.h"
 #include "views/whole_list_commands.h"
 
@@ -109,6 +110,39 @@ void afterBlockedEdited(app::Application &app, const std::vector<std::string> &b
     options.reason = "Removal of Blocked addresses";
     options.split = false;
     importer.Importfile(blocked, options);
+}
+
+bool buildGroupList(app::Application &app, std::vector<std::string> &groups) {
+    const Answer clear = app.op.messageBox(
+        BoxKind::Confirmation, Buttons::YesNoCancel,
+        "This process will add all the groups in your current database to your group list.\r\n\r\nDo you "
+        "want to clear the entries currently in your group list?");
+    if (clear == Answer::Cancel || !app.db.DatabaseOpen)
+        return false;
+    std::vector<std::string> found = clear == Answer::Yes ? std::vector<std::string>{} : groups;
+    core::ProgressGuard guard(app.progress);
+    try {
+        const int total = static_cast<int>(app.db.countEntries());
+        listdb::Statement all(app.db.handle(), "SELECT Category FROM mailist ORDER BY \"Index\"");
+        int n = 0;
+        while (all.step()) {
+            app.progress.showprogress(true, ++n, total, "Checking for Exceptions", true, true);
+            if (app.progress.CancelledInWindow())
+                return false;
+            const std::string group = core::lowerAscii(all.getText(0));
+            if (group.empty() || core::hasControlChars(group))
+                continue;
+            if (std::none_of(found.begin(), found.end(),
+                             [&](const std::string &g) { return core::sameText(g, group); }))
+                found.push_back(group);
+        }
+    } catch (const std::exception &e) {
+        app.op.messageBox(BoxKind::Plain, Buttons::Ok, std::string("Error finding groups: ") + e.what());
+        return false;
+    }
+    core::sortListItems(found);
+    groups = std::move(found);
+    return true;
 }
 
 } // namespace orv::options

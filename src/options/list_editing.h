@@ -47,3 +47,13 @@ int afterExceptionsEdited(app::Application &app, const std::vector<std::string> 
 void afterBlockedEdited(app::Application &app, const std::vector<std::string> &blocked);
 
 } // namespace orv::options
+
+namespace orv::options {
+
+// "Add all Groups in current database": asks whether to clear the group list first (Yes/No/Cancel),
+// then adds every entry's group in lower case to groups, with the progress window ("Checking for
+// Exceptions") and its Cancel. False when the operator cancelled (groups as they were); an error is
+// shown as "Error finding groups: " and its text.
+bool buildGroupList(app::Application &app, std::vector<std::string> &groups);
+
+} // namespace orv::options

@@ -262,8 +262,11 @@ OptionsVerdict OptionsOk(OptionsForm &form, core::Settings &settings, core::Oper
     if (form.value("AlternativeCategory").empty())
         form.values["AlternativeCategory"] = form.value("defaultcategory");
     for (const std::string &name : optionsKeys()) {
+        const core::SettingKey &key = keyOf(name);
+        if (key.get(settings) == form.value(name))
+            continue; // unchanged (a forwarding target never chosen stays unchosen)
         std::string why;
-        if (!core::assignSetting(settings, keyOf(name), form.value(name), why))
+        if (!core::assignSetting(settings, key, form.value(name), why))
             throw std::invalid_argument("options: " + name + " " + why);
     }
     for (const ListMember &l : kLists)

@@ -23,13 +23,13 @@ TEST_F(ConnectionSettings, SmtpChecksInOrderAndABadPortStoresTheRestWith25) {
     form.port = "abc";
     h.op.expect(BoxKind::Warning, Buttons::Ok, "You have not specified a valid SMTP port!", Answer::Ok)
         .expect(BoxKind::Information, Buttons::Ok, "Please specify an e-mail address.", Answer::Ok);
-    EXPECT_FALSE(options::smtpSettingsOk(form, *s, h.op));
+    EXPECT_FALSE(options::smtpSettingsOk(form, *s, h.op).stored);
 
     form.email = "list@example.org";
     h.op.expect(BoxKind::Warning, Buttons::Ok, "You have not specified a valid SMTP port!", Answer::Ok)
         .expect(BoxKind::Information, Buttons::Ok, "Please specify your SMTP server.", Answer::Ok);
-    EXPECT_FALSE(options::smtpSettingsOk(form, *s, h.op));
-    EXPECT_TRUE(s->SMTPEmail.empty()); // refused: nothing stored
+    EXPECT_FALSE(options::smtpSettingsOk(form, *s, h.op).stored);
+    EXPECT_TRUE(s->SMTPEmail.empty());
 
     form.host = "smtp.example.org";
     form.logon = true;
@@ -37,14 +37,16 @@ TEST_F(ConnectionSettings, SmtpChecksInOrderAndABadPortStoresTheRestWith25) {
     form.password = "secret";
     s->SMTPPort = 587;
     h.op.expect(BoxKind::Warning, Buttons::Ok, "You have not specified a valid SMTP port!", Answer::Ok);
-    EXPECT_FALSE(options::smtpSettingsOk(form, *s, h.op)); // stays open, but stored
+    auto stayed = options::smtpSettingsOk(form, *s, h.op);
+    EXPECT_TRUE(stayed.stored);
+    EXPECT_FALSE(stayed.close);
     EXPECT_EQ(s->SMTPPort, 25);
     EXPECT_EQ(s->SMTPHost, "smtp.example.org");
     EXPECT_EQ(s->SmtpPassword, "secret");
     EXPECT_TRUE(s->SMTPLogon);
 
     form.port = "587";
-    EXPECT_TRUE(options::smtpSettingsOk(form, *s, h.op));
+    EXPECT_TRUE(options::smtpSettingsOk(form, *s, h.op).close);
     EXPECT_EQ(s->SMTPPort, 587);
     h.op.verifyDone();
 }

@@ -238,7 +238,7 @@ TEST_F(TfrmmainTest, MenusCarryEveryCommandWithItsShortcut) {
 
 TEST_F(TfrmmainTest, MailWindowsSayTheyComeLater) {
     startWithNewDatabase();
-    for (const char *name : {"btnsendClick", "mkMailSchedClick", "Options1Click"}) {
+    for (const char *name : {"btnsendClick", "mkMailSchedClick"}) {
         op.expect(BoxKind::Information, Buttons::Ok, "\"", Answer::Ok, true);
         frmmain->findChild<QAction *>(name)->trigger();
         ASSERT_FALSE(op.boxes().empty());

@@ -4,6 +4,7 @@
 #include "listdb/open_database.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/options/tdlgoptions.h"
 #include "ui/views/grid_files.h"
 #include "ui/views/list_view_panel.h"
 #include "ui/views/tdlg_enter_more.h"
@@ -104,6 +105,8 @@ void Tfrmmain::buildMenus() {
             {"OptimizeDatabase1Click", [this] { OptimizeDatabase1Click(); }},
             {"Exit1Click", [this] { Exit1Click(); }},
             {"btnHelpClick", [this] { btnHelpClick(); }},
+            {"Options1Click",
+             [this] { bracketed([this] { Options1Click(app_, this, [this] { listView->SetLoadAllRecords(); }); }); }},
             {"btngetoutlookClick",
              [this] {
                  if (runFolderScan)

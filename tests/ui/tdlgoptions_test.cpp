@@ -10,6 +10,7 @@
 #include "support/scripted_operator.h"
 #include "support/smtp_sink.h"
 #include "support/temp_dir.h"
+#include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/desktop.h"
 #include "ui/options/mail_store_panel.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -246,6 +248,44 @@ TEST_F(OptionsDialogTest, EnablingRulesFollowTheControls) {
     setControl(*d, "rdbmultiemail", "on");
     EXPECT_TRUE(d->findChild<QSpinBox *>("spnmaxsendcount")->isEnabled());
     EXPECT_EQ(d->findChild<QLineEdit *>("edtSendMethod")->text(), "Use OLE to send via Microsoft Outlook");
+}
+
+TEST_F(OptionsDialogTest, HelpOpensThePagesTopicAndSettingsOpensTheMethodsDialog) {
+    QString page;
+    auto saved = ui::openHelpPage;
+    ui::openHelpPage = [&](const QString &p) { page = p; };
+    app.settings.EmailMethod = 3;
+    auto d = open();
+    d->pages->setCurrentIndex(options::PageSynonyms);
+    d->BitBtn3->click();
+    ui::openHelpPage = saved;
+    EXPECT_TRUE(page.endsWith("topic-310.html")) << page.toStdString();
+
+    bool smtp = false;
+    whenModal([&](QWidget *w) {
+        smtp = qobject_cast<ui::TdlgSMTPSettings *>(w) != nullptr;
+        static_cast<QDialog *>(w)->reject();
+    });
+    d->findChild<QPushButton *>("btnSMTPSettings")->click();
+    EXPECT_TRUE(smtp);
+}
+
+TEST_F(OptionsDialogTest, AdvancedSettingsEnableTheirChoices) {
+    app.settings.EmailSoftware = 5;
+    app.settings.RetrieveMethod = 1;
+    ui::TdlgAdvancedSettings five(app);
+    EXPECT_FALSE(five.cmbRetrieveMethod->isEnabled());
+    EXPECT_FALSE(five.cmbContactRetrieveMethod->isEnabled());
+    EXPECT_EQ(five.cmbRetrieveMethod->currentIndex(), 1); // the value is kept
+    EXPECT_FALSE(five.grpOutlook->isEnabled());
+
+    app.settings.EmailSoftware = 1;
+    ui::TdlgAdvancedSettings one(app);
+    EXPECT_TRUE(one.cmbRetrieveMethod->isEnabled());
+    one.cmbRetrieveMethod->setCurrentIndex(0);
+    EXPECT_TRUE(one.grpOutlook->isEnabled());
+    one.chkStaggerSending->setChecked(false);
+    EXPECT_FALSE(one.spnStaggerDelay->isEnabled());
 }
 
 TEST_F(OptionsDialogTest, TheCommandLinesChangesAreWhatTheDialogShowsNext) {

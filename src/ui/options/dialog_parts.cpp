@@ -3,6 +3,7 @@
 
 #include "ui/core/help.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
@@ -61,6 +62,14 @@ QPushButton *okCancelRow(QDialog *dialog, QBoxLayout *layout, const char *okName
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     layout->addWidget(box);
     return ok;
+}
+
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
 }
 
 QLabel *helpLink(QWidget *parent, const char *name, const QString &text, int topic) {

@@ -26,6 +26,15 @@ QSpinBox *formSpin(QFormLayout *form, QWidget *parent, const char *name, const Q
 // OK (default) and Cancel at the end of the layout; OK runs onOk, Cancel rejects the dialog.
 QPushButton *okCancelRow(QDialog *dialog, QBoxLayout *layout, const char *okName = "btnOK",
                          const char *cancelName = "btnCancel");
+// The hourglass while a piece of work runs (a test of a server, a walk over the list), restored on
+// every way out.
+struct WaitCursor {
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 // A link captioned text that opens the help topic.
 QLabel *helpLink(QWidget *parent, const char *name, const QString &text, int topic);
 

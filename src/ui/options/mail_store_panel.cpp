@@ -2,8 +2,8 @@
 #include "ui/options/mail_store_panel.h"
 
 #include "core/operator.h"
+#include "ui/options/dialog_parts.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -183,15 +183,10 @@ bool MailStorePanel::check() {
 }
 
 options::MailStoreTest MailStorePanel::btnTestClick() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    options::MailStoreTest result;
-    try {
-        result = options::testMailStore(choice(), appPath_);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const options::MailStoreTest result = [this] {
+        const WaitCursor wait;
+        return options::testMailStore(choice(), appPath_);
+    }();
     lblTestResult->setText(result.ok ? QString("Opened: %1 folders").arg(result.folders.size())
                                      : QString("Failed: ") +
                                            QString::fromStdString(result.message).section('\n', -1));

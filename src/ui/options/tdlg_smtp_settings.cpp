@@ -5,7 +5,6 @@
 #include "core/settings.h"
 #include "ui/options/dialog_parts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -97,9 +96,10 @@ void TdlgSMTPSettings::btnOKClick() {
 }
 
 options::SmtpTestResult TdlgSMTPSettings::btnTestClick() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const options::SmtpTestResult result = options::testSmtpServer(options::smtpConfigOf(form()));
-    QApplication::restoreOverrideCursor();
+    const options::SmtpTestResult result = [this] {
+        const WaitCursor wait;
+        return options::testSmtpServer(options::smtpConfigOf(form()));
+    }();
     op_.messageBox(result.ok ? core::BoxKind::Information : core::BoxKind::Warning, core::Buttons::Ok,
                    result.message);
     return result;

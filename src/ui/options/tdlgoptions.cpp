@@ -11,6 +11,7 @@
 #include "store/folder_paths.h"
 #include "store/mail_store.h"
 #include "ui/core/help.h"
+#include "ui/options/dialog_parts.h"
 #include "ui/options/tdlg_advanced_settings.h"
 #include "ui/options/tdlg_edit_entries.h"
 #include "ui/options/tdlg_smtp_server_settings.h"
@@ -489,10 +490,8 @@ void Tdlgoptions::btnEmailSoftwareClick() {
 
 void Tdlgoptions::lnkBuildCatListClick() {
     collect();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool built = options::buildGroupList(app_, form_.lists["Cats.txt"]);
-    QApplication::restoreOverrideCursor();
-    if (built)
+    const WaitCursor wait;
+    if (options::buildGroupList(app_, form_.lists["Cats.txt"]))
         loadControls();
 }
 

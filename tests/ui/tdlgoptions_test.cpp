@@ -288,6 +288,27 @@ TEST_F(OptionsDialogTest, AdvancedSettingsEnableTheirChoices) {
     EXPECT_FALSE(one.spnStaggerDelay->isEnabled());
 }
 
+TEST_F(OptionsDialogTest, DefaultInboxChosenInTheAdvancedSettingsTurnsTheFoldersIntoTheInbox) {
+    app.settings.EmailSoftware = 1;
+    app.settings.RetrieveMethod = 0;
+    auto d = open();
+    setControl(*d, "edtmaillistfolder", "Mail//Lists");
+    setControl(*d, "rdbMoveProcessed", "on");
+    whenModal([&](QWidget *w) {
+        auto *advanced = qobject_cast<ui::TdlgAdvancedSettings *>(w);
+        ASSERT_NE(advanced, nullptr);
+        advanced->cmbRetrieveMethod->setCurrentIndex(1);
+        EXPECT_FALSE(advanced->grpOutlook->isEnabled());
+        advanced->btnOK->click();
+    });
+    d->findChild<QPushButton *>("btnAdvanced")->click();
+    EXPECT_EQ(app.settings.RetrieveMethod, 1);
+    EXPECT_EQ(d->findChild<QLineEdit *>("edtmaillistfolder")->text(), "Default Folder (Inbox)");
+    EXPECT_EQ(d->findChild<QLineEdit *>("edtUserSendingFolder")->text(), "Default Folder (Inbox)");
+    EXPECT_TRUE(d->findChild<QRadioButton *>("rdbDelete")->isChecked());
+    EXPECT_FALSE(d->findChild<QRadioButton *>("rdbMoveProcessed")->isEnabled());
+}
+
 TEST_F(OptionsDialogTest, TheCommandLinesChangesAreWhatTheDialogShowsNext) {
     ASSERT_EQ(runOrvantis(home.path(), {"config", "set", "WebFormSubject", "Set by cron"}).exitCode, 0);
     auto d = open();

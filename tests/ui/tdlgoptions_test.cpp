@@ -16,6 +16,8 @@
 #include "ui/options/mail_store_panel.h"
 #include "ui/options/tdlg_advanced_settings.h"
 #include "ui/options/tdlg_edit_entries.h"
+#include "ui/options/tdlg_profiles.h"
+#include "ui/options/tdlg_smtp_server_settings.h"
 #include "ui/options/tdlg_smtp_settings.h"
 #include "ui/options/tdlgoptions.h"
 
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -307,6 +310,44 @@ TEST_F(OptionsDialogTest, DefaultInboxChosenInTheAdvancedSettingsTurnsTheFolders
     EXPECT_EQ(d->findChild<QLineEdit *>("edtUserSendingFolder")->text(), "Default Folder (Inbox)");
     EXPECT_TRUE(d->findChild<QRadioButton *>("rdbDelete")->isChecked());
     EXPECT_FALSE(d->findChild<QRadioButton *>("rdbMoveProcessed")->isEnabled());
+}
+
+// Every control a person can use is named for assistive technology: its own accessible name, a
+// label that is its buddy, or (a button) its caption.
+std::vector<std::string> unnamedControls(QWidget &dialog) {
+    std::vector<std::string> out;
+    QSet<QWidget *> buddies;
+    for (QLabel *l : dialog.findChildren<QLabel *>())
+        if (l->buddy())
+            buddies.insert(l->buddy());
+    for (QWidget *w : dialog.findChildren<QWidget *>()) {
+        const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QSpinBox *>(w) ||
+                           qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractItemView *>(w) ||
+                           qobject_cast<QPlainTextEdit *>(w);
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (!input && !button)
+            continue;
+        bool inner = false; // a part of another control (a header, a drop-down's list)
+        for (QObject *up = w->parent(); up && up != &dialog && !inner; up = up->parent())
+            inner = qobject_cast<QSpinBox *>(up) || qobject_cast<QComboBox *>(up) ||
+                    qobject_cast<QAbstractItemView *>(up);
+        if (inner)
+            continue;
+        if (!w->accessibleName().isEmpty() || buddies.contains(w) || (button && !button->text().isEmpty()))
+            continue;
+        out.push_back(w->objectName().toStdString() + " (" + w->metaObject()->className() + ")");
+    }
+    return out;
+}
+
+TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName) {
+    auto options = open();
+    ui::TdlgAdvancedSettings advanced(app);
+    ui::TdlgSMTPSettings smtp(app.settings, op);
+    ui::TdlgSMTPServerSettings relay(app.settings, op);
+    ui::TdlgProfiles profiles(app.settings);
+    for (QWidget *d : std::initializer_list<QWidget *>{options.get(), &advanced, &smtp, &relay, &profiles})
+        EXPECT_EQ(unnamedControls(*d), std::vector<std::string>{}) << d->objectName().toStdString();
 }
 
 TEST_F(OptionsDialogTest, TheCommandLinesChangesAreWhatTheDialogShowsNext) {

@@ -350,6 +350,21 @@ TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName) {
         EXPECT_EQ(unnamedControls(*d), std::vector<std::string>{}) << d->objectName().toStdString();
 }
 
+TEST_F(OptionsDialogTest, SpecifyEmailSoftwareRunsTheSetupWizardThenShowsItsChoice) {
+    app.settings.RetrieveMethod = 0;
+    auto d = open();
+    setControl(*d, "edtmaillistfolder", "Mail//Lists");
+    int runs = 0;
+    app.settings.SetUpWizard.add([&] {
+        ++runs;
+        app.settings.SetEmailSoftware(5);
+        app.settings.SetRetrieveMethod(1);
+    });
+    d->findChild<QPushButton *>("btnEmailSoftware")->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(d->findChild<QLineEdit *>("edtmaillistfolder")->text(), "Default Folder (Inbox)");
+}
+
 TEST_F(OptionsDialogTest, TheCommandLinesChangesAreWhatTheDialogShowsNext) {
     ASSERT_EQ(runOrvantis(home.path(), {"config", "set", "WebFormSubject", "Set by cron"}).exitCode, 0);
     auto d = open();

@@ -478,12 +478,12 @@ void Tdlgoptions::btnAdvancedClick() {
 }
 
 void Tdlgoptions::btnEmailSoftwareClick() {
-    if (!runSetupWizard) {
+    if (app_.settings.SetUpWizard.empty()) {
         app_.op.inform("\"Specify E-mail Software\" is not available in this version of Orvantis yet.");
         return;
     }
     collect();
-    runSetupWizard();
+    app_.settings.SetUpWizard();
     options::showRetrieveMethod(form_, app_.settings.RetrieveMethod);
     loadControls();
 }

@@ -45,6 +45,8 @@ public:
     void selectSendMethod(int row);
     void sendMethodSettings(int row);
     void btnAdvancedClick();
+    // "Specify E-mail Software": the setup wizard through the settings' SetUpWizard notification
+    // (the main window shows it), then the retrieve method applied to the folder choices.
     void btnEmailSoftwareClick();
     void lnkBuildCatListClick();
 
@@ -54,8 +56,6 @@ public:
 
     // The mail-store folder chooser (prompt) -> "//" path; tests replace it. Empty: cancelled.
     std::function<std::optional<std::string>(const std::string &prompt)> chooseFolder;
-    // The setup wizard ("Specify E-mail Software"); unset: not available.
-    std::function<void()> runSetupWizard;
     // After an accepted OK: the list view's record cache follows the new settings.
     std::function<void()> SetLoadAllRecords;
     // Opens a file for "Load.." of a signature; tests replace it. Empty: cancelled.

@@ -557,8 +557,8 @@ bool Settings::Refresh() {
     Settings scratch(appPath_, settingsFolder_);
     for (const char *name : kLoadOrder) {
         const SettingKey *key = findSettingKey(name);
-        if (!key || key->readOnly())
-            continue;
+        if (!key || key->readOnly() || (std::string(name) == "ShowGroupPanel" && LimitDBCache))
+            continue; // as Loadentries: the grouping panel is not read with the record cache limited
         std::string theirs;
         if (key->secret()) {
             theirs = ini.get(key->section, key->name).value_or("");

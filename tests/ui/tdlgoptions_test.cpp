@@ -365,6 +365,34 @@ TEST_F(OptionsDialogTest, SpecifyEmailSoftwareRunsTheSetupWizardThenShowsItsChoi
     EXPECT_EQ(d->findChild<QLineEdit *>("edtmaillistfolder")->text(), "Default Folder (Inbox)");
 }
 
+TEST_F(OptionsDialogTest, FolderChoosersFillTheirBoxesOrSayOnlyTheInboxCanBeRead) {
+    app.settings.RetrieveMethod = 0;
+    auto d = open();
+    std::vector<std::string> prompts;
+    d->chooseFolder = [&](const std::string &prompt) {
+        prompts.push_back(prompt);
+        return std::optional<std::string>("Mail//Lists");
+    };
+    d->findChild<QPushButton *>("btnmaillistfolder")->click();
+    d->findChild<QPushButton *>("btnMoveProcessed")->click(); // disabled until moving is chosen
+    setControl(*d, "rdbMoveProcessed", "on");
+    d->findChild<QPushButton *>("btnMoveProcessed")->click();
+    EXPECT_EQ(d->findChild<QLineEdit *>("edtmaillistfolder")->text(), "Mail//Lists");
+    EXPECT_EQ(d->findChild<QLineEdit *>("edtMoveProcessed")->text(), "Mail//Lists");
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1],
+              "Please select the mail store folder where ORV should move messages after processing");
+
+    app.settings.RetrieveMethod = 1;
+    op.expect(
+        BoxKind::Information, Buttons::Ok,
+        "You are not using the mail store integration option, so only the default folder can be scanned.",
+        Answer::Ok);
+    d->findChild<QPushButton *>("btnmaillistfolder")->click();
+    op.verifyDone();
+    EXPECT_EQ(prompts.size(), 2u);
+}
+
 TEST_F(OptionsDialogTest, TheCommandLinesChangesAreWhatTheDialogShowsNext) {
     ASSERT_EQ(runOrvantis(home.path(), {"config", "set", "WebFormSubject", "Set by cron"}).exitCode, 0);
     auto d = open();

@@ -163,6 +163,28 @@ struct ListFile {
     std::vector<std::string> Settings::*list;
     bool sorted; // held by a sorted list box
 };
+
+// The list files in the order SaveEntries writes them.
+const ListFile kListFiles[] = {
+    {"UnSubAck.txt", &Settings::UnSubAck, false},
+    {"SubAck.txt", &Settings::SubAck, false},
+    {"Except.txt", &Settings::Except, true},
+    {"Remstr.txt", &Settings::Remstr, true},
+    {"Modifystr.txt", &Settings::Modifystr, true},
+    {"Addstr.txt", &Settings::Addstr, true},
+    {"WebForms.ddt", &Settings::WebForms, false},
+    {"Signature.txt", &Settings::Signature, false},
+    {"FwdSignature.txt", &Settings::FwdSignature, false},
+    {"Cats.txt", &Settings::Cats, true},
+    {"Never.txt", &Settings::Never, true},
+    {"Failed.txt", &Settings::Failed, true},
+    {"Confirm.txt", &Settings::Confirm, false},
+};
+
+// The key's name in iniAsRead_.
+std::string iniId(const SettingKey &key) {
+    return std::string(key.section) + "." + key.name;
+}
 } // namespace
 
 std::string normaliseDBPath(const std::string &value, const std::string &appPath) {
@@ -362,9 +384,11 @@ bool Settings::loadSettingsIni(Operator &op) {
                 if (value.empty())
                     value = secrets().get(secretName(*key)).value_or("");
                 key->set(*this, value);
+                iniAsRead_[iniId(*key)] = value;
                 continue;
             }
             key->load(*this, raw);
+            iniAsRead_[iniId(*key)] = key->get(*this);
         } catch (...) {
             op.messageBox(BoxKind::Warning, Buttons::Ok, kLoadError);
             return false;
@@ -423,27 +447,12 @@ bool Settings::SaveEntries(Operator &op) {
 }
 
 bool Settings::saveListFiles() {
-    static const ListFile files[] = {
-        {"UnSubAck.txt", &Settings::UnSubAck, false},
-        {"SubAck.txt", &Settings::SubAck, false},
-        {"Except.txt", &Settings::Except, true},
-        {"Remstr.txt", &Settings::Remstr, true},
-        {"Modifystr.txt", &Settings::Modifystr, true},
-        {"Addstr.txt", &Settings::Addstr, true},
-        {"WebForms.ddt", &Settings::WebForms, false},
-        {"Signature.txt", &Settings::Signature, false},
-        {"FwdSignature.txt", &Settings::FwdSignature, false},
-        {"Cats.txt", &Settings::Cats, true},
-        {"Never.txt", &Settings::Never, true},
-        {"Failed.txt", &Settings::Failed, true},
-        {"Confirm.txt", &Settings::Confirm, false},
-    };
     // Several programs may use the same settings (a cron job, the desktop): under a lock on the
     // folder, each list is read again and only this program's changes are applied to it, so what
     // another program added since (a blocked address, an exception) stays.
     FolderLock lock(settingsFolder_);
     bool ok = true;
-    for (const auto &f : files) {
+    for (const auto &f : kListFiles) {
         if (std::find(unreadable_.begin(), unreadable_.end(), f.name) != unreadable_.end())
             continue; // never replace a file whose contents were not loaded
         const std::string path = settingsFolder_ + f.name;
@@ -489,21 +498,94 @@ bool Settings::saveSettingsIni() {
             continue;
         if (key.secret()) {
             std::string value = key.get(*this);
-            if (secrets().put(secretName(key), value))
+            if (secrets().put(secretName(key), value)) {
                 ini.remove(key.section, key.name);
-            else
+                iniAsRead_[iniId(key)] = value;
+            } else {
                 secretsOk = false; // an old value stays where it was rather than being lost
+            }
             continue;
         }
         std::string n = key.name;
         if (n == "ForwardToWhom" && ForwardToWhom == ForwardTarget::None)
             continue;
         std::string value = key.get(*this);
+        iniAsRead_[iniId(key)] = value;
         if (n == "CurrentMode" && AlwaysStartInInfo)
             value.clear();
         ini.set(key.section, key.name, value);
     }
     return ini.save(settingsFolder_ + kIni) && secretsOk;
+}
+
+// ---- Refresh ------------------------------------------------------------------------------------
+
+bool Settings::Refresh() {
+    // The list files: this program's changes since its last read or write applied to what the file
+    // holds now (files are replaced whole by a rename, so no lock is needed to read them).
+    for (const auto &f : kListFiles) {
+        const std::string name = f.name;
+        if (name == "Cats.txt" ||
+            std::find(unreadable_.begin(), unreadable_.end(), name) != unreadable_.end())
+            continue;
+        std::vector<std::string> current;
+        if (readLineList(SettingsFolder(name, true), current) != FileRead::Ok)
+            continue;
+        std::vector<std::string> &ours = this->*f.list;
+        if (f.list == &Settings::WebForms) {
+            // Twelve rows: a short file leaves the later rows as they are, as Loadentries does.
+            std::vector<std::string> rows = ours;
+            for (size_t i = 0; i < current.size() && i < rows.size(); ++i)
+                rows[i] = current[i];
+            current = std::move(rows);
+        }
+        if (f.sorted)
+            sortListItems(current);
+        auto asRead = listsAsRead_.find(name);
+        const bool oursUnchanged = asRead == listsAsRead_.end() || asRead->second == ours;
+        if (f.sorted && !oursUnchanged)
+            ours = mergeSharedList(asRead->second, ours, current);
+        else if (oursUnchanged)
+            ours = current;
+        listsAsRead_[name] = current;
+    }
+    // Settings.ini and the secrets: a value another program changed is taken where this program's
+    // still is the one it read. Values are compared as a load leaves them ("TRUE" reads as "true").
+    IniFile ini;
+    if (ini.load(SettingsFolder(kIni, true)) == FileRead::Failed)
+        return false;
+    Settings scratch(appPath_, settingsFolder_);
+    for (const char *name : kLoadOrder) {
+        const SettingKey *key = findSettingKey(name);
+        if (!key || key->readOnly() || (std::string(name) == "ShowGroupPanel" && LimitDBCache))
+            continue; // as Loadentries: the grouping panel is not read with the record cache limited
+        std::string theirs;
+        if (key->secret()) {
+            theirs = ini.get(key->section, key->name).value_or("");
+            try {
+                if (theirs.empty())
+                    theirs = secrets().get(secretName(*key)).value_or("");
+            } catch (const SecretStoreError &) {
+                core::debugCaught("Refresh", logs);
+                continue; // the secret as this program holds it stays
+            }
+        } else {
+            key->load(scratch, ini.get(key->section, key->name));
+            theirs = key->get(scratch);
+        }
+        const std::string id = iniId(*key);
+        auto asRead = iniAsRead_.find(id);
+        if (asRead != iniAsRead_.end() && asRead->second == theirs)
+            continue;
+        if (asRead == iniAsRead_.end() || key->get(*this) == asRead->second) {
+            if (key->secret())
+                key->set(*this, theirs);
+            else
+                key->load(*this, theirs);
+        }
+        iniAsRead_[id] = theirs;
+    }
+    return true;
 }
 
 // ---- Database section and DBInfo.ddt ------------------------------------------------------------

@@ -91,6 +91,13 @@ public:
     // False when a list file or Settings.ini could not be written.
     bool SaveEntries(Operator &op);
 
+    // Takes in what another program (the command line, a cron job) wrote to Settings.ini, the secret
+    // store and the settings folder's list files since this program last read or wrote them, keeping
+    // this program's own changes that are not saved yet: a value changed on both sides keeps this
+    // program's, a sorted list gets the other program's additions and removals as well as ours. The
+    // group list is the database folder's and is left out. False when Settings.ini cannot be read.
+    bool Refresh();
+
     // Section [Database] only (DBPath, StrictChangeDetection, DBIsExclusive), into the members; for
     // the database opener, before Loadentries.
     DatabaseSection LoadDatabaseSection();
@@ -171,7 +178,7 @@ public:
     // --- groups and entries -------------------------------------------------------------------
     std::string defaultcategory = "Default";
     std::string AlternativeCategory = "Default";
-    int WrongCategory = 2; // 0 error list, 1 AlternativeCategory, 2 ask; read only
+    int WrongCategory = 2; // 0 error list, 1 AlternativeCategory, 2 ask
     bool MultipleCategorySupport = true;
     bool ExceptEnabled = true; // key "Except" (the list of the same name is the vector Except)
     bool AddUnsubscribers = false;
@@ -265,6 +272,9 @@ private:
     std::string appPath_, settingsFolder_;
     mutable std::shared_ptr<SecretStore> secrets_;
     std::vector<std::string> unreadable_; // list files that exist but could not be read: never overwritten
+    // Each key's value ("Section.Key") as this program last read or wrote it, so that Refresh can
+    // tell another program's change from its own.
+    std::map<std::string, std::string> iniAsRead_;
     // Each list file as this program last read or wrote it, so that a save applies only this
     // program's changes to what another program wrote meanwhile.
     std::map<std::string, std::vector<std::string>> listsAsRead_;

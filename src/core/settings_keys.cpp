@@ -194,7 +194,9 @@ std::vector<SettingKey> buildTable() {
          [](Settings &s, const std::optional<std::string> &v) {
              s.AlternativeCategory = (v && !v->empty()) ? *v : s.defaultcategory;
          }},
-        {S, "WrongCategory", KeyType::Integer, KeyReadOnly, "", 0, 2, getI<&Settings::WrongCategory>,
+        // Written although older versions only read it: the options dialog edits it, and a choice
+        // that is not kept would be lost at the next start.
+        {S, "WrongCategory", KeyType::Integer, 0, "", 0, 2, getI<&Settings::WrongCategory>,
          setI<&Settings::WrongCategory>, loadI<&Settings::WrongCategory>},
         B(S, MultipleCategorySupport, 0),
         {S, "Except", KeyType::Boolean, 0, "", 0, 0, getB<&Settings::ExceptEnabled>,

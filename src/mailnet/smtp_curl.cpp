@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -82,6 +84,29 @@ struct CurlSmtp::Impl {
     bool lastWasRcpt = false; // that command was a RCPT TO
     bool quitting = false;    // QUIT sent: the rest of the exchange is not the message's
     bool readyToSend = false; // the handle holds the options of a send
+    bool recording = false;   // connect() keeps the dialogue
+    std::vector<std::string> dialogue;
+
+    // The line for the dialogue: a reply whole, a command by its word (and AUTH's mechanism), so
+    // that no user name or password is kept; the lines of a login exchange are left out.
+    void record(curl_infotype type, std::string line) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (type == CURLINFO_HEADER_IN) {
+            dialogue.push_back("S: " + line);
+            return;
+        }
+        size_t end = line.find(' ');
+        std::string word = line.substr(0, end);
+        for (char &c : word)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        static const char *commands[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "NOOP", "QUIT"};
+        if (std::find(std::begin(commands), std::end(commands), word) == std::end(commands))
+            return;
+        if (word == "AUTH" && end != std::string::npos)
+            word += " " + line.substr(end + 1, line.find(' ', end + 1) - end - 1);
+        dialogue.push_back("C: " + word);
+    }
 
     static size_t read(char *buf, size_t size, size_t n, void *self) {
         auto *d = static_cast<Impl *>(self);
@@ -119,6 +144,8 @@ struct CurlSmtp::Impl {
             return 0;
         auto *d = static_cast<Impl *>(self);
         std::string line(data, size);
+        if (d->recording)
+            d->record(type, line);
         // The QUIT of a connection curl closes after a failure, and its answer, say nothing of the
         // message: what the server said before stays the reply of the transfer.
         if (d->quitting || (type == CURLINFO_HEADER_OUT && line.rfind("QUIT", 0) == 0)) {
@@ -307,7 +334,12 @@ SmtpOutcome CurlSmtp::connect() {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::discard);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    return perform({});
+    d_->dialogue.clear();
+    d_->recording = true;
+    SmtpOutcome out = perform({});
+    d_->recording = false;
+    out.dialogue = std::move(d_->dialogue);
+    return out;
 }
 
 SmtpOutcome CurlSmtp::send(const std::string &envelopeFrom, const std::vector<std::string> &recipients,

@@ -371,15 +371,19 @@ void ImapStore::deleteItems(const std::string &folder, const std::vector<std::st
 }
 
 ImapAccount imapAccountOf(const core::Settings &s) {
+    return imapAccountOf(s.MailStore, s.MailStorePassword);
+}
+
+ImapAccount imapAccountOf(const core::MailStoreSettings &store, const std::string &password) {
     ImapAccount a;
-    a.host = s.MailStore.Host;
-    a.port = s.MailStore.Port;
-    a.security = s.MailStore.Security == core::MailStoreSecurity::None       ? ImapSecurity::None
-                 : s.MailStore.Security == core::MailStoreSecurity::StartTls ? ImapSecurity::StartTls
-                                                                             : ImapSecurity::Tls;
-    a.user = s.MailStore.User;
-    a.password = s.MailStorePassword;
-    a.caFile = s.MailStore.CAFile;
+    a.host = store.Host;
+    a.port = store.Port;
+    a.security = store.Security == core::MailStoreSecurity::None       ? ImapSecurity::None
+                 : store.Security == core::MailStoreSecurity::StartTls ? ImapSecurity::StartTls
+                                                                       : ImapSecurity::Tls;
+    a.user = store.User;
+    a.password = password;
+    a.caFile = store.CAFile;
     return a;
 }
 

@@ -84,5 +84,7 @@ private:
 
 // The IMAP account of the [MailStore] settings (the password from the secret store).
 struct ImapAccount imapAccountOf(const core::Settings &settings);
+// The IMAP account of a [MailStore] section and its password.
+struct ImapAccount imapAccountOf(const core::MailStoreSettings &store, const std::string &password);
 
 } // namespace orv::store

@@ -50,13 +50,18 @@ void MailStore::deleteItems(const std::string &folder, const std::vector<std::st
 }
 
 std::unique_ptr<MailStore> openMailStore(const core::Settings &s) {
-    if (s.MailStore.Type == core::MailStoreType::Imap)
-        return std::make_unique<ImapStore>(imapAccountOf(s));
-    std::string path = s.MailStore.Path;
+    return openMailStore(s.MailStore, s.MailStorePassword, s.appPath());
+}
+
+std::unique_ptr<MailStore> openMailStore(const core::MailStoreSettings &store, const std::string &password,
+                                         const std::string &appPath) {
+    if (store.Type == core::MailStoreType::Imap)
+        return std::make_unique<ImapStore>(imapAccountOf(store, password));
+    std::string path = store.Path;
     if (path.empty())
-        path = s.appPath() + "Mail/";
+        path = appPath + "Mail/";
     else if (path == "%")
-        path = s.appPath();
+        path = appPath;
     return std::make_unique<MaildirStore>(path);
 }
 

@@ -11,7 +11,8 @@
 
 namespace orv::core {
 class Settings;
-}
+struct MailStoreSettings;
+} // namespace orv::core
 
 namespace orv::store {
 
@@ -85,5 +86,9 @@ public:
 
 // The store of the [MailStore] settings. An IMAP store connects at its first use.
 std::unique_ptr<MailStore> openMailStore(const core::Settings &settings);
+// The same for a [MailStore] section not (yet) in the settings, with its password; appPath is the home
+// the default Maildir folder ("Mail/") and "%" stand for.
+std::unique_ptr<MailStore> openMailStore(const core::MailStoreSettings &store, const std::string &password,
+                                         const std::string &appPath);
 
 } // namespace orv::store

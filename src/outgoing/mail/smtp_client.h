@@ -48,6 +48,9 @@ struct SmtpOutcome {
     bool notComposed = false;          // the message could not be made: nothing was sent
     std::string reply;                 // the server's reply that refused the message itself (4xx, 5xx)
     std::vector<std::string> accepted; // recipients the server took at RCPT TO
+    // connect() only: the exchange line by line, "C: " before the client's commands (the command
+    // word alone, and the mechanism of AUTH: no login data) and "S: " before the server's replies.
+    std::vector<std::string> dialogue;
 
     static SmtpOutcome failure(std::string text) {
         SmtpOutcome o;

@@ -4,6 +4,7 @@
 #include "listdb/open_database.h"
 #include "ui/core/help.h"
 #include "ui/core/tfrmmain.h"
+#include "ui/options/tdlgoptions.h"
 #include "ui/outgoing/resume_sending_command.h"
 #include "ui/outgoing/tdlg_mail_sched.h"
 #include "ui/outgoing/tdlg_send_mail.h"
@@ -120,6 +121,8 @@ void Tfrmmain::buildMenus() {
             {"mkScanFoldersClick", [this] { harvestCommand("mkScanFoldersClick"); }},
             {"mkScanContactsClick", [this] { harvestCommand("mkScanContactsClick"); }},
             {"ScanFileFoldersforAddresses1Click", [this] { harvestCommand("ScanFileFoldersforAddresses1Click"); }},
+            {"Options1Click",
+             [this] { bracketed([this] { Options1Click(app_, this, [this] { listView->SetLoadAllRecords(); }); }); }},
             {"btngetoutlookClick",
              [this] {
                  if (runFolderScan)

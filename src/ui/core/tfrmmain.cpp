@@ -90,6 +90,8 @@ void Tfrmmain::FormShow() {
         CommenceTimer();
     }
     app_.recent.UpdateRecentList(false);
+    // What others commit from now on is shown as it comes.
+    outsideChanges_.reset(app_.db.DatabaseOpen ? app_.db.handle() : nullptr);
     if (HideSplashScreen)
         HideSplashScreen();
     StartUpComplete = true;
@@ -105,6 +107,7 @@ void Tfrmmain::CommenceTimer() {
     auto &logs = app_.logs;
     logs.debug("CommenceTimer", "Commence");
     DisableTimer();
+    timersSuspended_ = false;
     if (app_.settings.AutoScanDelayed) {
         tmrGetEntries.setInterval(app_.settings.AutoScanDelayedTime * 60000);
         tmrGetEntries.start();
@@ -112,18 +115,24 @@ void Tfrmmain::CommenceTimer() {
     logs.debug("CommenceTimer",
                std::string("tmrGetEntries.Enabled=") + (tmrGetEntries.isActive() ? "True" : "False"));
     logs.debug("CommenceTimer", "Get Scheduled Send Delta");
+    armScheduleTimer();
+    logs.debug("CommenceTimer",
+               std::string("tmrSchedSend.Enabled=") + (tmrSchedSend.isActive() ? "True" : "False"));
+    logs.debug("CommenceTimer", "End");
+}
+
+void Tfrmmain::armScheduleTimer() {
+    tmrSchedSend.stop();
     const long long delta = scheduledSendDelta ? scheduledSendDelta() : 0;
     if (delta != 0) {
         tmrSchedSend.setInterval(static_cast<int>(std::min<long long>(delta, INT_MAX)));
         tmrSchedSend.start();
     }
     imgSched->setVisible(tmrSchedSend.isActive() && !Gauge->isVisible());
-    logs.debug("CommenceTimer",
-               std::string("tmrSchedSend.Enabled=") + (tmrSchedSend.isActive() ? "True" : "False"));
-    logs.debug("CommenceTimer", "End");
 }
 
 void Tfrmmain::DisableTimer() {
+    timersSuspended_ = true;
     imgSched->hide();
     tmrSchedSend.stop();
     tmrGetEntries.stop();
@@ -157,14 +166,30 @@ void Tfrmmain::tmrSchedSendTimer() {
 
 void Tfrmmain::newformpreparation(bool Opening) {
     app_.logs.debug("newformpreparation", "Commence");
+    // The window keeps painting (closed menus and boxes must not stay on it); only the grid's
+    // reading of the list pauses while the command changes it.
     if (Opening) {
         app_.logs.debug("newformpreparation", "Disabling Filtering");
-        setUpdatesEnabled(false);
+        if (bracketDepth_++ == 0) {
+            listAtOpen_ = app_.db.DatabaseOpen ? app_.db.handle() : nullptr;
+            writesAtOpen_ = listdb::ChangeWatch::ownWrites(listAtOpen_);
+            listView->pauseGrid(true);
+        }
         DisableTimer();
     } else {
         app_.logs.debug("newformpreparation", "Enabling Filtering");
-        setUpdatesEnabled(true);
+        bracketDepth_ = std::max(0, bracketDepth_ - 1);
         app_.logs.debug("newformpreparation", "rdballClick");
+        if (bracketDepth_ == 0) {
+            listView->pauseGrid(false);
+            // Shown again only when the command (or another program meanwhile) changed the list: a
+            // cancelled command leaves the grid, its place and its selection as they were.
+            sqlite3 *list = app_.db.DatabaseOpen ? app_.db.handle() : nullptr;
+            if (list != listAtOpen_ || listdb::ChangeWatch::ownWrites(list) != writesAtOpen_ ||
+                outsideChanges_.poll(list).any())
+                listView->showListAsItIs();
+            outsideChanges_.reset(list);
+        }
         app_.logs.debug("newformpreparation", "Commencing Timer");
         CommenceTimer();
     }
@@ -185,6 +210,7 @@ void Tfrmmain::BeforeLoading() {
 }
 
 void Tfrmmain::AfterLoading() {
+    outsideChanges_.reset(app_.db.DatabaseOpen ? app_.db.handle() : nullptr);
     listView->databaseChanged();
     pnlInfo->UpdateInfoDisplay();
     UpdateCaption();
@@ -193,10 +219,29 @@ void Tfrmmain::AfterLoading() {
 
 void Tfrmmain::DoIdle() {
     listView->DoIdle();
+    followOutsideChanges();
     if (RecentRefreshPending) {
         RecentRefreshPending = false;
         app_.recent.UpdateRecentList(true);
     }
+}
+
+void Tfrmmain::followOutsideChanges() {
+    // Not while a command or a timer's work runs (the timers are off from DisableTimer until
+    // CommenceTimer) or a window is open: the bracket's end shows the list then.
+    if (!StartUpComplete || timersSuspended_ || bracketDepth_ > 0 || QApplication::activeModalWidget())
+        return;
+    if (!app_.db.DatabaseOpen) {
+        outsideChanges_.reset(nullptr);
+        return;
+    }
+    const listdb::OutsideChanges changes = outsideChanges_.poll(app_.db.handle());
+    if (changes.entries)
+        listView->showListAsItIs();
+    else if (changes.figures && listView->view.state.tab == views::TabInformation)
+        pnlInfo->UpdateInfoDisplay();
+    if (changes.schedules)
+        armScheduleTimer();
 }
 
 void Tfrmmain::showStatusGauge(bool visible, int percent) {

@@ -309,11 +309,10 @@ void Tfrmmain::ManuallyEnter(bool paste) {
         dialog.exec();
         app_.saveDatabase(); // closing the window saves the list, also after Cancel
     });
+    // The bracket's end showed the new entries; the figures follow them.
     app_.logs.AddToDebugLog("DEBUG: [ManuallyEnter] UpdateInfoDisplay");
     views::ListView &view = listView->view;
-    if (view.state.tab != views::TabInformation)
-        view.rdballClick(); // the grid and its count show the new entries
-    if (view.UpdateInfoDisplay)
+    if (view.state.tab != views::TabInformation && view.UpdateInfoDisplay)
         view.UpdateInfoDisplay(view.state.tab);
 }
 
@@ -351,9 +350,7 @@ void Tfrmmain::DisplayErrors1Click() {
     bracketed([this] {
         Tdlgerrors dialog(app_, this);
         dialog.exec();
-    });
-    // Reprocessing may have changed the list.
-    listView->view.rdballClick();
+    }); // reprocessing may have changed the list: the bracket's end shows it
 }
 
 void Tfrmmain::runExportDialog(bool print) {

@@ -365,6 +365,18 @@ void ListViewPanel::SetLoadAllRecords() {
         rebindGrid();
 }
 
+void ListViewPanel::pauseGrid(bool on) {
+    dxDBGrid1->records()->pause(on);
+}
+
+void ListViewPanel::showListAsItIs() {
+    if (!app_.db.DatabaseOpen || !view.StartUpComplete)
+        return;
+    view.rdballClick();
+    if (view.state.tab == views::TabInformation)
+        pnlInfo->UpdateInfoDisplay();
+}
+
 void ListViewPanel::FormShow() {
     SetLoadAllRecords();
     QSettings store;

@@ -259,6 +259,20 @@ void TdxDBGrid::keyPressEvent(QKeyEvent *event) {
     QTableView::keyPressEvent(event);
 }
 
+void TdxDBGrid::mousePressEvent(QMouseEvent *event) {
+    // A right click on a selected row keeps the selection, so the record menu acts on every
+    // selected row as the Edit menu does; with in-line editing the cells of a row may be selected
+    // in other columns than the one clicked. Elsewhere the clicked row becomes the selection.
+    if (event->button() == Qt::RightButton) {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && selectionModel()->rowIntersectsSelection(at.row(), at.parent())) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
 void TdxDBGrid::mouseReleaseEvent(QMouseEvent *event) {
     QTableView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier)

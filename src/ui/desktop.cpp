@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "ui/core/desktop_scan.h"
+#include "ui/core/layout_store.h"
 #include "ui/core/orv_application.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/single_instance.h"
@@ -16,11 +17,12 @@
 
 namespace orv::ui {
 
-int runDesktop(const std::string &home, int argc, char **argv) {
+int runDesktop(const std::string &home, bool homeGiven, int argc, char **argv) {
     static int qtArgc = argc; // QApplication keeps a reference to it
     OrvApplication qapp(qtArgc, argv);
     QApplication::setApplicationName("Orvantis");
     QApplication::setOrganizationName("Tamberlyn");
+    placeLayoutStore(home, homeGiven);
 
     SingleInstance instance(QString::fromStdString(home));
     if (instance.handOver(QApplication::arguments())) {

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +47,10 @@ protected:
         ASSERT_TRUE(app.db.DatabaseOpen);
     }
     std::string caption() const { return frmmain->windowTitle().toStdString(); }
+    static std::string withoutSlash(std::string folder) {
+        folder.pop_back();
+        return folder;
+    }
 };
 
 TEST_F(TfrmmainTest, EmptyHomeAsksToCreateThenOffersCreateOpenThenShowsTheWindow) {
@@ -62,7 +67,7 @@ TEST_F(TfrmmainTest, EmptyHomeAsksToCreateThenOffersCreateOpenThenShowsTheWindow
     EXPECT_FALSE(app.db.DatabaseOpen);
     EXPECT_TRUE(frmmain->isVisible());
     EXPECT_TRUE(frmmain->StartUpComplete);
-    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + home.path() + ")");
+    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + withoutSlash(home.path()) + ")");
 }
 
 TEST_F(TfrmmainTest, CreateOpenDialogFolderIsCreatedAndGetsTheDatabase) {
@@ -79,10 +84,16 @@ TEST_F(TfrmmainTest, CreateOpenDialogFolderIsCreatedAndGetsTheDatabase) {
     EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + chosen + ")");
 }
 
-TEST_F(TfrmmainTest, NewDatabaseInTheHomesDbFolderShowsTheHomeInTheCaption) {
+TEST_F(TfrmmainTest, CaptionShowsTheDatabasesRealFolderAndMenusOpenWithAltAndTheirLetter) {
     startWithNewDatabase();
     op.verifyDone();
-    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + home.path() + ")");
+    app.settings.DBPath = "%/DB"; // as stored for the home's DB folder
+    frmmain->UpdateCaption();
+    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + home.path() + "DB)");
+    std::vector<std::string> mnemonics;
+    for (QAction *menu : frmmain->menuBar()->actions())
+        mnemonics.push_back(QKeySequence::mnemonic(menu->text()).toString().toStdString());
+    EXPECT_EQ(mnemonics, (std::vector<std::string>{"Alt+F", "Alt+E", "Alt+V", "Alt+H"}));
 }
 
 TEST_F(TfrmmainTest, CommenceTimerArmsTheScanOnlyWhenDelayedAndTheScheduleOnlyWhenOneIsDue) {

@@ -85,6 +85,12 @@ QtOperator::~QtOperator() {
     delete progress_;
 }
 
+QWidget *QtOperator::dialogParent() const {
+    // Centred on the window when it shows; before it does (the start-up questions) on the screen,
+    // not at the corner where the hidden window would be.
+    return parent_ && parent_->window()->isVisible() ? parent_->window() : nullptr;
+}
+
 void QtOperator::prepareModal() {
     if (beforeModal)
         beforeModal();
@@ -93,7 +99,7 @@ void QtOperator::prepareModal() {
 Answer QtOperator::messageBox(BoxKind kind, Buttons buttons, const std::string &text) {
     prepareModal();
     QMessageBox box(iconOf(kind), boxCaption(kind), QString::fromStdString(text), buttonsOf(buttons),
-                    parent_ ? parent_->window() : nullptr);
+                    dialogParent());
     box.setObjectName("MessageBox");
     const int pressed = box.exec();
     switch (pressed) {
@@ -115,7 +121,7 @@ Answer QtOperator::messageBox(BoxKind kind, Buttons buttons, const std::string &
 std::optional<std::string> QtOperator::inputBox(const std::string &caption, const std::string &prompt,
                                                 const std::string &initial) {
     prepareModal();
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(dialogParent());
     dialog.setObjectName("InputBox");
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
@@ -132,7 +138,7 @@ std::optional<std::string> QtOperator::chooseGroup(const std::string &heading, c
     QStringList items;
     for (const auto &g : groups)
         items << QString::fromStdString(g);
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(dialogParent());
     dialog.setObjectName("ChooseGroup");
     dialog.setWindowTitle("Choose Group");
     dialog.setLabelText(QString::fromStdString(heading));
@@ -149,7 +155,7 @@ std::optional<core::ChangeAddressInput> QtOperator::changeAddressDialog(const st
                                                                         bool showIgnoreRules) {
     prepareModal();
     TdlgUpdateEmail dialog(QString::fromStdString(oldAddress), QString::fromStdString(newAddress),
-                           showIgnoreRules, parent_);
+                           showIgnoreRules, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.input();
@@ -158,7 +164,7 @@ std::optional<core::ChangeAddressInput> QtOperator::changeAddressDialog(const st
 std::optional<core::ReprocessInput> QtOperator::reprocessDialog(const core::ReprocessInput &preset,
                                                                 const std::vector<std::string> &groups) {
     prepareModal();
-    Tdlgreprocess dialog(preset, groups, parent_);
+    Tdlgreprocess dialog(preset, groups, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.input();
@@ -166,7 +172,7 @@ std::optional<core::ReprocessInput> QtOperator::reprocessDialog(const core::Repr
 
 std::optional<std::string> QtOperator::chooseDatabaseFolder() {
     prepareModal();
-    TdlgOpenDB dialog(*this, parent_);
+    TdlgOpenDB dialog(*this, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.folder().toStdString();

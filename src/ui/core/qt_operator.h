@@ -51,6 +51,7 @@ public:
 
 private:
     void prepareModal();
+    QWidget *dialogParent() const;
     QPointer<QWidget> parent_;
     QPointer<TdlgProgress> progress_;
 };

@@ -2,6 +2,7 @@
 // modal bracket, the status-bar gauge, and the close questions and steps.
 #include "ui/core/tfrmmain.h"
 
+#include "listdb/db_folder.h"
 #include "listdb/open_database.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/tdlg_progress.h"
@@ -11,8 +12,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -76,8 +79,8 @@ void Tfrmmain::FormShow() {
     app_.loadOptions();
     QSettings placement;
     placement.beginGroup(kPlacementGroup);
-    if (placement.contains("Geometry"))
-        restoreGeometry(placement.value("Geometry").toByteArray());
+    if (!placement.contains("Geometry") || !restoreGeometry(placement.value("Geometry").toByteArray()))
+        placeFirstWindow();
     placement.endGroup();
     UpdateCaption();
     pnlInfo->UpdateInfoDisplay();
@@ -97,9 +100,25 @@ void Tfrmmain::FormShow() {
     StartUpComplete = true;
 }
 
+void Tfrmmain::placeFirstWindow() {
+    // About two thirds of the screen, centred: room for the grid and the information chart.
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    resize(area.width() * 2 / 3, area.height() * 2 / 3);
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
 void Tfrmmain::UpdateCaption() {
-    const std::string &stored = app_.settings.DBPath;
-    const std::string shown = !stored.empty() && stored != "%" ? stored : app_.settings.appPath();
+    // The folder itself, never the stored shorthand ("%/DB" for the home's DB folder).
+    std::string shown = app_.db.DatabaseOpen
+                            ? app_.db.folder()
+                            : listdb::ResolveDBFolder(app_.settings.DBPath, app_.settings.appPath(), false);
+    if (app_.settings.DBPath.empty() && !app_.db.DatabaseOpen)
+        shown = app_.settings.appPath();
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
     setWindowTitle(QString::fromStdString("Orvantis Professional  (Database: " + shown + ")"));
 }
 

@@ -76,6 +76,8 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
+    // A window with no kept placement (a new home) opens at a size that fits the screen.
+    void placeFirstWindow();
     void buildMenus();
     void buildButtons();
     void buildKeys();

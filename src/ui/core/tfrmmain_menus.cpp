@@ -117,11 +117,12 @@ void Tfrmmain::buildMenus() {
         if (QMenu *m = menus.value(path))
             return m;
         QMenu *m = nullptr;
+        // Each menu opens with Alt and its first letter (Alt+F, Alt+E, Alt+V, Alt+H).
         const int slash = path.lastIndexOf('/');
         if (slash < 0)
-            m = menuBar()->addMenu(path);
+            m = menuBar()->addMenu("&" + path);
         else
-            m = menuFor(path.left(slash))->addMenu(path.mid(slash + 1));
+            m = menuFor(path.left(slash))->addMenu("&" + path.mid(slash + 1));
         m->setObjectName("mnu" + QString(path).remove('/').remove(' '));
         menus.insert(path, m);
         return m;

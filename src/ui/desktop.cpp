@@ -12,6 +12,7 @@
 #include "ui/core/tfrmmain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 #include <iostream>
 
@@ -23,6 +24,10 @@ int runDesktop(const std::string &home, bool homeGiven, int argc, char **argv) {
     QApplication::setApplicationName("Orvantis");
     QApplication::setOrganizationName("Tamberlyn");
     placeLayoutStore(home, homeGiven);
+    // The program's own icon: the theme's (installed with the program), else the one beside it.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme("orvantis", QIcon(QCoreApplication::applicationDirPath() +
+                                           "/../share/icons/hicolor/scalable/apps/orvantis.svg")));
 
     SingleInstance instance(QString::fromStdString(home));
     if (instance.handOver(QApplication::arguments())) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -148,6 +150,23 @@ TEST_F(TfrmmainTest, StatusGaugeHidesTheSchedulePictureWhileShown) {
     frmmain->showStatusGauge(false, 0);
     EXPECT_FALSE(frmmain->Gauge->isVisible());
     EXPECT_TRUE(frmmain->imgSched->isVisible());
+}
+
+TEST_F(TfrmmainTest, ScheduleClockShowsAPictureTellsTheNextSendingAndOpensTheScheduleList) {
+    startWithNewDatabase();
+    frmmain->scheduledSendDelta = [] { return 3600000LL; };
+    frmmain->CommenceTimer();
+    ASSERT_TRUE(frmmain->imgSched->isVisible());
+    EXPECT_FALSE(frmmain->imgSched->pixmap().isNull());
+    const QString due = QDateTime::currentDateTime().addSecs(3600).toString("yyyy-MM-dd HH:");
+    EXPECT_TRUE(frmmain->imgSched->toolTip().startsWith("Next scheduled sending: " + due))
+        << frmmain->imgSched->toolTip().toStdString();
+    // Only whether the View menu's command runs: its window is not this test's.
+    QAction *scheduleList = frmmain->findChild<QAction *>("mkMailSchedClick");
+    QObject::disconnect(scheduleList, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy opened(scheduleList, &QAction::triggered);
+    QTest::mouseClick(frmmain->imgSched, Qt::LeftButton);
+    EXPECT_EQ(opened.count(), 1);
 }
 
 TEST_F(TfrmmainTest, ScanTimerWaitsWhileAnotherWindowIsActive) {

@@ -10,14 +10,17 @@
 #include "ui/views/list_view_panel.h"
 #include "views/backup_file.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace orv::ui {
 
@@ -39,8 +42,16 @@ Tfrmmain::Tfrmmain(app::Application &app, QtOperator *qtOperator, QWidget *paren
     Gauge->setRange(0, 100);
     Gauge->setMaximumWidth(200);
     Gauge->hide();
-    imgSched = new QLabel(QString::fromUtf8("\u23F0"), this);
+    // The schedule clock: a picture of the theme (a missing emoji glyph showed as an empty box), its
+    // tip the next due sending, a click the schedule list.
+    imgSched = new QLabel(this);
     imgSched->setObjectName("imgSched");
+    imgSched->setAccessibleName("Scheduled sending waiting");
+    const QIcon clock = QIcon::fromTheme("appointment-soon", style()->standardIcon(QStyle::SP_BrowserReload));
+    const int side = fontMetrics().height();
+    imgSched->setPixmap(clock.pixmap(side, side));
+    imgSched->setCursor(Qt::PointingHandCursor);
+    imgSched->installEventFilter(this);
     imgSched->hide();
     statusBar()->addPermanentWidget(Gauge);
     statusBar()->addPermanentWidget(imgSched);
@@ -148,6 +159,21 @@ void Tfrmmain::armScheduleTimer() {
         tmrSchedSend.start();
     }
     imgSched->setVisible(tmrSchedSend.isActive() && !Gauge->isVisible());
+    imgSched->setToolTip(tmrSchedSend.isActive() ? "Next scheduled sending: " +
+                                                       QDateTime::currentDateTime()
+                                                           .addMSecs(tmrSchedSend.interval())
+                                                           .toString("yyyy-MM-dd HH:mm") +
+                                                       "\nClick to see the scheduled messages"
+                                                 : QString());
+}
+
+bool Tfrmmain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == imgSched && event->type() == QEvent::MouseButtonRelease) {
+        if (QAction *list = findChild<QAction *>("mkMailSchedClick"))
+            list->trigger();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrmmain::DisableTimer() {

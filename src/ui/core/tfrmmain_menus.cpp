@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -325,7 +326,10 @@ void Tfrmmain::ExportMailingListEntries1Click() {
         return;
     if (option.choice() != TdlgExportOption::TextFile) {
         // The grid as shown, with the view's filter in force.
-        SaveGridToFile(option.choice() == TdlgExportOption::Worksheet, *listView->dxDBGrid1, app_.op);
+        QString file;
+        if (SaveGridToFile(option.choice() == TdlgExportOption::Worksheet, *listView->dxDBGrid1, app_.op,
+                           QString(), &file))
+            app_.op.inform("The list has been exported to " + file.toStdString() + ".");
         return;
     }
     runExportDialog(false);
@@ -355,12 +359,18 @@ void Tfrmmain::DisplayErrors1Click() {
 }
 
 void Tfrmmain::runExportDialog(bool print) {
+    bool exported = false;
+    QString file;
     bracketed([&] {
         TdlgExport dialog(app_.services, app_.db.handle(), print, this);
         if (printerChoice)
             dialog.choosePrinter = printerChoice;
         dialog.exec();
+        exported = dialog.exported;
+        file = dialog.edtfile->text();
     });
+    if (exported && !print)
+        app_.op.inform("The list has been exported to " + file.toStdString() + ".");
 }
 
 void Tfrmmain::wholeListCommand(const QString &name) {

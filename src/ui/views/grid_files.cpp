@@ -2,8 +2,10 @@
 // holding markup shows as text).
 #include "ui/views/grid_files.h"
 
+#include "ui/core/file_dialogs.h"
 #include "ui/views/record_model.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -94,18 +96,24 @@ bool CheckOverwriteFile(core::Operator &op, const QString &fileName) {
     return op.confirm("Are you sure you want to overwrite the file, " + fileName.toStdString() + "?");
 }
 
-bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName) {
+bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName,
+                    QString *written) {
     if (fileName.isEmpty()) {
-        fileName = worksheet ? QFileDialog::getSaveFileName(nullptr, "Save", "MailList.xlsx",
-                                                            "Microsoft Excel Worksheet (*.xlsx)")
-                             : QFileDialog::getSaveFileName(nullptr, "Save", "MailList.html",
-                                                            "HTML File (*.htm *.html)");
+        fileName =
+            worksheet
+                ? QFileDialog::getSaveFileName(grid.window(), "Save", inFileDialogFolder("MailList.xlsx"),
+                                               "Microsoft Excel Worksheet (*.xlsx)")
+                : QFileDialog::getSaveFileName(grid.window(), "Save", inFileDialogFolder("MailList.html"),
+                                               "HTML File (*.htm *.html)");
         if (fileName.isEmpty())
             return false;
+        rememberFileFolder(fileName);
     }
     if (!CheckOverwriteFile(op, fileName))
         return false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The closed dialogs leave the window before the writing starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Every row, also those whose place in a new order is still being read.
     if (auto *records = qobject_cast<RecordModel *>(grid.model()))
         records->completeRows();
@@ -113,6 +121,8 @@ bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, 
     QGuiApplication::restoreOverrideCursor();
     if (!saved)
         op.warn("An error was encountered saving your file.");
+    else if (written)
+        *written = fileName;
     return saved;
 }
 

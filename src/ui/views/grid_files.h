@@ -12,7 +12,9 @@ namespace orv::ui {
 
 // Asks for the file when fileName is empty (Cancel ends), asks before overwriting, writes; false
 // when nothing was written (a failure is told as "An error was encountered saving your file.").
-bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName = QString());
+// written: the file written, for the caller's "done" message.
+bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName = QString(),
+                    QString *written = nullptr);
 
 // "Are you sure you want to overwrite the file, NAME?" when the file exists; whether to go on.
 bool CheckOverwriteFile(core::Operator &op, const QString &fileName);

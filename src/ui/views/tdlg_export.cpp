@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/operator.h"
 #include "listdb/database.h"
+#include "ui/core/file_dialogs.h"
 #include "ui/core/help.h"
 #include "ui/views/list_printout.h"
 #include "views/print_table.h"
@@ -99,7 +100,7 @@ TdlgExport::TdlgExport(listdb::Services &services, sqlite3 *db, bool print, QWid
         layout->addWidget(edtfile, 1, 0, 1, 2);
         btnSave->hide();
     } else {
-        edtfile->setText(QDir::current().filePath("ORVExport.csv"));
+        edtfile->setText(inFileDialogFolder("ORVExport.csv"));
         layout->addWidget(edtfile, 1, 0);
         layout->addWidget(btnSave, 1, 1);
     }
@@ -151,8 +152,10 @@ void TdlgExport::btnSaveClick() {
                        "Comma-delimited Files (*.csv);;Text File (*.txt)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         edtfile->setText(dialog.selectedFiles().first());
+        rememberFileFolder(edtfile->text());
+    }
 }
 
 void TdlgExport::print() {

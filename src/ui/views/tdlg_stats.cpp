@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "views/activity_table.h"
 
+#include "ui/core/file_dialogs.h"
 #include "ui/core/help.h"
 #include "ui/views/chart_files.h"
 #include "ui/views/grid_files.h"
@@ -287,7 +288,7 @@ void TdlgStats::btnExportClick() {
     auto ask = [this](const QString &filter, const QString &name) {
         if (chooseFile)
             return chooseFile(filter, name);
-        return QFileDialog::getSaveFileName(this, "Export", name, filter);
+        return QFileDialog::getSaveFileName(this, "Export", inFileDialogFolder(name), filter);
     };
     if (QChartView *chart = currentChart()) {
         const QString name = ask("Bitmap (*.bmp);;PNG Picture (*.png);;SVG Drawing (*.svg)", "Graph.bmp");

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QtTest/QTest>
 #include <sys/stat.h>
@@ -168,6 +169,27 @@ TEST_F(ViewRefreshTest, RightClickOnASelectedRowKeepsTheSelectionAndElsewhereSel
         EXPECT_EQ(grid().selectedRowCount(), 1);
         EXPECT_EQ(grid().selectedEntries(), views::Selection{*grid().records()->indexAt(2)});
     }
+}
+
+TEST_F(ViewRefreshTest, FirstGridFitsItsColumnsToTheirContentsAndSharesTheWidth) {
+    QSettings().clear(); // no layout kept: the widths come from the rows
+    frmmain->resize(1000, 600);
+    startWithList({"default"}, {"a.very.long.address.of.somebody@subdomain.example.org", "bob@example.org"},
+                  "default");
+    showAllTab();
+    ASSERT_EQ(gridRows(), 2);
+    const int email = grid().records()->columnOf("Item");
+    const int longest = grid().fontMetrics().horizontalAdvance(
+        QString("a.very.long.address.of.somebody@subdomain.example.org"));
+    EXPECT_GE(grid().columnWidth(email), longest);
+    int total = 0;
+    for (int c = 0; c < grid().model()->columnCount(); ++c)
+        if (!grid().isColumnHidden(c))
+            total += grid().columnWidth(c);
+    EXPECT_GE(total, grid().viewport()->width() - 2); // the columns share the whole width
+    const QModelIndex bounces = grid().model()->index(0, grid().records()->columnOf("Bounces"));
+    EXPECT_EQ(grid().model()->data(bounces, Qt::TextAlignmentRole).toInt(),
+              static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
 }
 
 } // namespace

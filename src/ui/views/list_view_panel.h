@@ -106,7 +106,8 @@ private:
     std::string currentGroup() const;
 
     app::Application &app_;
-    int headerColumn_ = -1; // the column whose header was right-clicked
+    int headerColumn_ = -1;  // the column whose header was right-clicked
+    bool fitWidths_ = false; // no layout kept: the first rows shown set the widths
     bool bindDeferred_ = false;
 };
 

@@ -179,6 +179,26 @@ void TdxDBGrid::readColumns(std::vector<views::GridColumn> &columns) const {
     }
 }
 
+void TdxDBGrid::fitColumnsToWidth() {
+    QHeaderView *header = horizontalHeader();
+    std::vector<int> shown;
+    int natural = 0;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c)) {
+            // The header's text and the rows read so far (Qt measures a bounded number of them).
+            const int width = std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
+            setColumnWidth(c, width);
+            shown.push_back(c);
+            natural += width;
+        }
+    const int available = viewport()->width();
+    if (shown.empty() || natural <= 0 || natural >= available)
+        return; // wider than the grid: every value stays readable, the grid scrolls
+    // Every column gets its share of the width left over.
+    for (int c : shown)
+        setColumnWidth(c, static_cast<int>(static_cast<long long>(columnWidth(c)) * available / natural));
+}
+
 void TdxDBGrid::showSortMark(const std::string &field, bool descending) {
     const int column = field.empty() ? -1 : records()->columnOf(field);
     horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);

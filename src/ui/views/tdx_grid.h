@@ -48,6 +48,8 @@ public:
     // The columns' visibility, position and width from the state, and back.
     void applyColumns(const std::vector<views::GridColumn> &columns);
     void readColumns(std::vector<views::GridColumn> &columns) const;
+    // Widths that fit the shown columns' contents and share the grid's width between them.
+    void fitColumnsToWidth();
     // Shows the sort mark of the order (none for the table's primary order).
     void showSortMark(const std::string &field, bool descending);
 

@@ -83,6 +83,7 @@ TEST_F(TfrmmainTest, CreateOpenDialogFolderIsCreatedAndGetsTheDatabase) {
     op.verifyDone();
     ASSERT_TRUE(app.db.DatabaseOpen);
     EXPECT_TRUE(fs::exists(chosen + "/mailist.DAT"));
+    EXPECT_TRUE(fs::exists(chosen + "/DBInfo.ddt")); // named from the start, not only after a save
     EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + chosen + ")");
 }
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -117,8 +118,8 @@ TdlgStats::TdlgStats(app::Application &app, QWidget *parent) : QDialog(parent), 
     QSettings placement;
     if (placement.contains("Statistics/Geometry"))
         restoreGeometry(placement.value("Statistics/Geometry").toByteArray());
-    else
-        resize(760, 480);
+    else // every tab of the side bar in sight
+        resize(760, std::max(480, pages->tabBar()->sizeHint().height() + 120));
     pageChanged(0);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/views/tdlg_reprocess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -173,8 +174,12 @@ std::optional<core::ReprocessInput> QtOperator::reprocessDialog(const core::Repr
 std::optional<std::string> QtOperator::chooseDatabaseFolder() {
     prepareModal();
     TdlgOpenDB dialog(*this, dialogParent());
+    // At the folder typed last (asked again after "create it?" was cancelled, the typing is kept),
+    // else at the open database's folder, which opening made the current directory.
+    dialog.selectFolder(lastDatabaseFolder_.isEmpty() ? QDir::currentPath() : lastDatabaseFolder_);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    lastDatabaseFolder_ = dialog.folder();
     return dialog.folder().toStdString();
 }
 

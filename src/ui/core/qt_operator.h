@@ -53,6 +53,7 @@ private:
     void prepareModal();
     QWidget *dialogParent() const;
     QPointer<QWidget> parent_;
+    QString lastDatabaseFolder_; // the Create/Open dialog's last folder
     QPointer<TdlgProgress> progress_;
 };
 

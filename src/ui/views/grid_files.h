@@ -5,6 +5,7 @@
 #include "core/operator.h"
 
 #include <QString>
+#include <functional>
 
 class QTableView;
 
@@ -19,8 +20,11 @@ bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, 
 // "Are you sure you want to overwrite the file, NAME?" when the file exists; whether to go on.
 bool CheckOverwriteFile(core::Operator &op, const QString &fileName);
 
-// The writers themselves; false on failure.
-bool writeGridWorksheet(const QTableView &grid, const QString &fileName);
-bool writeGridWebPage(const QTableView &grid, const QString &fileName);
+// Told of each row written (its number, the total); false stops the writing (a cancelled export).
+using RowWritten = std::function<bool(int row, int rows)>;
+
+// The writers themselves; false on failure or when stopped.
+bool writeGridWorksheet(const QTableView &grid, const QString &fileName, const RowWritten &written = {});
+bool writeGridWebPage(const QTableView &grid, const QString &fileName, const RowWritten &written = {});
 
 } // namespace orv::ui

@@ -159,12 +159,12 @@ void Tfrmmain::armScheduleTimer() {
         tmrSchedSend.start();
     }
     imgSched->setVisible(tmrSchedSend.isActive() && !Gauge->isVisible());
-    imgSched->setToolTip(tmrSchedSend.isActive() ? "Next scheduled sending: " +
-                                                       QDateTime::currentDateTime()
-                                                           .addMSecs(tmrSchedSend.interval())
-                                                           .toString("yyyy-MM-dd HH:mm") +
-                                                       "\nClick to see the scheduled messages"
-                                                 : QString());
+    // The due time from the delay itself: the timer's interval is capped at about 24 days.
+    imgSched->setToolTip(tmrSchedSend.isActive()
+                             ? "Next scheduled sending: " +
+                                   QDateTime::currentDateTime().addMSecs(delta).toString("yyyy-MM-dd HH:mm") +
+                                   "\nClick to see the scheduled messages"
+                             : QString());
 }
 
 bool Tfrmmain::eventFilter(QObject *watched, QEvent *event) {

@@ -2,4 +2,4 @@
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsqlite3-dev libsecret-1-dev libgmime-3.0-dev libcurl4-openssl-dev libvmime-dev libssl-dev
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev libxlsxwriter-dev
     libhunspell-dev hunspell-en-us)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dbus-daemon gnome-keyring clang-format-14 python3-aiosmtpd openssl unzip dovecot-core dovecot-imapd)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dbus-daemon gnome-keyring clang-format-14 python3-aiosmtpd openssl unzip dovecot-core dovecot-imapd lintian)

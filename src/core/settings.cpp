@@ -153,6 +153,10 @@ double nowSerial() {
 }
 
 // The name a secret is kept under in the secret store.
+std::string keyId(const SettingKey &key) {
+    return std::string(key.section) + "." + key.name;
+}
+
 std::string secretName(const SettingKey &key) {
     return std::string(key.section) == "MailStore" ? std::string("MailStore") + key.name : key.name;
 }
@@ -181,10 +185,6 @@ const ListFile kListFiles[] = {
     {"Confirm.txt", &Settings::Confirm, false},
 };
 
-// The key's name in iniAsRead_.
-std::string iniId(const SettingKey &key) {
-    return std::string(key.section) + "." + key.name;
-}
 } // namespace
 
 std::string normaliseDBPath(const std::string &value, const std::string &appPath) {
@@ -384,17 +384,27 @@ bool Settings::loadSettingsIni(Operator &op) {
                 if (value.empty())
                     value = secrets().get(secretName(*key)).value_or("");
                 key->set(*this, value);
-                iniAsRead_[iniId(*key)] = value;
                 continue;
             }
             key->load(*this, raw);
-            iniAsRead_[iniId(*key)] = key->get(*this);
         } catch (...) {
             op.messageBox(BoxKind::Warning, Buttons::Ok, kLoadError);
             return false;
         }
     }
+    keepKeysAsRead(ini, false);
     return true;
+}
+
+void Settings::keepKeysAsRead(const IniFile &ini, bool databaseSection) {
+    // The database section is read on its own before the database opens (which may change DBPath);
+    // reading the other keys keeps what that read found.
+    for (const auto &key : settingKeys()) {
+        const std::string id = keyId(key);
+        const bool inDatabase = std::string(key.section) == "Database";
+        if (databaseSection ? inDatabase : !inDatabase || !keysAsRead_.count(id))
+            keysAsRead_[id] = {key.get(*this), ini.get(key.section, key.name)};
+    }
 }
 
 void Settings::siteReminder(Operator &op, IniFile &ini, const std::string &writePath) {
@@ -489,18 +499,27 @@ bool Settings::saveListFiles() {
 }
 
 bool Settings::saveSettingsIni() {
+    // Another program (the command line) may have written the file since it was read: under the
+    // folder's lock a key it changed there, and this program did not, keeps the file's value.
+    FolderLock lock(settingsFolder_);
     IniFile ini;
     ini.load(SettingsFolder(kIni, true)); // keeps keys this version does not know
     DBPath = normaliseDBPath(DBPath, appPath_);
     bool secretsOk = true;
+    std::map<std::string, KeyAsRead> written;
     for (const auto &key : settingKeys()) {
         if (key.readOnly())
             continue;
+        std::string value = key.get(*this);
+        const std::optional<std::string> text = ini.get(key.section, key.name);
+        const auto asRead = keysAsRead_.find(keyId(key));
+        const bool changedHere = asRead == keysAsRead_.end() || asRead->second.value != value;
         if (key.secret()) {
-            std::string value = key.get(*this);
+            if (!changedHere && !text)
+                continue; // the secret store keeps what another program put there
             if (secrets().put(secretName(key), value)) {
                 ini.remove(key.section, key.name);
-                iniAsRead_[iniId(key)] = value;
+                written[keyId(key)] = {value, std::nullopt};
             } else {
                 secretsOk = false; // an old value stays where it was rather than being lost
             }
@@ -509,13 +528,17 @@ bool Settings::saveSettingsIni() {
         std::string n = key.name;
         if (n == "ForwardToWhom" && ForwardToWhom == ForwardTarget::None)
             continue;
-        std::string value = key.get(*this);
-        iniAsRead_[iniId(key)] = value;
-        if (n == "CurrentMode" && AlwaysStartInInfo)
-            value.clear();
-        ini.set(key.section, key.name, value);
+        if (!changedHere && text != asRead->second.text)
+            continue; // changed by another program since: its value stays
+        const std::string stored = n == "CurrentMode" && AlwaysStartInInfo ? std::string() : value;
+        ini.set(key.section, key.name, stored);
+        written[keyId(key)] = {value, stored};
     }
-    return ini.save(settingsFolder_ + kIni) && secretsOk;
+    const bool saved = ini.save(settingsFolder_ + kIni);
+    if (saved)
+        for (const auto &[id, asWritten] : written)
+            keysAsRead_[id] = asWritten;
+    return saved && secretsOk;
 }
 
 // ---- Refresh ------------------------------------------------------------------------------------
@@ -573,17 +596,17 @@ bool Settings::Refresh() {
             key->load(scratch, ini.get(key->section, key->name));
             theirs = key->get(scratch);
         }
-        const std::string id = iniId(*key);
-        auto asRead = iniAsRead_.find(id);
-        if (asRead != iniAsRead_.end() && asRead->second == theirs)
+        const std::string id = keyId(*key);
+        auto asRead = keysAsRead_.find(id);
+        if (asRead != keysAsRead_.end() && asRead->second.value == theirs)
             continue;
-        if (asRead == iniAsRead_.end() || key->get(*this) == asRead->second) {
+        if (asRead == keysAsRead_.end() || key->get(*this) == asRead->second.value) {
             if (key->secret())
                 key->set(*this, theirs);
             else
                 key->load(*this, theirs);
         }
-        iniAsRead_[id] = theirs;
+        keysAsRead_[id] = {theirs, ini.get(key->section, key->name)};
     }
     return true;
 }
@@ -596,15 +619,25 @@ DatabaseSection Settings::LoadDatabaseSection() {
     DBPath = ini.get("Database", "DBPath").value_or("");
     StrictChangeDetection = readBoolText(ini.get("Database", "StrictChangeDetection").value_or(""), false);
     DBIsExclusive = readBoolText(ini.get("Database", "DBIsExclusive").value_or(""), false);
+    keepKeysAsRead(ini, true);
     return {DBPath, StrictChangeDetection, DBIsExclusive};
 }
 
 bool Settings::WriteDBPath() {
+    FolderLock lock(settingsFolder_);
     IniFile ini;
     if (ini.load(SettingsFolder(kIni, true)) == FileRead::Failed)
         return false;
+    // A database another program chose meanwhile stays chosen unless this one opened another.
+    const auto asRead = keysAsRead_.find("Database.DBPath");
+    const std::optional<std::string> text = ini.get("Database", "DBPath");
+    if (asRead != keysAsRead_.end() && asRead->second.value == DBPath && text != asRead->second.text)
+        return true;
     ini.set("Database", "DBPath", DBPath);
-    return ini.save(settingsFolder_ + kIni);
+    if (!ini.save(settingsFolder_ + kIni))
+        return false;
+    keysAsRead_["Database.DBPath"] = {DBPath, DBPath};
+    return true;
 }
 
 // ---- Setters and the blocked list ---------------------------------------------------------------

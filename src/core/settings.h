@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -272,12 +273,19 @@ private:
     std::string appPath_, settingsFolder_;
     mutable std::shared_ptr<SecretStore> secrets_;
     std::vector<std::string> unreadable_; // list files that exist but could not be read: never overwritten
-    // Each key's value ("Section.Key") as this program last read or wrote it, so that Refresh can
-    // tell another program's change from its own.
-    std::map<std::string, std::string> iniAsRead_;
     // Each list file as this program last read or wrote it, so that a save applies only this
     // program's changes to what another program wrote meanwhile.
     std::map<std::string, std::vector<std::string>> listsAsRead_;
+    // Each key of Settings.ini ("Section.Name") as this program read or last wrote it: its value and
+    // the file's text (nullopt: missing). A save leaves a key alone that another program changed
+    // since and this one did not, so what the command line set while the desktop ran stays; Refresh
+    // tells another program's change from this one's by it.
+    struct KeyAsRead {
+        std::string value;
+        std::optional<std::string> text;
+    };
+    std::map<std::string, KeyAsRead> keysAsRead_;
+    void keepKeysAsRead(const IniFile &ini, bool databaseSection);
 };
 
 } // namespace orv::core

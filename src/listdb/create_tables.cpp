@@ -2,6 +2,7 @@
 #include "listdb/create_tables.h"
 
 #include "listdb/database.h"
+#include "listdb/db_folder.h"
 
 #include <filesystem>
 #include <system_error>
@@ -51,6 +52,11 @@ void CreateTables(const std::string &folder, TableChoice which) {
             throw;
         }
     }
+    // A new database has its information file at once, so it is known by its name (in the recent
+    // list, by another program) before the first save, not taken for an older format.
+    std::error_code ec;
+    if (which == TableChoice::All && !made.empty() && !std::filesystem::exists(dir + "DBInfo.ddt", ec))
+        WriteDBInfo(dir, DBInfo{});
 }
 
 } // namespace orv::listdb

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "ui/core/desktop_scan.h"
+#include "ui/core/layout_store.h"
 #include "ui/core/orv_application.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/single_instance.h"
@@ -14,16 +15,22 @@
 #include "ui/setup/tdlg_setup_wizard.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 #include <iostream>
 
 namespace orv::ui {
 
-int runDesktop(const std::string &home, int argc, char **argv) {
+int runDesktop(const std::string &home, bool homeGiven, int argc, char **argv) {
     static int qtArgc = argc; // QApplication keeps a reference to it
     OrvApplication qapp(qtArgc, argv);
     QApplication::setApplicationName("Orvantis");
     QApplication::setOrganizationName("Tamberlyn");
+    placeLayoutStore(home, homeGiven);
+    // The program's own icon: the theme's (installed with the program), else the one beside it.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme("orvantis", QIcon(QCoreApplication::applicationDirPath() +
+                                           "/../share/icons/hicolor/scalable/apps/orvantis.svg")));
 
     SingleInstance instance(QString::fromStdString(home));
     if (instance.handOver(QApplication::arguments())) {

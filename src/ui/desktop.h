@@ -17,6 +17,7 @@ class Tfrmmain;
 void startMainWindow(app::Application &app, Tfrmmain &frmmain);
 
 // Runs the desktop in the home folder until its main window closes; the process's exit code.
-int runDesktop(const std::string &home, int argc, char **argv);
+// homeGiven: the home was named (--home, ORVANTIS_HOME), and keeps its own window layout.
+int runDesktop(const std::string &home, bool homeGiven, int argc, char **argv);
 
 } // namespace orv::ui

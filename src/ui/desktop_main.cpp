@@ -20,8 +20,10 @@ int main(int argc, char **argv) {
             return 0;
         }
     }
-    const orv::core::HomeChoice chosen = orv::core::chooseHome(orv::core::HomeSources::current(home));
+    const orv::core::HomeSources sources = orv::core::HomeSources::current(home);
+    const orv::core::HomeChoice chosen = orv::core::chooseHome(sources);
     if (!chosen.notice.empty())
         std::cerr << chosen.notice << "\n";
-    return orv::ui::runDesktop(chosen.path, argc, argv);
+    const bool homeGiven = !sources.option.empty() || !sources.orvantisHome.empty();
+    return orv::ui::runDesktop(chosen.path, homeGiven, argc, argv);
 }

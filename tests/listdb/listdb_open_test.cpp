@@ -175,7 +175,7 @@ TEST(ListdbOpen, CreateOpenChecksOfTheChosenFolder) {
     h.op.verifyDone();
     EXPECT_TRUE(h.db.DatabaseOpen);
     EXPECT_EQ(h.db.DBPath, path);
-    EXPECT_EQ(listdb::describeFolder(path), "V3 Format Database"); // no DBInfo.ddt before the first save
+    EXPECT_EQ(listdb::describeFolder(path), "\"Default Database\""); // DBInfo.ddt made with the tables
     EXPECT_EQ(listdb::describeFolder(h.home.path()), "No database found");
 
     // A folder that cannot be created.

@@ -41,6 +41,9 @@ protected:
 TEST_F(GridFilesTest, WebPageHoldsTheShownColumnsInOrderWithEscapedValues) {
     const std::string file = dir.file("list.html");
     ASSERT_TRUE(ui::SaveGridToFile(false, grid, op, QString::fromStdString(file)));
+    // The rows are written under the progress window, closed again at the end.
+    EXPECT_EQ(op.progressOpenCount, 1);
+    EXPECT_FALSE(op.progressOpen);
     const std::string page = dir.read("list.html");
     const auto group = page.find(">Group</th>"), email = page.find(">E-mail Address</th>");
     ASSERT_NE(group, std::string::npos);

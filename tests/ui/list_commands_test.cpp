@@ -69,7 +69,9 @@ TEST_F(ListCommandsTest, ChosenFieldsAndDelimiterAreWrittenAndReadBack) {
             option);
         option->btnOK->click();
     });
+    op.expect(BoxKind::Information, Buttons::Ok, "The list has been exported to " + file + ".", Answer::Ok);
     trigger("ExportMailingListEntries1Click");
+    op.verifyDone();
     std::vector<std::string> lines = home.lines("out.csv");
     for (auto &l : lines)
         if (!l.empty() && l.back() == '\r')

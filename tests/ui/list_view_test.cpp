@@ -472,6 +472,7 @@ TEST_F(ListViewTest, ExportMenuSavesTheShownGridAsAWebPageAndRefusesOnTheInforma
     list->cbxGroups->findItems("gold", Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
     frmmain->DoIdle();
     grid().setColumnHidden(grid().records()->columnOf("Category"), true);
+    op.expect(BoxKind::Information, Buttons::Ok, "The list has been exported to ", Answer::Ok, true);
     exportAs(true);
     op.verifyDone();
     const std::string html = home.read("shown.html");

@@ -6,6 +6,7 @@
 #include "ui/core/qt_operator.h"
 #include "ui/listdb/tdlg_open_db.h"
 
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@ TEST(TdlgOpenDBTest, DescribesTheFolderAndHandsItBack) {
         auto *d = qobject_cast<ui::TdlgOpenDB *>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), "Create/Open Mailing List Database");
+        EXPECT_EQ(d->folder(), QDir::currentPath()); // the open database's folder
+        d->edtPath->clear();
         EXPECT_FALSE(d->btnOK->isEnabled());
         EXPECT_FALSE(d->btnNewFolder->isEnabled());
         d->selectFolder(QString::fromStdString(dir.file("empty")));
@@ -35,15 +38,25 @@ TEST(TdlgOpenDBTest, DescribesTheFolderAndHandsItBack) {
         EXPECT_TRUE(d->btnOK->isEnabled());
         EXPECT_TRUE(d->btnNewFolder->isEnabled());
         d->selectFolder(QString::fromStdString(dir.file("db")));
-        EXPECT_EQ(d->lblContents->text(), "V3 Format Database"); // tables without DBInfo.ddt yet
+        EXPECT_EQ(d->lblContents->text(), "\"Default Database\"");
+        fs::remove(dir.file("db/DBInfo.ddt"));
+        d->selectFolder(QString::fromStdString(dir.file("empty")));
+        d->selectFolder(QString::fromStdString(dir.file("db")));
+        EXPECT_EQ(d->lblContents->text(), "V3 Format Database"); // tables without DBInfo.ddt
         d->edtPath->setText(QString::fromStdString(dir.file("not yet")));
         EXPECT_TRUE(d->btnOK->isEnabled()); // a new folder may be typed
         EXPECT_FALSE(d->btnNewFolder->isEnabled());
         d->btnOK->click();
     });
     EXPECT_EQ(op.chooseDatabaseFolder(), dir.file("not yet"));
-    whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    // Asked again (the folder's creation was refused): the typed folder is there still.
+    QString shown;
+    whenModal([&](QWidget *w) {
+        shown = qobject_cast<ui::TdlgOpenDB *>(w)->folder();
+        qobject_cast<QDialog *>(w)->reject();
+    });
     EXPECT_EQ(op.chooseDatabaseFolder(), std::nullopt);
+    EXPECT_EQ(shown.toStdString(), dir.file("not yet"));
 }
 
 TEST(TdlgOpenDBTest, NewFolderAsksForTheNameAndCreatesItInTheSelectedOne) {

@@ -13,14 +13,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -46,6 +49,10 @@ protected:
         ASSERT_TRUE(app.db.DatabaseOpen);
     }
     std::string caption() const { return frmmain->windowTitle().toStdString(); }
+    static std::string withoutSlash(std::string folder) {
+        folder.pop_back();
+        return folder;
+    }
 };
 
 TEST_F(TfrmmainTest, EmptyHomeAsksToCreateThenOffersCreateOpenThenShowsTheWindow) {
@@ -62,7 +69,7 @@ TEST_F(TfrmmainTest, EmptyHomeAsksToCreateThenOffersCreateOpenThenShowsTheWindow
     EXPECT_FALSE(app.db.DatabaseOpen);
     EXPECT_TRUE(frmmain->isVisible());
     EXPECT_TRUE(frmmain->StartUpComplete);
-    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + home.path() + ")");
+    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + withoutSlash(home.path()) + ")");
 }
 
 TEST_F(TfrmmainTest, CreateOpenDialogFolderIsCreatedAndGetsTheDatabase) {
@@ -76,13 +83,20 @@ TEST_F(TfrmmainTest, CreateOpenDialogFolderIsCreatedAndGetsTheDatabase) {
     op.verifyDone();
     ASSERT_TRUE(app.db.DatabaseOpen);
     EXPECT_TRUE(fs::exists(chosen + "/mailist.DAT"));
+    EXPECT_TRUE(fs::exists(chosen + "/DBInfo.ddt")); // named from the start, not only after a save
     EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + chosen + ")");
 }
 
-TEST_F(TfrmmainTest, NewDatabaseInTheHomesDbFolderShowsTheHomeInTheCaption) {
+TEST_F(TfrmmainTest, CaptionShowsTheDatabasesRealFolderAndMenusOpenWithAltAndTheirLetter) {
     startWithNewDatabase();
     op.verifyDone();
-    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + home.path() + ")");
+    app.settings.DBPath = "%/DB"; // as stored for the home's DB folder
+    frmmain->UpdateCaption();
+    EXPECT_EQ(caption(), "Orvantis Professional  (Database: " + home.path() + "DB)");
+    std::vector<std::string> mnemonics;
+    for (QAction *menu : frmmain->menuBar()->actions())
+        mnemonics.push_back(QKeySequence::mnemonic(menu->text()).toString().toStdString());
+    EXPECT_EQ(mnemonics, (std::vector<std::string>{"Alt+F", "Alt+E", "Alt+V", "Alt+H"}));
 }
 
 TEST_F(TfrmmainTest, CommenceTimerArmsTheScanOnlyWhenDelayedAndTheScheduleOnlyWhenOneIsDue) {
@@ -137,6 +151,23 @@ TEST_F(TfrmmainTest, StatusGaugeHidesTheSchedulePictureWhileShown) {
     frmmain->showStatusGauge(false, 0);
     EXPECT_FALSE(frmmain->Gauge->isVisible());
     EXPECT_TRUE(frmmain->imgSched->isVisible());
+}
+
+TEST_F(TfrmmainTest, ScheduleClockShowsAPictureTellsTheNextSendingAndOpensTheScheduleList) {
+    startWithNewDatabase();
+    frmmain->scheduledSendDelta = [] { return 3600000LL; };
+    frmmain->CommenceTimer();
+    ASSERT_TRUE(frmmain->imgSched->isVisible());
+    EXPECT_FALSE(frmmain->imgSched->pixmap().isNull());
+    const QString due = QDateTime::currentDateTime().addSecs(3600).toString("yyyy-MM-dd HH:");
+    EXPECT_TRUE(frmmain->imgSched->toolTip().startsWith("Next scheduled sending: " + due))
+        << frmmain->imgSched->toolTip().toStdString();
+    // Only whether the View menu's command runs: its window is not this test's.
+    QAction *scheduleList = frmmain->findChild<QAction *>("mkMailSchedClick");
+    QObject::disconnect(scheduleList, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy opened(scheduleList, &QAction::triggered);
+    QTest::mouseClick(frmmain->imgSched, Qt::LeftButton);
+    EXPECT_EQ(opened.count(), 1);
 }
 
 TEST_F(TfrmmainTest, ScanTimerWaitsWhileAnotherWindowIsActive) {

@@ -12,6 +12,7 @@
 #include "ui/views/tdlg_reprocess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -92,6 +93,12 @@ QtOperator::~QtOperator() {
     delete progress_;
 }
 
+QWidget *QtOperator::dialogParent() const {
+    // Centred on the window when it shows; before it does (the start-up questions) on the screen,
+    // not at the corner where the hidden window would be.
+    return parent_ && parent_->window()->isVisible() ? parent_->window() : nullptr;
+}
+
 void QtOperator::prepareModal() {
     if (beforeModal)
         beforeModal();
@@ -100,7 +107,7 @@ void QtOperator::prepareModal() {
 Answer QtOperator::messageBox(BoxKind kind, Buttons buttons, const std::string &text) {
     prepareModal();
     QMessageBox box(iconOf(kind), boxCaption(kind), QString::fromStdString(text), buttonsOf(buttons),
-                    parent_ ? parent_->window() : nullptr);
+                    dialogParent());
     box.setObjectName("MessageBox");
     const int pressed = box.exec();
     switch (pressed) {
@@ -122,7 +129,7 @@ Answer QtOperator::messageBox(BoxKind kind, Buttons buttons, const std::string &
 std::optional<std::string> QtOperator::inputBox(const std::string &caption, const std::string &prompt,
                                                 const std::string &initial) {
     prepareModal();
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(dialogParent());
     dialog.setObjectName("InputBox");
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
@@ -139,7 +146,7 @@ std::optional<std::string> QtOperator::chooseGroup(const std::string &heading, c
     QStringList items;
     for (const auto &g : groups)
         items << QString::fromStdString(g);
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(dialogParent());
     dialog.setObjectName("ChooseGroup");
     dialog.setWindowTitle("Choose Group");
     dialog.setLabelText(QString::fromStdString(heading));
@@ -156,7 +163,7 @@ std::optional<core::ChangeAddressInput> QtOperator::changeAddressDialog(const st
                                                                         bool showIgnoreRules) {
     prepareModal();
     TdlgUpdateEmail dialog(QString::fromStdString(oldAddress), QString::fromStdString(newAddress),
-                           showIgnoreRules, parent_);
+                           showIgnoreRules, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.input();
@@ -165,7 +172,7 @@ std::optional<core::ChangeAddressInput> QtOperator::changeAddressDialog(const st
 std::optional<core::ReprocessInput> QtOperator::reprocessDialog(const core::ReprocessInput &preset,
                                                                 const std::vector<std::string> &groups) {
     prepareModal();
-    Tdlgreprocess dialog(preset, groups, parent_);
+    Tdlgreprocess dialog(preset, groups, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.input();
@@ -180,9 +187,13 @@ core::SenderMethodAnswer QtOperator::senderMethodDialog(const std::string &text)
 
 std::optional<std::string> QtOperator::chooseDatabaseFolder() {
     prepareModal();
-    TdlgOpenDB dialog(*this, parent_);
+    TdlgOpenDB dialog(*this, dialogParent());
+    // At the folder typed last (asked again after "create it?" was cancelled, the typing is kept),
+    // else at the open database's folder, which opening made the current directory.
+    dialog.selectFolder(lastDatabaseFolder_.isEmpty() ? QDir::currentPath() : lastDatabaseFolder_);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    lastDatabaseFolder_ = dialog.folder();
     return dialog.folder().toStdString();
 }
 

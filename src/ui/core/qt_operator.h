@@ -64,7 +64,9 @@ public:
 
 private:
     void prepareModal();
+    QWidget *dialogParent() const;
     QPointer<QWidget> parent_;
+    QString lastDatabaseFolder_; // the Create/Open dialog's last folder
     QPointer<TdlgProgress> progress_;
     QElapsedTimer lastPaint_; // the progress window's last paint
 };

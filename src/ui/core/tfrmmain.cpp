@@ -2,6 +2,7 @@
 // modal bracket, the status-bar gauge, and the close questions and steps.
 #include "ui/core/tfrmmain.h"
 
+#include "listdb/db_folder.h"
 #include "listdb/open_database.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/tdlg_progress.h"
@@ -9,12 +10,17 @@
 #include "ui/views/list_view_panel.h"
 #include "views/backup_file.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace orv::ui {
 
@@ -36,8 +42,16 @@ Tfrmmain::Tfrmmain(app::Application &app, QtOperator *qtOperator, QWidget *paren
     Gauge->setRange(0, 100);
     Gauge->setMaximumWidth(200);
     Gauge->hide();
-    imgSched = new QLabel(QString::fromUtf8("\u23F0"), this);
+    // The schedule clock: a picture of the theme (a missing emoji glyph showed as an empty box), its
+    // tip the next due sending, a click the schedule list.
+    imgSched = new QLabel(this);
     imgSched->setObjectName("imgSched");
+    imgSched->setAccessibleName("Scheduled sending waiting");
+    const QIcon clock = QIcon::fromTheme("appointment-soon", style()->standardIcon(QStyle::SP_BrowserReload));
+    const int side = fontMetrics().height();
+    imgSched->setPixmap(clock.pixmap(side, side));
+    imgSched->setCursor(Qt::PointingHandCursor);
+    imgSched->installEventFilter(this);
     imgSched->hide();
     statusBar()->addPermanentWidget(Gauge);
     statusBar()->addPermanentWidget(imgSched);
@@ -76,8 +90,8 @@ void Tfrmmain::FormShow() {
     app_.loadOptions();
     QSettings placement;
     placement.beginGroup(kPlacementGroup);
-    if (placement.contains("Geometry"))
-        restoreGeometry(placement.value("Geometry").toByteArray());
+    if (!placement.contains("Geometry") || !restoreGeometry(placement.value("Geometry").toByteArray()))
+        placeFirstWindow();
     placement.endGroup();
     UpdateCaption();
     pnlInfo->UpdateInfoDisplay();
@@ -90,14 +104,32 @@ void Tfrmmain::FormShow() {
         CommenceTimer();
     }
     app_.recent.UpdateRecentList(false);
+    // What others commit from now on is shown as it comes.
+    outsideChanges_.reset(app_.db.DatabaseOpen ? app_.db.handle() : nullptr);
     if (HideSplashScreen)
         HideSplashScreen();
     StartUpComplete = true;
 }
 
+void Tfrmmain::placeFirstWindow() {
+    // About two thirds of the screen, centred: room for the grid and the information chart.
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    resize(area.width() * 2 / 3, area.height() * 2 / 3);
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
 void Tfrmmain::UpdateCaption() {
-    const std::string &stored = app_.settings.DBPath;
-    const std::string shown = !stored.empty() && stored != "%" ? stored : app_.settings.appPath();
+    // The folder itself, never the stored shorthand ("%/DB" for the home's DB folder).
+    std::string shown = app_.db.DatabaseOpen
+                            ? app_.db.folder()
+                            : listdb::ResolveDBFolder(app_.settings.DBPath, app_.settings.appPath(), false);
+    if (app_.settings.DBPath.empty() && !app_.db.DatabaseOpen)
+        shown = app_.settings.appPath();
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
     setWindowTitle(QString::fromStdString("Orvantis Professional  (Database: " + shown + ")"));
 }
 
@@ -105,6 +137,7 @@ void Tfrmmain::CommenceTimer() {
     auto &logs = app_.logs;
     logs.debug("CommenceTimer", "Commence");
     DisableTimer();
+    timersSuspended_ = false;
     if (app_.settings.AutoScanDelayed) {
         tmrGetEntries.setInterval(app_.settings.AutoScanDelayedTime * 60000);
         tmrGetEntries.start();
@@ -112,18 +145,39 @@ void Tfrmmain::CommenceTimer() {
     logs.debug("CommenceTimer",
                std::string("tmrGetEntries.Enabled=") + (tmrGetEntries.isActive() ? "True" : "False"));
     logs.debug("CommenceTimer", "Get Scheduled Send Delta");
+    armScheduleTimer();
+    logs.debug("CommenceTimer",
+               std::string("tmrSchedSend.Enabled=") + (tmrSchedSend.isActive() ? "True" : "False"));
+    logs.debug("CommenceTimer", "End");
+}
+
+void Tfrmmain::armScheduleTimer() {
+    tmrSchedSend.stop();
     const long long delta = scheduledSendDelta ? scheduledSendDelta() : 0;
     if (delta != 0) {
         tmrSchedSend.setInterval(static_cast<int>(std::min<long long>(delta, INT_MAX)));
         tmrSchedSend.start();
     }
     imgSched->setVisible(tmrSchedSend.isActive() && !Gauge->isVisible());
-    logs.debug("CommenceTimer",
-               std::string("tmrSchedSend.Enabled=") + (tmrSchedSend.isActive() ? "True" : "False"));
-    logs.debug("CommenceTimer", "End");
+    // The due time from the delay itself: the timer's interval is capped at about 24 days.
+    imgSched->setToolTip(tmrSchedSend.isActive()
+                             ? "Next scheduled sending: " +
+                                   QDateTime::currentDateTime().addMSecs(delta).toString("yyyy-MM-dd HH:mm") +
+                                   "\nClick to see the scheduled messages"
+                             : QString());
+}
+
+bool Tfrmmain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == imgSched && event->type() == QEvent::MouseButtonRelease) {
+        if (QAction *list = findChild<QAction *>("mkMailSchedClick"))
+            list->trigger();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrmmain::DisableTimer() {
+    timersSuspended_ = true;
     imgSched->hide();
     tmrSchedSend.stop();
     tmrGetEntries.stop();
@@ -157,14 +211,30 @@ void Tfrmmain::tmrSchedSendTimer() {
 
 void Tfrmmain::newformpreparation(bool Opening) {
     app_.logs.debug("newformpreparation", "Commence");
+    // The window keeps painting (closed menus and boxes must not stay on it); only the grid's
+    // reading of the list pauses while the command changes it.
     if (Opening) {
         app_.logs.debug("newformpreparation", "Disabling Filtering");
-        setUpdatesEnabled(false);
+        if (bracketDepth_++ == 0) {
+            listAtOpen_ = app_.db.DatabaseOpen ? app_.db.handle() : nullptr;
+            writesAtOpen_ = listdb::ChangeWatch::ownWrites(listAtOpen_);
+            listView->pauseGrid(true);
+        }
         DisableTimer();
     } else {
         app_.logs.debug("newformpreparation", "Enabling Filtering");
-        setUpdatesEnabled(true);
+        bracketDepth_ = std::max(0, bracketDepth_ - 1);
         app_.logs.debug("newformpreparation", "rdballClick");
+        if (bracketDepth_ == 0) {
+            listView->pauseGrid(false);
+            // Shown again only when the command (or another program meanwhile) changed the list: a
+            // cancelled command leaves the grid, its place and its selection as they were.
+            sqlite3 *list = app_.db.DatabaseOpen ? app_.db.handle() : nullptr;
+            if (list != listAtOpen_ || listdb::ChangeWatch::ownWrites(list) != writesAtOpen_ ||
+                outsideChanges_.poll(list).any())
+                listView->showListAsItIs();
+            outsideChanges_.reset(list);
+        }
         app_.logs.debug("newformpreparation", "Commencing Timer");
         CommenceTimer();
     }
@@ -185,6 +255,7 @@ void Tfrmmain::BeforeLoading() {
 }
 
 void Tfrmmain::AfterLoading() {
+    outsideChanges_.reset(app_.db.DatabaseOpen ? app_.db.handle() : nullptr);
     listView->databaseChanged();
     pnlInfo->UpdateInfoDisplay();
     UpdateCaption();
@@ -193,10 +264,29 @@ void Tfrmmain::AfterLoading() {
 
 void Tfrmmain::DoIdle() {
     listView->DoIdle();
+    followOutsideChanges();
     if (RecentRefreshPending) {
         RecentRefreshPending = false;
         app_.recent.UpdateRecentList(true);
     }
+}
+
+void Tfrmmain::followOutsideChanges() {
+    // Not while a command or a timer's work runs (the timers are off from DisableTimer until
+    // CommenceTimer) or a window is open: the bracket's end shows the list then.
+    if (!StartUpComplete || timersSuspended_ || bracketDepth_ > 0 || QApplication::activeModalWidget())
+        return;
+    if (!app_.db.DatabaseOpen) {
+        outsideChanges_.reset(nullptr);
+        return;
+    }
+    const listdb::OutsideChanges changes = outsideChanges_.poll(app_.db.handle());
+    if (changes.entries)
+        listView->showListAsItIs();
+    else if (changes.figures && listView->view.state.tab == views::TabInformation)
+        pnlInfo->UpdateInfoDisplay();
+    if (changes.schedules)
+        armScheduleTimer();
 }
 
 void Tfrmmain::showStatusGauge(bool visible, int percent) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "listdb/change_watch.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -32,6 +33,8 @@ public:
     void UpdateCaption();
     void CommenceTimer();
     void DisableTimer();
+    // The schedule timer set to the next due schedule (none: off), with the status bar's clock.
+    void armScheduleTimer();
     void tmrGetEntriesTimer();
     void tmrSchedSendTimer();
     // The bracket around every modal window and long operation.
@@ -39,6 +42,8 @@ public:
     void BeforeLoading();
     void AfterLoading();
     void DoIdle();
+    // What other programs committed to the list since the last look, shown (from the idle handler).
+    void followOutsideChanges();
     // The status-bar gauge (the core's showStatusprogress arrives here through the operator).
     void showStatusGauge(bool visible, int percent);
     // A later start of the program handed over: the window comes to the front.
@@ -68,11 +73,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
+    // A window with no kept placement (a new home) opens at a size that fits the screen.
+    void placeFirstWindow();
     void buildMenus();
     void buildButtons();
     void buildKeys();
@@ -106,6 +114,11 @@ private:
     app::Application &app_;
     QtOperator *qtOperator_;
     bool destroyed_ = false;
+    int bracketDepth_ = 0;           // open brackets: the grid is paused while any is open
+    bool timersSuspended_ = false;   // from DisableTimer until CommenceTimer
+    sqlite3 *listAtOpen_ = nullptr;  // the list's connection when the outer bracket opened
+    std::int64_t writesAtOpen_ = -1; // and its writes then
+    listdb::ChangeWatch outsideChanges_;
 };
 
 // Where the window placement and the grid layout are kept: QSettings of "Tamberlyn"/"Orvantis".

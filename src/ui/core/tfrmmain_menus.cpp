@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -136,11 +137,12 @@ void Tfrmmain::buildMenus() {
         if (QMenu *m = menus.value(path))
             return m;
         QMenu *m = nullptr;
+        // Each menu opens with Alt and its first letter (Alt+F, Alt+E, Alt+V, Alt+H).
         const int slash = path.lastIndexOf('/');
         if (slash < 0)
-            m = menuBar()->addMenu(path);
+            m = menuBar()->addMenu("&" + path);
         else
-            m = menuFor(path.left(slash))->addMenu(path.mid(slash + 1));
+            m = menuFor(path.left(slash))->addMenu("&" + path.mid(slash + 1));
         m->setObjectName("mnu" + QString(path).remove('/').remove(' '));
         menus.insert(path, m);
         return m;
@@ -335,11 +337,10 @@ void Tfrmmain::ManuallyEnter(bool paste) {
         dialog.exec();
         app_.saveDatabase(); // closing the window saves the list, also after Cancel
     });
+    // The bracket's end showed the new entries; the figures follow them.
     app_.logs.AddToDebugLog("DEBUG: [ManuallyEnter] UpdateInfoDisplay");
     views::ListView &view = listView->view;
-    if (view.state.tab != views::TabInformation)
-        view.rdballClick(); // the grid and its count show the new entries
-    if (view.UpdateInfoDisplay)
+    if (view.state.tab != views::TabInformation && view.UpdateInfoDisplay)
         view.UpdateInfoDisplay(view.state.tab);
 }
 
@@ -351,7 +352,10 @@ void Tfrmmain::ExportMailingListEntries1Click() {
         return;
     if (option.choice() != TdlgExportOption::TextFile) {
         // The grid as shown, with the view's filter in force.
-        SaveGridToFile(option.choice() == TdlgExportOption::Worksheet, *listView->dxDBGrid1, app_.op);
+        QString file;
+        if (SaveGridToFile(option.choice() == TdlgExportOption::Worksheet, *listView->dxDBGrid1, app_.op,
+                           QString(), &file))
+            app_.op.inform("The list has been exported to " + file.toStdString() + ".");
         return;
     }
     runExportDialog(false);
@@ -378,18 +382,22 @@ void Tfrmmain::DisplayErrors1Click() {
         Tdlgerrors dialog(app_, this);
         dialog.searchHits = listView->view.hits;
         dialog.exec();
-    });
-    // Reprocessing may have changed the list.
-    listView->view.rdballClick();
+    }); // reprocessing may have changed the list: the bracket's end shows it
 }
 
 void Tfrmmain::runExportDialog(bool print) {
+    bool exported = false;
+    QString file;
     bracketed([&] {
         TdlgExport dialog(app_.services, app_.db.handle(), print, this);
         if (printerChoice)
             dialog.choosePrinter = printerChoice;
         dialog.exec();
+        exported = dialog.exported;
+        file = dialog.edtfile->text();
     });
+    if (exported && !print)
+        app_.op.inform("The list has been exported to " + file.toStdString() + ".");
 }
 
 void Tfrmmain::wholeListCommand(const QString &name) {

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace orv::ui {
 
@@ -21,6 +22,10 @@ TdlgUpdateEmail::TdlgUpdateEmail(const QString &oldAddress, const QString &newAd
     chkIgnoreRules = new QCheckBox("Ignore All Rules", this);
     chkIgnoreRules->setObjectName("chkIgnoreRules");
     chkIgnoreRules->setVisible(showIgnoreRules);
+    // Long labels above their boxes, the boxes wide enough for the addresses they hold.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    for (QLineEdit *edit : {edtOldAddress, edtNewAddress})
+        edit->setMinimumWidth(std::clamp(fontMetrics().horizontalAdvance(edit->text()) + 24, 320, 640));
     form->addRow("Change all instances of the address:", edtOldAddress);
     form->addRow("To:", edtNewAddress);
     form->addRow(chkIgnoreRules);

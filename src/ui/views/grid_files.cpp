@@ -2,8 +2,12 @@
 // holding markup shows as text).
 #include "ui/views/grid_files.h"
 
+#include "ui/core/file_dialogs.h"
 #include "ui/views/record_model.h"
 
+#include "core/progress.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -32,7 +36,7 @@ QString caption(const QTableView &grid, int column) {
 }
 } // namespace
 
-bool writeGridWorksheet(const QTableView &grid, const QString &fileName) {
+bool writeGridWorksheet(const QTableView &grid, const QString &fileName, const RowWritten &written) {
     const QByteArray name = QFile::encodeName(fileName);
     lxw_workbook *workbook = workbook_new(name.constData());
     if (!workbook)
@@ -48,7 +52,9 @@ bool writeGridWorksheet(const QTableView &grid, const QString &fileName) {
         worksheet_set_column(sheet, col, col, std::max(4, grid.columnWidth(columns[c]) / 7), nullptr);
         worksheet_write_string(sheet, 0, col, caption(grid, columns[c]).toUtf8().constData(), bold);
     }
-    for (int row = 0; row < model->rowCount(); ++row) {
+    bool complete = true;
+    for (int row = 0; row < model->rowCount() && complete; ++row) {
+        complete = !written || written(row + 1, model->rowCount());
         for (size_t c = 0; c < columns.size(); ++c) {
             const QVariant value = model->data(model->index(row, columns[c]));
             const auto r = static_cast<lxw_row_t>(row + 1);
@@ -62,10 +68,10 @@ bool writeGridWorksheet(const QTableView &grid, const QString &fileName) {
                 worksheet_write_string(sheet, r, col, value.toString().toUtf8().constData(), nullptr);
         }
     }
-    return workbook_close(workbook) == LXW_NO_ERROR;
+    return workbook_close(workbook) == LXW_NO_ERROR && complete;
 }
 
-bool writeGridWebPage(const QTableView &grid, const QString &fileName) {
+bool writeGridWebPage(const QTableView &grid, const QString &fileName, const RowWritten &written) {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
@@ -78,6 +84,8 @@ bool writeGridWebPage(const QTableView &grid, const QString &fileName) {
         out << "<th width=\"" << grid.columnWidth(c) << "\">" << caption(grid, c).toHtmlEscaped() << "</th>";
     out << "</tr>\n";
     for (int row = 0; row < model->rowCount(); ++row) {
+        if (written && !written(row + 1, model->rowCount()))
+            return false;
         out << "<tr>";
         for (int c : columns)
             out << "<td>" << model->data(model->index(row, c)).toString().toHtmlEscaped() << "</td>";
@@ -94,25 +102,49 @@ bool CheckOverwriteFile(core::Operator &op, const QString &fileName) {
     return op.confirm("Are you sure you want to overwrite the file, " + fileName.toStdString() + "?");
 }
 
-bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName) {
+bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName,
+                    QString *written) {
     if (fileName.isEmpty()) {
-        fileName = worksheet ? QFileDialog::getSaveFileName(nullptr, "Save", "MailList.xlsx",
-                                                            "Microsoft Excel Worksheet (*.xlsx)")
-                             : QFileDialog::getSaveFileName(nullptr, "Save", "MailList.html",
-                                                            "HTML File (*.htm *.html)");
+        fileName =
+            worksheet
+                ? QFileDialog::getSaveFileName(grid.window(), "Save", inFileDialogFolder("MailList.xlsx"),
+                                               "Microsoft Excel Worksheet (*.xlsx)")
+                : QFileDialog::getSaveFileName(grid.window(), "Save", inFileDialogFolder("MailList.html"),
+                                               "HTML File (*.htm *.html)");
         if (fileName.isEmpty())
             return false;
+        rememberFileFolder(fileName);
     }
     if (!CheckOverwriteFile(op, fileName))
         return false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The closed dialogs leave the window before the writing starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Every row, also those whose place in a new order is still being read.
     if (auto *records = qobject_cast<RecordModel *>(grid.model()))
         records->completeRows();
-    const bool saved = worksheet ? writeGridWorksheet(grid, fileName) : writeGridWebPage(grid, fileName);
+    // Progress with Cancel, served about a thousand times over the rows; the window repaints meanwhile.
+    core::Progress progress(op);
+    bool cancelled = false;
+    const RowWritten rowWritten = [&](int row, int rows) {
+        const int step = rows > 1000 ? rows / 1000 : 1;
+        if (row == 1 || row % step == 0 || row == rows) {
+            progress.showprogress(true, row, rows, "Exporting Entries", true, true);
+            cancelled = progress.CancelledInWindow();
+        }
+        return !cancelled;
+    };
+    bool saved = false;
+    {
+        core::ProgressGuard guard(progress);
+        saved = worksheet ? writeGridWorksheet(grid, fileName, rowWritten)
+                          : writeGridWebPage(grid, fileName, rowWritten);
+    }
     QGuiApplication::restoreOverrideCursor();
-    if (!saved)
+    if (!saved && !cancelled)
         op.warn("An error was encountered saving your file.");
+    else if (written)
+        *written = fileName;
     return saved;
 }
 

@@ -5,6 +5,7 @@
 #include "core/operator.h"
 
 #include <QString>
+#include <functional>
 
 class QTableView;
 
@@ -12,13 +13,18 @@ namespace orv::ui {
 
 // Asks for the file when fileName is empty (Cancel ends), asks before overwriting, writes; false
 // when nothing was written (a failure is told as "An error was encountered saving your file.").
-bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName = QString());
+// written: the file written, for the caller's "done" message.
+bool SaveGridToFile(bool worksheet, const QTableView &grid, core::Operator &op, QString fileName = QString(),
+                    QString *written = nullptr);
 
 // "Are you sure you want to overwrite the file, NAME?" when the file exists; whether to go on.
 bool CheckOverwriteFile(core::Operator &op, const QString &fileName);
 
-// The writers themselves; false on failure.
-bool writeGridWorksheet(const QTableView &grid, const QString &fileName);
-bool writeGridWebPage(const QTableView &grid, const QString &fileName);
+// Told of each row written (its number, the total); false stops the writing (a cancelled export).
+using RowWritten = std::function<bool(int row, int rows)>;
+
+// The writers themselves; false on failure or when stopped.
+bool writeGridWorksheet(const QTableView &grid, const QString &fileName, const RowWritten &written = {});
+bool writeGridWebPage(const QTableView &grid, const QString &fileName, const RowWritten &written = {});
 
 } // namespace orv::ui

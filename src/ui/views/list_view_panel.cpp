@@ -304,6 +304,10 @@ void ListViewPanel::rebindGrid(bool newOrder) {
     const views::RecordOrder order = views::recordOrder(view.state, app_.settings.LimitDBCache);
     model->bind(app_.db, view.currentFilter(), order, newOrder);
     dxDBGrid1->showSortMark(order.field, order.descending);
+    if (fitWidths_ && model->rowCount() > 0 && dxDBGrid1->isVisible()) {
+        fitWidths_ = false;
+        dxDBGrid1->fitColumnsToWidth();
+    }
     if (newOrder) {
         // A new order paints from its first rows without waiting for every position; the current
         // entry follows when its place is known.
@@ -365,6 +369,18 @@ void ListViewPanel::SetLoadAllRecords() {
         rebindGrid();
 }
 
+void ListViewPanel::pauseGrid(bool on) {
+    dxDBGrid1->records()->pause(on);
+}
+
+void ListViewPanel::showListAsItIs() {
+    if (!app_.db.DatabaseOpen || !view.StartUpComplete)
+        return;
+    view.rdballClick();
+    if (view.state.tab == views::TabInformation)
+        pnlInfo->UpdateInfoDisplay();
+}
+
 void ListViewPanel::FormShow() {
     SetLoadAllRecords();
     QSettings store;
@@ -374,6 +390,8 @@ void ListViewPanel::FormShow() {
             values[key.toStdString()] = store.value(key).toString().toStdString();
     views::LoadGridLayout(values, view.state, app_.settings.LimitDBCache);
     dxDBGrid1->applyColumns(view.state.columns);
+    fitWidths_ = std::none_of(values.begin(), values.end(),
+                              [](const auto &kept) { return kept.first.rfind("dxDBGrid1", 0) == 0; });
     applyGrouping();
     setAllowEditing(app_.settings.AllowEditing);
     fillGroups();

@@ -44,6 +44,10 @@ public:
     void DoIdle();
     // The record cache settings applied to the grid.
     void SetLoadAllRecords();
+    // The grid's reading paused while a modal command changes the list, and the view shown again
+    // from the list as it is now (after a command, or a change by another program).
+    void pauseGrid(bool on);
+    void showListAsItIs();
 
     // A command of the Edit, View, record or header menu by its action name; false when it is none.
     bool runCommand(const QString &name);
@@ -102,7 +106,8 @@ private:
     std::string currentGroup() const;
 
     app::Application &app_;
-    int headerColumn_ = -1; // the column whose header was right-clicked
+    int headerColumn_ = -1;  // the column whose header was right-clicked
+    bool fitWidths_ = false; // no layout kept: the first rows shown set the widths
     bool bindDeferred_ = false;
 };
 

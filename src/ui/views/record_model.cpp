@@ -53,6 +53,7 @@ void RecordModel::bind(listdb::Database &db, const listdb::SqlFragment &filter,
         known = rows_;
     beginResetModel();
     clearPages();
+    pauseHold_.reset();
     source_.reset(); // its worker stops before the next one starts
     grouped_.reset();
     ++generation_;
@@ -66,6 +67,8 @@ void RecordModel::bind(listdb::Database &db, const listdb::SqlFragment &filter,
     source_ = std::make_unique<views::RecordSource>(db.handle(), filter, order, fields, known);
     rows_ = static_cast<int>(std::min<std::int64_t>(source_->size(), INT_MAX));
     source_->readHead(); // the first rows paint at once
+    if (paused_)
+        pauseHold_.emplace(source_->holdWorker());
     endResetModel();
     // The worker starts once the views know the new rows (a view may hold it back, see holdBuild).
     const int generation = generation_;
@@ -115,9 +118,18 @@ void RecordModel::completeRows() {
     positionsArrived();
 }
 
+void RecordModel::pause(bool on) {
+    paused_ = on;
+    if (!on)
+        pauseHold_.reset();
+    else if (source_ && !pauseHold_)
+        pauseHold_.emplace(source_->holdWorker());
+}
+
 void RecordModel::unbind() {
     beginResetModel();
     clearPages();
+    pauseHold_.reset();
     source_.reset();
     grouped_.reset();
     rows_ = 0;
@@ -262,9 +274,14 @@ int RecordModel::columnCount(const QModelIndex &parent) const {
 QVariant RecordModel::data(const QModelIndex &idx, int role) const {
     if (!idx.isValid())
         return {};
+    // Painting while paused reads nothing: a page not held shows empty until the grid is bound again.
+    if (paused_ && !pages_.count(idx.row() / kPageRows))
+        return {};
     const views::GroupedRow *g = row(idx.row());
     if (g && g->isGroup)
         return groupData(*g, idx.column(), role);
+    if (role == Qt::TextAlignmentRole && isInteger(columns_[idx.column()].field))
+        return QVariant::fromValue<int>(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole)
         return {};
     const views::RecordRow *rec = g ? &g->record : nullptr;

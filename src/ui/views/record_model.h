@@ -54,6 +54,10 @@ public:
     [[nodiscard]] views::RecordSource::Hold holdBuild();
     // Waits until every row can be read (an export of the whole grid).
     void completeRows();
+    // While paused (a modal command changes the list) the grid paints what it holds and reads
+    // nothing from the list, and the background build waits; the next bind shows the list again.
+    void pause(bool on);
+    bool paused() const { return paused_; }
 
     // The entry shown in a row; nullopt past the end.
     std::optional<std::int64_t> indexAt(int row) const;
@@ -105,6 +109,8 @@ private:
     listdb::Database *db_ = nullptr; // the database bound to, followed for its disconnect
     listdb::Database::HookId disconnectHook_ = 0;
     bool readyAnnounced_ = false;
+    bool paused_ = false;
+    std::optional<views::RecordSource::Hold> pauseHold_;
     // Pages painted empty because their positions were not known yet.
     mutable std::set<std::int64_t> waiting_;
     // Pages of rows by page number, with the least recently used at the back of lru_.

@@ -59,6 +59,7 @@ void showBars(QChart &chart, const std::vector<views::Bar> &bars) {
     series->attachAxis(x);
     auto *y = new QValueAxis;
     y->setRange(0, std::max<long long>(top, 1));
+    y->applyNiceNumbers(); // ticks at round numbers
     y->setLabelFormat("%d");
     chart.addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
@@ -68,11 +69,15 @@ void showPie(QChart &chart, const std::vector<views::Slice> &slices) {
     clearChart(chart);
     auto *series = new QPieSeries;
     for (const auto &s : slices) {
-        QPieSlice *slice = series->append(QString::fromStdString(s.group) + " " + QString::number(s.entries),
-                                          static_cast<qreal>(s.entries));
-        slice->setLabelVisible(true);
+        series->append(QString::fromStdString(s.group) + " " + QString::number(s.entries),
+                       static_cast<qreal>(s.entries));
     }
+    // Labels only beside slices wide enough to keep them apart; the legend names every group.
+    for (QPieSlice *slice : series->slices())
+        slice->setLabelVisible(slice->percentage() >= 0.04);
     chart.addSeries(series);
+    chart.legend()->setVisible(true);
+    chart.legend()->setAlignment(Qt::AlignRight);
 }
 
 void LineChart::show(const std::vector<views::Series> &series) {
@@ -86,9 +91,13 @@ void LineChart::show(const std::vector<views::Series> &series) {
     y->setLabelFormat("%d");
     chart_->addAxis(x, Qt::AlignBottom);
     chart_->addAxis(y, Qt::AlignLeft);
-    for (const auto &s : series) {
+    const int count = static_cast<int>(series.size());
+    for (int i = 0; i < count; ++i) {
+        const views::Series &s = series[static_cast<size_t>(i)];
         auto *line = new QLineSeries;
         line->setName(QString::fromStdString(s.title));
+        // Hues spread round the colour wheel: no two groups share a colour, however many there are.
+        line->setColor(QColor::fromHsv(i * 360 / std::max(count, 1), 220, count > 1 ? 200 : 160));
         for (size_t i = 0; i < s.values.size(); ++i) {
             const qint64 at = msecsOf(s.labels[i]);
             line->append(static_cast<qreal>(at), static_cast<qreal>(s.values[i]));
@@ -102,6 +111,7 @@ void LineChart::show(const std::vector<views::Series> &series) {
     std::sort(xs_.begin(), xs_.end());
     xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
     y->setRange(0, std::max<long long>(top, 1));
+    y->applyNiceNumbers();
     setPointsPerPage(perPage_);
 }
 

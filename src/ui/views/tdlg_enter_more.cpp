@@ -2,6 +2,7 @@
 #include "ui/views/tdlg_enter_more.h"
 
 #include "core/operator.h"
+#include "ui/core/file_dialogs.h"
 #include "ui/core/help.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ TdlgEnterMore::TdlgEnterMore(views::Importer &importer, core::Operator &op,
     connect(btnPaste, &QPushButton::clicked, this, &TdlgEnterMore::btnPasteClick);
     connect(btnLoad, &QPushButton::clicked, this, [this] {
         const QString file =
-            QFileDialog::getOpenFileName(this, QString(), QString(), "Text Files (*.csv *.txt)");
+            QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(), "Text Files (*.csv *.txt)");
         if (!file.isEmpty())
             loadFile(file);
     });

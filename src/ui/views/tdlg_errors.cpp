@@ -1,6 +1,7 @@
 // The logs and errors viewer over the core's error list, removal lists, mail log and process log.
 #include "ui/views/tdlg_errors.h"
 
+#include "ui/core/file_dialogs.h"
 #include "ui/outgoing/tdlg_message_preview.h"
 #include "ui/outgoing/tdlg_send_mail.h"
 #include "views/import.h"
@@ -323,9 +324,9 @@ void Tdlgerrors::btnClearAllClick() {
 }
 
 void Tdlgerrors::btnSaveClick() {
-    const QString name =
-        chooseFile ? chooseFile()
-                   : QFileDialog::getSaveFileName(this, "Save to File", QString(), "Text File (*.txt)");
+    const QString name = chooseFile ? chooseFile()
+                                    : QFileDialog::getSaveFileName(this, "Save to File", fileDialogFolder(),
+                                                                   "Text File (*.txt)");
     if (name.isEmpty())
         return;
     QString file = name;

@@ -1,10 +1,14 @@
-// The export dialogs' controls; the delimited writer is the core's, printing goes through Qt's
-// printing (a plain text document, one job per copy).
+// The export dialogs' controls; the delimited writer is the core's, printing lays the chosen fields
+// out as a table (ListPrintout) shown in a print preview.
 #include "ui/views/tdlg_export.h"
 
 #include "core/dates.h"
 #include "core/operator.h"
+#include "listdb/database.h"
+#include "ui/core/file_dialogs.h"
 #include "ui/core/help.h"
+#include "ui/views/list_printout.h"
+#include "views/print_table.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,41 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace orv::ui {
-
-namespace {
-// The print command's sink: the lines are kept and printed when the table has been walked.
-class PrintSink : public views::ExportSink {
-public:
-    PrintSink(QString heading, PrinterChoice choose)
-        : heading_(std::move(heading)), choose_(std::move(choose)) {}
-    void writeLine(const std::string &line) override { text_ += QString::fromStdString(line) + '\n'; }
-    bool finish() override {
-        QPrinter printer;
-        printer.setDocName(heading_);
-        if (!choose_(printer))
-            return false;
-        const int copies = std::max(1, printer.copyCount());
-        printer.setCopyCount(1);
-        QTextDocument document;
-        document.setPlainText(text_);
-        for (int i = 0; i < copies; ++i)
-            document.print(&printer);
-        return true;
-    }
-
-private:
-    QString heading_, text_;
-    PrinterChoice choose_;
-};
-} // namespace
 
 TdlgExportOption::TdlgExportOption(core::Operator &op, bool informationTab, QWidget *parent)
     : QDialog(parent), op_(op), informationTab_(informationTab) {
@@ -125,7 +100,7 @@ TdlgExport::TdlgExport(listdb::Services &services, sqlite3 *db, bool print, QWid
         layout->addWidget(edtfile, 1, 0, 1, 2);
         btnSave->hide();
     } else {
-        edtfile->setText(QDir::current().filePath("ORVExport.csv"));
+        edtfile->setText(inFileDialogFolder("ORVExport.csv"));
         layout->addWidget(edtfile, 1, 0);
         layout->addWidget(btnSave, 1, 1);
     }
@@ -160,10 +135,6 @@ TdlgExport::TdlgExport(listdb::Services &services, sqlite3 *db, bool print, QWid
     buttons->addWidget(helpButton(this, 208));
     layout->addLayout(buttons, 5, 0, 1, 2);
 
-    choosePrinter = [this](QPrinter &printer) {
-        QPrintDialog dialog(&printer, this);
-        return dialog.exec() == QDialog::Accepted;
-    };
     connect(btnSave, &QPushButton::clicked, this, &TdlgExport::btnSaveClick);
     connect(btnOK, &QPushButton::clicked, this, &TdlgExport::btnokClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -181,15 +152,38 @@ void TdlgExport::btnSaveClick() {
                        "Comma-delimited Files (*.csv);;Text File (*.txt)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         edtfile->setText(dialog.selectedFiles().first());
+        rememberFileFolder(edtfile->text());
+    }
+}
+
+void TdlgExport::print() {
+    // The rows are read (with progress) before any print window opens, so the progress window
+    // never covers it; the pages are laid out from them for the preview and the printer alike.
+    auto table = views::readPrintTable(services_, db_, fields());
+    if (!table)
+        return; // cancelled
+    hide();
+    const QString heading = edtfile->text();
+    ListPrintout printout(std::move(*table),
+                          QString::fromStdString(services_.db ? services_.db->DatabaseName : std::string()),
+                          heading);
+    if (!choosePrinter) {
+        exported = previewAndPrint(printout, heading, parentWidget());
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(heading);
+    if (choosePrinter(printer)) {
+        printout.print(printer);
+        exported = true;
+    }
 }
 
 void TdlgExport::btnokClick() {
     if (print_) {
-        PrintSink sink(edtfile->text(), choosePrinter);
-        exported =
-            views::exportlist(services_, db_, "", edtfile->text().toStdString(), ",", false, fields(), &sink);
+        print();
     } else {
         exported = views::exportlist(services_, db_, edtfile->text().toStdString(), "",
                                      edtdelimit->text().toStdString(), false, fields());

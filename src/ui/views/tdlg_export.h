@@ -1,5 +1,5 @@
 // The export option dialog (text file, worksheet or web page) and the export dialog, which writes
-// the chosen fields to a delimited file or, in print mode, prints them under a heading.
+// the chosen fields to a delimited file or, in print mode, prints them as a table under a heading.
 #pragma once
 
 #include "listdb/services.h"
@@ -35,8 +35,8 @@ private:
     bool informationTab_;
 };
 
-// Chooses the printer for a print job: false when the print dialog was cancelled. The desktop shows
-// the print dialog; tests print to a PDF file.
+// Chooses the printer for a print job without the preview: false when cancelled (tests print to a
+// PDF file). Unset, the print preview opens, from which the operator prints.
 using PrinterChoice = std::function<bool(QPrinter &)>;
 
 class TdlgExport : public QDialog {
@@ -48,6 +48,8 @@ public:
     views::ExportFields fields() const;
     void btnSaveClick();
     void btnokClick();
+    // The print mode's OK: the rows read, then the preview (or the chosen printer).
+    void print();
 
     QLineEdit *edtfile = nullptr, *edtdelimit = nullptr;
     QLabel *lblFile = nullptr, *lblFields = nullptr, *lblDelimit = nullptr;

@@ -1,6 +1,7 @@
 // The import dialog's controls; the import and its messages are the core's.
 #include "ui/views/tdlg_import.h"
 
+#include "ui/core/file_dialogs.h"
 #include "ui/core/help.h"
 #include "ui/views/tdlgimport2.h"
 
@@ -97,10 +98,12 @@ void TdlgImport::modeChanged() {
 }
 
 void TdlgImport::btnbrowseClick() {
-    const QString file = QFileDialog::getOpenFileName(this, "Import E-mail Addresses", QString(),
+    const QString file = QFileDialog::getOpenFileName(this, "Import E-mail Addresses", fileDialogFolder(),
                                                       "Comma-delimited Files (*.csv *.txt)");
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
+        rememberFileFolder(file);
         chooseFile(file);
+    }
 }
 
 void TdlgImport::chooseFile(const QString &file) {

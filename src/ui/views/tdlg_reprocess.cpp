@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orv::ui {
 
@@ -46,6 +47,11 @@ Tdlgreprocess::Tdlgreprocess(const core::ReprocessInput &preset, const std::vect
     edtWhy = new QLineEdit(QString::fromStdString(preset.whyInvalid), this);
     edtWhy->setObjectName("edtWhy");
     edtWhy->setReadOnly(true);
+    // The reason and the address shown whole, as far as the screen allows.
+    for (QLineEdit *edit : {edtEmail, edtWhy})
+        edit->setMinimumWidth(std::clamp(fontMetrics().horizontalAdvance(edit->text()) + 24, 320, 720));
+    edtWhy->setToolTip(edtWhy->text());
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     form->addRow("Why E-mail Address is Invalid", edtWhy);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnOK = buttons->button(QDialogButtonBox::Ok);

@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "views/activity_table.h"
 
+#include "ui/core/file_dialogs.h"
 #include "ui/core/help.h"
 #include "ui/views/chart_files.h"
 #include "ui/views/grid_files.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -116,8 +118,8 @@ TdlgStats::TdlgStats(app::Application &app, QWidget *parent) : QDialog(parent), 
     QSettings placement;
     if (placement.contains("Statistics/Geometry"))
         restoreGeometry(placement.value("Statistics/Geometry").toByteArray());
-    else
-        resize(760, 480);
+    else // every tab of the side bar in sight
+        resize(760, std::max(480, pages->tabBar()->sizeHint().height() + 120));
     pageChanged(0);
 }
 
@@ -287,7 +289,7 @@ void TdlgStats::btnExportClick() {
     auto ask = [this](const QString &filter, const QString &name) {
         if (chooseFile)
             return chooseFile(filter, name);
-        return QFileDialog::getSaveFileName(this, "Export", name, filter);
+        return QFileDialog::getSaveFileName(this, "Export", inFileDialogFolder(name), filter);
     };
     if (QChartView *chart = currentChart()) {
         const QString name = ask("Bitmap (*.bmp);;PNG Picture (*.png);;SVG Drawing (*.svg)", "Graph.bmp");

@@ -179,6 +179,26 @@ void TdxDBGrid::readColumns(std::vector<views::GridColumn> &columns) const {
     }
 }
 
+void TdxDBGrid::fitColumnsToWidth() {
+    QHeaderView *header = horizontalHeader();
+    std::vector<int> shown;
+    int natural = 0;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c)) {
+            // The header's text and the rows read so far (Qt measures a bounded number of them).
+            const int width = std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
+            setColumnWidth(c, width);
+            shown.push_back(c);
+            natural += width;
+        }
+    const int available = viewport()->width();
+    if (shown.empty() || natural <= 0 || natural >= available)
+        return; // wider than the grid: every value stays readable, the grid scrolls
+    // Every column gets its share of the width left over.
+    for (int c : shown)
+        setColumnWidth(c, static_cast<int>(static_cast<long long>(columnWidth(c)) * available / natural));
+}
+
 void TdxDBGrid::showSortMark(const std::string &field, bool descending) {
     const int column = field.empty() ? -1 : records()->columnOf(field);
     horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -257,6 +277,20 @@ void TdxDBGrid::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void TdxDBGrid::mousePressEvent(QMouseEvent *event) {
+    // A right click on a selected row keeps the selection, so the record menu acts on every
+    // selected row as the Edit menu does; with in-line editing the cells of a row may be selected
+    // in other columns than the one clicked. Elsewhere the clicked row becomes the selection.
+    if (event->button() == Qt::RightButton) {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && selectionModel()->rowIntersectsSelection(at.row(), at.parent())) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void TdxDBGrid::mouseReleaseEvent(QMouseEvent *event) {

@@ -48,6 +48,8 @@ public:
     // The columns' visibility, position and width from the state, and back.
     void applyColumns(const std::vector<views::GridColumn> &columns);
     void readColumns(std::vector<views::GridColumn> &columns) const;
+    // Widths that fit the shown columns' contents and share the grid's width between them.
+    void fitColumnsToWidth();
     // Shows the sort mark of the order (none for the table's primary order).
     void showSortMark(const std::string &field, bool descending);
 
@@ -70,6 +72,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct pg_conn;
@@ -32,7 +33,8 @@ private:
 
 // A parameter value: text in PostgreSQL's text format, or NULL.
 using PgValue = std::optional<std::string>;
-inline PgValue pgValue(std::int64_t v) {
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) PgValue pgValue(T v) {
     return std::to_string(v);
 }
 inline PgValue pgValue(bool v) {

@@ -16,6 +16,14 @@ int PgResult::rows() const {
     return r_ ? PQntuples(r_.get()) : 0;
 }
 
+int PgResult::columns() const {
+    return r_ ? PQnfields(r_.get()) : 0;
+}
+
+std::string PgResult::columnName(int col) const {
+    return PQfname(r_.get(), col);
+}
+
 bool PgResult::isNull(int row, int col) const {
     return PQgetisnull(r_.get(), row, col) != 0;
 }
@@ -37,6 +45,10 @@ bool PgResult::boolean(int row, int col) const {
 std::int64_t PgResult::changes() const {
     const char *n = r_ ? PQcmdTuples(r_.get()) : "";
     return *n ? std::stoll(n) : 0;
+}
+
+std::string PgResult::status() const {
+    return r_ ? PQcmdStatus(r_.get()) : "";
 }
 
 PgConnection::PgConnection(const std::string &uri, const std::string &password) {
@@ -112,6 +124,10 @@ std::string PgConnection::serverVersionText() {
 bool PgConnection::inTransaction() const {
     PGTransactionStatusType t = PQtransactionStatus(conn_);
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+}
+
+bool PgConnection::transactionFailed() const {
+    return PQtransactionStatus(conn_) == PQTRANS_INERROR;
 }
 
 bool PgConnection::alive() const {

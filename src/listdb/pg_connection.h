@@ -48,12 +48,16 @@ class PgResult {
 public:
     explicit PgResult(pg_result *r = nullptr) : r_(r, &clear) {}
     int rows() const;
+    int columns() const;
+    std::string columnName(int col) const;
     bool isNull(int row, int col) const;
     std::string text(int row, int col) const;   // NULL gives ""
     std::int64_t int64(int row, int col) const; // NULL gives 0
     bool boolean(int row, int col) const;
     // The number of rows an INSERT, UPDATE or DELETE changed.
     std::int64_t changes() const;
+    // The command tag ("INSERT 0 1", "COMMIT"; a COMMIT of a failed transaction answers "ROLLBACK").
+    std::string status() const;
 
 private:
     static void clear(pg_result *r);
@@ -79,6 +83,8 @@ public:
     std::string serverVersionText();
     // Inside a transaction block (also a failed one)?
     bool inTransaction() const;
+    // Inside a transaction block that a failed statement ended (only ROLLBACK is taken).
+    bool transactionFailed() const;
     // False once the connection broke.
     bool alive() const;
 

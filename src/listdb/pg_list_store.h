@@ -4,6 +4,7 @@
 #include "listdb/list_store.h"
 #include "listdb/pg_connection.h"
 
+#include <memory>
 #include <string>
 
 namespace orv::listdb {
@@ -16,14 +17,35 @@ public:
     PgListStore(const std::string &uri, const std::string &password = {});
 
     const char *engine() const override { return "PostgreSQL"; }
+
+    std::unique_ptr<ListTransaction> beginRequest() override;
+    std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group) override;
+    std::vector<std::int64_t> findEntries(const std::string &address, const std::string *group,
+                                          int limit) override;
+    void insertEntry(const std::string &address, const std::string &group, const std::string &comments,
+                     const std::string &name, const core::TORVAddress &fields, bool sendRights,
+                     const std::string &insertDate) override;
+    void updateEntryFields(std::int64_t index, const std::string &comments, const std::string &name,
+                           const core::TORVAddress &fields) override;
+    void deleteEntry(std::int64_t index) override;
+    std::optional<BounceInfo> bounceInfo(const std::string &address) override;
+    void countBounce(std::int64_t index, const std::string &date, long long bounces) override;
+    std::optional<EntryRights> entryRights(std::int64_t index) override;
+    void changeAddress(std::int64_t index, const std::string &address) override;
+
     std::vector<std::string> addStatCounts(const StatCounts &counts) override;
     std::vector<DailyRow> dailyRows(const std::string &fromDate) override;
     std::vector<GroupDayRow> groupRows() override;
 
-    PgConnection &connection() { return conn_; }
+    // The connection, made again when the last one broke (a server restart) and no transaction of
+    // this store is open; inside one, a broken connection fails what runs in it.
+    PgConnection &connection();
 
 private:
-    PgConnection conn_;
+    friend class PgListTransaction;
+    std::string uri_, password_;
+    std::unique_ptr<PgConnection> conn_;
+    bool inRequest_ = false; // a transaction of beginRequest is open
 };
 
 } // namespace orv::listdb

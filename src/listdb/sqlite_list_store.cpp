@@ -3,6 +3,7 @@
 #include "listdb/sqlite_list_store.h"
 
 #include "listdb/database.h"
+#include "listdb/entry_statements.h"
 #include "listdb/sql.h"
 
 #include <exception>
@@ -42,6 +43,143 @@ SqliteListStore::SqliteListStore(Database &db) : db_(db) {}
 
 SqliteListStore::~SqliteListStore() = default;
 
+EntryStatements &SqliteListStore::entrySql() {
+    if (!entry_ || entry_->handle != db_.handle())
+        entry_ = std::make_unique<EntryStatements>(db_.handle());
+    return *entry_;
+}
+
+namespace {
+class SqliteTransaction : public ListTransaction {
+public:
+    explicit SqliteTransaction(sqlite3 *db) : tx_(db) {}
+    void commit() override { tx_.commit(); }
+
+private:
+    Transaction tx_;
+};
+
+// Runs a statement that returns no rows and makes it ready for the next run, also when it fails.
+void runOnce(Statement &s) {
+    try {
+        s.run();
+    } catch (...) {
+        s.reset();
+        throw;
+    }
+    s.reset();
+}
+} // namespace
+
+std::unique_ptr<ListTransaction> SqliteListStore::beginRequest() {
+    // BEGIN IMMEDIATE takes the list's write lock: another program's request waits for this one.
+    if (!sqlite3_get_autocommit(db_.handle()))
+        return nullptr;
+    return std::make_unique<SqliteTransaction>(db_.handle());
+}
+
+std::optional<std::int64_t> SqliteListStore::findEntry(const std::string &address, const std::string *group) {
+    Statement &q = group ? entrySql().findByItemGroup : entrySql().findByItem;
+    q.reset();
+    q.bindNoCopy(1, address); // reset below, before the texts go
+    if (group)
+        q.bindNoCopy(2, *group);
+    std::optional<std::int64_t> found;
+    if (q.step())
+        found = q.getInt64(0);
+    q.reset();
+    return found;
+}
+
+std::vector<std::int64_t> SqliteListStore::findEntries(const std::string &address, const std::string *group,
+                                                       int limit) {
+    Statement &q = group ? entrySql().findAllByItemGroup : entrySql().findAllByItem;
+    q.reset();
+    q.bindNoCopy(1, address); // reset below, before the texts go
+    if (group)
+        q.bindNoCopy(2, *group).bind(3, limit);
+    else
+        q.bind(2, limit);
+    std::vector<std::int64_t> found;
+    while (q.step())
+        found.push_back(q.getInt64(0));
+    q.reset();
+    return found;
+}
+
+void SqliteListStore::insertEntry(const std::string &address, const std::string &group,
+                                  const std::string &comments, const std::string &name,
+                                  const core::TORVAddress &f, bool sendRights,
+                                  const std::string &insertDate) {
+    const bool plain = name.empty() && f.firstName.empty() && f.surname.empty() && f.company.empty() &&
+                       f.address.empty() && f.city.empty() && f.state.empty() && f.zip.empty() &&
+                       f.country.empty();
+    Statement &ins = plain ? entrySql().insertPlain : entrySql().insert;
+    ins.reset();
+    if (plain) // the texts outlive the statement's run, which ends in reset (both forms)
+        ins.bindNoCopy(1, address)
+            .bindNoCopy(2, group)
+            .bindNoCopy(3, comments)
+            .bind(4, sendRights)
+            .bindNoCopy(5, insertDate);
+    else
+        ins.bindAllNoCopy(address, group, comments, name, f.firstName, sendRights, f.surname, f.company,
+                          f.address, f.city, f.state, f.zip, f.country, insertDate);
+    runOnce(ins);
+}
+
+void SqliteListStore::updateEntryFields(std::int64_t index, const std::string &comments,
+                                        const std::string &name, const core::TORVAddress &f) {
+    Statement &u = entrySql().updateOld;
+    u.reset();
+    u.bindAllNoCopy(index, comments, name, f.firstName, f.surname, f.company, f.address, f.city, f.state,
+                    f.zip, f.country);
+    runOnce(u);
+}
+
+void SqliteListStore::deleteEntry(std::int64_t index) {
+    Statement &d = entrySql().remove;
+    d.reset();
+    d.bind(1, index);
+    runOnce(d);
+}
+
+std::optional<BounceInfo> SqliteListStore::bounceInfo(const std::string &address) {
+    Statement &q = entrySql().bounceInfo;
+    q.reset();
+    q.bind(1, address);
+    std::optional<BounceInfo> found;
+    if (q.step())
+        found = BounceInfo{q.getInt64(0), q.getInt64(1), q.getText(2)};
+    q.reset();
+    return found;
+}
+
+void SqliteListStore::countBounce(std::int64_t index, const std::string &date, long long bounces) {
+    Statement &u = entrySql().countBounce;
+    u.reset();
+    u.bindAll(index, date, bounces);
+    runOnce(u);
+}
+
+std::optional<EntryRights> SqliteListStore::entryRights(std::int64_t index) {
+    Statement &q = entrySql().entryOf;
+    q.reset();
+    q.bind(1, index);
+    std::optional<EntryRights> found;
+    if (q.step())
+        found = EntryRights{q.getText(0), q.getBool(1)};
+    q.reset();
+    return found;
+}
+
+void SqliteListStore::changeAddress(std::int64_t index, const std::string &address) {
+    Statement &u = entrySql().changeItem;
+    u.reset();
+    u.bindAll(index, address);
+    runOnce(u);
+}
+
 SqliteStatStatements &SqliteListStore::statSql() {
     if (!stat_ || stat_->handle != db_.handle())
         stat_ = std::make_unique<SqliteStatStatements>(db_.handle());
@@ -51,15 +189,6 @@ SqliteStatStatements &SqliteListStore::statSql() {
 std::vector<std::string> SqliteListStore::addStatCounts(const StatCounts &c) {
     sqlite3 *h = db_.handle();
     SqliteStatStatements &st = statSql();
-    auto run = [](Statement &s) {
-        try {
-            s.run();
-        } catch (...) {
-            s.reset();
-            throw;
-        }
-        s.reset();
-    };
     // Alone, the day's row and its group rows commit together. Inside a caller's transaction (a
     // request's, a scan pass's, an import batch's) no savepoint is needed: a statement that fails
     // undoes its own changes and leaves the transaction open, and an UPDATE that changed nothing
@@ -70,22 +199,22 @@ std::vector<std::string> SqliteListStore::addStatCounts(const StatCounts &c) {
         tx.emplace(h);
     st.updateDay.bind(1, c.subscribes).bind(2, c.unsubscribes).bind(3, c.bounces).bind(4, c.total ? 1 : 0);
     st.updateDay.bind(5, c.total.value_or(-1)).bind(6, c.date);
-    run(st.updateDay);
+    runOnce(st.updateDay);
     if (sqlite3_changes(h) == 0) {
         st.insertDay.bind(1, c.date).bind(2, c.subscribes).bind(3, c.unsubscribes).bind(4, c.bounces);
         st.insertDay.bind(5, c.total.value_or(-1));
-        run(st.insertDay);
+        runOnce(st.insertDay);
     }
     std::vector<std::string> errors;
     for (const auto &[group, count] : c.groups) {
         try {
             Statement &bump = st.bumpGroup();
             bump.bind(1, count).bind(2, c.date).bind(3, group);
-            run(bump);
+            runOnce(bump);
             if (sqlite3_changes(h) == 0) {
                 Statement &insert = st.insertGroup();
                 insert.bind(1, c.date).bind(2, group).bind(3, count);
-                run(insert);
+                runOnce(insert);
             }
         } catch (const std::exception &e) {
             errors.push_back(e.what());

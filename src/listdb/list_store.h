@@ -92,6 +92,12 @@ public:
     virtual std::optional<EntryRights> entryRights(std::int64_t index) = 0;
     virtual void changeAddress(std::int64_t index, const std::string &address) = 0;
 
+    // --- filtered reads (a filter expression of the list view's language; throws FilterError) -----
+    // The number of entries passing the filter (every entry for an empty one).
+    virtual std::int64_t countEntries(const std::string &filter) = 0;
+    // The Index of every entry passing the filter, in Index order.
+    virtual std::vector<std::int64_t> entryIndexes(const std::string &filter) = 0;
+
     // --- statistics ------------------------------------------------------------------------------
     // Adds the counts to the day's row, made with zero counts and no total when missing, and to the
     // day's row of each group (matched ignoring ASCII letter case; a new row keeps the spelling

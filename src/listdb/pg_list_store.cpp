@@ -2,7 +2,10 @@
 // day at once both land (the row lock of ON CONFLICT orders them) and none is lost.
 #include "listdb/pg_list_store.h"
 
+#include "listdb/filter_expression.h"
 #include "listdb/pg_schema.h"
+
+#include <charconv>
 
 #include <stdexcept>
 
@@ -166,6 +169,41 @@ std::optional<EntryRights> PgListStore::entryRights(std::int64_t index) {
 
 void PgListStore::changeAddress(std::int64_t index, const std::string &address) {
     connection().exec("UPDATE mailist SET \"Item\" = $2 WHERE \"Index\" = $1", {pgValue(index), address});
+}
+
+namespace {
+// A compiled filter's WHERE clause ("" for none) and its values in PostgreSQL's text form.
+std::pair<std::string, std::vector<PgValue>> pgFilter(const std::string &filter) {
+    SqlFragment f = compileFilter(filter, SqlDialect::PostgreSQL);
+    std::vector<PgValue> values;
+    for (const SqlParam &p : f.params) {
+        if (const auto *i = std::get_if<std::int64_t>(&p)) {
+            values.push_back(std::to_string(*i));
+        } else if (const auto *d = std::get_if<double>(&p)) {
+            char buf[32];
+            auto end = std::to_chars(buf, buf + sizeof buf, *d).ptr; // shortest form that reads back the same
+            values.push_back(std::string(buf, end));
+        } else {
+            values.push_back(std::get<std::string>(p));
+        }
+    }
+    return {f.empty() ? std::string() : " WHERE " + f.sql, std::move(values)};
+}
+} // namespace
+
+std::int64_t PgListStore::countEntries(const std::string &filter) {
+    auto [where, values] = pgFilter(filter);
+    return connection().exec("SELECT count(*) FROM mailist" + where, values).int64(0, 0);
+}
+
+std::vector<std::int64_t> PgListStore::entryIndexes(const std::string &filter) {
+    auto [where, values] = pgFilter(filter);
+    PgResult r = connection().exec("SELECT \"Index\" FROM mailist" + where + " ORDER BY \"Index\"", values);
+    std::vector<std::int64_t> out;
+    out.reserve(static_cast<size_t>(r.rows()));
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back(r.int64(i, 0));
+    return out;
 }
 
 std::vector<std::string> PgListStore::addStatCounts(const StatCounts &counts) {

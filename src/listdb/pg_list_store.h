@@ -33,6 +33,9 @@ public:
     std::optional<EntryRights> entryRights(std::int64_t index) override;
     void changeAddress(std::int64_t index, const std::string &address) override;
 
+    std::int64_t countEntries(const std::string &filter) override;
+    std::vector<std::int64_t> entryIndexes(const std::string &filter) override;
+
     std::vector<std::string> addStatCounts(const StatCounts &counts) override;
     std::vector<DailyRow> dailyRows(const std::string &fromDate) override;
     std::vector<GroupDayRow> groupRows() override;

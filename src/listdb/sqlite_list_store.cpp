@@ -4,6 +4,7 @@
 
 #include "listdb/database.h"
 #include "listdb/entry_statements.h"
+#include "listdb/filtered_entries.h"
 #include "listdb/sql.h"
 
 #include <exception>
@@ -178,6 +179,19 @@ void SqliteListStore::changeAddress(std::int64_t index, const std::string &addre
     u.reset();
     u.bindAll(index, address);
     runOnce(u);
+}
+
+std::int64_t SqliteListStore::countEntries(const std::string &filter) {
+    return listdb::countEntries(db_.handle(), compileFilter(filter));
+}
+
+std::vector<std::int64_t> SqliteListStore::entryIndexes(const std::string &filter) {
+    std::vector<std::int64_t> out;
+    forEachEntry(db_.handle(), compileFilter(filter), {"Index"}, EntryOrder::Index, [&](Statement &st) {
+        out.push_back(st.getInt64(0));
+        return true;
+    });
+    return out;
 }
 
 SqliteStatStatements &SqliteListStore::statSql() {

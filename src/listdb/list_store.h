@@ -73,6 +73,11 @@ public:
     // writes commits together, and other programs' requests on the list wait for it. Throws when it
     // cannot start (the list is held by another program too long, the server cannot be reached).
     virtual std::unique_ptr<ListTransaction> beginRequest() = 0;
+    // A long run's batch (an import): a transaction of its own, or a savepoint inside the caller's,
+    // holding the list's write lock until it ends. Throws as beginRequest.
+    virtual std::unique_ptr<ListTransaction> beginBatch() = 0;
+    // Whether another program waits to write to the list: a long run then ends its batch early.
+    virtual bool otherWriterWaiting() = 0;
     // The first entry of the address (in the group when one is given), by Index.
     virtual std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group) = 0;
     // Every entry of the address (in the group when one is given), in Index order, at most limit.

@@ -75,6 +75,42 @@ private:
     PgListStore &store_;
 };
 
+// A batch inside a transaction that is open already: undone alone unless released.
+class PgSavepoint : public ListTransaction {
+public:
+    explicit PgSavepoint(PgConnection &c) : c_(c) { c_.run("SAVEPOINT orv_batch"); }
+    ~PgSavepoint() override {
+        if (!done_ && c_.alive())
+            try {
+                c_.run("ROLLBACK TO SAVEPOINT orv_batch; RELEASE SAVEPOINT orv_batch");
+            } catch (const PgError &) {
+                // The caller's transaction failed or the connection broke: the caller meets it.
+            }
+    }
+    void commit() override {
+        c_.run("RELEASE SAVEPOINT orv_batch");
+        done_ = true;
+    }
+
+private:
+    PgConnection &c_;
+    bool done_ = false;
+};
+
+std::unique_ptr<ListTransaction> PgListStore::beginBatch() {
+    if (inRequest_ || connection().inTransaction())
+        return std::make_unique<PgSavepoint>(*conn_);
+    return std::make_unique<PgListTransaction>(*this);
+}
+
+bool PgListStore::otherWriterWaiting() {
+    // Another session waiting for the list's write lock, which this one holds.
+    return connection()
+        .exec("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+              "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()))")
+        .boolean(0, 0);
+}
+
 std::unique_ptr<ListTransaction> PgListStore::beginRequest() {
     if (inRequest_ || connection().inTransaction())
         return nullptr;

@@ -79,6 +79,14 @@ std::unique_ptr<ListTransaction> SqliteListStore::beginRequest() {
     return std::make_unique<SqliteTransaction>(db_.handle());
 }
 
+std::unique_ptr<ListTransaction> SqliteListStore::beginBatch() {
+    return std::make_unique<SqliteTransaction>(db_.handle());
+}
+
+bool SqliteListStore::otherWriterWaiting() {
+    return db_.otherWriterWaiting();
+}
+
 std::optional<std::int64_t> SqliteListStore::findEntry(const std::string &address, const std::string *group) {
     Statement &q = group ? entrySql().findByItemGroup : entrySql().findByItem;
     q.reset();

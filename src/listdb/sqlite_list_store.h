@@ -19,6 +19,8 @@ public:
     const char *engine() const override { return "SQLite"; }
 
     std::unique_ptr<ListTransaction> beginRequest() override;
+    std::unique_ptr<ListTransaction> beginBatch() override;
+    bool otherWriterWaiting() override;
     std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group) override;
     std::vector<std::int64_t> findEntries(const std::string &address, const std::string *group,
                                           int limit) override;

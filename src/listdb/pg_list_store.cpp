@@ -6,7 +6,6 @@
 #include "listdb/pg_schema.h"
 
 #include <charconv>
-
 #include <stdexcept>
 
 namespace orv::listdb {

@@ -38,8 +38,8 @@ struct Signalling : ScriptedOperator {
     }
 };
 
-[[noreturn]] void importInChild(const std::string &uri, int signalFd) {
-    TempDir home;
+// The program's home is made by the test, which outlives the killed program and removes it.
+[[noreturn]] void importInChild(const std::string &uri, const TempDir &home, int signalFd) {
     core::Settings settings{home.path(), home.path()};
     settings.Cats = {"news"};
     core::Logs logs;
@@ -69,12 +69,13 @@ struct Signalling : ScriptedOperator {
 
 TEST(PgImportKilled, TheServerKeepsWholeRequestsOnly) {
     const std::string uri = newPostgresList();
+    TempDir home;
     int signal[2];
     ASSERT_EQ(::pipe(signal), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        importInChild(uri, signal[1]);
+        importInChild(uri, home, signal[1]);
     ::close(signal[1]);
     char byte = 0;
     ASSERT_EQ(::read(signal[0], &byte, 1), 1) << "the import never reached line " << kSignalAt;

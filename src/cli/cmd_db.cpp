@@ -3,7 +3,11 @@
 #include "cli/cmd_db_maintenance.h"
 #include "cli/commands.h"
 
+#include "core/secrets.h"
 #include "listdb/create_tables.h"
+#include "listdb/pg_connection.h"
+#include "listdb/pg_schema.h"
+#include "listdb/pg_uri.h"
 
 #include <filesystem>
 #include <iostream>
@@ -35,9 +39,49 @@ int remember(CommandContext &ctx) {
     return ctx.saveList() ? ExitOk : ExitFailed;
 }
 
+// The list's tables in a PostgreSQL database. A password written in the URI is taken out of it and
+// kept with the other secrets; else the one kept for that URI is used (or libpq's own sources).
+Work dbCreateOnServer(CommandContext &ctx, const std::string &given) {
+    listdb::PgUri target;
+    try {
+        target = listdb::splitPassword(given);
+    } catch (const std::invalid_argument &e) {
+        std::cerr << "ERROR: " << e.what() << "\n";
+        return endedEarly(ctx, ExitUsage);
+    }
+    return [target](CommandContext &ctx) -> int {
+        core::SecretStore &secrets = ctx.app.settings.secrets();
+        const std::string name = listdb::pgSecretName(target.uri);
+        std::string password;
+        try {
+            if (target.password) {
+                password = *target.password;
+                if (!secrets.put(name, password)) {
+                    std::cerr << "ERROR: the password could not be kept in the " << secrets.kind() << "\n";
+                    return ExitFailed;
+                }
+                std::cerr << "INFORMATION: the password was taken out of the URI and kept in the "
+                          << secrets.kind() << "\n";
+            } else {
+                password = secrets.get(name).value_or("");
+            }
+            listdb::PgConnection server(target.uri, password);
+            listdb::createPgSchema(server);
+            std::cout << "Created the list's tables in " << target.uri << " (" << server.serverVersionText()
+                      << ")\n";
+        } catch (const std::exception &e) {
+            std::cerr << "ERROR: the list could not be created in " << target.uri << ": " << e.what() << "\n";
+            return ExitFailed;
+        }
+        return ExitOk;
+    };
+}
+
 Work dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
+    if (listdb::isPostgresUri(args.positional()[0]))
+        return dbCreateOnServer(ctx, args.positional()[0]);
     const std::string dir = absoluteFolder(args.positional()[0]);
     if (listdb::databaseexistsindirectory(dir)) {
         std::cerr << "ERROR: " << dir << " holds a database already (see orvantis db open)\n";
@@ -95,9 +139,13 @@ const std::vector<DbSubcommand> &subcommands() {
     static const std::vector<DbSubcommand> all = [] {
         std::vector<DbSubcommand> v = {
             {"create", "create a database in a folder and make it the current one", Needs::Settings,
-             "Usage: orvantis db create DIR\n\n"
+             "Usage: orvantis db create DIR\n"
+             "       orvantis db create postgresql://USER@HOST[:PORT]/DBNAME[?sslmode=verify-full]\n\n"
              "Creates the folder when missing and the five tables in it, opens the new database and\n"
-             "stores the folder as DBPath. A folder that holds a database already is refused.\n",
+             "stores the folder as DBPath. A folder that holds a database already is refused.\n"
+             "With a PostgreSQL URI: makes the list's tables, indexes and schema version in that\n"
+             "(existing, empty) database. A password written in the URI (USER:PASSWORD@HOST) is taken\n"
+             "out and kept in the keyring (or the owner-only secrets file), never in Settings.ini.\n",
              dbCreate},
             {"open", "open the database of a folder and make it the current one", Needs::Settings,
              "Usage: orvantis db open DIR\n\n"

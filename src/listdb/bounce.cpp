@@ -2,7 +2,6 @@
 // at the bounce that reaches BounceMax.
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
-#include "listdb/entry_statements.h"
 #include "listdb/statistics.h"
 
 #include "core/dates.h"
@@ -21,9 +20,7 @@ RequestOutcome EntryOperations::processbounce(const std::string &Email, const st
 
     // The entry's change and its removal record commit together; a transaction that cannot start
     // fails the request (the caller reports it).
-    std::optional<Transaction> tx;
-    if (sqlite3_get_autocommit(s_.db->handle()))
-        tx.emplace(s_.db->handle());
+    std::unique_ptr<ListTransaction> tx = s_.db->store().beginRequest();
     RequestOutcome outcome{Email, "", "", RequestStatus::Failed};
     bool lookupFailed = false;
     bool found = false;
@@ -31,17 +28,13 @@ RequestOutcome EntryOperations::processbounce(const std::string &Email, const st
     long long count = 0;
     long last = 0;
     try {
-        Statement &q = sql().bounceInfo;
-        q.reset();
-        q.bind(1, Email);
-        if (q.step()) {
+        if (auto info = s_.db->store().bounceInfo(Email)) {
             found = true;
-            index = q.getInt64(0);
-            count = q.getInt64(1);
-            if (auto d = core::parseDateText(q.getText(2)))
+            index = info->Index;
+            count = info->Bounces;
+            if (auto d = core::parseDateText(info->LastBounce))
                 last = core::dayNumber(*d);
         }
-        q.reset();
     } catch (const std::exception &) {
         lookupFailed = true;
     }
@@ -68,11 +61,7 @@ RequestOutcome EntryOperations::processbounce(const std::string &Email, const st
         }
     } else {
         try {
-            Statement &u = sql().countBounce;
-            u.reset();
-            u.bindAll(index, core::dateText(core::dateFromDayNumber(day)), count + 1);
-            u.run();
-            u.reset();
+            s_.db->store().countBounce(index, core::dateText(core::dateFromDayNumber(day)), count + 1);
             outcome.result = result::kBounceCounted;
             outcome.status = RequestStatus::Done;
         } catch (const std::exception &) {
@@ -81,7 +70,16 @@ RequestOutcome EntryOperations::processbounce(const std::string &Email, const st
         }
     }
     if (tx)
-        tx->commit();
+        try {
+            tx->commit();
+        } catch (const std::exception &) {
+            // Nothing of the request reached the list (the connection to the server was lost).
+            if (outcome.status != RequestStatus::Failed)
+                s_.logs->AddToErrorsList(core::ErrorKind::Remove, Email, "");
+            outcome.result =
+                outcome.result == result::kDeleted ? result::kNotDeleted : result::kBounceNotCounted;
+            outcome.status = RequestStatus::Failed;
+        }
     s_.logs->AddToLog("Update Undeliverable " + Email + " -> " + outcome.result);
     return outcome;
 }

@@ -2,7 +2,6 @@
 // once (an old and new address that differ only in letter case change each entry a single time).
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
-#include "listdb/entry_statements.h"
 
 #include "core/logs.h"
 #include "core/operator.h"
@@ -29,13 +28,7 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
     try {
         // The entries are chosen before any is changed, so a change of letter case alone cannot
         // find the same entry again.
-        std::vector<std::int64_t> indexes;
-        Statement &q = sql().findAllByItem;
-        q.reset();
-        q.bindAll(Old, kMaxChanges);
-        while (q.step())
-            indexes.push_back(q.getInt64(0));
-        q.reset();
+        std::vector<std::int64_t> indexes = findEntries(Old, nullptr, kMaxChanges);
         if (indexes.empty()) {
             if (Interactive)
                 s_.op.inform("The address, " + Old + ", could not be found!");
@@ -43,11 +36,8 @@ bool EntryOperations::ChangeEmailAddress(const std::string &Old, const std::stri
             s_.logs->AddToErrorsList(core::ErrorKind::Modify, Old, New);
             return false;
         }
-        Statement &u = sql().changeItem;
         for (std::int64_t index : indexes) {
-            u.reset();
-            u.bindAll(index, New);
-            u.run();
+            s_.db->store().changeAddress(index, New);
             s_.logs->AddToLog("Changed Email Address " + Old + " to " + New);
         }
         return true;

@@ -3,6 +3,7 @@
 #include "listdb/database.h"
 
 #include "listdb/db_folder.h"
+#include "listdb/sqlite_list_store.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -116,8 +117,12 @@ sqlite3 *openSideReader(sqlite3 *db, const std::vector<std::string> &schemas) {
     return owned.release();
 }
 
-Database::Database() {
+Database::Database() : store_(std::make_unique<SqliteListStore>(*this)) {
     connect("");
+}
+
+void Database::useStore(std::unique_ptr<ListStore> store) {
+    store_ = store ? std::move(store) : std::make_unique<SqliteListStore>(*this);
 }
 
 void Database::connect(const std::string &mainFile) {
@@ -223,6 +228,7 @@ Database::~Database() {
     ending_ = true;
     announceDisconnect();
     Closetables();
+    store_.reset(); // its statements before their connection
     sqlite3_close_v2(db_);
     if (waitFd_ >= 0)
         ::close(waitFd_);

@@ -4,6 +4,7 @@
 
 #include "core/notification.h"
 #include "listdb/db_folder.h"
+#include "listdb/list_store.h"
 #include "listdb/schema.h"
 #include "listdb/sql.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,11 @@ public:
     // (and sendlist while a send list is open), so SQL names them unqualified.
     sqlite3 *handle() const { return db_; }
 
+    // The list tables behind the engine-neutral seam: the table files of this connection, unless
+    // another store (a PostgreSQL database) was put in their place.
+    ListStore &store() const { return *store_; }
+    void useStore(std::unique_ptr<ListStore> store);
+
     // --- state of the open database ------------------------------------------------------------
     std::string DBPath;        // the stored form of the folder ("%", "%/DB", a path)
     bool DatabaseOpen = false; // true after a successful OpenDatabase
@@ -196,6 +203,7 @@ private:
     void detach(const std::string &schema);
 
     sqlite3 *db_ = nullptr;
+    std::unique_ptr<ListStore> store_;
     bool opening_ = false; // a table is being opened: lock retries instead of the request wait
     int waitFd_ = -1;      // the folder's wait file, opened when first needed
     bool waitMarked_ = false;

@@ -2,7 +2,6 @@
 // blocked list, ending in its result, log line, statistics and acknowledgement.
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
-#include "listdb/entry_statements.h"
 #include "listdb/statistics.h"
 
 #include "core/dates.h"
@@ -46,47 +45,17 @@ EntryOperations::EntryOperations(Services services) : s_(std::move(services)), g
 
 EntryOperations::~EntryOperations() = default;
 
-EntryStatements &EntryOperations::sql() {
-    if (!stmts_ || stmts_->handle != s_.db->handle())
-        stmts_ = std::make_unique<EntryStatements>(s_.db->handle());
-    return *stmts_;
-}
-
 std::optional<std::int64_t> EntryOperations::findEntry(const std::string &address, const std::string *group) {
-    Statement &q = group ? sql().findByItemGroup : sql().findByItem;
-    q.reset();
-    q.bindNoCopy(1, address); // reset below, before the texts go
-    if (group)
-        q.bindNoCopy(2, *group);
-    std::optional<std::int64_t> found;
-    if (q.step())
-        found = q.getInt64(0);
-    q.reset();
-    return found;
+    return s_.db->store().findEntry(address, group);
 }
 
 std::vector<std::int64_t> EntryOperations::findEntries(const std::string &address, const std::string *group,
                                                        int limit) {
-    Statement &q = group ? sql().findAllByItemGroup : sql().findAllByItem;
-    q.reset();
-    q.bindNoCopy(1, address); // reset below, before the texts go
-    if (group)
-        q.bindNoCopy(2, *group).bind(3, limit);
-    else
-        q.bind(2, limit);
-    std::vector<std::int64_t> found;
-    while (q.step())
-        found.push_back(q.getInt64(0));
-    q.reset();
-    return found;
+    return s_.db->store().findEntries(address, group, limit);
 }
 
 void EntryOperations::deleteEntry(std::int64_t index) {
-    Statement &d = sql().remove;
-    d.reset();
-    d.bind(1, index);
-    d.run();
-    d.reset();
+    s_.db->store().deleteEntry(index);
 }
 
 bool EntryOperations::isBlocked(const std::string &address) const {
@@ -177,16 +146,24 @@ RequestOutcome EntryOperations::oneRequest(bool Add, std::string Email, bool Cou
         // an import's batch, the batch's transaction holds them already (a savepoint per request
         // would copy every page it touches once more). A transaction that cannot start (the list
         // stays locked by another program) fails the request: the caller reports it.
-        std::optional<Transaction> tx;
-        if (sqlite3_get_autocommit(s_.db->handle()))
-            tx.emplace(s_.db->handle());
+        std::unique_ptr<ListTransaction> tx = s_.db->store().beginRequest();
         if (Add)
             result = addEntry(Email, Group, CountStats, Acknowledge, IgnoreRules, DateText, insertDate,
                               Comments, FullName, Fields);
         else
             result = removeEntries(Email, Group, CountStats, Acknowledge, DateText);
         if (tx)
-            tx->commit();
+            try {
+                tx->commit();
+            } catch (const std::exception &e) {
+                // Nothing of the request reached the list (the connection to the server was lost).
+                if (result.status != RequestStatus::Failed)
+                    s_.logs->AddToErrorsList(Add ? core::ErrorKind::Add : core::ErrorKind::Remove, Email,
+                                             Group);
+                result = {Add ? std::string("Error inserting into database: ") + e.what()
+                              : result::kNotDeleted,
+                          RequestStatus::Failed};
+            }
     }
     s_.logs->AddToLog(std::string(Add ? "ADD" : "REMOVE") + " " + Email + " " + Group + "  (" + Comments +
                       ")  ->  " + result.text);
@@ -206,13 +183,8 @@ EntryOperations::Result EntryOperations::addEntry(const std::string &address, co
         if (auto old = findEntry(address, set.MultipleCategorySupport ? &group : nullptr)) {
             if (set.UpdateFieldsofOldEntry) {
                 try {
-                    Statement &u = sql().updateOld;
-                    u.reset();
-                    u.bindAllNoCopy(*old, Comments, FullName, f.firstName, f.surname, f.company, f.address,
-                                    f.city, f.state, f.zip, f.country);
-                    u.run();
-                    u.reset();
-                } catch (const SqlError &) {
+                    s_.db->store().updateEntryFields(*old, Comments, FullName, f);
+                } catch (const std::exception &) {
                     // An existing entry that cannot be updated stays as it was; the request is answered.
                     core::debugCaught("insertentry", s_.logs);
                 }
@@ -238,22 +210,7 @@ EntryOperations::Result EntryOperations::addEntry(const std::string &address, co
                 return {result::kBlocked, RequestStatus::Refused};
             }
         }
-        const bool plain = FullName.empty() && f.firstName.empty() && f.surname.empty() &&
-                           f.company.empty() && f.address.empty() && f.city.empty() && f.state.empty() &&
-                           f.zip.empty() && f.country.empty();
-        Statement &ins = plain ? sql().insertPlain : sql().insert;
-        ins.reset();
-        if (plain) // the texts outlive the statement's run, which ends in reset (both forms)
-            ins.bindNoCopy(1, address)
-                .bindNoCopy(2, group)
-                .bindNoCopy(3, Comments)
-                .bind(4, !set.DefaultNoUserSend)
-                .bindNoCopy(5, insertDate);
-        else
-            ins.bindAllNoCopy(address, group, Comments, FullName, f.firstName, !set.DefaultNoUserSend,
-                              f.surname, f.company, f.address, f.city, f.state, f.zip, f.country, insertDate);
-        ins.run();
-        ins.reset();
+        s_.db->store().insertEntry(address, group, Comments, FullName, f, !set.DefaultNoUserSend, insertDate);
     } catch (const std::exception &e) {
         s_.logs->AddToErrorsList(core::ErrorKind::Add, address, group);
         return {std::string("Error inserting into database: ") + e.what(), RequestStatus::Failed};

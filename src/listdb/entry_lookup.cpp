@@ -1,7 +1,6 @@
 // Lookups of one address: its first entry, its group, and whether it may post to the list.
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
-#include "listdb/entry_statements.h"
 
 #include "core/settings.h"
 
@@ -15,12 +14,8 @@ std::string EntryOperations::GetGroupOfUser(const std::string &Email) {
     auto index = findEntry(Email, nullptr);
     if (!index)
         return "";
-    Statement &q = sql().entryOf;
-    q.reset();
-    q.bind(1, *index);
-    std::string group = q.step() ? q.getText(0) : "";
-    q.reset();
-    return group;
+    auto entry = s_.db->store().entryRights(*index);
+    return entry ? entry->Category : "";
 }
 
 bool EntryOperations::UserCanSend(const std::string &Email, const std::string &Group) {
@@ -28,12 +23,8 @@ bool EntryOperations::UserCanSend(const std::string &Email, const std::string &G
     auto index = findEntry(Email, inGroup ? &Group : nullptr);
     if (!index)
         return false;
-    Statement &q = sql().entryOf;
-    q.reset();
-    q.bind(1, *index);
-    bool rights = q.step() && q.getBool(1);
-    q.reset();
-    return rights;
+    auto entry = s_.db->store().entryRights(*index);
+    return entry && entry->SendRights;
 }
 
 } // namespace orv::listdb

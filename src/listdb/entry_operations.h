@@ -23,7 +23,6 @@ namespace orv::listdb {
 
 class Database;
 class Statistics;
-struct EntryStatements;
 
 // The result texts of a request.
 namespace result {
@@ -131,11 +130,9 @@ private:
     // Every entry of the address (in the group when one is given), in Index order, at most `limit`.
     std::vector<std::int64_t> findEntries(const std::string &address, const std::string *group, int limit);
     void deleteEntry(std::int64_t index);
-    EntryStatements &sql();
 
     Services s_;
     GroupRules groups_;
-    std::unique_ptr<EntryStatements> stmts_;
     std::unique_ptr<core::Logs> quietLogs_; // stands in for missing logs
 };
 

@@ -174,7 +174,9 @@ constexpr int kMaxTerms = 500; // comparisons and TRUE/FALSE terms
 
 class Parser {
 public:
-    explicit Parser(std::string_view s) : lex_(s) { advance(); }
+    Parser(std::string_view s, SqlDialect dialect) : lex_(s), pg_(dialect == SqlDialect::PostgreSQL) {
+        advance();
+    }
 
     SqlFragment run() {
         SqlFragment f;
@@ -220,7 +222,7 @@ private:
         if (keyword("NOT")) {
             advance();
             // An unknown (NULL) operand counts as false, so its negation is true.
-            return "((" + notExpr(depth + 2) + ") IS NOT 1)";
+            return "((" + notExpr(depth + 2) + (pg_ ? ") IS NOT TRUE)" : ") IS NOT 1)");
         }
         return primary(depth);
     }
@@ -273,6 +275,7 @@ private:
         const std::string column = std::string("\"") + f.name + "\"";
         bool emptyMatches = false;
         std::string collate;
+        std::string cast; // PostgreSQL: the parameter's type
         switch (f.kind) {
         case FieldKind::Text:
             if (lit.kind != Tok::Text && lit.kind != Tok::Number)
@@ -280,6 +283,14 @@ private:
             params_.emplace_back(lit.text);
             emptyMatches = holds(op, compareEmptyText(lit.text));
             collate = " COLLATE NOCASE";
+            if (pg_) {
+                // Both sides folded (ASCII letters only) and ordered byte by byte, as NOCASE does; an
+                // equality keeps the index on the folded column.
+                const char *order = op == "=" || op == "<>" ? "" : " COLLATE \"C\"";
+                std::string sql =
+                    "orv_fold(" + column + ")" + order + " " + op + " orv_fold(" + placeholder() + ")";
+                return emptyMatches ? "(" + column + " IS NULL OR " + sql + ")" : sql;
+            }
             break;
         case FieldKind::Integer: {
             if (lit.kind != Tok::Number)
@@ -292,9 +303,11 @@ private:
                     throw FilterError("Number out of range", lit.pos);
                 params_.emplace_back(v);
                 value = static_cast<double>(v);
+                cast = "::bigint";
             } else {
                 value = std::strtod(lit.text.c_str(), nullptr);
                 params_.emplace_back(value);
+                cast = "::double precision";
             }
             emptyMatches = holds(op, compareNumbers(0, value));
             break;
@@ -308,6 +321,7 @@ private:
             const std::int64_t v = core::sameText(lit.text, "TRUE") ? 1 : 0;
             params_.emplace_back(v);
             emptyMatches = holds(op, compareNumbers(0, static_cast<double>(v)));
+            cast = "::integer::boolean";
             break;
         }
         case FieldKind::Date:
@@ -326,16 +340,22 @@ private:
             else if (f.kind == FieldKind::Date && hasTime && v->compare(10, 9, " 00:00:00") == 0)
                 v->resize(10);
             params_.emplace_back(*v);
+            cast = f.kind == FieldKind::Date ? "::date" : "::timestamp";
             break; // a missing date matches no comparison
         }
         }
-        std::string sql = column + " " + op + " ?" + collate;
+        std::string sql =
+            pg_ ? column + " " + op + " " + placeholder() + cast : column + " " + op + " ?" + collate;
         if (emptyMatches)
             sql = "(" + column + " IS NULL OR " + sql + ")";
         return sql;
     }
 
+    // The parameter just added: "?" for SQLite, its number for PostgreSQL.
+    std::string placeholder() const { return pg_ ? "$" + std::to_string(params_.size()) : "?"; }
+
     Lexer lex_;
+    bool pg_;
     Token cur_;
     std::vector<SqlParam> params_;
     int terms_ = 0;
@@ -368,8 +388,8 @@ std::optional<EntryField> findEntryField(std::string_view name) {
     return std::nullopt;
 }
 
-SqlFragment compileFilter(std::string_view expression) {
-    return Parser(expression).run();
+SqlFragment compileFilter(std::string_view expression, SqlDialect dialect) {
+    return Parser(expression, dialect).run();
 }
 
 std::string filterTextLiteral(std::string_view text) {

@@ -47,10 +47,15 @@ private:
     std::size_t position_;
 };
 
+// The SQL a filter is compiled to: SQLite's ("?" parameters, NOCASE) or PostgreSQL's ("$1", "$2"
+// parameters, texts folded by orv_fold, typed values).
+enum class SqlDialect { SQLite, PostgreSQL };
+
 // Compiles an expression such as (Category = 'gold') OR (Category = 'silver'). A blank expression
-// gives an empty fragment. Text compares ignoring letter case; an empty column compares as the empty
-// value of its kind ('' for text, 0, FALSE), a missing date matches no comparison. Throws FilterError.
-SqlFragment compileFilter(std::string_view expression);
+// gives an empty fragment. Text compares ignoring letter case (ASCII letters only); an empty column
+// compares as the empty value of its kind ('' for text, 0, FALSE), a missing date matches no
+// comparison. Throws FilterError.
+SqlFragment compileFilter(std::string_view expression, SqlDialect dialect = SqlDialect::SQLite);
 
 // A text value written as a literal of the language: in single quotes, a quote inside doubled, so
 // that a group name like o'brien stays one literal.

@@ -2,10 +2,11 @@
 // last-seven-days figures kept in memory for the information page, and a reader of the daily rows.
 #pragma once
 
+#include "listdb/list_store.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,21 +68,10 @@ private:
 // after today.
 long statDayFor(const std::string &DateText, long today);
 
-// One row of the daily statistics table.
-struct DailyRow {
-    std::string Date; // "YYYY-MM-DD"
-    long long Subscribes = 0, Unsubscribes = 0, Bounces = 0;
-    std::string Notes;
-    long long Total = -1; // -1: no total recorded that day
-};
-
 // Statistics recording on one list database. Keeps the weekly figures of that database.
-struct StatStatements;
-
 class Statistics {
 public:
     explicit Statistics(Database &db, core::Logs *logs = nullptr);
-    ~Statistics();
     Statistics(const Statistics &) = delete;
     Statistics &operator=(const Statistics &) = delete;
 
@@ -103,6 +93,8 @@ public:
 
     // The daily rows in date order, from the given day on (all when empty).
     std::vector<DailyRow> dailyRows(std::optional<long> fromDay = std::nullopt) const;
+    // The group rows in the order of day and group.
+    std::vector<GroupDayRow> groupRows() const;
 
     // The clock's day number; tests set a fixed today (or a clock).
     void setTodayProvider(std::function<long()> today) { today_ = std::move(today); }
@@ -112,8 +104,8 @@ public:
 private:
     void record(int code, long day, long today, const std::string &group);
     void gather(int code, long day, long today, const std::string &group);
-    // Writes the counts of one day (and of its groups) in a savepoint: a failure undoes this count
-    // only; a group row that fails leaves the day's count.
+    // Writes the counts of one day (and of its groups): a failure undoes this count only; a group
+    // row that fails leaves the day's count.
     struct GroupCount {
         std::string group;
         int count = 0;
@@ -122,7 +114,6 @@ private:
     // total: today's entry count (no total on another day).
     void writeCounts(long day, int subs, int unsubs, int bounces, std::optional<std::int64_t> total,
                      const GroupCounts &groups);
-    StatStatements &sql();
 
     // The counts gathered in a batch: per day, and per day and group (groups compare without case,
     // as the table's rows are matched; the first spelling is written).
@@ -139,7 +130,6 @@ private:
     WeeklyStats weekly_;
     std::function<long()> today_;
     const core::Clock *clock_;
-    std::unique_ptr<StatStatements> stmts_;
 };
 
 // The batch of one commit (beginBatch above) as a scope: write() just before the caller commits;

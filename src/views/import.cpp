@@ -56,7 +56,7 @@ public:
     }
     void beforeLine() {
         if (!tx_) {
-            tx_.emplace(db_.handle());
+            tx_ = db_.store().beginBatch();
             if (stats_)
                 stats_->beginBatch();
             started_ = Clock::now();
@@ -67,11 +67,11 @@ public:
         ++lines_;
         const bool full = lines_ >= size_;
         // Whether a writer waits is asked every few lines once the batch is long enough.
-        if (full ||
-            (lines_ % kWaitCheckLines == 0 && Clock::now() - started_ >= span_ && db_.otherWriterWaiting())) {
+        if (full || (lines_ % kWaitCheckLines == 0 && Clock::now() - started_ >= span_ &&
+                     db_.store().otherWriterWaiting())) {
             commit();
             // Another program waiting to write takes its turn here.
-            if (db_.otherWriterWaiting())
+            if (db_.store().otherWriterWaiting())
                 std::this_thread::sleep_for(std::chrono::milliseconds(listdb::kBatchYieldMs));
         }
     }
@@ -96,7 +96,7 @@ private:
     std::chrono::milliseconds span_;
     int lines_ = 0;
     Clock::time_point started_;
-    std::optional<listdb::Transaction> tx_;
+    std::unique_ptr<listdb::ListTransaction> tx_;
 };
 
 // A request of the line that failed in the database: it reaches Errors.txt and the run's failures.

@@ -9,6 +9,7 @@
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
 #include "listdb/statistics.h"
+#include "support/list_engines.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
 
@@ -36,10 +37,20 @@ struct EntryFixture : ::testing::Test {
     std::vector<Ack> acks;
     std::unique_ptr<listdb::EntryOperations> ops;
 
+    // The engine of the list: the folder's table files unless a test on both engines says otherwise.
+    virtual Engine engine() const { return Engine::SQLite; }
+    std::string pgUri;                        // a PostgreSQL list's database
+    std::unique_ptr<listdb::PgConnection> pg; // the test's own connection to it
+
     void SetUp() override {
         listdb::CreateTables(dir.path(), listdb::TableChoice::All);
         db.setFolder(dir.path());
         db.Opentables();
+        if (engine() == Engine::PostgreSQL) {
+            pgUri = newPostgresList();
+            db.useStore(std::make_unique<listdb::PgListStore>(pgUri, Postgres::password()));
+            pg = std::make_unique<listdb::PgConnection>(pgUri, Postgres::password());
+        }
         logs.setDatabaseFolder(dir.path());
         logs.setMaintainLog(true);
         settings.Cats = {"Default", "news", "sales", "staff"};
@@ -72,9 +83,14 @@ struct EntryFixture : ::testing::Test {
     // Rows straight into the table, bypassing every rule.
     void seed(const std::string &item, const std::string &category, int bounces = 0,
               const std::string &lastBounce = "") {
-        listdb::Statement s(db.handle(),
-                            "INSERT INTO mailist (Item, Category, Bounces, LastBounce, SendRights) "
-                            "VALUES (?1, ?2, ?3, ?4, 1)");
+        const char *sql = "INSERT INTO mailist (\"Item\", \"Category\", \"Bounces\", \"LastBounce\", "
+                          "\"SendRights\") VALUES ($1, $2, $3, $4, true)";
+        if (pg) {
+            pg->exec(sql, {item, category, listdb::pgValue(bounces),
+                           lastBounce.empty() ? listdb::PgValue() : listdb::PgValue(lastBounce)});
+            return;
+        }
+        listdb::Statement s(db.handle(), sql);
         s.bindAll(item, category, bounces);
         if (lastBounce.empty())
             s.bind(4, nullptr);
@@ -82,15 +98,45 @@ struct EntryFixture : ::testing::Test {
             s.bind(4, lastBounce);
         s.run();
     }
-    // "Item|Category" of every entry in index order.
-    std::vector<std::string> entries() {
+    // Statements written for both engines (quoted names, TRUE/FALSE), without values.
+    void runSql(const std::string &sql) {
+        if (pg)
+            pg->run(sql);
+        else
+            listdb::exec(db.handle(), sql);
+    }
+    // The first column of every row, as text.
+    std::vector<std::string> queryTexts(const std::string &sql) {
         std::vector<std::string> out;
-        listdb::Statement q(db.handle(), "SELECT Item || '|' || Category FROM mailist ORDER BY \"Index\"");
+        if (pg) {
+            listdb::PgResult r = pg->exec(sql);
+            for (int i = 0; i < r.rows(); ++i)
+                out.push_back(r.text(i, 0));
+            return out;
+        }
+        listdb::Statement q(db.handle(), sql);
         while (q.step())
             out.push_back(q.getText(0));
         return out;
     }
+    // "Item|Category" of every entry in index order.
+    std::vector<std::string> entries() {
+        return queryTexts("SELECT \"Item\" || '|' || \"Category\" FROM mailist ORDER BY \"Index\"");
+    }
+    // A column of the address's entry as the table files hold it (booleans 0/1).
     std::string field(const std::string &item, const std::string &column) {
+        if (pg) {
+            listdb::PgResult r =
+                pg->exec("SELECT * FROM mailist WHERE orv_fold(\"Item\") = orv_fold($1)", {item});
+            if (r.rows() == 0)
+                return "<none>";
+            for (int c = 0; c < r.columns(); ++c)
+                if (r.columnName(c) == column) {
+                    std::string v = r.isNull(0, c) ? "<null>" : r.text(0, c);
+                    return v == "t" ? "1" : v == "f" ? "0" : v;
+                }
+            return "<no column>";
+        }
         listdb::Statement q(db.handle(), "SELECT * FROM mailist WHERE Item = ?1 COLLATE NOCASE");
         q.bind(1, item);
         if (!q.step())
@@ -114,6 +160,11 @@ struct EntryFixture : ::testing::Test {
     std::vector<std::string> fileLines(const std::string &name) {
         return dir.exists(name) ? dir.lines(name) : std::vector<std::string>{};
     }
+};
+
+// The same on either engine (INSTANTIATE_TEST_SUITE_P with kEngines).
+struct EntryOnEngine : EntryFixture, ::testing::WithParamInterface<Engine> {
+    Engine engine() const override { return GetParam(); }
 };
 
 } // namespace orv::test

@@ -9,11 +9,14 @@ using core::BoxKind;
 using core::Buttons;
 
 namespace {
-using Bounce = EntryFixture;
-using Change = EntryFixture;
+using Bounce = EntryOnEngine;
+using Change = EntryOnEngine;
 } // namespace
 
-TEST_F(Bounce, BounceDaysCountsOncePerDay) {
+INSTANTIATE_TEST_SUITE_P(Engines, Bounce, kEngines, engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, Change, kEngines, engineName);
+
+TEST_P(Bounce, BounceDaysCountsOncePerDay) {
     settings.BounceDays = 1;
     settings.BounceMax = 10;
     seed("kim@example.com", "news");
@@ -34,7 +37,7 @@ TEST_F(Bounce, BounceDaysCountsOncePerDay) {
                   "Update Undeliverable nobody@example.com -> E-mail address not found!"}));
 }
 
-TEST_F(Bounce, BounceMaxRemovesAtTheLimit) {
+TEST_P(Bounce, BounceMaxRemovesAtTheLimit) {
     struct Case {
         int max, bouncesBefore;
         std::string expected;
@@ -56,17 +59,15 @@ TEST_F(Bounce, BounceMaxRemovesAtTheLimit) {
     EXPECT_EQ(stats.weekly().figures().movement, -2);
 }
 
-TEST_F(Bounce, OnlyTheFirstEntryOfAnAddressCounts) {
+TEST_P(Bounce, OnlyTheFirstEntryOfAnAddressCounts) {
     seed("lee@example.com", "news");
     seed("lee@example.com", "sales");
     ops->processbounce("lee@example.com", "2024-01-01");
-    listdb::Statement q(db.handle(),
-                        "SELECT group_concat(Bounces) FROM (SELECT Bounces FROM mailist ORDER BY \"Index\")");
-    q.step();
-    EXPECT_EQ(q.getText(0), "1,0");
+    EXPECT_EQ(queryTexts("SELECT \"Bounces\" FROM mailist ORDER BY \"Index\""),
+              (std::vector<std::string>{"1", "0"}));
 }
 
-TEST_F(Change, EveryEntryOfTheAddressChangesOnce) {
+TEST_P(Change, EveryEntryOfTheAddressChangesOnce) {
     seed("max@example.com", "news");
     seed("MAX@example.com", "sales");
     seed("other@example.com", "news");
@@ -81,7 +82,7 @@ TEST_F(Change, EveryEntryOfTheAddressChangesOnce) {
     EXPECT_EQ(entries()[1], "maxi@example.org|sales");
 }
 
-TEST_F(Change, MissingAndInvalidAddresses) {
+TEST_P(Change, MissingAndInvalidAddresses) {
     // Not interactive: no box, but the log line and the MODIFY line.
     EXPECT_FALSE(ops->ChangeEmailAddress("gone@example.com", "new@example.com", false, false));
     op.expect(BoxKind::Information, Buttons::Ok, "The address, gone@example.com, could not be found!",
@@ -100,7 +101,7 @@ TEST_F(Change, MissingAndInvalidAddresses) {
                                                                  "MODIFY gone@example.com bad@@x.com"}));
 }
 
-TEST_F(Change, DialogAndIgnoreAllRules) {
+TEST_P(Change, DialogAndIgnoreAllRules) {
     seed("nat@example.com", "news");
     // The exception list applies unless "Ignore All Rules" is ticked.
     op.expectChangeAddress(core::ChangeAddressInput{"nat@example.com", "nat__x@example.com", false})
@@ -116,10 +117,10 @@ TEST_F(Change, DialogAndIgnoreAllRules) {
     EXPECT_FALSE(op.changeAddressShown[2].showIgnoreRules);
 }
 
-TEST_F(Change, LookupsOfOneAddress) {
+TEST_P(Change, LookupsOfOneAddress) {
     seed("oz@example.com", "news");
     seed("oz@example.com", "sales");
-    listdb::exec(db.handle(), "UPDATE mailist SET SendRights = 0 WHERE Category = 'sales'");
+    runSql("UPDATE mailist SET \"SendRights\" = FALSE WHERE \"Category\" = 'sales'");
     EXPECT_TRUE(ops->LocateEmailAddress("OZ@example.com").has_value());
     EXPECT_FALSE(ops->LocateEmailAddress("no@example.com").has_value());
     EXPECT_EQ(ops->GetGroupOfUser("oz@EXAMPLE.com"), "news");
@@ -135,7 +136,7 @@ TEST_F(Change, LookupsOfOneAddress) {
 }
 
 // Entry operations made without logs do their work and write no log or record file at all.
-TEST_F(Bounce, WithoutLogsNothingIsLogged) {
+TEST_P(Bounce, WithoutLogsNothingIsLogged) {
     listdb::Services services{op, progress, &settings, nullptr, &db, &stats};
     listdb::EntryOperations quiet(services);
     settings.BounceMax = 2;

@@ -9,7 +9,7 @@ using core::BoxKind;
 using core::Buttons;
 
 namespace {
-using Insert = EntryFixture;
+using Insert = EntryOnEngine;
 
 long long dailyCount(listdb::Statistics &stats, const char *column) {
     long long n = 0;
@@ -19,7 +19,9 @@ long long dailyCount(listdb::Statistics &stats, const char *column) {
 }
 } // namespace
 
-TEST_F(Insert, TwoGroupsInOneRequestAreTwoRequests) {
+INSTANTIATE_TEST_SUITE_P(Engines, Insert, kEngines, engineName);
+
+TEST_P(Insert, TwoGroupsInOneRequestAreTwoRequests) {
     auto r = ops->insertentry({.Email = "ann@example.com",
                                .CountStats = true,
                                .Acknowledge = true,
@@ -38,7 +40,7 @@ TEST_F(Insert, TwoGroupsInOneRequestAreTwoRequests) {
     EXPECT_EQ(dailyCount(stats, "Subscribes"), 2);
 }
 
-TEST_F(Insert, NothingHappensWithoutAnAtSign) {
+TEST_P(Insert, NothingHappensWithoutAnAtSign) {
     EXPECT_TRUE(ops->insertentry(
                        {.Email = "not an address", .CountStats = true, .Acknowledge = true, .Group = "news"})
                     .empty());
@@ -48,7 +50,7 @@ TEST_F(Insert, NothingHappensWithoutAnAtSign) {
     EXPECT_TRUE(logMessages().empty());
 }
 
-TEST_F(Insert, NewEntryGetsEveryField) {
+TEST_P(Insert, NewEntryGetsEveryField) {
     settings.DefaultNoUserSend = false;
     core::TORVAddress f;
     f.company = "Acme";
@@ -78,7 +80,7 @@ TEST_F(Insert, NewEntryGetsEveryField) {
     EXPECT_TRUE(acks.empty());              // Acknowledge false
 }
 
-TEST_F(Insert, GuessedNamesAndDefaultGroup) {
+TEST_P(Insert, GuessedNamesAndDefaultGroup) {
     settings.DefaultNoUserSend = true;
     core::TORVAddress f;
     f.surname = "Given";
@@ -96,7 +98,7 @@ TEST_F(Insert, GuessedNamesAndDefaultGroup) {
     EXPECT_EQ(field("cy@example.com", "Name"), "cy"); // the full name made from the first name
 }
 
-TEST_F(Insert, ExistingEntryIsUpdatedAndItsCommentCleared) {
+TEST_P(Insert, ExistingEntryIsUpdatedAndItsCommentCleared) {
     core::TORVAddress f;
     f.city = "York";
     add("dee@example.com", "news", "first comment", "Dee Old", f);
@@ -119,7 +121,7 @@ TEST_F(Insert, ExistingEntryIsUpdatedAndItsCommentCleared) {
     EXPECT_EQ(field("dee@example.com", "Comments"), "");
 }
 
-TEST_F(Insert, OneEntryPerAddressWithoutMultipleGroups) {
+TEST_P(Insert, OneEntryPerAddressWithoutMultipleGroups) {
     settings.MultipleCategorySupport = false;
     add("eve@example.com", "news");
     EXPECT_EQ(add("eve@example.com", "sales"), "Entry already exists!");
@@ -130,7 +132,7 @@ TEST_F(Insert, OneEntryPerAddressWithoutMultipleGroups) {
               "The e-mail address, eve@example.com, was successfully added to our Mailing list.");
 }
 
-TEST_F(Insert, InvalidAndBlockedAddresses) {
+TEST_P(Insert, InvalidAndBlockedAddresses) {
     EXPECT_EQ(add("a b@example.com", "news"),
               "Not Added: Invalid E-mail Address (Error: Address contains an invalid "
               "character)!");
@@ -155,7 +157,7 @@ TEST_F(Insert, InvalidAndBlockedAddresses) {
     EXPECT_EQ(r[0].result, "Entered Successfully");
 }
 
-TEST_F(Insert, UnsupportedGroupByWrongCategory) {
+TEST_P(Insert, UnsupportedGroupByWrongCategory) {
     // 0: error list, nothing else.
     settings.WrongCategory = 0;
     EXPECT_EQ(add("f@example.com", "unknown"), "Not Added: Invalid Group!");
@@ -197,7 +199,7 @@ TEST_F(Insert, UnsupportedGroupByWrongCategory) {
     EXPECT_EQ(settings.Cats.size(), 5u); // nothing added for a removal
 }
 
-TEST_F(Insert, RemovalFromEveryGroup) {
+TEST_P(Insert, RemovalFromEveryGroup) {
     for (const char *g : {"news", "sales", "staff"})
         seed("Hal@example.com", g);
     seed("other@example.com", "news");
@@ -222,7 +224,7 @@ TEST_F(Insert, RemovalFromEveryGroup) {
     }
 }
 
-TEST_F(Insert, RemovalFromOneGroupAndNotFound) {
+TEST_P(Insert, RemovalFromOneGroupAndNotFound) {
     settings.AddUnsubscribers = true;
     seed("jo@example.com", "news");
     seed("jo@example.com", "sales");
@@ -289,7 +291,7 @@ TEST(GroupRulesTest, ChooseGroupChecksAndLists) {
 }
 
 // Callers act on the status, never on the wording: every kind of result carries its own.
-TEST_F(Insert, EveryResultCarriesItsStatus) {
+TEST_P(Insert, EveryResultCarriesItsStatus) {
     using listdb::RequestStatus;
     settings.WrongCategory = 0;
     settings.Never = {"blocked@example.com"};
@@ -308,10 +310,14 @@ TEST_F(Insert, EveryResultCarriesItsStatus) {
 
     // The database refuses every write: each request fails, whatever its text says.
     seed("kim@example.com", "news");
-    listdb::exec(db.handle(), "CREATE TEMP TRIGGER r1 BEFORE INSERT ON mailist BEGIN SELECT RAISE(ABORT, "
-                              "'locked'); END; CREATE TEMP TRIGGER r2 BEFORE DELETE ON mailist BEGIN "
-                              "SELECT RAISE(ABORT, 'locked'); END; CREATE TEMP TRIGGER r3 BEFORE UPDATE "
-                              "ON mailist BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    if (pg)
+        runSql("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+               "'locked'; END $$; CREATE TRIGGER r BEFORE INSERT OR UPDATE OR DELETE ON mailist FOR EACH ROW "
+               "EXECUTE FUNCTION refuse()");
+    else
+        runSql("CREATE TEMP TRIGGER r1 BEFORE INSERT ON mailist BEGIN SELECT RAISE(ABORT, 'locked'); END; "
+               "CREATE TEMP TRIGGER r2 BEFORE DELETE ON mailist BEGIN SELECT RAISE(ABORT, 'locked'); END; "
+               "CREATE TEMP TRIGGER r3 BEFORE UPDATE ON mailist BEGIN SELECT RAISE(ABORT, 'locked'); END");
     EXPECT_EQ(status(true, "new@example.com", "news"), RequestStatus::Failed);
     EXPECT_EQ(status(false, "kim@example.com", "news"), RequestStatus::Failed);
     auto bounce = ops->processbounce("kim@example.com", "");

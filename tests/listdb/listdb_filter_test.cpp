@@ -1,9 +1,12 @@
 // Filter expressions: the program's own expressions compile and select the right entries of a real
 // entries table; anything outside the language is refused before it reaches SQL.
+#include "listdb/create_tables.h"
+#include "listdb/database.h"
 #include "listdb/filter_expression.h"
 #include "listdb/filtered_entries.h"
-#include "listdb/schema.h"
 #include "listdb/sql.h"
+#include "support/list_engines.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +14,33 @@
 #include <vector>
 
 using namespace orv::listdb;
+using orv::test::Engine;
 
 namespace {
 
-class FilterOnTable : public ::testing::Test {
+// Five entries on either engine, read through the list's store.
+class FilterOnTable : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-        createTableIn(db, "main", TableId::Entries);
-        exec(db, R"(INSERT INTO mailist ("Index", Item, Category, Bounces, SendRights, NewUser, SearchHit,
+        CreateTables(dir.path(), TableChoice::All);
+        db.setFolder(dir.path());
+        db.Opentables();
+        if (GetParam() == Engine::PostgreSQL) {
+            auto store =
+                std::make_unique<PgListStore>(orv::test::newPostgresList(), orv::test::Postgres::password());
+            pg = &store->connection();
+            db.useStore(std::move(store));
+            pg->run(R"(INSERT INTO mailist ("Index", "Item", "Category", "Bounces", "SendRights", "NewUser",
+                        "SearchHit", "Tagged", "InsertDate", "LastBounce", "Name") VALUES
+            (1, 'a@x.com', 'gold',    0, true,  true,  true,  false, '2024-05-01 10:00:00', NULL, 'Ann'),
+            (2, 'B@x.com', 'GOLD',    6, false, false, false, true,  '2024-05-08 09:00:00', '2024-05-07', 'bob'),
+            (3, 'c@x.com', 'silver',  4, true,  false, true,  false, '2024-05-08 00:00:00', '2024-04-01', 'Cid'),
+            (4, 'd@x.com', NULL,   NULL, true,  NULL,  NULL,  NULL,  NULL,                  NULL, NULL),
+            (5, 'e@x.com', 'o''brien',3, true,  false, false, false, '2024-05-09 12:00:00', NULL, ''))");
+            return;
+        }
+        exec(db.handle(),
+             R"(INSERT INTO mailist ("Index", Item, Category, Bounces, SendRights, NewUser, SearchHit,
                         Tagged, InsertDate, LastBounce, Name) VALUES
             (1, 'a@x.com', 'gold',    0, 1, 1,    1,    0,    '2024-05-01 10:00:00', NULL, 'Ann'),
             (2, 'B@x.com', 'GOLD',    6, 0, 0,    0,    1,    '2024-05-08 09:00:00', '2024-05-07', 'bob'),
@@ -27,24 +48,32 @@ protected:
             (4, 'd@x.com', NULL,   NULL, 1, NULL, NULL, NULL, NULL,                  NULL, NULL),
             (5, 'e@x.com', 'o''brien',3, 1, 0,    0,    0,    '2024-05-09 12:00:00', NULL, ''))");
     }
-    void TearDown() override { sqlite3_close(db); }
+
+    // Statements written for both engines (quoted names).
+    void runSql(const std::string &sql) {
+        if (pg)
+            pg->run(sql);
+        else
+            exec(db.handle(), sql);
+    }
 
     std::vector<int> matches(const std::string &expr) {
         std::vector<int> out;
-        forEachEntry(db, compileFilter(expr), {"index"}, EntryOrder::Index, [&](Statement &st) {
-            out.push_back(st.getInt(0));
-            return true;
-        });
-        EXPECT_EQ(countEntries(db, compileFilter(expr)), static_cast<std::int64_t>(out.size())) << expr;
+        for (std::int64_t index : db.store().entryIndexes(expr))
+            out.push_back(static_cast<int>(index));
+        EXPECT_EQ(db.store().countEntries(expr), static_cast<std::int64_t>(out.size())) << expr;
         return out;
     }
 
-    sqlite3 *db = nullptr;
+    orv::test::TempDir dir;
+    Database db;
+    PgConnection *pg = nullptr;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, FilterOnTable, orv::test::kEngines, orv::test::engineName);
 
 using Ids = std::vector<int>;
 
-TEST_F(FilterOnTable, TheProgramsExpressionsSelectTheRightEntries) {
+TEST_P(FilterOnTable, TheProgramsExpressionsSelectTheRightEntries) {
     struct Case {
         const char *expr;
         Ids ids;
@@ -124,7 +153,7 @@ TEST(FilterRefusals, AnythingOutsideTheLanguageIsRefused) {
     }
 }
 
-TEST_F(FilterOnTable, LiteralsAreBoundNeverSpliced) {
+TEST_P(FilterOnTable, LiteralsAreBoundNeverSpliced) {
     const std::string hostile = "x' OR '1'='1";
     auto f =
         compileFilter("Category = " + filterTextLiteral(hostile) + " OR Name = \"\"\" OR \"\"1\"\"=\"\"1\"");
@@ -132,9 +161,12 @@ TEST_F(FilterOnTable, LiteralsAreBoundNeverSpliced) {
     ASSERT_EQ(f.params.size(), 2u);
     EXPECT_EQ(std::get<std::string>(f.params[0]), hostile);
     EXPECT_EQ(std::get<std::string>(f.params[1]), "\" OR \"1\"=\"1");
-    EXPECT_EQ(countEntries(db, f), 0);
+    EXPECT_EQ(db.store().countEntries("Category = " + filterTextLiteral(hostile)), 0);
+    auto pgForm = compileFilter("Category = " + filterTextLiteral(hostile), SqlDialect::PostgreSQL);
+    EXPECT_EQ(pgForm.sql.find("1'='1"), std::string::npos);
+    EXPECT_NE(pgForm.sql.find("$1"), std::string::npos);
 
-    exec(db, "UPDATE mailist SET Category = 'x'' OR ''1''=''1' WHERE \"Index\" = 3");
+    runSql("UPDATE mailist SET \"Category\" = 'x'' OR ''1''=''1' WHERE \"Index\" = 3");
     EXPECT_EQ(matches("Category = " + filterTextLiteral(hostile)), Ids{3});
 }
 
@@ -149,10 +181,10 @@ TEST(FilterCompile, FieldNamesIgnoreCaseAndDatesAreNormalised) {
 
 } // namespace
 
-// What the parser accepts, SQLite runs: at the parser's limits the query runs on the table, one step
+// What the parser accepts, the engine runs: at the parser's limits the query runs on the table, one step
 // beyond them the parser refuses with a clear message (SQLite's "parser stack overflow" and its
 // expression-depth error never reach the operator).
-TEST_F(FilterOnTable, TheParsersLimitsLieInsideSQLites) {
+TEST_P(FilterOnTable, TheParsersLimitsLieInsideTheEngines) {
     auto nested = [](int n) { return std::string(n, '(') + "Bounces = 6" + std::string(n, ')'); };
     auto nots = [](int n) {
         std::string e;
@@ -194,4 +226,12 @@ TEST_F(FilterOnTable, TheParsersLimitsLieInsideSQLites) {
             EXPECT_EQ(matches(c.expr), c.rows) << c.expr.substr(0, 60);
         }
     }
+}
+
+// Letter case is ignored for ASCII letters only, on either engine and whatever the server's locale.
+TEST_P(FilterOnTable, OnlyAsciiLettersFoldTheirCase) {
+    runSql("UPDATE mailist SET \"Name\" = '\xc3\x89mile' WHERE \"Index\" = 4"); // "Émile"
+    EXPECT_EQ(matches("Name = '\xc3\x89MILE'"), Ids{4});
+    EXPECT_EQ(matches("Name = '\xc3\xa9mile'"), Ids{}); // "émile": É and é differ
+    EXPECT_EQ(matches("Name >= 'cid' AND Name < 'd'"), Ids{3});
 }

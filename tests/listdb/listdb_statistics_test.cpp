@@ -2,6 +2,7 @@
 #include "core/dates.h"
 #include "listdb/database.h"
 #include "listdb/statistics.h"
+#include "support/list_engines.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 using namespace orv::listdb;
 using orv::core::dateFromDayNumber;
 using orv::core::dateText;
+using orv::test::Engine;
 using orv::test::TempDir;
 
 namespace {
@@ -56,6 +58,21 @@ struct StatsFixture : ::testing::Test {
     }
 };
 
+// The same on either engine; what is read goes through the store.
+struct StatsOnEngine : StatsFixture, ::testing::WithParamInterface<Engine> {
+    void SetUp() override {
+        StatsFixture::SetUp();
+        orv::test::useEngine(db, GetParam());
+    }
+    std::vector<std::pair<std::string, long long>> groupRows() {
+        std::vector<std::pair<std::string, long long>> out;
+        for (const GroupDayRow &g : stats.groupRows())
+            out.emplace_back(g.Date + " " + g.Category, g.Count);
+        return out;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, StatsOnEngine, orv::test::kEngines, orv::test::engineName);
+
 } // namespace
 
 TEST(StatDay, DateTextRules) {
@@ -76,7 +93,7 @@ TEST(StatDay, DateTextRules) {
         EXPECT_EQ(statDayFor(c.text, kToday), c.expected) << c.text;
 }
 
-TEST_F(StatsFixture, PastDayKeepsNoTotalAndTodayGetsTheEntryCount) {
+TEST_P(StatsOnEngine, PastDayKeepsNoTotalAndTodayGetsTheEntryCount) {
     stats.AddStatRecord(StatSubscribe, day(kToday - 1) + " 08:00:00", "news");
     auto y = row(kToday - 1);
     ASSERT_TRUE(y);
@@ -100,7 +117,7 @@ TEST_F(StatsFixture, PastDayKeepsNoTotalAndTodayGetsTheEntryCount) {
     EXPECT_EQ(row(kToday - 1)->Unsubscribes, 1);
 }
 
-TEST_F(StatsFixture, TotalOnlyCodeCreatesTodaysRowWithZeroCounts) {
+TEST_P(StatsOnEngine, TotalOnlyCodeCreatesTodaysRowWithZeroCounts) {
     stats.AddStatRecord(StatTotalOnly, "", "");
     auto t = row(kToday);
     ASSERT_TRUE(t);
@@ -110,7 +127,7 @@ TEST_F(StatsFixture, TotalOnlyCodeCreatesTodaysRowWithZeroCounts) {
     EXPECT_EQ(stats.dailyRows().size(), 1u);
 }
 
-TEST_F(StatsFixture, GroupRowsOnlyForSubscribesWithAGroupIgnoringCase) {
+TEST_P(StatsOnEngine, GroupRowsOnlyForSubscribesWithAGroupIgnoringCase) {
     stats.AddStatRecord(StatSubscribe, "", "News");
     stats.AddStatRecord(StatSubscribe, "", "news");
     stats.AddStatRecord(StatSubscribe, "", "");       // daily row only
@@ -128,7 +145,7 @@ TEST_F(StatsFixture, GroupRowsOnlyForSubscribesWithAGroupIgnoringCase) {
     EXPECT_EQ(row(kToday)->Subscribes, 4);
 }
 
-TEST_F(StatsFixture, WeeklyFiguresFollowTheEventsOfTheLastSevenDays) {
+TEST_P(StatsOnEngine, WeeklyFiguresFollowTheEventsOfTheLastSevenDays) {
     std::vector<WeeklyFigures> shown;
     stats.weekly().setListener([&](const WeeklyFigures &f) { shown.push_back(f); });
     stats.AddStatRecord(StatSubscribe, "", "a");
@@ -214,5 +231,50 @@ TEST_F(StatsFixture, AFailingRowInsideACallersTransactionUndoesOnlyItself) {
         EXPECT_EQ(queryInt(db.handle(), "SELECT count(*) FROM mailist WHERE Item = 'kept@example.com'"),
                   std::optional<std::int64_t>(1));
         exec(db.handle(), "DELETE FROM mailist");
+    }
+}
+
+// On PostgreSQL a failing statement ends the whole transaction: the count keeps the rule above (a
+// failing row undoes only itself, alone or inside a caller's transaction) with savepoints.
+TEST(StatsOnPostgres, AFailingRowUndoesOnlyItself) {
+    Database db;
+    db.EntryCount = 120;
+    auto store = std::make_unique<PgListStore>(orv::test::newPostgresList(), orv::test::Postgres::password());
+    PgConnection &c = store->connection();
+    db.useStore(std::move(store));
+    Statistics stats{db};
+    stats.setTodayProvider([] { return kToday; });
+    c.run("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+          "$$ BEGIN RAISE EXCEPTION 'refused'; END $$");
+    struct Case {
+        const char *name;
+        const char *refusedTable;
+        bool callersTransaction;
+        long long subscribes; // today's count after the two subscribes
+    } cases[] = {
+        {"group row refused, alone", "mailsubs", false, 2},
+        {"group row refused, in a transaction", "mailsubs", true, 2},
+        {"day row refused, alone", "mailstat", false, 0},
+        {"day row refused, in a transaction", "mailstat", true, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.run("DELETE FROM mailstat; DELETE FROM mailsubs; DELETE FROM mailist");
+        c.run(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + k.refusedTable +
+              " FOR EACH ROW EXECUTE FUNCTION refuse()");
+        if (k.callersTransaction) {
+            c.run("BEGIN");
+            c.run("INSERT INTO mailist (\"Item\", \"Category\") VALUES ('kept@example.com', 'news')");
+        }
+        stats.AddStatRecord(StatSubscribe, "", "news");
+        stats.AddStatRecord(StatSubscribe, "", "news");
+        EXPECT_EQ(c.inTransaction(), k.callersTransaction);
+        if (k.callersTransaction)
+            c.run("COMMIT");
+        c.run(std::string("DROP TRIGGER refuse ON ") + k.refusedTable);
+        auto rows = stats.dailyRows();
+        EXPECT_EQ(rows.empty() ? 0 : rows.at(0).Subscribes, k.subscribes);
+        EXPECT_TRUE(stats.groupRows().empty());
+        EXPECT_EQ(c.exec("SELECT count(*) FROM mailist").int64(0, 0), k.callersTransaction ? 1 : 0);
     }
 }

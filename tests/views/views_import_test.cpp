@@ -18,7 +18,7 @@ using views::ImportColumnMapping;
 using views::ImportOptions;
 
 namespace {
-struct Import : EntryFixture {
+struct Import : EntryOnEngine {
     core::Progress progress{op};
     std::unique_ptr<views::Importer> importer;
     int saves = 0;
@@ -44,9 +44,10 @@ struct FailingDialogOperator : ScriptedOperator {
         throw std::runtime_error("dialog failed");
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, Import, kEngines, engineName);
 } // namespace
 
-TEST_F(Import, SingleColumnSkipsBlankLinesAndKeepsCommaLinesWhole) {
+TEST_P(Import, SingleColumnSkipsBlankLinesAndKeepsCommaLinesWhole) {
     op.expect(BoxKind::Information, Buttons::Ok, "Processing of 3 entries has been completed", Answer::Ok);
     auto r =
         importer->Importfile({"a@example.com", "", "b@example.com\r", "", "c@example.com,sales"}, single());
@@ -60,7 +61,7 @@ TEST_F(Import, SingleColumnSkipsBlankLinesAndKeepsCommaLinesWhole) {
     EXPECT_FALSE(op.progressOpen);
 }
 
-TEST_F(Import, SplitLinesBouncesAndRemovals) {
+TEST_P(Import, SplitLinesBouncesAndRemovals) {
     auto o = single("staff");
     o.split = true;
     o.showSummary = false;
@@ -83,7 +84,7 @@ TEST_F(Import, SplitLinesBouncesAndRemovals) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"f@example.com|news"}));
 }
 
-TEST_F(Import, CancelStopsBeforeTheNextLine) {
+TEST_P(Import, CancelStopsBeforeTheNextLine) {
     std::vector<std::string> lines;
     for (int i = 0; i < 10; ++i)
         lines.push_back("p" + std::to_string(i) + "@example.com");
@@ -275,7 +276,7 @@ TEST(ImportMapping, FieldsExamplesAndRows) {
     op.verifyDone();
 }
 
-TEST_F(Import, MultiColumnLoopWithQuotedFields) {
+TEST_P(Import, MultiColumnLoopWithQuotedFields) {
     ImportColumnMapping m;
     std::vector<std::string> lines = {
         "Company,Full Name,Email,Group,City",
@@ -301,7 +302,7 @@ TEST_F(Import, MultiColumnLoopWithQuotedFields) {
     EXPECT_EQ(op.progressMessages.front(), "Processing Line 1");
 }
 
-TEST_F(Import, DialogOkChecksTheGroupAndReadsTheFile) {
+TEST_P(Import, DialogOkChecksTheGroupAndReadsTheFile) {
     dir.write("list.txt", "r1@example.com\n\nr2@example.com\n");
     views::ImportRequest req;
     req.file = dir.file("list.txt");

@@ -1,0 +1,118 @@
+// The storage seam of the list tables: the operations the core needs of them, with one
+// implementation per engine (the table files of a database folder, a PostgreSQL database). Above
+// src/listdb no code names an engine.
+#pragma once
+
+#include "core/address.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::listdb {
+
+// One row of the daily statistics table.
+struct DailyRow {
+    std::string Date; // "YYYY-MM-DD"
+    long long Subscribes = 0, Unsubscribes = 0, Bounces = 0;
+    std::string Notes;
+    long long Total = -1; // -1: no total recorded that day
+    bool operator==(const DailyRow &) const = default;
+};
+
+// One row of the group statistics table.
+struct GroupDayRow {
+    std::string Date; // "YYYY-MM-DD"
+    std::string Category;
+    long long Count = 0;
+    bool operator==(const GroupDayRow &) const = default;
+};
+
+// The counts of one day to add to the statistics.
+struct StatCounts {
+    std::string date; // "YYYY-MM-DD"
+    int subscribes = 0, unsubscribes = 0, bounces = 0;
+    std::optional<std::int64_t> total; // the day's Total, when known (today)
+    // Subscribes per group; groups differ in more than ASCII letter case.
+    std::vector<std::pair<std::string, int>> groups;
+};
+
+// The first entry of an address with its bounce figures.
+struct BounceInfo {
+    std::int64_t Index = 0;
+    long long Bounces = 0;
+    std::string LastBounce; // "YYYY-MM-DD", "" when none
+};
+
+// What the posting rules read of an entry.
+struct EntryRights {
+    std::string Category;
+    bool SendRights = false;
+};
+
+// A transaction of the store, rolled back unless commit() ran. commit() throws when the engine
+// could not commit (the request's changes are then not in the list).
+class ListTransaction {
+public:
+    virtual ~ListTransaction() = default;
+    virtual void commit() = 0;
+};
+
+class ListStore {
+public:
+    virtual ~ListStore() = default;
+
+    // The engine's name for messages ("SQLite", "PostgreSQL").
+    virtual const char *engine() const = 0;
+
+    // --- entries (addresses and groups compare ignoring ASCII letter case) ------------------------
+    // A transaction for one request when none is open, nullptr inside the caller's: what the request
+    // writes commits together, and other programs' requests on the list wait for it. Throws when it
+    // cannot start (the list is held by another program too long, the server cannot be reached).
+    virtual std::unique_ptr<ListTransaction> beginRequest() = 0;
+    // A long run's batch (an import): a transaction of its own, or a savepoint inside the caller's,
+    // holding the list's write lock until it ends. Throws as beginRequest.
+    virtual std::unique_ptr<ListTransaction> beginBatch() = 0;
+    // Whether another program waits to write to the list: a long run then ends its batch early.
+    virtual bool otherWriterWaiting() = 0;
+    // The first entry of the address (in the group when one is given), by Index.
+    virtual std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group) = 0;
+    // Every entry of the address (in the group when one is given), in Index order, at most limit.
+    virtual std::vector<std::int64_t> findEntries(const std::string &address, const std::string *group,
+                                                  int limit) = 0;
+    // A new entry: bounces 0, new, not tagged, no search hit, status -1.
+    virtual void insertEntry(const std::string &address, const std::string &group,
+                             const std::string &comments, const std::string &name,
+                             const core::TORVAddress &fields, bool sendRights,
+                             const std::string &insertDate) = 0;
+    // An existing entry: the comment always, the name and fields where the new ones are not empty.
+    virtual void updateEntryFields(std::int64_t index, const std::string &comments, const std::string &name,
+                                   const core::TORVAddress &fields) = 0;
+    virtual void deleteEntry(std::int64_t index) = 0;
+    virtual std::optional<BounceInfo> bounceInfo(const std::string &address) = 0;
+    virtual void countBounce(std::int64_t index, const std::string &date, long long bounces) = 0;
+    virtual std::optional<EntryRights> entryRights(std::int64_t index) = 0;
+    virtual void changeAddress(std::int64_t index, const std::string &address) = 0;
+
+    // --- filtered reads (a filter expression of the list view's language; throws FilterError) -----
+    // The number of entries passing the filter (every entry for an empty one).
+    virtual std::int64_t countEntries(const std::string &filter) = 0;
+    // The Index of every entry passing the filter, in Index order.
+    virtual std::vector<std::int64_t> entryIndexes(const std::string &filter) = 0;
+
+    // --- statistics ------------------------------------------------------------------------------
+    // Adds the counts to the day's row, made with zero counts and no total when missing, and to the
+    // day's row of each group (matched ignoring ASCII letter case; a new row keeps the spelling
+    // given). Inside the caller's transaction when one is open, else in one of its own. A group row
+    // that cannot be written leaves the day's count: its error is returned, not thrown.
+    virtual std::vector<std::string> addStatCounts(const StatCounts &counts) = 0;
+    // The daily rows in date order from that day on ("" for all).
+    virtual std::vector<DailyRow> dailyRows(const std::string &fromDate) = 0;
+    // The group rows in the order of day and group.
+    virtual std::vector<GroupDayRow> groupRows() = 0;
+};
+
+} // namespace orv::listdb

@@ -1,0 +1,22 @@
+// The list's tables in a PostgreSQL database: the same tables and columns as the table files of a
+// database folder, the group list and the database's name beside them, and a schema version for
+// later upgrades.
+#pragma once
+
+#include <optional>
+
+namespace orv::listdb {
+
+class PgConnection;
+
+// The layout these tables have; a database of a later version is refused rather than misread.
+inline constexpr int kPgSchemaVersion = 1;
+
+// Makes the tables, indexes and the version row in one transaction. Throws std::runtime_error when
+// the database holds a list already, PgError for a server failure.
+void createPgSchema(PgConnection &c);
+
+// The schema version of the list the database holds; nullopt when it holds none.
+std::optional<int> pgSchemaVersion(PgConnection &c);
+
+} // namespace orv::listdb

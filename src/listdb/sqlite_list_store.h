@@ -1,0 +1,54 @@
+// The list tables as SQLite table files attached into the list database's connection.
+#pragma once
+
+#include "listdb/list_store.h"
+
+#include <memory>
+
+namespace orv::listdb {
+
+class Database;
+struct EntryStatements;
+struct SqliteStatStatements;
+
+class SqliteListStore : public ListStore {
+public:
+    explicit SqliteListStore(Database &db);
+    ~SqliteListStore() override;
+
+    const char *engine() const override { return "SQLite"; }
+
+    std::unique_ptr<ListTransaction> beginRequest() override;
+    std::unique_ptr<ListTransaction> beginBatch() override;
+    bool otherWriterWaiting() override;
+    std::optional<std::int64_t> findEntry(const std::string &address, const std::string *group) override;
+    std::vector<std::int64_t> findEntries(const std::string &address, const std::string *group,
+                                          int limit) override;
+    void insertEntry(const std::string &address, const std::string &group, const std::string &comments,
+                     const std::string &name, const core::TORVAddress &fields, bool sendRights,
+                     const std::string &insertDate) override;
+    void updateEntryFields(std::int64_t index, const std::string &comments, const std::string &name,
+                           const core::TORVAddress &fields) override;
+    void deleteEntry(std::int64_t index) override;
+    std::optional<BounceInfo> bounceInfo(const std::string &address) override;
+    void countBounce(std::int64_t index, const std::string &date, long long bounces) override;
+    std::optional<EntryRights> entryRights(std::int64_t index) override;
+    void changeAddress(std::int64_t index, const std::string &address) override;
+
+    std::int64_t countEntries(const std::string &filter) override;
+    std::vector<std::int64_t> entryIndexes(const std::string &filter) override;
+
+    std::vector<std::string> addStatCounts(const StatCounts &counts) override;
+    std::vector<DailyRow> dailyRows(const std::string &fromDate) override;
+    std::vector<GroupDayRow> groupRows() override;
+
+private:
+    EntryStatements &entrySql();
+    SqliteStatStatements &statSql();
+
+    Database &db_;
+    std::unique_ptr<EntryStatements> entry_;
+    std::unique_ptr<SqliteStatStatements> stat_;
+};
+
+} // namespace orv::listdb

@@ -161,7 +161,8 @@ TEST(Recipients, GenerationKeepsFirstOfEachAddressAndNamesOnlyWithMergeFields) {
                                   "carl@example.com|Carl|Carl|0"}));
 
     // The list view's selection: only what passes its filter.
-    outgoing::Recipients sel(h.ctx, {core::TabGroups, "Category = 'silver'", "Contacts from Selected Groups"});
+    outgoing::Recipients sel(h.ctx,
+                             {core::TabGroups, "Category = 'silver'", "Contacts from Selected Groups"});
     sel.recount();
     EXPECT_EQ(sel.countView().lblcount, "Estimated: 1 Recipients,  250 Recip. per E-mail,  1 E-mails");
     ASSERT_TRUE(sel.generate());

@@ -68,7 +68,8 @@ private:
     std::vector<std::string> saved_;
 };
 
-// Steps 2 and 3 of OK: the replacement group (when chosen) and the default group, each a single name.
+// OK's group checks: the replacement group (when one is chosen) and the default group must each be one
+// valid group name; the first refusal is shown and stops the save.
 bool groupsAccepted(OptionsForm &form, core::Settings &settings, core::Operator &op) {
     FormGroups scope(settings, form.lists["Cats.txt"]);
     listdb::GroupRules rules(settings, op);

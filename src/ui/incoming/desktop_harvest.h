@@ -1,6 +1,6 @@
 // The desktop's harvests: the addresses of mail store folders (the harvest dialog), of the contacts, and
-// of the text files of a file folder (the file-folder dialog), each followed by step 2, "Process
-// Addresses (Step 2 of 2)", which processes them as manual entries.
+// of the text files of a file folder (the file-folder dialog). The addresses found are then shown in the
+// manual-entry dialog, which processes them as manual entries.
 #pragma once
 
 #include <string>

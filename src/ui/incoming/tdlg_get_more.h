@@ -1,6 +1,6 @@
-// The harvest dialog, step 1 of a harvest from mail folders: the store's folder tree with its contacts
-// marks, "Also scan sub-folders" and the sources of the addresses (From, recipients, body). With the
-// default inbox only, the tree holds the inbox alone.
+// The harvest dialog, where a harvest from mail folders chooses what to read: the store's folder tree with
+// its contacts marks, "Also scan sub-folders" and the sources of the addresses (From, recipients, body). With
+// the default inbox only, the tree holds the inbox alone.
 #pragma once
 
 #include "incoming/harvest/address_harvest.h"

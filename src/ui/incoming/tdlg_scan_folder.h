@@ -1,5 +1,5 @@
-// The file-folder dialog, step 1 of a harvest from text files: a tree of the file system's folders and
-// "Scan Files of Type:" (text files or all files).
+// The file-folder dialog, where a harvest from text files chooses what to read: a tree of the file system's
+// folders and "Scan Files of Type:" (text files or all files).
 #pragma once
 
 #include <QDialog>

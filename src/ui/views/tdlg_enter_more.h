@@ -34,7 +34,7 @@ public:
     // "Load..": a text file's lines into the box; "Load Error" when it cannot be read.
     void loadFile(const QString &file);
     void btnOKClick();
-    // Step 2 of a harvest: the collected lines under the harvest's heading; "Paste" and "Load.." go
+    // The dialog over a harvest's collected lines, under the harvest's heading; "Paste" and "Load.." go
     // and the box takes their room.
     void asHarvestStep(const std::string &heading, const std::vector<std::string> &collected);
 

@@ -105,6 +105,17 @@ std::vector<GroupActivityRow> groupActivity(listdb::Database &db) {
     return out;
 }
 
+std::vector<GroupActivityGroup> groupedActivity(const std::vector<GroupActivityRow> &rows) {
+    std::vector<GroupActivityGroup> out;
+    for (const GroupActivityRow &r : rows) {
+        if (out.empty() || core::lowerAscii(out.back().group) != core::lowerAscii(r.group))
+            out.push_back({r.group, 0, {}});
+        out.back().subscribes += r.subscribes;
+        out.back().days.push_back(r);
+    }
+    return out;
+}
+
 std::vector<Slice> membershipSlices(listdb::Database &db, const std::vector<std::string> &groupList) {
     // One pass over the table instead of one count per group.
     std::map<std::string, std::int64_t> counts;

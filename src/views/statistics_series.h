@@ -64,6 +64,15 @@ struct GroupActivityRow {
 };
 std::vector<GroupActivityRow> groupActivity(listdb::Database &db);
 
+// The same rows under one heading per group (letter case ignored, the first spelling shown), with
+// the group's sum of subscribes.
+struct GroupActivityGroup {
+    std::string group;
+    long long subscribes = 0;
+    std::vector<GroupActivityRow> days;
+};
+std::vector<GroupActivityGroup> groupedActivity(const std::vector<GroupActivityRow> &rows);
+
 struct Slice {
     std::string group;
     std::int64_t entries = 0;

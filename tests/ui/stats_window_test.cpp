@@ -94,8 +94,8 @@ TEST_F(StatsWindowTest, InformationPageShowsTheWeekAndOneBarPerWeek) {
 TEST_F(StatsWindowTest, WindowShowsTheTablesSeriesAndPie) {
     for (long d = -119; d <= 0; ++d)
         daily(d, 1, d % 2 == 0 ? 1 : 0, 0, 100);
-    perGroup(-30, "gold", 2);
-    perGroup(-5, "gold", 1);
+    perGroup(-30, "Gold", 2);
+    perGroup(-5, "gold", 1); // letter case ignored: one group
     perGroup(-3, "silver", 4);
     withStatsWindow([&](ui::TdlgStats &dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Mailing List Statistics");
@@ -126,11 +126,37 @@ TEST_F(StatsWindowTest, WindowShowsTheTablesSeriesAndPie) {
         EXPECT_EQ(lines(dlg.chtActivity),
                   (std::vector<std::pair<QString, int>>{{"Subscribes", 120}, {"Unsubscribes", 120}}));
 
+        // Group Activity: a heading per group with its sum, over its days in date order; a heading
+        // closes and opens its days.
         dlg.pages->setCurrentIndex(ui::TdlgStats::GroupActivity);
-        ASSERT_EQ(dlg.grdGroups->rowCount(), 3);
-        EXPECT_EQ(dlg.grdGroups->item(0, 1)->text(), "gold");
-        EXPECT_EQ(dlg.grdGroups->item(1, 0)->text().toStdString(), day(-5));
-        EXPECT_EQ(dlg.grdGroups->item(2, 2)->text(), "4");
+        QTableWidget &groups = *dlg.grdGroups;
+        EXPECT_TRUE(groups.isColumnHidden(1));
+        std::vector<std::vector<std::string>> shown;
+        for (int r = 0; r < groups.rowCount(); ++r)
+            shown.push_back(
+                {groups.item(r, 0)->text().toStdString(), groups.item(r, 2)->text().toStdString()});
+        EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"Group: Gold", "3"},
+                                                                {day(-30), "2"},
+                                                                {day(-5), "1"},
+                                                                {"Group: silver", "4"},
+                                                                {day(-3), "4"}}));
+        for (int r = 0; r < groups.rowCount(); ++r)
+            EXPECT_FALSE(groups.isRowHidden(r)); // every group open at first
+        emit groups.cellActivated(0, 0);
+        EXPECT_TRUE(groups.isRowHidden(1) && groups.isRowHidden(2));
+        EXPECT_FALSE(groups.isRowHidden(3) || groups.isRowHidden(4));
+        emit groups.cellActivated(1, 0); // a day row: nothing
+        emit groups.cellActivated(0, 0);
+        EXPECT_FALSE(groups.isRowHidden(1) || groups.isRowHidden(2));
+        // Its export keeps the headings and the days, without the hidden group column.
+        dlg.chooseFile = [&](const QString &, const QString &) {
+            return QString::fromStdString(home.file("groups.html"));
+        };
+        dlg.btnExportClick();
+        const std::string page = home.read("groups.html");
+        EXPECT_NE(page.find("<td>Group: silver</td><td>4</td>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<td>" + day(-30) + "</td><td>2</td>"), std::string::npos);
+        EXPECT_EQ(page.find(">Group<"), std::string::npos);
 
         dlg.pages->setCurrentIndex(ui::TdlgStats::GroupsByDate);
         // Each group's line starts with a zero the day before its first record.

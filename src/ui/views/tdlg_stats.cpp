@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -50,6 +51,9 @@ QTableWidgetItem *number(long long value) {
     return item;
 }
 
+// Marks a group's heading row in the Group Activity grid.
+constexpr int kHeadingRole = Qt::UserRole + 1;
+
 QComboBox *displayDaysBox(QWidget *parent) {
     auto *box = new QComboBox(parent);
     for (const auto &d : views::displayDaysChoices())
@@ -77,8 +81,12 @@ TdlgStats::TdlgStats(app::Application &app, QWidget *parent) : QDialog(parent), 
     chkShowBounces->setObjectName("chkShowBounces");
     chkShowBounces->setChecked(true);
     pages->addTab(chartPage(chtActivity, &cmbDisplayDays, chkShowBounces, activityChart), "Activity Graph");
+    // Grouped by group: a heading row per group (its sum of subscribes) over its days, opened and
+    // closed by activating the heading; the group column itself is hidden.
     grdGroups = makeGrid({"Date", "Group", "Subscribes"}, this);
     grdGroups->setObjectName("grdGroups");
+    grdGroups->setColumnHidden(1, true);
+    connect(grdGroups, &QTableWidget::cellActivated, this, [this](int row, int) { toggleGroup(row); });
     pages->addTab(grdGroups, "Group Activity");
     chtGroups = makeChartView("Group Subscription by Date", true, this);
     chtGroups->setObjectName("chtGroups");
@@ -245,17 +253,57 @@ void TdlgStats::pageChanged(int page) {
     if (page == ActivityGraph) {
         drawActivity();
     } else if (page == GroupActivity) {
-        const auto rows = views::groupActivity(app_.db);
-        grdGroups->setRowCount(static_cast<int>(rows.size()));
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            grdGroups->setItem(r, 0, cell(QString::fromStdString(rows[r].date)));
-            grdGroups->setItem(r, 1, cell(QString::fromStdString(rows[r].group)));
-            grdGroups->setItem(r, 2, number(rows[r].subscribes));
-        }
+        fillGroups();
     } else if (page == GroupsByDate) {
         drawGroups();
     } else if (page == GroupPie) {
         drawPie();
+    }
+}
+
+void TdlgStats::fillGroups() {
+    const auto groups = views::groupedActivity(views::groupActivity(app_.db));
+    int rows = 0;
+    for (const auto &g : groups)
+        rows += 1 + static_cast<int>(g.days.size());
+    grdGroups->setRowCount(rows);
+    int r = 0;
+    for (const auto &g : groups) {
+        // The group's heading row: its name over its days, with their sum; open at first.
+        const QString name = QString::fromStdString(g.group);
+        QTableWidgetItem *heading = cell("Group: " + name);
+        heading->setData(kHeadingRole, true);
+        heading->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+        QTableWidgetItem *sum = number(g.subscribes);
+        for (QTableWidgetItem *item : {heading, sum}) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
+        grdGroups->setItem(r, 0, heading);
+        grdGroups->setItem(r, 1, cell(name));
+        grdGroups->setItem(r, 2, sum);
+        ++r;
+        for (const auto &d : g.days) {
+            grdGroups->setItem(r, 0, cell(QString::fromStdString(d.date)));
+            grdGroups->setItem(r, 1, cell(QString::fromStdString(d.group)));
+            grdGroups->setItem(r, 2, number(d.subscribes));
+            ++r;
+        }
+    }
+}
+
+void TdlgStats::toggleGroup(int row) {
+    QTableWidgetItem *heading = grdGroups->item(row, 0);
+    if (!heading || !heading->data(kHeadingRole).toBool())
+        return;
+    const bool open = row + 1 < grdGroups->rowCount() && grdGroups->isRowHidden(row + 1);
+    heading->setIcon(style()->standardIcon(open ? QStyle::SP_ArrowDown : QStyle::SP_ArrowRight));
+    for (int r = row + 1; r < grdGroups->rowCount(); ++r) {
+        const QTableWidgetItem *item = grdGroups->item(r, 0);
+        if (item && item->data(kHeadingRole).toBool())
+            break;
+        grdGroups->setRowHidden(r, !open);
     }
 }
 

@@ -28,6 +28,8 @@ public:
 
     enum Page { Activity = 0, ActivityGraph = 1, GroupActivity = 2, GroupsByDate = 3, GroupPie = 4 };
 
+    // Opens or closes a group's days under its heading row (other rows: nothing).
+    void toggleGroup(int row);
     // "Export...": the chart as a picture, or the grid as a worksheet or web page.
     void btnExportClick();
     // "Print...": the chart on the chosen printer, as many times as the copies asked.
@@ -56,6 +58,8 @@ private:
     void btnInsertDayClick();
     QWidget *chartPage(QChartView *chart, QComboBox **days, QWidget *extra, LineChart &line);
     void pageChanged(int page);
+    // The Group Activity grid: each group's heading row over its days.
+    void fillGroups();
     void drawActivity();
     void drawGroups();
     void drawPie();

@@ -1,16 +1,22 @@
 // Printing the list: the chosen fields laid out as a table on pages whose top band (the list's name,
 // the date, the column headings) repeats on every page, with every row on exactly one page; the
-// print command opens a preview of those pages.
+// print command opens a preview that draws only the pages in sight; printing many pages shows
+// progress and can be cancelled.
 #include "support/desktop_fixture.h"
+#include "ui/views/list_print_preview.h"
 #include "ui/views/list_printout.h"
 #include "ui/views/tdlg_export.h"
 
+#include <QAction>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 
 namespace orv::test {
 namespace {
@@ -77,12 +83,10 @@ TEST_F(PrintPreviewTest, PrintCommandOpensAPreviewOfThePagesAfterTheRowsAreRead)
         ASSERT_NE(d, nullptr);
         whenModal(
             [&](QWidget *w2) {
-                auto *preview = qobject_cast<QPrintPreviewDialog *>(w2);
+                auto *preview = qobject_cast<ui::ListPrintPreview *>(w2);
                 ASSERT_NE(preview, nullptr);
                 progressHidden = !app.progress.ProgressShown();
-                auto *pagesShown = preview->findChild<QPrintPreviewWidget *>();
-                ASSERT_NE(pagesShown, nullptr);
-                pages = pagesShown->pageCount();
+                pages = preview->spnPage->maximum();
                 preview->reject();
             },
             d);
@@ -91,6 +95,88 @@ TEST_F(PrintPreviewTest, PrintCommandOpensAPreviewOfThePagesAfterTheRowsAreRead)
     frmmain->findChild<QAction *>("mkPrintClick")->trigger();
     EXPECT_TRUE(progressHidden);
     EXPECT_GE(pages, 2); // 120 rows do not fit on one page
+}
+
+QPrinter &toPdf(QPrinter &printer, const QString &file) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return printer;
+}
+
+// A preview over a PDF printer; tests answer its print dialog.
+struct PdfPreview {
+    PdfPreview(int rows, core::Progress &progress, const QString &pdf)
+        : printout(tableOf(rows), "Club List", "2026-12-13 10:00:00"),
+          preview(printout, toPdf(printer, pdf), progress) {
+        preview.choosePrinter = [](QPrinter &) { return true; };
+    }
+    QPrinter printer{QPrinter::HighResolution};
+    ui::ListPrintout printout;
+    ui::ListPrintPreview preview;
+};
+
+TEST_F(PrintPreviewTest, PreviewDrawsOnlyThePagesInSight) {
+    const int rows = 20000;
+    const QString pdf = QString::fromStdString(home.file("list.pdf"));
+    PdfPreview p(rows, app.progress, pdf);
+    ui::ListPrintPreview &preview = p.preview;
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const QImage shown = preview.pageView->viewport()->grab().toImage();
+    const int pages = p.printout.pageCount();
+    ASSERT_GT(pages, 100);
+    EXPECT_EQ(preview.spnPage->value(), 1);
+    EXPECT_EQ(preview.lblPageCount->text(), QString(" of %1 ").arg(pages));
+    // Page 1 with its headings is drawn, and only the few pages in sight.
+    const auto [first, last] = p.printout.pageRows(0);
+    EXPECT_GE(p.printout.rowsDrawn(), last - first);
+    EXPECT_LE(p.printout.rowsDrawn(), 10 * (last - first));
+    const QRect band(preview.pageView->viewport()->width() / 4, 12, preview.pageView->viewport()->width() / 2,
+                     preview.pageView->viewport()->height() / 8);
+    QImage white(band.size(), shown.format());
+    white.fill(Qt::white);
+    EXPECT_NE(shown.copy(band), white); // the name, the date and the headings
+
+    // The last page is drawn when it comes into sight, and it is the one the page box shows.
+    const long long before = p.printout.rowsDrawn();
+    preview.actLast->trigger();
+    preview.pageView->viewport()->grab();
+    EXPECT_EQ(preview.spnPage->value(), pages);
+    EXPECT_FALSE(preview.actNext->isEnabled());
+    EXPECT_LE(p.printout.rowsDrawn() - before, 10 * (last - first));
+    preview.spnPage->setValue(3);
+    EXPECT_EQ(preview.pageView->currentPage(), 2);
+    // Landscape lays out again: fewer rows fit a page, so there are more pages.
+    preview.actLandscape->trigger();
+    EXPECT_GT(p.printout.pageCount(), pages);
+    EXPECT_EQ(preview.spnPage->maximum(), p.printout.pageCount());
+    EXPECT_LT(p.printout.rowsDrawn(), rows);
+}
+
+TEST_F(PrintPreviewTest, PrintingShowsProgressAndCanBeCancelled) {
+    const QString pdf = QString::fromStdString(home.file("list.pdf"));
+    {
+        PdfPreview p(600, app.progress, pdf);
+        op.cancelAtPump(3);
+        op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
+                  Answer::Yes);
+        p.preview.btnPrintClick();
+        op.verifyDone();
+        EXPECT_FALSE(p.preview.printed());
+        EXPECT_FALSE(QFile::exists(pdf)); // nothing half written is left
+        EXPECT_FALSE(app.progress.ProgressShown());
+    }
+    PdfPreview p(600, app.progress, pdf);
+    const int pages = p.printout.pageCount();
+    op.progressMessages.clear();
+    p.preview.btnPrintClick();
+    EXPECT_TRUE(p.preview.printed());
+    EXPECT_EQ(op.progressMessages.back(),
+              "Printing page " + std::to_string(pages) + " of " + std::to_string(pages));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(4), "%PDF");
+    EXPECT_EQ(p.printout.rowsDrawn(), 600); // every row printed once
 }
 
 } // namespace

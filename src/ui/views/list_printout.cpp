@@ -1,11 +1,16 @@
 // Laying the printed list out on pages and drawing them.
 #include "ui/views/list_printout.h"
 
+#include "core/progress.h"
+#include "ui/views/list_print_preview.h"
+
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace orv::ui {
 
@@ -104,41 +109,61 @@ void ListPrintout::paintPage(QPainter &painter, int page) const {
     const auto [first, last] = pageRows(page);
     for (int r = first; r < last; ++r)
         drawRow(table_.rows[static_cast<std::size_t>(r)], font_);
+    rowsDrawn_ += last - first;
 
     painter.setFont(font_);
     const QRect foot(left, page_.bottom() - metrics.height(), page_.width(), metrics.height());
     painter.drawText(foot, Qt::AlignCenter, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount()));
 }
 
-void ListPrintout::print(QPrinter &printer) {
+void ListPrintout::layoutFor(const QPrinter &printer) {
     // The painter's origin is the printable area's corner.
     layout(QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
            printer.resolution());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
+}
+
+bool ListPrintout::print(QPrinter &printer, core::Progress *progress) {
+    layoutFor(printer);
     int from = 0, to = pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(0, printer.fromPage() - 1);
         to = std::min(to, std::max(from, printer.toPage() - 1));
     }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    std::optional<core::ProgressGuard> guard;
+    if (progress)
+        guard.emplace(*progress);
     for (int page = from; page <= to; ++page) {
+        if (progress) {
+            progress->showprogress(true, page - from + 1, to - from + 1,
+                                   "Printing page " + std::to_string(page + 1) + " of " +
+                                       std::to_string(pageCount()),
+                                   true, true);
+            if (progress->CancelledInWindow()) {
+                printer.abort(); // the spooler drops the job
+                painter.end();
+                if (printer.outputFormat() == QPrinter::PdfFormat) // no half-written file is left
+                    QFile::remove(printer.outputFileName());
+                return false;
+            }
+        }
         if (page > from)
             printer.newPage();
         paintPage(painter, page);
     }
-    painter.end();
+    return painter.end();
 }
 
-bool previewAndPrint(ListPrintout &printout, const QString &jobName, QWidget *parent) {
+bool previewAndPrint(ListPrintout &printout, const QString &jobName, core::Progress &progress,
+                     QWidget *parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName("dlgPrintPreview");
+    ListPrintPreview preview(printout, printer, progress, parent);
     preview.setWindowTitle("Print Preview - " + jobName);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&printout](QPrinter *target) { printout.print(*target); });
-    return preview.exec() == QDialog::Accepted;
+    preview.exec();
+    return preview.printed();
 }
 
 } // namespace orv::ui

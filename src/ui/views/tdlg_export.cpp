@@ -170,15 +170,13 @@ void TdlgExport::print() {
                           QString::fromStdString(services_.db ? services_.db->DatabaseName : std::string()),
                           heading);
     if (!choosePrinter) {
-        exported = previewAndPrint(printout, heading, parentWidget());
+        exported = previewAndPrint(printout, heading, services_.progress, parentWidget());
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(heading);
-    if (choosePrinter(printer)) {
-        printout.print(printer);
-        exported = true;
-    }
+    if (choosePrinter(printer))
+        exported = printout.print(printer, &services_.progress);
 }
 
 void TdlgExport::btnokClick() {

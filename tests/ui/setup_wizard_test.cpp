@@ -9,8 +9,8 @@
 #include "support/temp_dir.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/desktop.h"
+#include "ui/options/mail_store_panel.h"
 #include "ui/setup/tdlg_setup_wizard.h"
-#include "ui/setup/wizard_store_panel.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -64,7 +64,7 @@ TEST(SetupWizardFirstStart, WalksThePagesAndTheProgramThenScansTheChosenFolder) 
         EXPECT_FALSE(wizard->btnPrevious->isEnabled());
         EXPECT_TRUE(wizard->rdbMailStore->isChecked());
         EXPECT_TRUE(wizard->storePanel->cmbFound->isHidden()); // nothing found in an empty home
-        wizard->storePanel->edtPath->setText(QString::fromStdString(mail.dir.path()));
+        wizard->storePanel->edtMaildirPath->setText(QString::fromStdString(mail.dir.path()));
         wizard->btnNext->click();
         ASSERT_EQ(wizard->currentPage(), 2);
         titles.push_back(wizard->windowTitle().toStdString());
@@ -147,14 +147,14 @@ TEST_F(SetupWizardTest, TheStoresFoundFillTheStoreForm) {
                            "Maildir: " + root + "/OfflineMail/INBOX"}));
     choose(wizard->storePanel->cmbFound, 2);
     EXPECT_TRUE(wizard->storePanel->rdbImap->isChecked());
-    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.mail.example");
-    EXPECT_EQ(wizard->storePanel->spnPort->value(), 143);
-    EXPECT_EQ(wizard->storePanel->cmbSecurity->currentText(), "STARTTLS");
-    EXPECT_EQ(wizard->storePanel->edtUser->text(), "bea");
+    EXPECT_EQ(wizard->storePanel->edtImapHost->text(), "imap.mail.example");
+    EXPECT_EQ(wizard->storePanel->spnImapPort->value(), 143);
+    EXPECT_EQ(wizard->storePanel->cmbImapSecurity->currentText(), "STARTTLS");
+    EXPECT_EQ(wizard->storePanel->edtImapUser->text(), "bea");
     choose(wizard->storePanel->cmbFound, 6);
     EXPECT_TRUE(wizard->storePanel->rdbMaildir->isChecked());
-    EXPECT_EQ(wizard->storePanel->edtPath->text(), root + "/OfflineMail/INBOX");
-    EXPECT_FALSE(wizard->storePanel->edtHost->isEnabled());
+    EXPECT_EQ(wizard->storePanel->edtMaildirPath->text(), root + "/OfflineMail/INBOX");
+    EXPECT_FALSE(wizard->storePanel->edtImapHost->isEnabled());
 }
 
 TEST_F(SetupWizardTest, TheAccountsOfOtherProgramsFillTheSenderPage) {
@@ -183,12 +183,12 @@ TEST_F(SetupWizardTest, TheAccountsOfOtherProgramsFillTheSenderPage) {
     EXPECT_EQ(wizard->edtServer->text(), "smtp.mail.example");
     EXPECT_EQ(wizard->edtPort->text(), "465");
     EXPECT_TRUE(wizard->storePanel->rdbImap->isChecked()); // Evolution's IMAP account fills the empty store
-    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.mail.example");
+    EXPECT_EQ(wizard->storePanel->edtImapHost->text(), "imap.mail.example");
 
     choose(wizard->cmbAccounts, 0);
     EXPECT_EQ(wizard->edtServer->text(), "smtp.example.org");
     EXPECT_EQ(wizard->edtPort->text(), "587");
-    EXPECT_EQ(wizard->storePanel->edtHost->text(), "imap.mail.example"); // a store once set stays
+    EXPECT_EQ(wizard->storePanel->edtImapHost->text(), "imap.mail.example"); // a store once set stays
 
     choose(wizard->cmbAccounts, 5); // mbsync knows no SMTP server: the boxes go
     EXPECT_TRUE(wizard->edtServer->isHidden());

@@ -48,6 +48,15 @@ MailStorePanel::MailStorePanel(core::Operator &op, std::string appPath, QWidget 
     rdbImap = new QRadioButton("An &IMAP account on a mail server", this);
     rdbImap->setObjectName("rdbImap");
     layout->addWidget(new QLabel("Where is the mail that Orvantis reads?", this));
+    auto *foundRow = new QHBoxLayout;
+    cmbFound = new QComboBox(this);
+    cmbFound->setObjectName("cmbFound");
+    lblFound_ = new QLabel("Found on this &computer:", this);
+    lblFound_->setBuddy(cmbFound);
+    cmbFound->setAccessibleName("Found on this computer");
+    foundRow->addWidget(lblFound_);
+    foundRow->addWidget(cmbFound, 1);
+    layout->addLayout(foundRow);
     layout->addWidget(rdbMaildir);
 
     maildirBox_ = new QWidget(this);
@@ -132,10 +141,12 @@ MailStorePanel::MailStorePanel(core::Operator &op, std::string appPath, QWidget 
             edtImapCAFile->setText(chosen);
     });
     connect(btnTestStore, &QPushButton::clicked, this, [this] { btnTestClick(); });
+    connect(cmbFound, &QComboBox::activated, this, [this](int index) { cmbFoundChange(index); });
     for (QLineEdit *e : {edtMaildirPath, edtImapHost, edtImapUser, edtImapPassword, edtImapCAFile})
         connect(e, &QLineEdit::textEdited, this, &MailStorePanel::changed);
     connect(spnImapPort, &QSpinBox::valueChanged, this, &MailStorePanel::changed);
     setChoice({});
+    offer({}, {});
 }
 
 void MailStorePanel::setChoice(const options::MailStoreChoice &c) {
@@ -172,6 +183,41 @@ options::MailStoreChoice MailStorePanel::choice() const {
     c.store.CAFile = edtImapCAFile->text().trimmed().toStdString();
     c.password = edtImapPassword->text().toStdString();
     return c;
+}
+
+bool MailStorePanel::isEmpty() const {
+    return rdbImap->isChecked() ? edtImapHost->text().trimmed().isEmpty()
+                                : edtMaildirPath->text().trimmed().isEmpty();
+}
+
+void MailStorePanel::offer(const std::vector<setup::FoundAccount> &accounts,
+                           const std::vector<std::string> &maildirs) {
+    cmbFound->clear();
+    cmbFound->addItem("");
+    found_.clear();
+    for (const setup::FoundAccount &a : accounts) {
+        if (!a.store)
+            continue;
+        cmbFound->addItem(QString::fromStdString(a.name + " (" + a.source + ")"));
+        found_.push_back(*a.store);
+    }
+    for (const std::string &dir : maildirs) {
+        core::MailStoreSettings s;
+        s.Path = dir;
+        cmbFound->addItem(QString::fromStdString("Maildir: " + dir));
+        found_.push_back(s);
+    }
+    cmbFound->setVisible(!found_.empty());
+    lblFound_->setVisible(!found_.empty());
+}
+
+void MailStorePanel::cmbFoundChange(int index) {
+    if (index < 1 || index > static_cast<int>(found_.size()))
+        return;
+    options::MailStoreChoice c{found_[index - 1], {}};
+    c.store.Name = storeName_;
+    c.store.CAFile = edtImapCAFile->text().trimmed().toStdString();
+    setChoice(c);
 }
 
 bool MailStorePanel::check() {

@@ -6,7 +6,7 @@
 #include "setup/setup_wizard.h"
 #include "store/mail_store.h"
 #include "ui/core/help.h"
-#include "ui/setup/wizard_store_panel.h"
+#include "ui/options/mail_store_panel.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -113,7 +113,7 @@ TdlgSetupWizard::TdlgSetupWizard(core::Settings &settings, core::Operator &op, s
     // Page 1 on show: the choice made before, and the stores found on this computer.
     if (settings_.EmailSoftware == setup::kSoftwareOther)
         rdbOther->setChecked(true);
-    storePanel->setSettings(settings_.MailStore);
+    storePanel->setChoice({settings_.MailStore, {}});
     const setup::Discovery found = setup::discoverAccounts(folders_);
     storePanel->offer(setup::offeredAccounts(found.accounts), found.maildirs);
     showPage(1);
@@ -143,8 +143,7 @@ QWidget *TdlgSetupWizard::buildSoftwarePage() {
                 "from contacts.  Also, you will only be able to scan messages in the default folder "
                 "(Inbox) of your e-mail software",
                 page));
-    v->addWidget(wrapped("The mail store Orvantis reads:", page));
-    storePanel = new WizardStorePanel(page);
+    storePanel = new MailStorePanel(op_, settings_.appPath(), page);
     v->addWidget(storePanel);
     v->addStretch();
     return page;
@@ -250,7 +249,7 @@ void TdlgSetupWizard::btnSelectClick() {
     const auto chosen = chooseFolder("Please select the mail store folder that ORV should scan for new "
                                      "mailing list messages (when you select "
                                      "'File|Check Mail Store for New Entries')",
-                                     storePanel->settings(), storePanel->password());
+                                     storePanel->choice().store, storePanel->choice().password);
     if (chosen)
         edtMailList->setText(QString::fromStdString(*chosen));
 }
@@ -298,7 +297,7 @@ void TdlgSetupWizard::cmbAccountsChange(int index) {
         core::MailStoreSettings store = *account.store;
         store.Name = settings_.MailStore.Name;
         store.CAFile = settings_.MailStore.CAFile;
-        storePanel->setSettings(store);
+        storePanel->setChoice({store, {}});
     }
 }
 
@@ -322,8 +321,9 @@ void TdlgSetupWizard::finish() {
         answers.sender.server = edtServer->text().trimmed().toStdString();
         answers.sender.port = edtPort->text().trimmed().toStdString();
     }
-    answers.store = storePanel->settings();
-    answers.storePassword = storePanel->password();
+    const options::MailStoreChoice store = storePanel->choice();
+    answers.store = store.store;
+    answers.storePassword = store.password;
     setup::finishSetup(settings_, answers);
     accept();
 }

@@ -22,7 +22,7 @@ class QStackedWidget;
 
 namespace orv::ui {
 
-class WizardStorePanel;
+class MailStorePanel;
 
 class TdlgSetupWizard : public QDialog {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
     QLabel *lblHeading = nullptr;
     QStackedWidget *pages = nullptr;
     QRadioButton *rdbMailStore = nullptr, *rdbOther = nullptr;
-    WizardStorePanel *storePanel = nullptr;
+    MailStorePanel *storePanel = nullptr;
     QLineEdit *edtMailList = nullptr;
     QPushButton *btnSelect = nullptr;
     QLabel *lblAccounts = nullptr;

@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
         const auto t = Clock::now();
         QPrinter printer(QPrinter::HighResolution);
         ui::ListPrintout printout(std::move(copy), "Club List", "2026-12-13 10:00:00");
-        ui::ListPrintPreview preview(printout, printer, progress);
+        ui::ListPrintPreview preview(printout, printer, op, progress);
         PaintSeen seen;
         preview.show();
         waitForPaint(*preview.pageView->viewport(), seen);

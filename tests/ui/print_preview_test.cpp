@@ -105,9 +105,9 @@ QPrinter &toPdf(QPrinter &printer, const QString &file) {
 
 // A preview over a PDF printer; tests answer its print dialog.
 struct PdfPreview {
-    PdfPreview(int rows, core::Progress &progress, const QString &pdf)
+    PdfPreview(int rows, app::Application &app, const QString &pdf)
         : printout(tableOf(rows), "Club List", "2026-12-13 10:00:00"),
-          preview(printout, toPdf(printer, pdf), progress) {
+          preview(printout, toPdf(printer, pdf), app.op, app.progress) {
         preview.choosePrinter = [](QPrinter &) { return true; };
     }
     QPrinter printer{QPrinter::HighResolution};
@@ -118,7 +118,7 @@ struct PdfPreview {
 TEST_F(PrintPreviewTest, PreviewDrawsOnlyThePagesInSight) {
     const int rows = 20000;
     const QString pdf = QString::fromStdString(home.file("list.pdf"));
-    PdfPreview p(rows, app.progress, pdf);
+    PdfPreview p(rows, app, pdf);
     ui::ListPrintPreview &preview = p.preview;
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
@@ -153,10 +153,10 @@ TEST_F(PrintPreviewTest, PreviewDrawsOnlyThePagesInSight) {
     EXPECT_LT(p.printout.rowsDrawn(), rows);
 }
 
-TEST_F(PrintPreviewTest, PrintingShowsProgressAndCanBeCancelled) {
+TEST_F(PrintPreviewTest, PrintingShowsProgressCanBeCancelledAndTellsAFailure) {
     const QString pdf = QString::fromStdString(home.file("list.pdf"));
     {
-        PdfPreview p(600, app.progress, pdf);
+        PdfPreview p(600, app, pdf);
         op.cancelAtPump(3);
         op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
                   Answer::Yes);
@@ -166,7 +166,15 @@ TEST_F(PrintPreviewTest, PrintingShowsProgressAndCanBeCancelled) {
         EXPECT_FALSE(QFile::exists(pdf)); // nothing half written is left
         EXPECT_FALSE(app.progress.ProgressShown());
     }
-    PdfPreview p(600, app.progress, pdf);
+    {
+        // A file that cannot be written is told, not taken for a print.
+        PdfPreview p(10, app, QString::fromStdString(home.file("no-such-folder/list.pdf")));
+        op.expect(BoxKind::Warning, Buttons::Ok, ui::kPrintFailed, Answer::Ok);
+        p.preview.btnPrintClick();
+        op.verifyDone();
+        EXPECT_FALSE(p.preview.printed());
+    }
+    PdfPreview p(600, app, pdf);
     const int pages = p.printout.pageCount();
     op.progressMessages.clear();
     p.preview.btnPrintClick();

@@ -1,6 +1,7 @@
 // The print preview's page view (drawing only the pages in sight) and its window.
 #include "ui/views/list_print_preview.h"
 
+#include "core/operator.h"
 #include "ui/views/list_printout.h"
 
 #include <QAction>
@@ -143,9 +144,9 @@ void PrintPageView::paintEvent(QPaintEvent *event) {
     }
 }
 
-ListPrintPreview::ListPrintPreview(ListPrintout &printout, QPrinter &printer, core::Progress &progress,
-                                   QWidget *parent)
-    : QDialog(parent), printout_(printout), printer_(printer), progress_(progress) {
+ListPrintPreview::ListPrintPreview(ListPrintout &printout, QPrinter &printer, core::Operator &op,
+                                   core::Progress &progress, QWidget *parent)
+    : QDialog(parent), printout_(printout), printer_(printer), op_(op), progress_(progress) {
     setObjectName("dlgPrintPreview");
     setWindowTitle("Print Preview");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -246,12 +247,15 @@ void ListPrintPreview::btnPrintClick() {
         choosePrinter ? choosePrinter(printer_) : QPrintDialog(&printer_, this).exec() == Accepted;
     if (!chosen)
         return;
-    printed_ = printout_.print(printer_, &progress_);
+    const PrintResult result = printout_.print(printer_, &progress_);
+    printed_ = result == PrintResult::Printed;
     if (printed_) {
         accept();
         return;
     }
-    // Cancelled: back to the preview, laid out again for the page the print dialog may have changed.
+    if (result == PrintResult::Failed)
+        op_.messageBox(core::BoxKind::Warning, core::Buttons::Ok, kPrintFailed);
+    // Not printed: back to the preview, laid out again for the page the print dialog may have changed.
     pageView->relayout();
     pagesChanged();
 }

@@ -14,8 +14,9 @@ class QPushButton;
 class QSpinBox;
 
 namespace orv::core {
+class Operator;
 class Progress;
-}
+} // namespace orv::core
 
 namespace orv::ui {
 
@@ -60,10 +61,11 @@ private:
 class ListPrintPreview : public QDialog {
     Q_OBJECT
 public:
-    ListPrintPreview(ListPrintout &printout, QPrinter &printer, core::Progress &progress,
+    ListPrintPreview(ListPrintout &printout, QPrinter &printer, core::Operator &op, core::Progress &progress,
                      QWidget *parent = nullptr);
 
-    // "Print...": the print dialog, then every page of its range with progress; closes when printed.
+    // "Print...": the print dialog, then every page of its range with progress; closes when printed,
+    // says so when the printer or file cannot be opened.
     void btnPrintClick();
     bool printed() const { return printed_; }
     // The print dialog; tests answer it.
@@ -83,6 +85,7 @@ private:
 
     ListPrintout &printout_;
     QPrinter &printer_;
+    core::Operator &op_;
     core::Progress &progress_;
     bool printed_ = false;
 };

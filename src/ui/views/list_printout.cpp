@@ -122,7 +122,7 @@ void ListPrintout::layoutFor(const QPrinter &printer) {
            printer.resolution());
 }
 
-bool ListPrintout::print(QPrinter &printer, core::Progress *progress) {
+PrintResult ListPrintout::print(QPrinter &printer, core::Progress *progress) {
     layoutFor(printer);
     int from = 0, to = pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -131,7 +131,7 @@ bool ListPrintout::print(QPrinter &printer, core::Progress *progress) {
     }
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return PrintResult::Failed;
     std::optional<core::ProgressGuard> guard;
     if (progress)
         guard.emplace(*progress);
@@ -146,21 +146,21 @@ bool ListPrintout::print(QPrinter &printer, core::Progress *progress) {
                 painter.end();
                 if (printer.outputFormat() == QPrinter::PdfFormat) // no half-written file is left
                     QFile::remove(printer.outputFileName());
-                return false;
+                return PrintResult::Cancelled;
             }
         }
         if (page > from)
             printer.newPage();
         paintPage(painter, page);
     }
-    return painter.end();
+    return painter.end() ? PrintResult::Printed : PrintResult::Failed;
 }
 
-bool previewAndPrint(ListPrintout &printout, const QString &jobName, core::Progress &progress,
-                     QWidget *parent) {
+bool previewAndPrint(ListPrintout &printout, const QString &jobName, core::Operator &op,
+                     core::Progress &progress, QWidget *parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
-    ListPrintPreview preview(printout, printer, progress, parent);
+    ListPrintPreview preview(printout, printer, op, progress, parent);
     preview.setWindowTitle("Print Preview - " + jobName);
     preview.exec();
     return preview.printed();

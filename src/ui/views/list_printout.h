@@ -16,10 +16,16 @@ class QPrinter;
 class QWidget;
 
 namespace orv::core {
+class Operator;
 class Progress;
-}
+} // namespace orv::core
 
 namespace orv::ui {
+
+enum class PrintResult { Printed, Cancelled, Failed };
+// Told when a print failed: the printer (or the PDF file) could not be opened.
+inline const char *kPrintFailed =
+    "The list could not be printed: the printer or the file could not be opened.";
 
 class ListPrintout {
 public:
@@ -41,8 +47,8 @@ public:
     // Table rows drawn so far by paintPage (a preview draws only the pages shown).
     long long rowsDrawn() const { return rowsDrawn_; }
     // Lays out for the printer's page and prints every page of its range; with progress, a run of
-    // several pages shows "Printing page N of M" with Cancel. False when cancelled or not started.
-    bool print(QPrinter &printer, core::Progress *progress = nullptr);
+    // several pages shows "Printing page N of M" with Cancel.
+    PrintResult print(QPrinter &printer, core::Progress *progress = nullptr);
 
 private:
     int rowHeight() const;
@@ -59,7 +65,7 @@ private:
 
 // The print preview over a printout (ListPrintPreview); false when the operator closed it without
 // printing.
-bool previewAndPrint(ListPrintout &printout, const QString &jobName, core::Progress &progress,
-                     QWidget *parent);
+bool previewAndPrint(ListPrintout &printout, const QString &jobName, core::Operator &op,
+                     core::Progress &progress, QWidget *parent);
 
 } // namespace orv::ui

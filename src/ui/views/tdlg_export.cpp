@@ -170,13 +170,17 @@ void TdlgExport::print() {
                           QString::fromStdString(services_.db ? services_.db->DatabaseName : std::string()),
                           heading);
     if (!choosePrinter) {
-        exported = previewAndPrint(printout, heading, services_.progress, parentWidget());
+        exported = previewAndPrint(printout, heading, services_.op, services_.progress, parentWidget());
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(heading);
-    if (choosePrinter(printer))
-        exported = printout.print(printer, &services_.progress);
+    if (!choosePrinter(printer))
+        return;
+    const PrintResult result = printout.print(printer, &services_.progress);
+    exported = result == PrintResult::Printed;
+    if (result == PrintResult::Failed)
+        services_.op.messageBox(core::BoxKind::Warning, core::Buttons::Ok, kPrintFailed);
 }
 
 void TdlgExport::btnokClick() {

@@ -146,6 +146,12 @@ TEST_F(PrintPreviewTest, PreviewDrawsOnlyThePagesInSight) {
     EXPECT_LE(p.printout.rowsDrawn() - before, 10 * (last - first));
     preview.spnPage->setValue(3);
     EXPECT_EQ(preview.pageView->currentPage(), 2);
+    // Zoomed out, several pages are in sight; the last page is still the one at the top.
+    for (int i = 0; i < 6; ++i)
+        preview.actZoomOut->trigger();
+    preview.actLast->trigger();
+    EXPECT_EQ(preview.pageView->currentPage(), pages - 1);
+    EXPECT_EQ(preview.spnPage->value(), pages);
     // Landscape lays out again: fewer rows fit a page, so there are more pages.
     preview.actLandscape->trigger();
     EXPECT_GT(p.printout.pageCount(), pages);

@@ -104,7 +104,9 @@ MailStorePanel::MailStorePanel(core::Operator &op, std::string appPath, QWidget 
     btnImapCAFile->setAccessibleName("Choose the certificate file");
     caRow->addWidget(edtImapCAFile, 1);
     caRow->addWidget(btnImapCAFile);
-    form->addRow("&Certificate file:", caRow);
+    auto *caLabel = new QLabel("&Certificate file:", imapBox_); // its buddy makes "&" a mnemonic
+    caLabel->setBuddy(edtImapCAFile);
+    form->addRow(caLabel, caRow);
     layout->addWidget(imapBox_);
 
     auto *testRow = new QHBoxLayout;

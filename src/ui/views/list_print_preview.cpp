@@ -92,8 +92,11 @@ void PrintPageView::fitWidth() {
 void PrintPageView::updateScrollBars() {
     const long long height = static_cast<long long>(pitch()) * printout_.pageCount() + kGap;
     const int width = static_cast<int>(std::lround(paper_.width() * zoom_)) + 2 * kGap;
-    verticalScrollBar()->setRange(
-        0, static_cast<int>(std::clamp<long long>(height - viewport()->height(), 0, INT_MAX)));
+    // Every page can reach the top of the view, the last one too (with room under it), so the page
+    // shown at the top is always the page asked for.
+    const long long lastTop = static_cast<long long>(pitch()) * std::max(0, printout_.pageCount() - 1);
+    verticalScrollBar()->setRange(0, static_cast<int>(std::clamp<long long>(
+                                         std::max(height - viewport()->height(), lastTop), 0, INT_MAX)));
     verticalScrollBar()->setPageStep(viewport()->height());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -227,7 +230,7 @@ ListPrintPreview::ListPrintPreview(ListPrintout &printout, QPrinter &printer, co
     connect(btnPrint, &QPushButton::clicked, this, &ListPrintPreview::btnPrintClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     pagesChanged();
-    resize(760, 900);
+    resize(880, 900);
 }
 
 void ListPrintPreview::pagesChanged() {

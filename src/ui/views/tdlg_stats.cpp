@@ -291,6 +291,8 @@ void TdlgStats::fillGroups() {
             ++r;
         }
     }
+    grdGroups->setWordWrap(false);
+    grdGroups->resizeColumnToContents(0); // the headings in one line
 }
 
 void TdlgStats::toggleGroup(int row) {

@@ -51,7 +51,7 @@ MailStorePanel::MailStorePanel(core::Operator &op, std::string appPath, QWidget 
     auto *foundRow = new QHBoxLayout;
     cmbFound = new QComboBox(this);
     cmbFound->setObjectName("cmbFound");
-    lblFound_ = new QLabel("Found on this &computer:", this);
+    lblFound_ = new QLabel("F&ound on this computer:", this);
     lblFound_->setBuddy(cmbFound);
     cmbFound->setAccessibleName("Found on this computer");
     foundRow->addWidget(lblFound_);

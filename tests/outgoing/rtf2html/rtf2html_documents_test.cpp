@@ -72,7 +72,6 @@ std::string visibleText(const std::string &html) {
 } // namespace
 
 TEST(Rtf2HtmlDocuments, EachWritersHabit) {
-    const std::string tab8 = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     const struct {
         const char *file;
         std::string body;
@@ -99,17 +98,13 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
         // by side and its rows as lines, without the fallback for readers that know no nesting
         {"headers_nested_tables.rtf", "<BR>|<TABLE BORDER=2><TR><TD>Outer</TD><TD>In1 In2 <BR>|In3 In4 "
                                       "<BR>|</TD></TR></TABLE><BR>|Body<BR>"},
-        // numbers wherever \pnstart stands, after the indent and kept apart from the text; the bullet
-        // list's level stands for its indent; an indent under half a level opens none
-        {"wordpad_lists.rtf", "<UL>1. One<BR>|2. Two<BR>|<LI type=disc>Dot</LI><LI type=disc>Dot "
+        // WordPad's numbered and bulleted paragraphs; an indent under half a level opens none
+        {"wordpad_lists.rtf", "<OL><LI>One</LI><LI>Two</LI></OL><UL><LI type=disc>Dot</LI><LI type=disc>Dot "
                               "two</LI></UL>Small<BR>|Plain<BR>"},
-        // Word's list marker groups: the marker follows the levels its paragraph's indent opens, and
-        // the reset inside the group leaves them open for an item without a reset of its own
-        {"word_lists.rtf", "<UL><FONT FACE=\"Symbol\">&middot;" + std::string(tab8) +
-                               "</FONT>One<BR>|<FONT "
-                               "FACE=\"Symbol\">&middot;" +
-                               tab8 + "</FONT><B>Two</B><BR>|<UL><UL><UL>1." + tab8 +
-                               "Three<BR>|</UL></UL></UL></UL>Plain<BR>"},
+        // Word's list paragraphs without a list table: bullet lists at their levels, without the
+        // marker texts
+        {"word_lists.rtf", "<UL><LI type=disc>One</LI><LI type=disc><B>Two</B></LI><UL><LI "
+                           "type=disc>Three</LI></UL></UL>Plain<BR>"},
         // the text of a text box, once; the shape's properties (a picture among them) skipped
         {"text_box.rtf", "Before Boxed text<BR>|After<BR>"},
         // rows defined after their cells, a paragraph in the first cell after a row, text after the table
@@ -130,8 +125,11 @@ TEST(Rtf2HtmlDocuments, WordDocumentKeepsItsWords) {
     const std::string html = rtfToHtml(fixture("word_document.rtf"), {});
     EXPECT_EQ(visibleText(html),
               "Club newsletter Dear members, visit our site. Greetings in other tongues: Привет, "
-              "γεια, 早上好, שלום · Coffee at seven · Walk by the river 1. First numbered Time Place "
+              "γεια, 早上好, שלום Coffee at seven Walk by the river First numbered Time Place "
               "19:00 doors open Town hall See you there!");
+    // its bullets and numbers are lists
+    EXPECT_NE(html.find("<UL><LI type=disc>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<OL><LI>"), std::string::npos) << html;
 }
 
 TEST(Rtf2HtmlDocuments, LongLinesAreCutWhereNoSpaceShows) {

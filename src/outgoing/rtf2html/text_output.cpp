@@ -18,6 +18,8 @@ bool isLower(int c) {
 void Converter::beginItemText() {
     if (capturing_)
         return; // the marker's own text
+    if (par_.begun && !par_.firstIndentWord && par_.listMarker.empty())
+        return; // the paragraph's text goes on (most characters)
     beginParagraphLists();
     if (par_.firstIndentWord)
         openIndentLevels();

@@ -1,6 +1,6 @@
 // Rich text as real writers produce it, one small document each: Unicode escapes, code pages, raw
-// bytes, control-word numbers, line-end paragraphs, page headers and nested tables, WordPad lists,
-// Word tables, line cuts, alignment and face tags; and the output's encoding.
+// bytes, control-word numbers, line-end paragraphs, page headers and nested tables, WordPad, Word
+// and LibreOffice lists, Word tables, line cuts, alignment and face tags; and the output's encoding.
 #include "outgoing/rtf2html/code_pages.h"
 #include "rtf2html_test_util.h"
 
@@ -26,9 +26,9 @@ std::string fixture(const std::string &name) {
 // The text a reader sees: tags dropped (those that break a line count as a space), the entities the
 // converter writes read back, each run of white space (line ends included) one space.
 std::string visibleText(const std::string &html) {
-    static const char *const breaking[] = {"BR",  "/BR",   "P",      "TD",      "/TD", "TR",
-                                           "/TR", "TABLE", "/TABLE", "LI",      "/LI", "UL",
-                                           "/UL", "HR",    "CENTER", "/CENTER", "DIV", "/DIV"};
+    static const char *const breaking[] = {"BR",     "/BR",     "P",   "TD",   "/TD", "TR",  "/TR",
+                                           "TABLE",  "/TABLE",  "LI",  "/LI",  "UL",  "/UL", "HR",
+                                           "CENTER", "/CENTER", "DIV", "/DIV", "OL",  "/OL"};
     static const std::pair<const char *, const char *> entities[] = {
         {"&nbsp;", " "}, {"&middot;", "\xC2\xB7"}, {"&lt;", "<"},          {"&gt;", ">"},
         {"&amp;", "&"},  {"&quot;", "\""},         {"&auml;", "\xC3\xA4"}, {"&szlig;", "\xC3\x9F"}};
@@ -67,6 +67,30 @@ std::string visibleText(const std::string &html) {
         space = false;
         out += c;
     }
+    return out;
+}
+// The list tags and the text of the body, every other tag dropped and white space kept to one blank.
+std::string listStructure(const std::string &html) {
+    const std::string body = html.substr(html.find("<BODY"));
+    std::string out;
+    for (size_t i = body.find('>') + 1; i < body.size();) {
+        if (body[i] == '<') {
+            const size_t end = std::min(body.find('>', i), body.size() - 1);
+            const std::string tag = body.substr(i, end + 1 - i);
+            const std::string name = tag.substr(tag[1] == '/' ? 2 : 1, 2);
+            if (name == "OL" || name == "UL" || name == "LI")
+                out += tag;
+            i = end + 1;
+        } else if (body[i] == '\n' || body[i] == ' ') {
+            if (!out.empty() && out.back() != ' ' && out.back() != '>')
+                out += ' ';
+            ++i;
+        } else {
+            out += body[i++];
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
     return out;
 }
 } // namespace
@@ -130,6 +154,15 @@ TEST(Rtf2HtmlDocuments, WordDocumentKeepsItsWords) {
     // its bullets and numbers are lists
     EXPECT_NE(html.find("<UL><LI type=disc>"), std::string::npos) << html;
     EXPECT_NE(html.find("<OL><LI>"), std::string::npos) << html;
+}
+
+// Lists as office programs write them: a list table with a numbered list starting at 3 and a
+// lettered level inside it, a bullet list, paragraphs naming them by \ls and \ilvl, and the marker
+// texts for readers without lists (dropped here).
+TEST(Rtf2HtmlDocuments, ListTablesOfOfficeWriters) {
+    EXPECT_EQ(listStructure(rtfToHtml(fixture("libreoffice_lists.rtf"), {})),
+              "Agenda <OL START=3><LI>Budget</LI><OL TYPE=a><LI>Income</LI><LI>Costs</LI></OL><LI>Summer "
+              "tour</LI></OL><UL><LI type=disc>Tea</LI><LI type=disc>Cake</LI></UL>Thanks");
 }
 
 TEST(Rtf2HtmlDocuments, LongLinesAreCutWhereNoSpaceShows) {

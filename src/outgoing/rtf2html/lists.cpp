@@ -86,8 +86,6 @@ void Converter::readListTable() {
             level.start = std::max<long long>(numberOr(w.param, 1), 0);
         } else if (depth == 1 && w.name == "listid") {
             listDefs_[numberOr(w.param, 0)] = levels;
-        } else if (depth == 1 && w.name == "listname" && !skipGroupRest()) {
-            return;
         }
     }
 }

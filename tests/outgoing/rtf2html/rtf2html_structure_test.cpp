@@ -161,6 +161,10 @@ TEST(Rtf2HtmlStructure, CellParagraphsAndListsBeforeTheTable) {
     EXPECT_EQ(convertBody("\\pard" + bulletStart + "item" + row("x\\par y", "z")),
               "<UL><LI type=disc>item</LI></UL><BR>|<TABLE "
               "BORDER=2><TR><TD>x<BR>|y</TD><TD>z</TD></TR></TABLE><BR>");
+    // a list inside a cell ends with the cell
+    EXPECT_EQ(convertBody(row("{\\*\\pn\\pnlvlblt}x\\par y", "\\pard\\intbl z")),
+              "<BR>|<TABLE BORDER=2><TR><TD><UL><LI type=disc>x</LI><LI "
+              "type=disc>y</LI></UL></TD><TD>z</TD></TR></TABLE><BR>");
 }
 
 TEST(Rtf2HtmlStructure, DeepGroupsInsideATable) {

@@ -43,6 +43,8 @@ bool numberType(long long nfc, char &type) {
 void Converter::readListTable() {
     size_t depth = 0; // 0: the table's own group
     std::vector<ListLevel> levels;
+    long long listId = 0;
+    bool haveId = false;
     ListLevel level;
     bool inLevel = false;
     for (;;) {
@@ -56,8 +58,10 @@ void Converter::readListTable() {
                 continue;
             }
             ++depth;
-            if (depth == 1)
+            if (depth == 1) {
                 levels.clear();
+                haveId = false;
+            }
             continue;
         }
         if (c == '}') {
@@ -67,6 +71,8 @@ void Converter::readListTable() {
             }
             if (depth == 2 && inLevel && levels.size() <= kMaxListLevel)
                 levels.push_back(level);
+            if (depth == 1 && haveId) // the list's id may stand before or after its levels
+                listDefs_[listId] = std::move(levels);
             inLevel = false;
             --depth;
             continue;
@@ -85,7 +91,8 @@ void Converter::readListTable() {
         } else if (inLevel && w.name == "levelstartat") {
             level.start = std::max<long long>(numberOr(w.param, 1), 0);
         } else if (depth == 1 && w.name == "listid") {
-            listDefs_[numberOr(w.param, 0)] = levels;
+            listId = numberOr(w.param, 0);
+            haveId = true;
         }
     }
 }

@@ -39,14 +39,15 @@ TEST(Rtf2HtmlStructure, LeftIndentOpensListLevels) {
 }
 
 // A list table as Word writes it: list 1 bullets on level 0 and numbers on level 1, list 2 lower
-// letters from 3 on level 0, overridden as \ls3 to start at 7.
+// letters from 3 on level 0 (its id before its levels), overridden as \ls3 to start at 7.
 const std::string listTable =
     "{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc23\\levelnfcn23\\levelstartat1"
     "{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f3\\fi-360\\li720}{\\listlevel\\levelnfc0\\levelstartat1"
     "{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}{\\listname ;}\\listid1}"
-    "{\\list\\listsimple{\\listlevel\\levelnfc4\\levelstartat3{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}"
+    "{\\list\\listid2\\listsimple{\\listlevel\\levelnfc4\\levelstartat3{\\leveltext\\'02\\'00);}{"
+    "\\levelnumbers\\'01;}"
     "}"
-    "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+    "}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
     "{\\listoverride\\listid2\\listoverridecount0\\ls2}{\\listoverride\\listid2\\listoverridecount1"
     "{\\lfolevel\\listoverridestartat\\levelstartat7}\\ls3}}";
 

@@ -216,7 +216,8 @@ void Converter::beginParagraphLists() {
     const std::optional<ListItem> item = paragraphList();
     par_.inList = item.has_value();
     if (!item) {
-        emit(closeListsTo(0));
+        if (!par_.lists.empty())
+            emit(closeListsTo(0));
         return;
     }
     // the lists outside the item's level stay; the one at its level stays when it is the same list

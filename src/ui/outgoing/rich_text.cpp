@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace orv::ui {
@@ -18,7 +19,47 @@ namespace orv::ui {
 namespace {
 constexpr double kTwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
 
-// The font and colour tables, filled while the body is written.
+std::string twips(double pixels) {
+    return std::to_string(std::lround(pixels * kTwipsPerPixel));
+}
+
+bool numbered(QTextListFormat::Style style) {
+    return style != QTextListFormat::ListDisc && style != QTextListFormat::ListCircle &&
+           style != QTextListFormat::ListSquare;
+}
+
+// The \levelnfc code of a list's number type (23: a bullet).
+int numberCode(QTextListFormat::Style style) {
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+        return 0;
+    case QTextListFormat::ListUpperRoman:
+        return 1;
+    case QTextListFormat::ListLowerRoman:
+        return 2;
+    case QTextListFormat::ListUpperAlpha:
+        return 3;
+    case QTextListFormat::ListLowerAlpha:
+        return 4;
+    default:
+        return 23;
+    }
+}
+
+long long startOf(const QTextListFormat &format) {
+    return format.hasProperty(kListStartProperty) ? std::max(0, format.intProperty(kListStartProperty)) : 1;
+}
+
+QString numberSuffix(const QTextListFormat &format) {
+    return format.numberSuffix().isEmpty() ? QStringLiteral(".") : format.numberSuffix();
+}
+
+std::string byteCode(int n) {
+    static const char hex[] = "0123456789abcdef";
+    return std::string("\\'") + hex[(n >> 4) & 15] + hex[n & 15];
+}
+
+// The font, colour and list tables, filled while the body is written.
 class Tables {
 public:
     explicit Tables(const QString &defaultFont) : fonts_{defaultFont, "Symbol"} {}
@@ -93,13 +134,6 @@ private:
     std::vector<const QTextList *> lists_;
 };
 
-std::string twips(double pixels);
-bool numbered(QTextListFormat::Style style);
-int numberCode(QTextListFormat::Style style);
-long long startOf(const QTextListFormat &format);
-QString numberSuffix(const QTextListFormat &format);
-std::string byteCode(int n);
-
 std::string Tables::listTables() const {
     std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
     for (int i = 0; i < static_cast<int>(lists_.size()); ++i) {
@@ -127,41 +161,6 @@ std::string Tables::listTables() const {
         overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
     }
     return table + "}\n" + overrides + "}\n";
-}
-
-std::string twips(double pixels) {
-    return std::to_string(std::lround(pixels * kTwipsPerPixel));
-}
-
-bool numbered(QTextListFormat::Style style) {
-    return style != QTextListFormat::ListDisc && style != QTextListFormat::ListCircle &&
-           style != QTextListFormat::ListSquare;
-}
-
-// The \levelnfc code of a list's number type (23: a bullet).
-int numberCode(QTextListFormat::Style style) {
-    switch (style) {
-    case QTextListFormat::ListDecimal:
-        return 0;
-    case QTextListFormat::ListUpperRoman:
-        return 1;
-    case QTextListFormat::ListLowerRoman:
-        return 2;
-    case QTextListFormat::ListUpperAlpha:
-        return 3;
-    case QTextListFormat::ListLowerAlpha:
-        return 4;
-    default:
-        return 23;
-    }
-}
-
-long long startOf(const QTextListFormat &format) {
-    return format.hasProperty(kListStartProperty) ? std::max(0, format.intProperty(kListStartProperty)) : 1;
-}
-
-QString numberSuffix(const QTextListFormat &format) {
-    return format.numberSuffix().isEmpty() ? QStringLiteral(".") : format.numberSuffix();
 }
 
 QString roman(long long n) {
@@ -206,11 +205,6 @@ QString itemNumber(const QTextList &list, const QTextBlock &block) {
         number = QString::number(n);
     }
     return f.numberPrefix() + number + numberSuffix(f);
-}
-
-std::string byteCode(int n) {
-    static const char hex[] = "0123456789abcdef";
-    return std::string("\\'") + hex[(n >> 4) & 15] + hex[n & 15];
 }
 
 // The marker text of a list item for readers without lists.

@@ -39,7 +39,8 @@ void Converter::resetParagraph() {
     par_.ilvl = 0;
     par_.pnKind = 0;
     par_.begun = par_.inList = false;
-    std::string s;
+    // lists opened inside indent levels close before them
+    std::string s = par_.ulDepth > 0 ? closeListsTo(0) : std::string();
     for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
     emit(s);

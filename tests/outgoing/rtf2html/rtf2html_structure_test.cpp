@@ -87,6 +87,9 @@ TEST(Rtf2HtmlStructure, ListsOfBothForms) {
         {listTable + item("\\ls1\\ilvl1", "1.", "a") + "\\pard x\\par" + item("\\ls1\\ilvl1", "2.", "") +
              item("\\ls1\\ilvl1", "3.", "c"),
          "<UL><OL><LI>a</LI></OL></UL>x<BR>|<UL><OL START=2><LI></LI><LI>c</LI></OL></UL>"},
+        // a list inside the levels of an indent closes before them
+        {"\\pard\\li720 in\\par{\\*\\pn\\pnlvlbody\\pndec}item\\par\\pard out\\par",
+         "<UL><UL><UL>in<BR>|<OL><LI>item</LI></OL></UL></UL></UL>out<BR>"},
         // a list the table does not name is a bullet list; \ilvl before \ls counts as well
         {item("\\ilvl1\\ls9", "1.", "x"), "<UL><UL><LI type=disc>x</LI></UL></UL>"},
     };

@@ -1,6 +1,6 @@
 // The editor's rich text written as RTF, converted to HTML as a sending does and shown again: text,
-// fonts, sizes, bold, italic, underline, strike-through, colours, alignment, indents, bullets,
-// numbering, markers and the page colour survive; every rich-text fixture opens.
+// fonts, exact sizes, bold, italic, underline, strike-through, colours, alignment, indents, lists
+// (bullets, numbers, levels, starts), markers and the page colour survive; every rich-text fixture opens.
 #include "ui/outgoing/rich_text.h"
 
 #include "outgoing/rtf2html/rtf2html.h"

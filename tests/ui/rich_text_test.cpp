@@ -139,15 +139,20 @@ TEST(RichText, WrittenConvertedAndShownAgainKeepsTextAndFormatting) {
 
 // A document of a few blocks for the round-trip cases: each paragraph its text, list and format.
 struct Para {
+    // undefined style: no list; indent: the list's level
+    Para(QString text, QTextListFormat::Style style = QTextListFormat::ListStyleUndefined, int indent = 1,
+         int start = 1, qreal points = 12, bool bold = false, QColor colour = {},
+         Qt::Alignment align = Qt::AlignLeft, bool newList = false)
+        : text(std::move(text)), style(style), indent(indent), start(start), points(points), bold(bold),
+          colour(colour), align(align), newList(newList) {}
     QString text;
-    QTextListFormat::Style style = QTextListFormat::ListStyleUndefined; // undefined: no list
-    int indent = 1;                                                     // the list's level
-    int start = 1;
-    qreal points = 12;
-    bool bold = false;
+    QTextListFormat::Style style;
+    int indent, start;
+    qreal points;
+    bool bold;
     QColor colour;
-    Qt::Alignment align = Qt::AlignLeft;
-    bool newList = false; // a list of its own even when the one before has the same look
+    Qt::Alignment align;
+    bool newList; // a list of its own even when the one before has the same look
 };
 
 // Builds the paragraphs: consecutive items of the same style and level share their list, and an

@@ -146,8 +146,10 @@ int send(int rounds) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("median desktop %.0f/s, command line %.0f/s: %.0f%%\n", median(desktop), median(cli),
-                100 * median(desktop) / median(cli));
+    const double share = median(cli) > 0 ? 100 * median(desktop) / median(cli) : 0;
+    std::printf("median desktop %.0f/s, command line %.0f/s: desktop at %.0f%% of the command line "
+                "(goal at least 90%%: %s)\n",
+                median(desktop), median(cli), share, share >= 90 ? "met" : "not met");
     return 0;
 }
 

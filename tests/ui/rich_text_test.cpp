@@ -1,7 +1,9 @@
 // The editor's rich text written as RTF, converted to HTML as a sending does and shown again: text,
-// fonts, sizes, bold, italic, underline, strike-through, colours, alignment, indents, bullets,
-// numbering, markers and the page colour survive; every rich-text fixture opens.
+// fonts, exact sizes, bold, italic, underline, strike-through, colours, alignment, indents, lists
+// (bullets, numbers, levels, starts), markers and the page colour survive; every rich-text fixture opens.
 #include "ui/outgoing/rich_text.h"
+
+#include "outgoing/rtf2html/rtf2html.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -24,7 +26,7 @@ QTextCharFormat formatOf(const QTextDocument &doc, const QString &text) {
 }
 
 QTextBlock blockOf(const QTextDocument &doc, const QString &text) {
-    return doc.find(text).block();
+    return doc.find(text, 0, QTextDocument::FindCaseSensitively).block();
 }
 
 QTextDocument *sample() {
@@ -122,8 +124,8 @@ TEST(RichText, WrittenConvertedAndShownAgainKeepsTextAndFormatting) {
     const QTextBlock coffee = blockOf(back, "Coffee");
     ASSERT_NE(coffee.textList(), nullptr);
     EXPECT_EQ(coffee.textList(), blockOf(back, "Cake").textList()); // one list, not two
-    // numbering reads as numbers before the items
-    EXPECT_TRUE(text.contains("1. First") || blockOf(back, "First").textList()) << text.toStdString();
+    ASSERT_NE(blockOf(back, "First").textList(), nullptr);
+    EXPECT_EQ(blockOf(back, "First").textList()->format().style(), QTextListFormat::ListDecimal);
     const QTextBlock indented = blockOf(back, "Indented");
     const QTextBlockFormat inf = indented.blockFormat();
     EXPECT_TRUE(inf.indent() > 0 || inf.leftMargin() > 0 || inf.textIndent() > 0 || indented.textList())
@@ -133,6 +135,159 @@ TEST(RichText, WrittenConvertedAndShownAgainKeepsTextAndFormatting) {
     QTextDocument again;
     ui::openRtf(again, ui::writeRtf(back, QColor()));
     EXPECT_EQ(again.toPlainText(), back.toPlainText());
+}
+
+// A document of a few blocks for the round-trip cases: each paragraph its text, list and format.
+struct Para {
+    // undefined style: no list; indent: the list's level
+    Para(QString text, QTextListFormat::Style style = QTextListFormat::ListStyleUndefined, int indent = 1,
+         int start = 1, qreal points = 12, bool bold = false, QColor colour = {},
+         Qt::Alignment align = Qt::AlignLeft, bool newList = false)
+        : text(std::move(text)), style(style), indent(indent), start(start), points(points), bold(bold),
+          colour(colour), align(align), newList(newList) {}
+    QString text;
+    QTextListFormat::Style style;
+    int indent, start;
+    qreal points;
+    bool bold;
+    QColor colour;
+    Qt::Alignment align;
+    bool newList; // a list of its own even when the one before has the same look
+};
+
+// Builds the paragraphs: consecutive items of the same style and level share their list, and an
+// outer item after inner ones goes back to the outer list.
+void build(QTextDocument &doc, const std::vector<Para> &paras) {
+    doc.setDefaultFont(QFont("DejaVu Sans", 12));
+    QTextCursor c(&doc);
+    std::vector<QTextList *> byLevel(10, nullptr);
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const Para &p = paras[i];
+        QTextBlockFormat bf;
+        bf.setAlignment(p.align);
+        if (i == 0)
+            c.setBlockFormat(bf);
+        else
+            c.insertBlock(bf);
+        if (p.style != QTextListFormat::ListStyleUndefined) {
+            QTextList *&list = byLevel[p.indent];
+            if (list && list->format().style() == p.style && !p.newList) {
+                list->add(c.block());
+            } else {
+                QTextListFormat lf;
+                lf.setStyle(p.style);
+                lf.setIndent(p.indent);
+                if (p.start != 1)
+                    lf.setProperty(ui::kListStartProperty, p.start);
+                list = c.createList(lf);
+            }
+            std::fill(byLevel.begin() + p.indent + 1, byLevel.end(), nullptr);
+        } else {
+            std::fill(byLevel.begin(), byLevel.end(), nullptr);
+        }
+        QTextCharFormat cf;
+        cf.setFontPointSize(p.points);
+        if (p.bold)
+            cf.setFontWeight(QFont::Bold);
+        if (p.colour.isValid())
+            cf.setForeground(p.colour);
+        c.insertText(p.text, cf);
+    }
+}
+
+// What a paragraph shows: its text, list (style, level, start, the number it shows) and format.
+std::string describe(const QTextDocument &doc) {
+    std::string out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        out += b.text().toStdString();
+        if (const QTextList *l = b.textList()) {
+            const QTextListFormat f = l->format();
+            out += " [list " + std::to_string(f.style()) + " level " + std::to_string(f.indent()) + " item " +
+                   std::to_string(l->itemNumber(b) + (f.hasProperty(ui::kListStartProperty)
+                                                          ? f.intProperty(ui::kListStartProperty)
+                                                          : 1)) +
+                   "]";
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            out += " {" + QString::number(ui::pointSizeOf(f, doc)).toStdString() + "pt";
+            if (f.fontWeight() > QFont::Normal)
+                out += " bold";
+            if (f.foreground().style() != Qt::NoBrush)
+                out += " " + f.foreground().color().name().toStdString();
+            out += "}";
+        }
+        if (b.blockFormat().alignment() & Qt::AlignHCenter)
+            out += " centred";
+        out += "\n";
+    }
+    return out;
+}
+
+// Each document written as RTF, converted and opened again shows the same paragraphs, lists
+// (one list, not one per item; their levels and starts) and exact sizes; a second round too.
+TEST(RichText, RoundTripKeepsListsAndSizes) {
+    using S = QTextListFormat;
+    const struct {
+        const char *name;
+        std::vector<Para> paras;
+    } cases[] = {
+        {"bullets", {{"Coffee", S::ListDisc}, {"Cake", S::ListDisc}, {"after"}}},
+        {"numbers", {{"First", S::ListDecimal}, {"Second", S::ListDecimal}, {"Third", S::ListDecimal}}},
+        {"letters and roman",
+         {{"a", S::ListLowerAlpha}, {"b", S::ListLowerAlpha}, {"x"}, {"i", S::ListUpperRoman}}},
+        {"nested levels",
+         {{"Outer", S::ListDisc},
+          {"Inner one", S::ListDecimal, 2},
+          {"Inner two", S::ListDecimal, 2},
+          {"Deepest", S::ListDisc, 3},
+          {"Outer again", S::ListDisc}}},
+        {"a list starting at 3", {{"Third", S::ListDecimal, 1, 3}, {"Fourth", S::ListDecimal, 1, 3}, {"x"}}},
+        {"two lists in a row",
+         {{"one", S::ListDecimal},
+          {"two", S::ListDecimal},
+          {"again", S::ListDecimal, 1, 1, 12, false, {}, Qt::AlignLeft, true}}},
+        {"sizes",
+         {{"eight", {}, 1, 1, 8},
+          {"nine", {}, 1, 1, 9},
+          {"ten", {}, 1, 1, 10},
+          {"eleven", {}, 1, 1, 11},
+          {"twelve", {}, 1, 1, 12},
+          {"fourteen", {}, 1, 1, 14},
+          {"eighteen", {}, 1, 1, 18},
+          {"twenty-four", {}, 1, 1, 24},
+          {"thirty-six", {}, 1, 1, 36},
+          {"ten and a half", {}, 1, 1, 10.5}}},
+        {"mixed with bold, colour and alignment",
+         {{"Title", {}, 1, 1, 24, true, QColor(0, 0, 255), Qt::AlignHCenter},
+          {"Red item", S::ListDecimal, 1, 1, 14, true, QColor(255, 0, 0)},
+          {"Centred item", S::ListDecimal, 1, 1, 9, false, {}, Qt::AlignHCenter},
+          {"%IMAGE1% and %LINK1%site%LINKEND%", S::ListDisc, 2, 1, 11}}},
+    };
+    for (const auto &c : cases) {
+        QTextDocument doc;
+        build(doc, c.paras);
+        const std::string want = describe(doc), rtf = ui::writeRtf(doc);
+        QTextDocument back;
+        back.setDefaultFont(QFont("DejaVu Sans", 12));
+        ui::openRtf(back, rtf);
+        EXPECT_EQ(describe(back), want) << c.name << "\n" << rtf;
+        QTextDocument again;
+        again.setDefaultFont(QFont("DejaVu Sans", 12));
+        ui::openRtf(again, ui::writeRtf(back));
+        EXPECT_EQ(describe(again), want) << c.name << " (second round)";
+    }
+}
+
+// The mail's HTML of a list starting at 3 says so; its sizes stay HTML's steps for mail readers.
+TEST(RichText, MailHtmlOfListsAndSizes) {
+    QTextDocument doc;
+    build(doc, {{"Third", QTextListFormat::ListDecimal, 1, 3, 14},
+                {"Fourth", QTextListFormat::ListDecimal, 1, 3}});
+    const std::string rtf = ui::writeRtf(doc), html = outgoing::rtfToHtml(rtf, {});
+    EXPECT_NE(rtf.find("{\\listtext\\f0 3.\\tab}"), std::string::npos) << rtf; // for readers without lists
+    EXPECT_NE(html.find("<OL START=3><LI>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<FONT SIZE=+1>Third"), std::string::npos) << html;
 }
 
 TEST(RichText, EveryRichTextFixtureOpens) {

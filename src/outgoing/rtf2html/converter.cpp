@@ -26,10 +26,10 @@ bool startsWith(const std::string &s, const char *prefix) {
 // Destinations whose whole group is stepped over.
 bool skippedDestination(const std::string &n) {
     static const std::unordered_set<std::string_view> names = {
-        "bkmkstart", "bkmkend", "filetbl",   "footer",   "footerf",           "footerl",   "footerr",
-        "footnote",  "header",  "headerf",   "headerl",  "headerr",           "info",      "levelnumbers",
-        "leveltext", "list",    "listlevel", "listname", "listoverridetable", "listtable", "nonesttables",
-        "pict",      "pntext",  "revtbl",    "sp",       "template"};
+        "bkmkstart",    "bkmkend",      "filetbl",   "footer",  "footerf",   "footerl",
+        "footerr",      "footnote",     "header",    "headerf", "headerl",   "headerr",
+        "info",         "levelnumbers", "leveltext", "list",    "listlevel", "listname",
+        "nonesttables", "pict",         "pntext",    "revtbl",  "sp",        "template"};
     return names.count(n) != 0;
 }
 } // namespace
@@ -81,12 +81,10 @@ std::string Converter::closeAllTags() {
 }
 
 std::string Converter::closeLists() {
-    std::string s;
-    if (par_.inBullets && !par_.itemPending)
-        s += "</LI>";
+    std::string s = closeListsTo(0);
     for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
-    par_.inBullets = par_.itemPending = false;
+    par_.begun = par_.inList = false;
     return s;
 }
 
@@ -295,6 +293,10 @@ void Converter::backslash() {
             readNumbering();
             return;
         }
+        if (w.name == "listtable" || w.name == "listoverridetable") {
+            controlWord(w);
+            return;
+        }
         // read as any group: the Unicode form of a text, and a shape (its properties are skipped,
         // the text of a text box is read; the drawing that stands for it in older readers is skipped)
         if (w.name == "ud" || w.name == "shpinst")
@@ -344,6 +346,10 @@ void Converter::controlWord(const Word &w) {
         readColourTable();
     } else if (n == "stylesheet") {
         readStyleSheet();
+    } else if (n == "listtable") {
+        readListTable();
+    } else if (n == "listoverridetable") {
+        readListOverrideTable();
     } else if (n == "s") {
         applyStyle(w);
     } else if (n == "trowd" || n == "intbl") {
@@ -451,6 +457,10 @@ void Converter::applyFormatWord(const Word &w) {
         emit("<BR><HR><BR>");
     } else if (n == "fi" || n == "li") {
         indentWord(w);
+    } else if (n == "ls") {
+        par_.ls = numberOr(w.param, 0);
+    } else if (n == "ilvl") {
+        par_.ilvl = static_cast<int>(std::clamp<long long>(numberOr(w.param, 0), 0, 8));
     } else if (n == "f") {
         par_.fmt.charFont = static_cast<int>(numberOr(w.param, 0));
         if (!opt_.noFonts) {
@@ -461,9 +471,13 @@ void Converter::applyFormatWord(const Word &w) {
             }
         }
     } else if (n == "fs") {
-        int size = static_cast<int>(numberOr(w.param, 0) / 2);
-        if (size != par_.fmt.size) {
+        const long long halfPoints = numberOr(w.param, 0);
+        const int size = static_cast<int>(halfPoints / 2);
+        // the largest size writers offer is 1638 points
+        const int exact = opt_.pointSizes ? static_cast<int>(std::clamp<long long>(halfPoints, 1, 3276)) : -1;
+        if (size != par_.fmt.size || exact != par_.fmt.halfPoints) {
             par_.fmt.size = size;
+            par_.fmt.halfPoints = exact;
             par_.formatChanged = true;
         }
     } else if (n == "cf") {

@@ -9,6 +9,8 @@
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,29 @@ struct Font {
     int number;
     std::string name; // UTF-8, made safe for an attribute value
     int codePage;     // 0: the document's
+};
+
+// One level of a list: bullets, or numbers of a type ('1', 'a', 'A', 'i', 'I') from a start.
+struct ListLevel {
+    bool numbered = false;
+    char type = '1';
+    long long start = 1;
+};
+
+// The list a paragraph belongs to: key is its \ls number, or kOldStyleList for a \pn paragraph.
+struct ListItem {
+    long long key = 0;
+    int level = 0; // 0: the outermost
+    ListLevel format;
+};
+constexpr long long kOldStyleList = -1;
+
+// A list open in the output.
+struct OpenList {
+    long long key;
+    int level;
+    ListLevel format;
+    bool itemOpen = false;
 };
 
 struct Style {
@@ -111,9 +136,20 @@ private:
     // numbering (numbering.cpp)
     void readNumbering();
     void paragraphEnd();
+    // The lists at a paragraph's start, once: closed, opened and an item begun as it needs.
+    void beginParagraphLists();
     void resetParagraph();
     void indentWord(const Word &w);
     void openIndentLevels(); // at the paragraph's first text
+
+    // lists (lists.cpp)
+    void readListTable();
+    void readListOverrideTable();
+    std::optional<ListItem> paragraphList() const;
+    ListLevel listLevel(long long ls, int level) const;
+    // Closes the open lists down to depth (their open items first).
+    std::string closeListsTo(size_t depth);
+    std::string openList(const ListItem &item);
 
     // tables (table.cpp)
     void enterTable();
@@ -139,14 +175,22 @@ private:
         int anchorLevel = 0;   // 0: no anchor due
         bool linkPending = false, linkOpen = false;
         int ulDepth = 0;
-        long long leftIndent = 0, firstIndent = 0, counter = -1;
+        long long leftIndent = 0, firstIndent = 0;
         bool firstIndentWord = true; // the paragraph's indent has not opened its levels yet
-        bool inBullets = false, itemPending = false, numbered = false, numberTypeSeen = false;
+        // the paragraph's list words: \ls and \ilvl, or a \pn group's kind (0 none, 1 bullets,
+        // 2 numbers), number type and start
+        long long ls = 0;
+        int ilvl = 0;
+        int pnKind = 0;
+        char pnType = '1';
+        long long pnStart = 1;
+        bool begun = false;  // the paragraph's lists are settled
+        bool inList = false; // the paragraph is an item of a list
+        std::vector<OpenList> lists;
+        std::map<std::pair<long long, int>, long long> listCounts; // last number of each list level
         bool bookmarkPar = false;
-        int alignOpen = 0;       // the alignment tag opened in this paragraph: 0 none, 1 centre, 2 right
-        bool listToOpen = false; // a bullet list whose level opens before the first item
-        std::string listMarker;  // a list paragraph's marker waiting for the paragraph's text
-        std::string textBefore, textAfter, numberWaiting;
+        int alignOpen = 0;          // the alignment tag opened in this paragraph: 0 none, 1 centre, 2 right
+        std::string listMarker;     // a list paragraph's marker waiting for the paragraph's text
         int uc = 1;                 // fallback characters after a Unicode escape (group-scoped)
         int skip = 0;               // fallback characters still to drop
         int lead = -1;              // lead byte of a two-byte character waiting for its trail byte
@@ -169,6 +213,9 @@ private:
     std::vector<std::string> colours_;
     std::array<Style, kMaxStyle + 1> styles_;
     std::array<int, 10> tocStyle_{}, headingStyle_{};
+    std::map<long long, std::vector<ListLevel>> listDefs_;          // by \listid
+    std::map<long long, long long> listOverrides_;                  // \ls to \listid
+    std::map<std::pair<long long, int>, long long> overrideStarts_; // (\ls, level) to start
 
     bool groupStart_ = false; // the word being read is the first thing in its group
     bool capturing_ = false;  // reading a marker group: the output goes to capture_

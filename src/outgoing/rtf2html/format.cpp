@@ -17,6 +17,11 @@ std::string sizeTag(int points) {
     return std::string("<FONT SIZE=") + step + ">";
 }
 
+std::string pointSizeTag(int halfPoints) {
+    return "<FONT STYLE=\"font-size:" + std::to_string(halfPoints / 2) + (halfPoints % 2 ? ".5" : "") +
+           "pt\">";
+}
+
 std::optional<long long> parseNumber(std::string_view text, int maxDigits) {
     size_t i = 0;
     bool negative = false;

@@ -16,6 +16,7 @@ struct Format {
     int charFont = -1;           // the font whose character set decodes the text, also with "noFonts"
     std::string colour = "none"; // "#RRGGBB" or "none"
     int size = -1;               // points; -1: none
+    int halfPoints = -1;         // the exact size, kept only when sizes are written in points
     // paragraph fields (reset "par")
     bool right = false, centre = false;
 
@@ -32,13 +33,15 @@ struct Format {
     bool looksLike(const Format &o) const {
         return hidden == o.hidden && caps == o.caps && bold == o.bold && italic == o.italic &&
                underline == o.underline && superscript == o.superscript && subscript == o.subscript &&
-               strike == o.strike && font == o.font && size == o.size && right == o.right &&
-               centre == o.centre && colour == o.colour;
+               strike == o.strike && font == o.font && size == o.size && halfPoints == o.halfPoints &&
+               right == o.right && centre == o.centre && colour == o.colour;
     }
 };
 
 // "<FONT SIZE=...>" for a size in points.
 std::string sizeTag(int points);
+// A tag giving a size in points exactly ("font-size:10.5pt"), for a size in half-points.
+std::string pointSizeTag(int halfPoints);
 
 // A number written after a control word: an optional "-" and up to maxDigits digits, nothing else.
 std::optional<long long> parseNumber(std::string_view text, int maxDigits = 9);

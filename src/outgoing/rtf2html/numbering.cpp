@@ -15,30 +15,32 @@ bool isLower(int c) {
 void Converter::paragraphEnd() {
     emit(closeAllTags() + closeAlignment());
     par_.formatChanged = par_.linkPending = par_.newParagraph = true;
-    if (par_.inBullets) {
-        emit("</LI>");
-        par_.itemPending = true;
+    if (!capturing_)
+        beginParagraphLists(); // an empty item is an item too, and an empty paragraph ends a list
+    if (par_.inList) {
+        if (!par_.lists.empty() && par_.lists.back().itemOpen) {
+            emit("</LI>");
+            par_.lists.back().itemOpen = false;
+        }
     } else {
         emit("<BR>");
-        if (par_.counter != -1) {
-            ++par_.counter;
-            par_.numberWaiting = par_.textBefore + std::to_string(par_.counter) + par_.textAfter + " ";
-        }
     }
+    par_.begun = false;
     par_.bookmarkPar = false;
     par_.listMarker.clear(); // the marker of a list paragraph without text
 }
 
 void Converter::resetParagraph() {
-    par_.textBefore.clear();
-    par_.textAfter.clear();
-    par_.numberWaiting.clear();
     par_.contentsLevel = 0;
     par_.leftIndent = par_.firstIndent = 0;
     par_.firstIndentWord = true;
-    par_.itemPending = par_.inBullets = par_.numbered = par_.numberTypeSeen = par_.listToOpen = false;
-    par_.counter = -1;
-    std::string s;
+    // the open lists stay until a paragraph shows whether it goes on with them
+    par_.ls = 0;
+    par_.ilvl = 0;
+    par_.pnKind = 0;
+    par_.begun = par_.inList = false;
+    // lists opened inside indent levels close before them
+    std::string s = par_.ulDepth > 0 ? closeListsTo(0) : std::string();
     for (; par_.ulDepth > 0; --par_.ulDepth)
         s += "</UL>";
     emit(s);
@@ -57,8 +59,8 @@ void Converter::indentWord(const Word &w) {
 
 void Converter::openIndentLevels() {
     par_.firstIndentWord = false;
-    if (par_.inBullets)
-        return; // the bullet list's level stands for the indent
+    if (par_.inList)
+        return; // the list's level stands for the indent
     // one level per step of indent, rounded: a small indent opens none
     const long long indent = par_.leftIndent + par_.firstIndent;
     const long long levels =
@@ -69,11 +71,14 @@ void Converter::openIndentLevels() {
     emit(s);
 }
 
+// The words of a paragraph numbering group: bullets, or numbers of a type from a start. Outline
+// levels and continuation paragraphs are no list items.
 void Converter::readNumbering() {
-    std::string startDigits;
-    bool startSeen = false;
     size_t depth = 0;
     bool closed = false;
+    int kind = 0;
+    char type = '1';
+    long long start = 1;
     for (;;) {
         int c = in_->get();
         if (c < 0)
@@ -97,49 +102,32 @@ void Converter::readNumbering() {
                 in_->get();
             continue;
         }
-        Word w = readWord();
+        const Word w = readWord();
         const std::string &n = w.name;
         const long long level = n == "pnlvl" ? numberOr(w.param, 0) : 0;
-        if (n == "pnlvlblt" || (level >= 5 && level <= 9)) {
-            // the list level and the item open before the first text, after any indent words; an
-            // indent that already opened levels holds the list, and a list already open goes on
-            par_.numbered = false;
-            if (!par_.inBullets && par_.ulDepth == 0)
-                par_.listToOpen = true;
-            par_.inBullets = par_.itemPending = true;
-        } else if (n == "pnlvlcont" || n == "pnlvlbody" || (level >= 1 && level <= 4)) {
-            par_.inBullets = false;
-            par_.numbered = n == "pnlvlbody";
-        } else if (n == "pndec" || n == "pncard" || n == "pnucltr" || n == "pnucrm" || n == "pnlcltr" ||
-                   n == "pnlcrm" || n == "pnord" || n == "pnordt") {
-            par_.numberTypeSeen = true;
-        } else if (n == "pnstart") {
-            startDigits = w.param;
-            startSeen = true;
-        } else if (n == "pntxta" || n == "pntxtb") {
-            std::string text;
-            for (int t; (t = in_->peek()) >= 0 && t != '}';) {
-                in_->get();
-                if (text.size() < kMaxNameLength && !isLineEnd(t))
-                    text += static_cast<char>(t);
-            }
-            if (par_.numbered)
-                (n == "pntxta" ? par_.textAfter : par_.textBefore) =
-                    escapeHtml(codePages_.decode(codePage(), hexCodesToBytes(text)));
-        }
+        if (n == "pnlvlblt" || (level >= 5 && level <= 9))
+            kind = 1;
+        else if (n == "pnlvlbody")
+            kind = 2;
+        else if (n == "pnlvlcont" || (level >= 1 && level <= 4))
+            kind = 0;
+        else if (n == "pnucltr")
+            type = 'A';
+        else if (n == "pnlcltr")
+            type = 'a';
+        else if (n == "pnucrm")
+            type = 'I';
+        else if (n == "pnlcrm")
+            type = 'i';
+        else if (n == "pndec" || n == "pncard" || n == "pnord" || n == "pnordt")
+            type = '1';
+        else if (n == "pnstart")
+            start = std::max<long long>(numberOr(w.param, 1), 0);
+        // the texts before and after the number (pntxtb, pntxta) have no place in an HTML list
     }
-    // the start applies whatever the order of the words in the group
-    if (startSeen && par_.numberTypeSeen && par_.numbered)
-        par_.counter = numberOr(startDigits, 1);
-    // The first number waits for the paragraph's first text, so that it follows the indent; a space
-    // keeps it apart from that text.
-    if (par_.numbered && !par_.inBullets) {
-        std::string number = par_.textBefore + escapeHtml(startDigits) + par_.textAfter;
-        if (!number.empty() && par_.newParagraph)
-            par_.numberWaiting = number + " ";
-        else if (!number.empty())
-            outText(Token::Raw, 0, number + " ");
-    }
+    par_.pnKind = kind;
+    par_.pnType = type;
+    par_.pnStart = start;
     if (closed)
         groupEnded();
 }

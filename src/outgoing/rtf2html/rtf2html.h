@@ -20,6 +20,9 @@ struct Rtf2HtmlOptions {
     bool noFonts = false;         // no font table, font words ignored
     bool optimize = false;        // extended clean-up of empty and redundant tag pairs
     bool onlyDefiniteOpt = false; // with optimize: keep font-change pairs
+    // Sizes exactly in points (a style of font-size:Npt) in place of HTML's seven steps: for a
+    // reader that takes the sizes back, such as the editor opening stored rich text.
+    bool pointSizes = false;
 
     // From the option texts "noFonts", "optimize", "onlyDefiniteOpt" (letter case ignored);
     // other texts are ignored.

@@ -37,8 +37,10 @@ bool Converter::tableWord(const Word &w) {
     if (n == "cell") {
         cancelEndMark();
         // the cell closes the alignment it opened; the next cell opens its own
-        std::string closing = closeAllTags() + closeAlignment(), piece;
+        // and the lists opened in it
+        std::string closing = closeAllTags() + closeAlignment() + closeListsTo(0), piece;
         par_.newParagraph = true;
+        par_.begun = false;
         if (table_ == TableState::InRow)
             piece = "<TD>" + cellBuf_ + closing + "</TD>";
         else if (table_ == TableState::AfterRow)
@@ -78,7 +80,13 @@ bool Converter::tableWord(const Word &w) {
     }
     if (n == "par" || n == "sect") {
         std::string s = closeAllTags() + closeAlignment();
-        s += "<BR>";
+        if (par_.inList && !par_.lists.empty() && par_.lists.back().itemOpen) {
+            s += "</LI>"; // a list item in a cell
+            par_.lists.back().itemOpen = false;
+        } else if (!par_.inList) {
+            s += "<BR>";
+        }
+        par_.begun = false;
         // after a row the text gathered is the next row's first cell (rows written with their
         // definition after the cells have no row start), or the text after the table
         if (table_ == TableState::InRow || table_ == TableState::AfterRow)

@@ -14,32 +14,19 @@ bool isLower(int c) {
 
 // Coded and escaped characters and the special-character words start a paragraph's text as well
 // as plain ones do: else an item beginning with an umlaut would get its bullet after the first
-// letter, and a numbered paragraph beginning with one would lose its number.
+// letter.
 void Converter::beginItemText() {
     if (capturing_)
         return; // the marker's own text
+    if (par_.begun && !par_.firstIndentWord && par_.listMarker.empty())
+        return; // the paragraph's text goes on (most characters)
+    beginParagraphLists();
     if (par_.firstIndentWord)
         openIndentLevels();
-    if (par_.listToOpen) {
-        par_.listToOpen = false;
-        if (par_.ulDepth < kMaxListDepth) {
-            ++par_.ulDepth;
-            emit("<UL>");
-        }
-    }
-    if (par_.itemPending) {
-        emit("<LI type=disc>");
-        par_.itemPending = false;
-    }
     if (!par_.listMarker.empty()) {
         std::string marker = std::move(par_.listMarker);
         par_.listMarker.clear();
         emit(marker);
-    }
-    if (par_.numbered && par_.newParagraph && !par_.numberWaiting.empty()) {
-        std::string text = std::move(par_.numberWaiting);
-        par_.numberWaiting.clear();
-        outText(Token::Raw, 0, text);
     }
 }
 
@@ -81,7 +68,7 @@ void Converter::outText(Token kind, int ch, std::string_view raw) {
         if (const std::string face = par_.fmt.font != -1 ? fontName(par_.fmt.font) : ""; !face.empty())
             pushTag("<FONT FACE=\"" + face + "\">", "</FONT>");
         if (par_.fmt.size != -1)
-            pushTag(sizeTag(par_.fmt.size), "</FONT>");
+            pushTag(opt_.pointSizes ? pointSizeTag(par_.fmt.halfPoints) : sizeTag(par_.fmt.size), "</FONT>");
         par_.formatChanged = par_.newParagraph = false;
     }
     if (par_.contentsLevel != 0 && par_.linkPending) {

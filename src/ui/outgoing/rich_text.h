@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QColor>
+#include <QTextFormat>
 #include <string>
 
 class QTextCharFormat;
 class QTextDocument;
 
 namespace orv::ui {
+
+// The number a numbered list starts from, on its QTextListFormat (absent: 1). The editor draws
+// its numbers from 1 whatever it says; the RTF written and the mail count from it.
+inline constexpr int kListStartProperty = QTextFormat::UserProperty + 1;
 
 // The document as RTF: fonts, sizes, bold, italic, underline, strike-through, text colours,
 // alignment, indents, bullets and numbering, and pageColour (when valid) as the page background.

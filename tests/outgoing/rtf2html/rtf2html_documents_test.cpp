@@ -1,6 +1,6 @@
 // Rich text as real writers produce it, one small document each: Unicode escapes, code pages, raw
-// bytes, control-word numbers, line-end paragraphs, page headers and nested tables, WordPad lists,
-// Word tables, line cuts, alignment and face tags; and the output's encoding.
+// bytes, control-word numbers, line-end paragraphs, page headers and nested tables, WordPad, Word
+// and LibreOffice lists, Word tables, line cuts, alignment and face tags; and the output's encoding.
 #include "outgoing/rtf2html/code_pages.h"
 #include "rtf2html_test_util.h"
 
@@ -26,9 +26,9 @@ std::string fixture(const std::string &name) {
 // The text a reader sees: tags dropped (those that break a line count as a space), the entities the
 // converter writes read back, each run of white space (line ends included) one space.
 std::string visibleText(const std::string &html) {
-    static const char *const breaking[] = {"BR",  "/BR",   "P",      "TD",      "/TD", "TR",
-                                           "/TR", "TABLE", "/TABLE", "LI",      "/LI", "UL",
-                                           "/UL", "HR",    "CENTER", "/CENTER", "DIV", "/DIV"};
+    static const char *const breaking[] = {"BR",     "/BR",     "P",   "TD",   "/TD", "TR",  "/TR",
+                                           "TABLE",  "/TABLE",  "LI",  "/LI",  "UL",  "/UL", "HR",
+                                           "CENTER", "/CENTER", "DIV", "/DIV", "OL",  "/OL"};
     static const std::pair<const char *, const char *> entities[] = {
         {"&nbsp;", " "}, {"&middot;", "\xC2\xB7"}, {"&lt;", "<"},          {"&gt;", ">"},
         {"&amp;", "&"},  {"&quot;", "\""},         {"&auml;", "\xC3\xA4"}, {"&szlig;", "\xC3\x9F"}};
@@ -69,10 +69,33 @@ std::string visibleText(const std::string &html) {
     }
     return out;
 }
+// The list tags and the text of the body, every other tag dropped and white space kept to one blank.
+std::string listStructure(const std::string &html) {
+    const std::string body = html.substr(html.find("<BODY"));
+    std::string out;
+    for (size_t i = body.find('>') + 1; i < body.size();) {
+        if (body[i] == '<') {
+            const size_t end = std::min(body.find('>', i), body.size() - 1);
+            const std::string tag = body.substr(i, end + 1 - i);
+            const std::string name = tag.substr(tag[1] == '/' ? 2 : 1, 2);
+            if (name == "OL" || name == "UL" || name == "LI")
+                out += tag;
+            i = end + 1;
+        } else if (body[i] == '\n' || body[i] == ' ') {
+            if (!out.empty() && out.back() != ' ' && out.back() != '>')
+                out += ' ';
+            ++i;
+        } else {
+            out += body[i++];
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
 } // namespace
 
 TEST(Rtf2HtmlDocuments, EachWritersHabit) {
-    const std::string tab8 = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     const struct {
         const char *file;
         std::string body;
@@ -99,17 +122,13 @@ TEST(Rtf2HtmlDocuments, EachWritersHabit) {
         // by side and its rows as lines, without the fallback for readers that know no nesting
         {"headers_nested_tables.rtf", "<BR>|<TABLE BORDER=2><TR><TD>Outer</TD><TD>In1 In2 <BR>|In3 In4 "
                                       "<BR>|</TD></TR></TABLE><BR>|Body<BR>"},
-        // numbers wherever \pnstart stands, after the indent and kept apart from the text; the bullet
-        // list's level stands for its indent; an indent under half a level opens none
-        {"wordpad_lists.rtf", "<UL>1. One<BR>|2. Two<BR>|<LI type=disc>Dot</LI><LI type=disc>Dot "
+        // WordPad's numbered and bulleted paragraphs; an indent under half a level opens none
+        {"wordpad_lists.rtf", "<OL><LI>One</LI><LI>Two</LI></OL><UL><LI type=disc>Dot</LI><LI type=disc>Dot "
                               "two</LI></UL>Small<BR>|Plain<BR>"},
-        // Word's list marker groups: the marker follows the levels its paragraph's indent opens, and
-        // the reset inside the group leaves them open for an item without a reset of its own
-        {"word_lists.rtf", "<UL><FONT FACE=\"Symbol\">&middot;" + std::string(tab8) +
-                               "</FONT>One<BR>|<FONT "
-                               "FACE=\"Symbol\">&middot;" +
-                               tab8 + "</FONT><B>Two</B><BR>|<UL><UL><UL>1." + tab8 +
-                               "Three<BR>|</UL></UL></UL></UL>Plain<BR>"},
+        // Word's list paragraphs without a list table: bullet lists at their levels, without the
+        // marker texts
+        {"word_lists.rtf", "<UL><LI type=disc>One</LI><LI type=disc><B>Two</B></LI><UL><LI "
+                           "type=disc>Three</LI></UL></UL>Plain<BR>"},
         // the text of a text box, once; the shape's properties (a picture among them) skipped
         {"text_box.rtf", "Before Boxed text<BR>|After<BR>"},
         // rows defined after their cells, a paragraph in the first cell after a row, text after the table
@@ -130,8 +149,20 @@ TEST(Rtf2HtmlDocuments, WordDocumentKeepsItsWords) {
     const std::string html = rtfToHtml(fixture("word_document.rtf"), {});
     EXPECT_EQ(visibleText(html),
               "Club newsletter Dear members, visit our site. Greetings in other tongues: Привет, "
-              "γεια, 早上好, שלום · Coffee at seven · Walk by the river 1. First numbered Time Place "
+              "γεια, 早上好, שלום Coffee at seven Walk by the river First numbered Time Place "
               "19:00 doors open Town hall See you there!");
+    // its bullets and numbers are lists
+    EXPECT_NE(html.find("<UL><LI type=disc>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<OL><LI>"), std::string::npos) << html;
+}
+
+// Lists as office programs write them: a list table with a numbered list starting at 3 and a
+// lettered level inside it, a bullet list, paragraphs naming them by \ls and \ilvl, and the marker
+// texts for readers without lists (dropped here).
+TEST(Rtf2HtmlDocuments, ListTablesOfOfficeWriters) {
+    EXPECT_EQ(listStructure(rtfToHtml(fixture("libreoffice_lists.rtf"), {})),
+              "Agenda <OL START=3><LI>Budget</LI><OL TYPE=a><LI>Income</LI><LI>Costs</LI></OL><LI>Summer "
+              "tour</LI></OL><UL><LI type=disc>Tea</LI><LI type=disc>Cake</LI></UL>Thanks");
 }
 
 TEST(Rtf2HtmlDocuments, LongLinesAreCutWhereNoSpaceShows) {

@@ -1,4 +1,4 @@
-// Paragraph structure of the converter: bullet lists, indents, numbering, bookmarks, styles with
+// Paragraph structure of the converter: lists, indents, bookmarks, styles with
 // their contents links, and tables.
 #include "rtf2html_test_util.h"
 
@@ -38,14 +38,63 @@ TEST(Rtf2HtmlStructure, LeftIndentOpensListLevels) {
     EXPECT_EQ(levels, 21u);
 }
 
-TEST(Rtf2HtmlStructure, NumberedParagraphs) {
-    EXPECT_EQ(convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxtb (}{\\pntxta )}}first\\par "
-                          "second\\par third\\par\\pard x\\par"),
-              "(1) first<BR>|(2) second<BR>|(3) third<BR>|x<BR>");
-    // a paragraph beginning with a coded character or a tab keeps its number in front
-    EXPECT_EQ(
-        convertBody("\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}a\\par\\'d6l\\par\\tab t\\par"),
-        "1. a<BR>|2. &Ouml;l<BR>|3. &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;t<BR>");
+// A list table as Word writes it: list 1 bullets on level 0 and numbers on level 1, list 2 lower
+// letters from 3 on level 0 (its id before its levels), overridden as \ls3 to start at 7.
+const std::string listTable =
+    "{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc23\\levelnfcn23\\levelstartat1"
+    "{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f3\\fi-360\\li720}{\\listlevel\\levelnfc0\\levelstartat1"
+    "{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}{\\listname ;}\\listid1}"
+    "{\\list\\listid2\\listsimple{\\listlevel\\levelnfc4\\levelstartat3{\\leveltext\\'02\\'00);}{"
+    "\\levelnumbers\\'01;}"
+    "}"
+    "}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+    "{\\listoverride\\listid2\\listoverridecount0\\ls2}{\\listoverride\\listid2\\listoverridecount1"
+    "{\\lfolevel\\listoverridestartat\\levelstartat7}\\ls3}}";
+
+std::string item(const std::string &list, const std::string &marker, const std::string &text) {
+    return "{\\listtext\\pard\\plain " + marker + "\\tab}\\pard\\plain\\fi-360\\li720" + list + " " + text +
+           "\\par ";
+}
+
+// Lists in both forms writers use become HTML lists: their items, levels, number types and starts;
+// the marker texts for readers without lists are dropped.
+TEST(Rtf2HtmlStructure, ListsOfBothForms) {
+    const std::string pn = "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}";
+    const struct {
+        std::string rtf, body;
+    } cases[] = {
+        // numbered paragraphs of the older form; an item beginning with a coded character or a tab
+        {"\\pard" + pn + "a\\par\\'d6l\\par\\tab t\\par\\pard x\\par",
+         "<OL><LI>a</LI><LI>&Ouml;l</LI><LI>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;t</LI></"
+         "OL>x<BR>"},
+        // its start and number type; the texts around the number have no HTML form
+        {"\\pard{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxtb (}{\\pntxta )}}c\\par d\\par",
+         "<OL TYPE=I START=3><LI>c</LI><LI>d</LI></OL>"},
+        // outline levels and continuation paragraphs are no items
+        {"\\pard{\\*\\pn\\pnlvl2\\pndec}a\\par\\pard{\\*\\pn\\pnlvlcont}b\\par", "a<BR>|b<BR>"},
+        // Word's form: each item its own \pard, one list all the same
+        {listTable + item("\\ls1", "\\'b7", "one") + item("\\ls1", "\\'b7", "two") + "\\pard after\\par",
+         "<UL><LI type=disc>one</LI><LI type=disc>two</LI></UL>after<BR>"},
+        // a nested level inside an item, numbered, and back out
+        {listTable + item("\\ls1", "\\'b7", "one") + item("\\ls1\\ilvl1", "1.", "sub") +
+             item("\\ls1\\ilvl1", "2.", "sub2") + item("\\ls1", "\\'b7", "two"),
+         "<UL><LI type=disc>one</LI><OL><LI>sub</LI><LI>sub2</LI></OL><LI type=disc>two</LI></UL>"},
+        // a list's own start, and an override's
+        {listTable + item("\\ls2", "c)", "c") + item("\\ls2", "d)", "d") + "\\pard x\\par" +
+             item("\\ls3", "g)", "g"),
+         "<OL TYPE=a START=3><LI>c</LI><LI>d</LI></OL>x<BR>|<OL TYPE=a START=7><LI>g</LI></OL>"},
+        // a list interrupted by a paragraph goes on counting; an empty item is an item
+        {listTable + item("\\ls1\\ilvl1", "1.", "a") + "\\pard x\\par" + item("\\ls1\\ilvl1", "2.", "") +
+             item("\\ls1\\ilvl1", "3.", "c"),
+         "<UL><OL><LI>a</LI></OL></UL>x<BR>|<UL><OL START=2><LI></LI><LI>c</LI></OL></UL>"},
+        // a list inside the levels of an indent closes before them
+        {"\\pard\\li720 in\\par{\\*\\pn\\pnlvlbody\\pndec}item\\par\\pard out\\par",
+         "<UL><UL><UL>in<BR>|<OL><LI>item</LI></OL></UL></UL></UL>out<BR>"},
+        // a list the table does not name is a bullet list; \ilvl before \ls counts as well
+        {item("\\ilvl1\\ls9", "1.", "x"), "<UL><UL><LI type=disc>x</LI></UL></UL>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(convertBody(c.rtf), c.body) << c.rtf;
 }
 
 TEST(Rtf2HtmlStructure, BookmarkWritesOneParagraphMark) {
@@ -93,7 +142,8 @@ TEST(Rtf2HtmlStructure, TextAfterATableIsConvertedOnce) {
     } cases[] = {
         {"\\pard x\\b\\par\\pard y\\par", "x<BR>|<B>y</B><BR>"},
         {"\\pard\\li720 x\\par\\pard y\\par", "<UL><UL><UL>x<BR>|</UL></UL></UL>y<BR>"},
-        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}x\\par y\\par\\pard", "1. x<BR>|2. y<BR>"},
+        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}x\\par y\\par\\pard",
+         "<OL><LI>x</LI><LI>y</LI></OL>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertBody(table + c.after), written + c.body) << c.after;
@@ -115,6 +165,10 @@ TEST(Rtf2HtmlStructure, CellParagraphsAndListsBeforeTheTable) {
     EXPECT_EQ(convertBody("\\pard" + bulletStart + "item" + row("x\\par y", "z")),
               "<UL><LI type=disc>item</LI></UL><BR>|<TABLE "
               "BORDER=2><TR><TD>x<BR>|y</TD><TD>z</TD></TR></TABLE><BR>");
+    // a list inside a cell ends with the cell
+    EXPECT_EQ(convertBody(row("{\\*\\pn\\pnlvlblt}x\\par y", "\\pard\\intbl z")),
+              "<BR>|<TABLE BORDER=2><TR><TD><UL><LI type=disc>x</LI><LI "
+              "type=disc>y</LI></UL></TD><TD>z</TD></TR></TABLE><BR>");
 }
 
 TEST(Rtf2HtmlStructure, DeepGroupsInsideATable) {

@@ -42,6 +42,23 @@ TEST(Rtf2HtmlText, FormatsSizesAndEntities) {
         EXPECT_EQ(convertBody(c.rtf), c.body) << c.rtf;
 }
 
+// For a reader that takes sizes back: each size exactly, half points and a size the steps would
+// not tell apart (10 and 11 points) included; out-of-range sizes are held to what writers offer.
+TEST(Rtf2HtmlText, SizesInPoints) {
+    orv::outgoing::Rtf2HtmlOptions points;
+    points.pointSizes = true;
+    const Case cases[] = {
+        {"\\fs21 a\\fs20 b\\fs22 c",
+         "<FONT STYLE=\"font-size:10.5pt\">a</FONT><FONT "
+         "STYLE=\"font-size:10pt\">b</FONT><FONT|STYLE=\"font-size:11pt\">c</FONT>"},
+        {"\\fs0 a\\fs99999 b",
+         "<FONT STYLE=\"font-size:0.5pt\">a</FONT><FONT STYLE=\"font-size:1638pt\">b</FONT>"},
+        {"{\\fs72 a}b", "<FONT STYLE=\"font-size:36pt\">a</FONT>b"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(convertBody(c.rtf, points), c.body) << c.rtf;
+}
+
 TEST(Rtf2HtmlText, ParagraphAlignmentRepeatsUntilPard) {
     EXPECT_EQ(convertBody("\\qc one\\par two\\par\\pard three\\par"),
               "<CENTER>one</CENTER><BR>|<CENTER>two</CENTER><BR>|three<BR>");
@@ -110,7 +127,8 @@ TEST(Rtf2HtmlText, NumbersThatCannotBeRead) {
         {"{\\colortbl;\\red255\\green0\\blue0;}\\cf2 a\\cf- b", "<FONT COLOR=\"#FF0000\">a</FONT>b"},
         {"\\pard\\li- a\\par", "a<BR>"},
         {"{\\stylesheet{\\s-\\b strong;}}\\s- x", "<B>x</B>"},
-        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart-{\\pntxta .}}a\\par b\\par", "-. a<BR>|2. b<BR>"},
+        {"\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart-{\\pntxta .}}a\\par b\\par",
+         "<OL><LI>a</LI><LI>b</LI></OL>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertBody(c.rtf), c.body) << c.rtf;

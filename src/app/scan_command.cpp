@@ -24,7 +24,7 @@ struct ScanCommand::Parts {
                      [&a]() -> outgoing::TdmMailSend & { return a.mailSend(); }}) {}
 };
 
-ScanCommand::ScanCommand(Application &app) : app_(app), cache_(app.db.handle()) {}
+ScanCommand::ScanCommand(Application &app) : app_(app), cache_(app.db) {}
 
 ScanCommand::~ScanCommand() = default;
 

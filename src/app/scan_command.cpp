@@ -18,8 +18,8 @@ struct ScanCommand::Parts {
     incoming::PostingForwarder forwarder;
 
     Parts(Application &a, incoming::RecipientCache &cache)
-        : classify(a, false),
-          journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now()), &a.stats),
+        : classify(a, false), journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now()),
+                                      &a.stats, &a.db.store()),
           forwarder({a.settings, a.logs, a.op, *a.entries, cache,
                      [&a]() -> outgoing::TdmMailSend & { return a.mailSend(); }}) {}
 };

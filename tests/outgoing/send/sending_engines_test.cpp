@@ -29,16 +29,10 @@ struct SendingOnEngine : ::testing::TestWithParam<Engine> {
     }
     void TearDown() override { h.op.verifyDone(); }
 
-    void entry(const std::string &item, const std::string &group, const std::string &name = "",
-               const std::string &first = "") {
-        core::TORVAddress fields;
-        fields.firstName = first;
-        h.db.store().insertEntry(item, group, "", name, fields, true, "2026-12-01 10:00:00");
-    }
     void entries(int n) {
         auto tx = h.db.store().beginBatch();
         for (int i = 1; i <= n; ++i)
-            entry((i < 10 ? "r0" : "r") + std::to_string(i) + "@example.com", "news");
+            h.entry((i < 10 ? "r0" : "r") + std::to_string(i) + "@example.com", "", "", "news");
         tx->commit();
     }
     // "address|name|first" per row of the send list, by address.
@@ -124,11 +118,11 @@ TEST_P(SendingOnEngine, MailLogWriteReadNoteAndDelete) {
 }
 
 TEST_P(SendingOnEngine, RecipientsByGroupAndByFilterIntoTheLocalSendList) {
-    entry("Ann@Example.com", "gold", "Ann One", "Ann");
-    entry("bob@example.com", "silver", "Bob", "Bob");
-    entry("ann@example.COM", "silver", "Ann Two", "Annie");
-    entry("  carl@example.com ", "GOLD", "Carl", "Carl");
-    entry("", "gold", "Nobody");
+    h.entry("Ann@Example.com", "Ann One", "Ann", "gold");
+    h.entry("bob@example.com", "Bob", "Bob", "silver");
+    h.entry("ann@example.COM", "Ann Two", "Annie", "silver");
+    h.entry("  carl@example.com ", "Carl", "Carl", "GOLD");
+    h.entry("", "Nobody", "", "gold");
 
     outgoing::Recipients all(h.ctx, {});
     all.recount();
@@ -180,7 +174,7 @@ TEST_P(SendingOnEngine, SendsToTheSinkAndLogsTheSending) {
     EXPECT_EQ(log->subject, "Monthly news");
 }
 
-TEST_P(SendingOnEngine, SchedulesAddDueHoldResumeCancelAndDelete) {
+TEST_P(SendingOnEngine, SchedulesAddDueHoldResumeAndDelete) {
     SmtpSink sink;
     h.useSink(sink);
     core::FixedClock clock{1800000000};
@@ -250,7 +244,7 @@ TEST_P(SendingOnEngine, SchedulesAddDueHoldResumeCancelAndDelete) {
     EXPECT_EQ(schedules.item(id)->recipientSent, 20);
     EXPECT_EQ(distinctRecipients(sink), 20u);
 
-    // A second item, started by hand, deleted with its send list.
+    // A second item, started by hand.
     c.name = "Second";
     c.start = ScheduleChoice::Start::ByHand;
     const std::int64_t second = create(c);
@@ -258,6 +252,13 @@ TEST_P(SendingOnEngine, SchedulesAddDueHoldResumeCancelAndDelete) {
     EXPECT_EQ(outgoing::markerOf(schedules.item(second)->nextSend), outgoing::MarkerStartByHand);
     const std::string file = h.dbFolder() + schedules.item(second)->sendTableFile;
     EXPECT_TRUE(std::filesystem::exists(file));
+    // Due now, but only on the desk that holds its send list (another desk of a shared list lacks it).
+    ASSERT_TRUE(schedules.sendNow(second, false));
+    EXPECT_EQ(schedules.NextScheduleDelay(), 250);
+    std::filesystem::rename(file, file + ".elsewhere");
+    EXPECT_EQ(schedules.NextScheduleDelay(), 3600 * 1000);
+    std::filesystem::rename(file + ".elsewhere", file);
+    // Deleted with its send list.
     ASSERT_TRUE(schedules.remove(second));
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(schedules.item(second));

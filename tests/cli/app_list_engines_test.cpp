@@ -1,7 +1,9 @@
-// A scan of a small Maildir list folder (a subscription, an unsubscription, a bounce) on either
-// engine: the same outcomes, the same entries, and statistics that equal the entries' changes.
+// The application's list work on either engine: a scan of a small Maildir list folder (a
+// subscription, an unsubscription, a bounce) with the same outcomes, the same entries and statistics
+// that equal the entries' changes; the group list built from the entries' groups.
 #include "app/application.h"
 #include "app/scan_command.h"
+#include "options/list_editing.h"
 #include "support/cli_runner.h"
 #include "support/list_engines.h"
 #include "support/scripted_operator.h"
@@ -19,7 +21,7 @@ using namespace orv;
 using namespace orv::test;
 
 namespace {
-struct ScanOnEngine : ::testing::TestWithParam<Engine> {
+struct ListOnEngine : ::testing::TestWithParam<Engine> {
     TempDir home, mail;
     ScriptedOperator op;
     std::unique_ptr<app::Application> app;
@@ -37,7 +39,8 @@ struct ScanOnEngine : ::testing::TestWithParam<Engine> {
         app->settings.FailedMail = true; // delivery reports are read as bounces
         app->settings.BounceMax = 0;     // bounces are counted, nobody removed
         if (GetParam() == Engine::PostgreSQL)
-            app->db.store().insertEntry("zed@example.com", "", "", "", {}, true, "2026-12-01 10:00:00");
+            app->db.store().insertEntry("zed@example.com", "Default", "", "", {}, true,
+                                        "2026-12-01 10:00:00");
         for (const char *member : {"bob@example.com", "alice@example.com"})
             app->db.store().insertEntry(member, "", "", "", {}, true, "2026-12-01 10:00:00");
     }
@@ -67,10 +70,10 @@ struct ScanOnEngine : ::testing::TestWithParam<Engine> {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, ScanOnEngine, kEngines, engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ListOnEngine, kEngines, engineName);
 } // namespace
 
-TEST_P(ScanOnEngine, SubscribeUnsubscribeAndBounceWithTheirStatistics) {
+TEST_P(ListOnEngine, SubscribeUnsubscribeAndBounceWithTheirStatistics) {
     deliver(1, "ann@example.com", "subscribe");
     deliver(2, "bob@example.com", "unsubscribe");
     std::ifstream in(std::string(ORV_FIXTURES) + "/bounces/postfix_dsn.eml", std::ios::binary);
@@ -99,4 +102,24 @@ TEST_P(ScanOnEngine, SubscribeUnsubscribeAndBounceWithTheirStatistics) {
     EXPECT_EQ(r.counts.outcomes["subscribe"], 0);
     EXPECT_EQ(entries(), after);
     EXPECT_EQ(statSums(), sums);
+}
+
+TEST_P(ListOnEngine, GroupListBuiltFromTheEntriesGroups) {
+    for (auto [item, group] : {std::pair{"a@example.com", "News"},
+                               {"b@example.com", "sales"},
+                               {"c@example.com", "NEWS"},
+                               {"d@example.com", "bad\x01group"},
+                               {"e@example.com", "Staff"}})
+        app->db.store().insertEntry(item, group, "", "", {}, true, "2026-12-01 10:00:00");
+    const char *question = "This process will add all the groups in your current database to your group "
+                           "list.\r\n\r\nDo you want to clear the entries currently in your group list?";
+    std::vector<std::string> groups = {"old"};
+    op.expect(core::BoxKind::Confirmation, core::Buttons::YesNoCancel, question, core::Answer::Yes);
+    ASSERT_TRUE(options::buildGroupList(*app, groups));
+    EXPECT_EQ(groups, (std::vector<std::string>{"default", "news", "sales", "staff"})) << "zed's group too";
+
+    groups = {"old", "Sales"};
+    op.expect(core::BoxKind::Confirmation, core::Buttons::YesNoCancel, question, core::Answer::No);
+    ASSERT_TRUE(options::buildGroupList(*app, groups));
+    EXPECT_EQ(groups, (std::vector<std::string>{"default", "news", "old", "Sales", "staff"}));
 }

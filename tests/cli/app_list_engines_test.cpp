@@ -1,8 +1,10 @@
 // The application's list work on either engine: a scan of a small Maildir list folder (a
 // subscription, an unsubscription, a bounce) with the same outcomes, the same entries and statistics
-// that equal the entries' changes; the group list built from the entries' groups.
+// that equal the entries' changes; a scan batch kept whole or not at all; the group list built from
+// the entries' groups.
 #include "app/application.h"
 #include "app/scan_command.h"
+#include "incoming/scan/scan_journal.h"
 #include "options/list_editing.h"
 #include "support/cli_runner.h"
 #include "support/list_engines.h"
@@ -122,4 +124,34 @@ TEST_P(ListOnEngine, GroupListBuiltFromTheEntriesGroups) {
     op.expect(core::BoxKind::Confirmation, core::Buttons::YesNoCancel, question, core::Answer::No);
     ASSERT_TRUE(options::buildGroupList(*app, groups));
     EXPECT_EQ(groups, (std::vector<std::string>{"default", "news", "old", "Sales", "staff"}));
+}
+
+TEST_P(ListOnEngine, AScanBatchCommitsItsRequestsWithTheirStatisticsOrNothing) {
+    const auto before = statSums();
+    auto subscribeIn = [&](incoming::ScanJournal &journal, const std::string &key, const std::string &email) {
+        bool recovered = false;
+        return journal.carryOut(
+            key,
+            [&] {
+                app->entries->insertentry({.Email = email, .CountStats = true});
+                incoming::Classification c;
+                c.handled = true;
+                c.outcome = incoming::Outcome::Subscribe;
+                return c;
+            },
+            recovered);
+    };
+    {
+        incoming::ScanJournal journal(app->db.handle(), app->db.folder(), 1'800'000'000, &app->stats,
+                                      &app->db.store());
+        journal.begin();
+        subscribeIn(journal, "id:1", "kept@example.com");
+        journal.commit();
+        journal.begin();
+        subscribeIn(journal, "id:2", "dropped@example.com");
+        journal.rollback(); // the program stops before the batch commits
+    }
+    EXPECT_TRUE(app->db.store().findEntry("kept@example.com", nullptr));
+    EXPECT_FALSE(app->db.store().findEntry("dropped@example.com", nullptr));
+    EXPECT_EQ(statSums()[0] - before[0], 1) << "the rolled-back request is not counted";
 }

@@ -1,8 +1,9 @@
 // The application's list work on either engine: a scan of a small Maildir list folder (a
 // subscription, an unsubscription, a bounce) with the same outcomes, the same entries and statistics
-// that equal the entries' changes; a scan batch kept whole or not at all; the group list built from
-// the entries' groups.
+// that equal the entries' changes; a scan batch kept whole or not at all; a classified message and
+// a dry run; the group list built from the entries' groups.
 #include "app/application.h"
+#include "app/classify_messages.h"
 #include "app/scan_command.h"
 #include "incoming/scan/scan_journal.h"
 #include "options/list_editing.h"
@@ -154,4 +155,25 @@ TEST_P(ListOnEngine, AScanBatchCommitsItsRequestsWithTheirStatisticsOrNothing) {
     EXPECT_TRUE(app->db.store().findEntry("kept@example.com", nullptr));
     EXPECT_FALSE(app->db.store().findEntry("dropped@example.com", nullptr));
     EXPECT_EQ(statSums()[0] - before[0], 1) << "the rolled-back request is not counted";
+}
+
+TEST_P(ListOnEngine, ClassifiedMessagesChangeTheListUnlessADryRun) {
+    const auto before = statSums();
+    const std::string subscribe = "From: ann@example.com\r\nTo: list@example.org\r\nSubject: subscribe\r\n"
+                                  "Date: Mon, 07 Dec 2026 10:15:00 +0000\r\n\r\nplease\r\n";
+    {
+        app::ClassifyMessages dry(*app, true);
+        auto r = dry.classifyMessage(subscribe);
+        EXPECT_EQ(r.classification.outcome, incoming::Outcome::Subscribe);
+    }
+    EXPECT_FALSE(app->db.store().findEntry("ann@example.com", nullptr)) << "a dry run changes nothing";
+    EXPECT_EQ(statSums(), before);
+    {
+        app::ClassifyMessages real(*app, false);
+        auto r = real.classifyMessage(subscribe);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.classification.outcome, incoming::Outcome::Subscribe);
+    }
+    EXPECT_TRUE(app->db.store().findEntry("ann@example.com", nullptr));
+    EXPECT_EQ(statSums()[0] - before[0], 1);
 }

@@ -12,6 +12,7 @@ namespace orv::app {
 ClassifyMessages::ClassifyMessages(Application &app, bool dryRun) : app_(app), parts_(app, dryRun) {
     if (dryRun) {
         dryRun_.emplace(app.db.handle());
+        dryRunList_ = app.db.store().beginRequest(); // nullptr: the list's tables are inside dryRun_
         return;
     }
     outbox_.emplace(app, true);
@@ -24,14 +25,18 @@ MessageClassified ClassifyMessages::classifyMessage(std::string_view bytes) {
     MessageClassified out;
     const core::Settings &set = app_.settings;
     try {
-        // A message's changes and their statistics counts commit together, once.
+        // A message's changes and their statistics counts commit together, once: the home's own
+        // files (journal, outbox) in tx, the list's tables in it too or, on a server, in listTx.
         listdb::Transaction tx(app_.db.handle());
+        auto listTx = app_.db.store().beginRequest();
         listdb::StatBatch counts(app_.stats);
         auto m = incoming::currentMessageOf(incoming::readMessage(bytes, set.SenderAddressMethod), set);
         out.classification = parts_.classifier().processEntry(m);
         counts.write();
         if (outbox_)
             outbox_->beforeCommit();
+        if (listTx)
+            listTx->commit();
         tx.commit();
         if (outbox_)
             outbox_->afterCommit();

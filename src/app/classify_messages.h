@@ -5,8 +5,10 @@
 
 #include "app/classifier_parts.h"
 #include "app/outbox_run.h"
+#include "listdb/list_store.h"
 #include "listdb/sql.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +42,9 @@ public:
 private:
     Application &app_;
     ClassifierParts parts_;
-    std::optional<listdb::Transaction> dryRun_; // never committed
-    std::optional<OutboxRun> outbox_;           // none in a dry run
+    std::optional<listdb::Transaction> dryRun_;           // never committed
+    std::unique_ptr<listdb::ListTransaction> dryRunList_; // never committed (a list on a server)
+    std::optional<OutboxRun> outbox_;                     // none in a dry run
 };
 
 } // namespace orv::app

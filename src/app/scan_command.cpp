@@ -18,13 +18,13 @@ struct ScanCommand::Parts {
     incoming::PostingForwarder forwarder;
 
     Parts(Application &a, incoming::RecipientCache &cache)
-        : classify(a, false),
-          journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now()), &a.stats),
+        : classify(a, false), journal(a.db.handle(), a.db.folder(), static_cast<std::int64_t>(a.clock.now()),
+                                      &a.stats, &a.db.store()),
           forwarder({a.settings, a.logs, a.op, *a.entries, cache,
                      [&a]() -> outgoing::TdmMailSend & { return a.mailSend(); }}) {}
 };
 
-ScanCommand::ScanCommand(Application &app) : app_(app), cache_(app.db.handle()) {}
+ScanCommand::ScanCommand(Application &app) : app_(app), cache_(app.db) {}
 
 ScanCommand::~ScanCommand() = default;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/address.h"
+#include "listdb/list_store_mail.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,11 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3;
+
 namespace orv::listdb {
+
+struct SqlFragment;
 
 // One row of the daily statistics table.
 struct DailyRow {
@@ -113,6 +118,48 @@ public:
     virtual std::vector<DailyRow> dailyRows(const std::string &fromDate) = 0;
     // The group rows in the order of day and group.
     virtual std::vector<GroupDayRow> groupRows() = 0;
+
+    // --- mail log, schedules, a sending's recipients and the scan's reads ------------------------
+    virtual std::optional<MailLogRow> mailLogRow(std::int64_t index) = 0;
+    // Every record in Index order, or by date (then Index) as the logs viewer lists them.
+    virtual std::vector<MailLogRow> mailLogRows(bool byDate) = 0;
+    // Adds the record (its index and comments ignored); returns the new record's index.
+    virtual std::int64_t addMailLogRow(const MailLogRow &row) = 0;
+    virtual void setMailLogComments(std::int64_t index, const std::string &comments) = 0;
+    // False when there was no such record.
+    virtual bool deleteMailLogRow(std::int64_t index) = 0;
+    virtual void clearMailLog() = 0;
+
+    // Schedule items in Index order.
+    virtual std::vector<ScheduleRow> scheduleRows() = 0;
+    virtual std::optional<ScheduleRow> scheduleRow(std::int64_t index) = 0;
+    // Writes the item under its index (a new one when 0); returns the index.
+    virtual std::int64_t storeScheduleRow(const ScheduleRow &row) = 0;
+    // False when there was no such item.
+    virtual bool deleteScheduleRow(std::int64_t index) = 0;
+    // The lock of the schedule's batch runner, shared by every program on the list; nullptr when
+    // another program holds it.
+    virtual std::unique_ptr<StoreLock> tryScheduleRunLock() = 0;
+
+    // Fills the send list attached as "sendlist" on the local connection sendList with the entries
+    // passing the filter: addresses trimmed, the first entry of each address (ASCII letter case
+    // ignored) in the order address, Index; entries without an address left out; the name fields
+    // (trimmed) only withNames. selection, when given, is SQL over the local connection that stands
+    // for the filter on this home's own tables (a search's hits); an engine that cannot read it
+    // there uses the filter. progress is asked between chunks; false when it stopped the copy.
+    virtual bool copyRecipients(sqlite3 *sendList, const std::string &filter, const SqlFragment *selection,
+                                bool withNames, const CopyProgress &progress) = 0;
+    // A count of the entries passing the filter for another thread (throws FilterError here);
+    // nullptr when none can be had (count with countEntries instead).
+    virtual std::unique_ptr<BackgroundCount> backgroundCount(const std::string &filter) = 0;
+    // The address of every entry with one, in the group when one is given (ASCII letter case
+    // ignored), in Index order.
+    virtual std::vector<std::string> entryAddresses(const std::string *group) = 0;
+    // A mark that changes whenever the entries may have changed, by this program or another;
+    // nullopt when the engine cannot tell (a reader then reads again).
+    virtual std::optional<std::string> entriesVersion() = 0;
+    // The group of the first entry of each group (ASCII letter case ignored), in Index order.
+    virtual std::vector<std::string> entryGroups() = 0;
 };
 
 } // namespace orv::listdb

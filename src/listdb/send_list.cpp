@@ -3,6 +3,7 @@
 
 #include "core/operator.h"
 #include "listdb/database.h"
+#include "listdb/sql.h"
 
 #include <filesystem>
 #include <system_error>
@@ -49,6 +50,22 @@ void FreeSendMailTable(Database &db, bool Delete) {
     std::error_code ec;
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         fs::remove(file + suffix, ec);
+}
+
+SendListWrite::SendListWrite(sqlite3 *db) : db_(db) {
+    exec(db_, "PRAGMA sendlist.synchronous=OFF");
+    exec(db_, "BEGIN");
+}
+
+SendListWrite::~SendListWrite() {
+    if (!done_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA sendlist.synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+void SendListWrite::commit() {
+    exec(db_, "COMMIT");
+    done_ = true;
 }
 
 } // namespace orv::listdb

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct sqlite3;
+
 namespace orv::core {
 class Operator;
 }
@@ -23,5 +25,22 @@ bool CreateSendMailTable(Database &db, core::Operator &op, std::string TableFile
 
 // Closes the send list; with Delete its files are removed. Errors are ignored.
 void FreeSendMailTable(Database &db, bool Delete);
+
+// Writes to the send list alone, while it is being generated: a deferred transaction (an immediate
+// one would open every attached table file for writing and make each commit a multi-file commit with
+// its super-journal) and no syncs. The list is a scratch file until the sending starts; the send run
+// syncs it with its first group of sent marks. Rolled back unless committed.
+class SendListWrite {
+public:
+    explicit SendListWrite(sqlite3 *db);
+    ~SendListWrite();
+    SendListWrite(const SendListWrite &) = delete;
+    SendListWrite &operator=(const SendListWrite &) = delete;
+    void commit();
+
+private:
+    sqlite3 *db_;
+    bool done_ = false;
+};
 
 } // namespace orv::listdb

@@ -49,6 +49,26 @@ private:
     Database &db_;
     std::unique_ptr<EntryStatements> entry_;
     std::unique_ptr<SqliteStatStatements> stat_;
+
+    // --- mail log, schedules, a sending's recipients and the scan's reads ------------------------
+public:
+    std::optional<MailLogRow> mailLogRow(std::int64_t index) override;
+    std::vector<MailLogRow> mailLogRows(bool byDate) override;
+    std::int64_t addMailLogRow(const MailLogRow &row) override;
+    void setMailLogComments(std::int64_t index, const std::string &comments) override;
+    bool deleteMailLogRow(std::int64_t index) override;
+    void clearMailLog() override;
+    std::vector<ScheduleRow> scheduleRows() override;
+    std::optional<ScheduleRow> scheduleRow(std::int64_t index) override;
+    std::int64_t storeScheduleRow(const ScheduleRow &row) override;
+    bool deleteScheduleRow(std::int64_t index) override;
+    std::unique_ptr<StoreLock> tryScheduleRunLock() override;
+    bool copyRecipients(sqlite3 *sendList, const std::string &filter, const SqlFragment *selection,
+                        bool withNames, const CopyProgress &progress) override;
+    std::unique_ptr<BackgroundCount> backgroundCount(const std::string &filter) override;
+    std::vector<std::string> entryAddresses(const std::string *group) override;
+    std::optional<std::string> entriesVersion() override;
+    std::vector<std::string> entryGroups() override;
 };
 
 } // namespace orv::listdb

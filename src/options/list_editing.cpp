@@ -5,7 +5,6 @@
 #include "core/operator.h"
 #include "core/settings_files.h"
 #include "core/text.h"
-#include "listdb/sql.h"
 #include "views/import.h"
 #include "views/whole_list_commands.h"
 
@@ -122,18 +121,18 @@ bool buildGroupList(app::Application &app, std::vector<std::string> &groups) {
     std::vector<std::string> found = clear == Answer::Yes ? std::vector<std::string>{} : groups;
     core::ProgressGuard guard(app.progress);
     try {
-        const int total = static_cast<int>(app.db.countEntries());
-        listdb::Statement all(app.db.handle(), "SELECT Category FROM mailist ORDER BY \"Index\"");
+        const std::vector<std::string> groups = app.db.store().entryGroups();
+        const int total = static_cast<int>(groups.size());
         int n = 0;
-        while (all.step()) {
+        for (const std::string &g : groups) {
             app.progress.showprogress(true, ++n, total, "Checking for Exceptions", true, true);
             if (app.progress.CancelledInWindow())
                 return false;
-            const std::string group = core::lowerAscii(all.getText(0));
+            const std::string group = core::lowerAscii(g);
             if (group.empty() || core::hasControlChars(group))
                 continue;
             if (std::none_of(found.begin(), found.end(),
-                             [&](const std::string &g) { return core::sameText(g, group); }))
+                             [&](const std::string &f) { return core::sameText(f, group); }))
                 found.push_back(group);
         }
     } catch (const std::exception &e) {

@@ -1,74 +1,65 @@
-// The mail-log table: adding, noting, reading and deleting its records.
+// The mail-log table: adding, noting, reading and deleting its records, through the list's store.
 #include "outgoing/mail_log.h"
 
 #include "listdb/database.h"
-#include "listdb/sql.h"
 #include "outgoing/attachment_list_text.h"
 
 namespace orv::outgoing {
 
 namespace {
-const char *kLogColumns = "SELECT \"Index\", \"Date\", Recipients, RecipientString, RecipientCount, Subject, "
-                          "Body, IsHTML, CustomHTML, Attachments, Comments FROM maillog";
-
-MailLogRecord readRecord(listdb::Statement &st) {
-    MailLogRecord r;
-    r.index = st.getInt64(0);
-    r.date = st.getText(1);
-    r.recipients = st.getText(2);
-    r.recipientString = st.getText(3);
-    r.recipientCount = st.getInt64(4);
-    r.subject = st.getText(5);
-    r.body = st.getText(6);
-    r.isHtml = st.getInt64(7) != 0;
-    r.customHtml = st.getInt64(8) != 0;
-    r.attachments = attachmentListOf(st.getText(9));
-    r.comments = st.getText(10);
-    return r;
+MailLogRecord recordOf(const listdb::MailLogRow &row) {
+    return {row.index,
+            row.date,
+            row.recipients,
+            row.recipientString,
+            row.recipientCount,
+            row.subject,
+            row.body,
+            row.comments,
+            row.isHtml,
+            row.customHtml,
+            attachmentListOf(row.attachments)};
 }
 } // namespace
 
 std::optional<MailLogRecord> readMailLog(listdb::Database &db, std::int64_t index) {
-    listdb::Statement st(db.handle(), std::string(kLogColumns) + " WHERE \"Index\" = ?");
-    st.bindAll(index);
-    if (!st.step())
+    auto row = db.store().mailLogRow(index);
+    if (!row)
         return std::nullopt;
-    return readRecord(st);
+    return recordOf(*row);
 }
 
 std::vector<MailLogRecord> listMailLog(listdb::Database &db, MailLogOrder order) {
     std::vector<MailLogRecord> out;
-    listdb::Statement st(db.handle(), std::string(kLogColumns) + (order == MailLogOrder::ByDate
-                                                                      ? " ORDER BY \"Date\", \"Index\""
-                                                                      : " ORDER BY \"Index\""));
-    while (st.step())
-        out.push_back(readRecord(st));
+    for (const auto &row : db.store().mailLogRows(order == MailLogOrder::ByDate))
+        out.push_back(recordOf(row));
     return out;
 }
 
 std::int64_t addMailLog(listdb::Database &db, const MailLogRecord &r) {
-    listdb::Statement st(
-        db.handle(), "INSERT INTO maillog (\"Date\", Recipients, RecipientString, RecipientCount, Subject, "
-                     "Body, IsHTML, CustomHTML, Attachments) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    st.bindAll(r.date, r.recipients, r.recipientString, r.recipientCount, r.subject, r.body, r.isHtml,
-               r.customHtml, attachmentListText(r.attachments));
-    st.run();
-    return sqlite3_last_insert_rowid(db.handle());
+    listdb::MailLogRow row;
+    row.date = r.date;
+    row.recipients = r.recipients;
+    row.recipientString = r.recipientString;
+    row.recipientCount = r.recipientCount;
+    row.subject = r.subject;
+    row.body = r.body;
+    row.isHtml = r.isHtml;
+    row.customHtml = r.customHtml;
+    row.attachments = attachmentListText(r.attachments);
+    return db.store().addMailLogRow(row);
 }
 
 void setMailLogComments(listdb::Database &db, std::int64_t index, const std::string &comments) {
-    listdb::Statement st(db.handle(), "UPDATE maillog SET Comments = ? WHERE \"Index\" = ?");
-    st.bindAll(comments, index).run();
+    db.store().setMailLogComments(index, comments);
 }
 
 bool deleteMailLog(listdb::Database &db, std::int64_t index) {
-    listdb::Statement d(db.handle(), "DELETE FROM maillog WHERE \"Index\" = ?");
-    d.bindAll(index).run();
-    return sqlite3_changes(db.handle()) > 0;
+    return db.store().deleteMailLogRow(index);
 }
 
 void clearMailLog(listdb::Database &db) {
-    listdb::exec(db.handle(), "DELETE FROM maillog");
+    db.store().clearMailLog();
 }
 
 } // namespace orv::outgoing

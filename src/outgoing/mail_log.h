@@ -32,16 +32,17 @@ std::optional<MailLogRecord> readMailLog(listdb::Database &db, std::int64_t inde
 enum class MailLogOrder { ByIndex, ByDate };
 std::vector<MailLogRecord> listMailLog(listdb::Database &db, MailLogOrder order = MailLogOrder::ByIndex);
 
-// Adds the record (its index ignored); returns the new record's index. Throws listdb::SqlError.
+// Adds the record (its index ignored); returns the new record's index. Throws on a failure of the list's
+// engine.
 std::int64_t addMailLog(listdb::Database &db, const MailLogRecord &record);
 
-// Replaces the comments of the record of that index. Throws listdb::SqlError.
+// Replaces the comments of the record of that index. Throws on a failure of the list's engine.
 void setMailLogComments(listdb::Database &db, std::int64_t index, const std::string &comments);
 
-// Deletes the record of that index; false when there was none. Throws listdb::SqlError.
+// Deletes the record of that index; false when there was none. Throws on a failure of the list's engine.
 bool deleteMailLog(listdb::Database &db, std::int64_t index);
 
-// Deletes every record. Throws listdb::SqlError.
+// Deletes every record. Throws on a failure of the list's engine.
 void clearMailLog(listdb::Database &db);
 
 } // namespace orv::outgoing

@@ -1,12 +1,10 @@
 // The recipient count on a worker thread: the filter compiled on the caller's thread, the count run
-// on a side reader, sqlite3_interrupt to drop it.
+// on a connection of the store's own, stopped when dropped.
 #include "outgoing/recipient_counter.h"
 
 #include "listdb/database.h"
 #include "listdb/filter_expression.h"
 #include "listdb/filtered_entries.h"
-
-#include <sqlite3.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -15,12 +13,12 @@
 namespace orv::outgoing {
 
 struct RecipientCounter::Running {
-    listdb::Connection side;
+    std::unique_ptr<listdb::BackgroundCount> count;
     std::atomic<bool> dropped{false};
     std::thread worker;
 };
 
-RecipientCounter::RecipientCounter(sqlite3 *db) : db_(db) {}
+RecipientCounter::RecipientCounter(listdb::Database &db) : db_(db) {}
 
 RecipientCounter::~RecipientCounter() {
     stop();
@@ -30,16 +28,16 @@ void RecipientCounter::stop() {
     if (!running_)
         return;
     running_->dropped = true;
-    sqlite3_interrupt(running_->side);
+    running_->count->stop();
     running_->worker.join();
     running_.reset();
 }
 
 namespace {
-RecipientCount countOn(sqlite3 *db, const listdb::SqlFragment &filter) {
+template <class Count> RecipientCount counted(Count count) {
     RecipientCount r;
     try {
-        r.count = listdb::countEntries(db, filter);
+        r.count = count();
     } catch (const std::exception &e) {
         r.error = e.what();
     }
@@ -50,30 +48,29 @@ RecipientCount countOn(sqlite3 *db, const listdb::SqlFragment &filter) {
 std::uint64_t RecipientCounter::countHere(const listdb::SqlFragment &filter, Done done) {
     stop();
     const std::uint64_t ticket = ++tickets_;
-    done(ticket, countOn(db_, filter));
+    done(ticket, counted([&] { return listdb::countEntries(db_.handle(), filter); }));
     return ticket;
 }
 
 std::uint64_t RecipientCounter::start(const std::string &filter, Done done) {
     stop();
     const std::uint64_t ticket = ++tickets_;
-    listdb::SqlFragment f;
+    std::unique_ptr<listdb::BackgroundCount> count;
     try {
-        f = listdb::compileFilter(filter);
+        count = db_.store().backgroundCount(filter);
     } catch (const std::exception &e) {
         done(ticket, {0, e.what()});
         return ticket;
     }
-    listdb::Connection side(listdb::openSideReader(db_, {"mailist"}));
-    if (!side) {
-        done(ticket, countOn(db_, f));
+    if (!count) {
+        done(ticket, counted([&] { return db_.store().countEntries(filter); }));
         return ticket;
     }
     running_ = std::make_unique<Running>();
-    running_->side = std::move(side);
+    running_->count = std::move(count);
     Running *run = running_.get();
-    run->worker = std::thread([run, f = std::move(f), done = std::move(done), ticket] {
-        RecipientCount r = countOn(run->side, f);
+    run->worker = std::thread([run, done = std::move(done), ticket] {
+        RecipientCount r = counted([run] { return run->count->run(); });
         // A count dropped by a newer one, or by the end of its owner, is not reported.
         if (!run->dropped)
             done(ticket, r);

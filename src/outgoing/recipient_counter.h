@@ -1,5 +1,5 @@
-// Counting the entries a recipient choice names on a thread of its own, over a read-only side
-// connection, so that a window stays responsive however long the list is.
+// Counting the entries a recipient choice names on a thread of its own, over a connection of its own,
+// so that a window stays responsive however long the list is.
 #pragma once
 
 #include "listdb/filter_expression.h"
@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
-struct sqlite3;
+namespace orv::listdb {
+class Database;
+}
 
 namespace orv::outgoing {
 
@@ -26,14 +28,14 @@ public:
     // Called on the counting thread with the ticket start returned.
     using Done = std::function<void(std::uint64_t ticket, const RecipientCount &result)>;
 
-    explicit RecipientCounter(sqlite3 *db);
+    explicit RecipientCounter(listdb::Database &db);
     ~RecipientCounter(); // interrupts and waits for a count still running
     RecipientCounter(const RecipientCounter &) = delete;
     RecipientCounter &operator=(const RecipientCounter &) = delete;
 
     // Counts the entries passing the list view's filter expression (every entry for an empty one).
-    // Where no side connection can be had (a list held exclusively or in memory) it counts on this
-    // thread and reports before returning.
+    // Where no connection of its own can be had (a list held exclusively or in memory) it counts on
+    // this thread and reports before returning.
     std::uint64_t start(const std::string &filter, Done done);
     // Counts under a selection that only this program's connection can read (the search's own hits,
     // a small table): on this thread, reported before returning.
@@ -42,7 +44,7 @@ public:
 private:
     void stop();
     struct Running;
-    sqlite3 *db_;
+    listdb::Database &db_;
     std::uint64_t tickets_ = 0;
     std::unique_ptr<Running> running_;
 };

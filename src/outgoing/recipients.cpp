@@ -9,6 +9,7 @@
 #include "listdb/database.h"
 #include "listdb/filter_expression.h"
 #include "listdb/filtered_entries.h"
+#include "listdb/send_list.h"
 #include "listdb/services.h"
 #include "listdb/sql.h"
 #include "outgoing/mail/send_method.h"
@@ -16,39 +17,6 @@
 #include <stdexcept>
 
 namespace orv::outgoing {
-
-namespace {
-// Rows copied into the send list between two looks at the progress window's Cancel.
-constexpr std::int64_t kChunk = 50000;
-
-// Writes to the send list alone, while it is being generated: a deferred transaction (an immediate
-// one would open every attached table file for writing and make each commit a multi-file commit with
-// its super-journal) and no syncs. The list is a scratch file until the sending starts; the send run
-// syncs it with its first group of sent marks.
-class SendListWrite {
-public:
-    explicit SendListWrite(sqlite3 *db) : db_(db) {
-        listdb::exec(db_, "PRAGMA sendlist.synchronous=OFF");
-        listdb::exec(db_, "BEGIN");
-    }
-    ~SendListWrite() {
-        if (!done_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "PRAGMA sendlist.synchronous=FULL", nullptr, nullptr, nullptr);
-    }
-    SendListWrite(const SendListWrite &) = delete;
-    SendListWrite &operator=(const SendListWrite &) = delete;
-    void commit() {
-        listdb::exec(db_, "COMMIT");
-        done_ = true;
-    }
-
-private:
-    sqlite3 *db_;
-    bool done_ = false;
-};
-
-} // namespace
 
 std::string countLine(std::int64_t count, int perEmail, bool accurate) {
     std::int64_t emails = perEmail != 0 ? (count + perEmail - 1) / perEmail : 0;
@@ -95,10 +63,11 @@ void Recipients::recount() {
     if (mode_ == RecipientMode::Manual) {
         n = static_cast<std::int64_t>(memCustom_.size());
     } else if (s_.db) {
-        listdb::SqlFragment f;
-        if (mode_ == RecipientMode::CurrentSelection)
-            f = selection_.compiled();
-        n = listdb::countEntries(s_.db->handle(), f);
+        if (mode_ == RecipientMode::CurrentSelection && selection_.sql)
+            n = listdb::countEntries(s_.db->handle(), *selection_.sql); // this home's own hits
+        else
+            n = s_.db->store().countEntries(mode_ == RecipientMode::CurrentSelection ? selection_.filter
+                                                                                     : "");
     }
     ShowRecipientCount(n, false);
     stale_ = true;
@@ -188,7 +157,7 @@ std::int64_t Recipients::sendListCount() const {
 
 bool Recipients::emptySendList() {
     try {
-        SendListWrite t(s_.db->handle());
+        listdb::SendListWrite t(s_.db->handle());
         listdb::exec(s_.db->handle(), "DELETE FROM sendlist");
         t.commit();
         return true;
@@ -210,57 +179,30 @@ void syncSendList(sqlite3 *db) {
     listdb::exec(db, "UPDATE sendlist SET Sent = Sent WHERE rowid = (SELECT min(rowid) FROM sendlist)");
 }
 
-// The walk over the entries is set-based: the passing entries are copied once, in the table's order
-// (address ignoring letter case, then Index), into a numbered scratch table; that table goes into the
-// send list in chunks whose INSERT OR IGNORE keeps the first of each address, as a record-by-record
-// walk would. Progress and Cancel are looked at between chunks.
+// The passing entries go into the send list in chunks, the first entry of each address kept;
+// progress and Cancel are looked at between chunks.
 bool Recipients::generateFromEntries() {
-    sqlite3 *db = s_.db->handle();
     core::ProgressGuard guard(s_.progress);
     if (!emptySendList())
         return false;
-    bool done = false;
     try {
-        listdb::SqlFragment f;
-        if (mode_ == RecipientMode::CurrentSelection)
-            f = selection_.compiled();
-        const std::string names =
-            UsesMergeFields ? "trim(\"Name\"), trim(\"Salutation\"), trim(\"Surname\"), trim(\"Company\")"
-                            : "'', '', '', ''";
-        listdb::exec(db, "DROP TABLE IF EXISTS temp.recipient_walk");
-        listdb::Statement copy(db, "CREATE TEMP TABLE recipient_walk AS SELECT trim(\"Item\") AS Item, " +
-                                       names + " FROM mailist" + (f.empty() ? "" : " WHERE " + f.sql) +
-                                       " ORDER BY +\"Item\" COLLATE NOCASE, \"Index\"");
-        listdb::bindParams(copy, f.params);
-        copy.run();
-        const std::int64_t total =
-            listdb::queryInt(db, "SELECT count(*) FROM temp.recipient_walk").value_or(0);
-        listdb::Statement insert(db,
-                                 "INSERT OR IGNORE INTO sendlist (Item, Name, Salutation, Surname, Company, "
-                                 "Sent) SELECT * , 0 FROM temp.recipient_walk WHERE rowid > ?1 AND rowid "
-                                 "<= ?2 AND Item <> '' ORDER BY rowid");
-        bool cancelled = false;
-        for (std::int64_t at = 0; at < total; at += kChunk) {
-            s_.progress.showprogress(true, static_cast<int>(at), static_cast<int>(total),
-                                     "Generating Unique Recipient List", true, true);
-            if (s_.progress.CancelledInWindow()) {
-                cancelled = true;
-                break;
-            }
-            SendListWrite t(db);
-            insert.reset();
-            insert.bindAll(at, at + kChunk).run();
-            t.commit();
-        }
-        listdb::exec(db, "DROP TABLE IF EXISTS temp.recipient_walk");
-        if (!cancelled) {
-            ShowRecipientCount(sendListCount(), true);
-            done = true;
-        }
+        const bool selection = mode_ == RecipientMode::CurrentSelection;
+        const bool complete = s_.db->store().copyRecipients(
+            s_.db->handle(), selection ? selection_.filter : "",
+            selection && selection_.sql ? &*selection_.sql : nullptr, UsesMergeFields,
+            [this](std::int64_t done, std::int64_t total) {
+                s_.progress.showprogress(true, static_cast<int>(done), static_cast<int>(total),
+                                         "Generating Unique Recipient List", true, true);
+                return !s_.progress.CancelledInWindow();
+            });
+        if (!complete)
+            return false;
+        ShowRecipientCount(sendListCount(), true);
+        return true;
     } catch (const std::exception &e) {
         s_.op.warn(std::string("An error was encountered calculating your recipients: ") + e.what());
+        return false;
     }
-    return done;
 }
 
 bool Recipients::ProcessManual() {
@@ -273,7 +215,7 @@ bool Recipients::ProcessManual() {
         listdb::Statement add(
             db, "INSERT OR IGNORE INTO sendlist (Item, Name, Salutation, Surname, Company, Sent) "
                 "VALUES (?1, ?2, '', '', '', 0)");
-        SendListWrite t(db);
+        listdb::SendListWrite t(db);
         const int total = static_cast<int>(memCustom_.size());
         int position = 0;
         for (const auto &line : memCustom_) {

@@ -35,7 +35,6 @@ struct ListSelection {
     // The selection as SQL where the expression alone does not name it (a search's hits are this
     // program's own, not the table's flags); the expression is still what the mail log keeps.
     std::optional<listdb::SqlFragment> sql = std::nullopt;
-    listdb::SqlFragment compiled() const { return sql ? *sql : listdb::compileFilter(filter); }
 };
 
 // The count line and the three read-only summary fields of the send dialog.

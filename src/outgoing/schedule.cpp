@@ -8,7 +8,6 @@
 #include "listdb/database.h"
 #include "listdb/send_list.h"
 #include "listdb/services.h"
-#include "listdb/sql.h"
 #include "outgoing/attachment_list_text.h"
 #include "outgoing/delivery.h"
 #include "outgoing/recipients.h"
@@ -17,63 +16,52 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace orv::outgoing {
 
 namespace {
-const char *kColumns =
-    "\"Index\", BatchName, StartDate, NextSend, Frequency, SendCount, RecipientTotal, "
-    "RecipientSent, Subject, Body, HTML, Customized, Attachments, SendType, Status, SendTableFile";
-
-ScheduleItem readItem(listdb::Statement &st) {
+ScheduleItem itemOf(const listdb::ScheduleRow &r) {
     ScheduleItem i;
-    i.index = st.getInt64(0);
-    i.batchName = st.getText(1);
-    i.startDate = st.getText(2);
-    i.nextSend = st.getText(3);
-    i.frequency = static_cast<int>(st.getInt64(4));
-    i.sendCount = static_cast<int>(st.getInt64(5));
-    i.recipientTotal = st.getInt64(6);
-    i.recipientSent = st.getInt64(7);
-    i.subject = st.getText(8);
-    i.body = st.getText(9);
-    i.html = st.getInt64(10) != 0;
-    i.customized = st.getInt64(11) != 0;
-    i.attachments = attachmentListOf(st.getText(12));
-    i.sendType = static_cast<int>(st.getInt64(13));
-    i.status = static_cast<int>(st.getInt64(14));
-    i.sendTableFile = st.getText(15);
+    i.index = r.index;
+    i.batchName = r.batchName;
+    i.startDate = r.startDate;
+    i.nextSend = r.nextSend;
+    i.frequency = r.frequency;
+    i.sendCount = r.sendCount;
+    i.recipientTotal = r.recipientTotal;
+    i.recipientSent = r.recipientSent;
+    i.subject = r.subject;
+    i.body = r.body;
+    i.html = r.html;
+    i.customized = r.customized;
+    i.attachments = attachmentListOf(r.attachments);
+    i.sendType = r.sendType;
+    i.status = r.status;
+    i.sendTableFile = r.sendTableFile;
     return i;
 }
 
-// The lock of the batch runner: flock on a file of its own ("Schedule.lock"; SQLite's own locks are
-// POSIX locks, which closing another descriptor of a table file would drop).
-class BatchLock {
-public:
-    explicit BatchLock(const std::string &folder) {
-        fd_ = ::open((fs::path(folder) / "Schedule.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~BatchLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    BatchLock(const BatchLock &) = delete;
-    BatchLock &operator=(const BatchLock &) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
+listdb::ScheduleRow rowOf(const ScheduleItem &i) {
+    return {i.index,
+            i.batchName,
+            i.startDate,
+            i.nextSend,
+            i.frequency,
+            i.sendCount,
+            i.recipientTotal,
+            i.recipientSent,
+            i.subject,
+            i.body,
+            i.html,
+            i.customized,
+            attachmentListText(i.attachments),
+            i.sendType,
+            i.status,
+            i.sendTableFile};
+}
 
 std::string sendListPath(const listdb::Services &s, const ScheduleItem &i) {
     return (fs::path(s.db->folder()) / i.sendTableFile).string();
@@ -154,46 +142,20 @@ Schedules::Schedules(listdb::Services &services, TdmMailSend &mail) : s_(service
 
 std::vector<ScheduleItem> Schedules::items() const {
     std::vector<ScheduleItem> out;
-    listdb::Statement st(s_.db->handle(),
-                         std::string("SELECT ") + kColumns + " FROM mailschd ORDER BY \"Index\"");
-    while (st.step())
-        out.push_back(readItem(st));
+    for (const auto &row : s_.db->store().scheduleRows())
+        out.push_back(itemOf(row));
     return out;
 }
 
 std::optional<ScheduleItem> Schedules::item(std::int64_t index) const {
-    listdb::Statement st(s_.db->handle(),
-                         std::string("SELECT ") + kColumns + " FROM mailschd WHERE \"Index\" = ?");
-    st.bindAll(index);
-    if (!st.step())
+    auto row = s_.db->store().scheduleRow(index);
+    if (!row)
         return std::nullopt;
-    return readItem(st);
+    return itemOf(*row);
 }
 
-void Schedules::store(const ScheduleItem &i) {
-    const std::string attachments = attachmentListText(i.attachments);
-    listdb::Statement st(
-        s_.db->handle(),
-        "INSERT OR REPLACE INTO mailschd (\"Index\", BatchName, StartDate, NextSend, Frequency, "
-        "SendCount, RecipientTotal, RecipientSent, Subject, Body, HTML, Customized, Attachments, "
-        "SendType, Status, SendTableFile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    st.bind(1, i.index > 0 ? std::optional<std::int64_t>(i.index) : std::nullopt);
-    st.bind(2, i.batchName)
-        .bind(3, i.startDate)
-        .bind(4, i.nextSend)
-        .bind(5, i.frequency)
-        .bind(6, i.sendCount);
-    st.bind(7, i.recipientTotal)
-        .bind(8, i.recipientSent)
-        .bind(9, i.subject)
-        .bind(10, i.body)
-        .bind(11, i.html);
-    st.bind(12, i.customized)
-        .bind(13, attachments)
-        .bind(14, i.sendType)
-        .bind(15, i.status)
-        .bind(16, i.sendTableFile);
-    st.run();
+std::int64_t Schedules::store(const ScheduleItem &i) {
+    return s_.db->store().storeScheduleRow(rowOf(i));
 }
 
 bool Schedules::SaveScheduleSettings(ScheduleItem &i, const ScheduleChoice &c) {
@@ -215,9 +177,7 @@ bool Schedules::SaveScheduleSettings(ScheduleItem &i, const ScheduleChoice &c) {
         if (c.sendType)
             i.sendType = *c.sendType;
         i.status = i.recipientSent != 0 ? Processing : NotStarted;
-        store(i);
-        if (i.index == 0)
-            i.index = sqlite3_last_insert_rowid(s_.db->handle());
+        i.index = store(i);
         return true;
     } catch (const std::exception &e) {
         if (s_.logs)
@@ -305,6 +265,10 @@ std::int64_t Schedules::NextScheduleDelay(std::optional<std::int64_t> *due, std:
         auto at = parseTime(i.nextSend);
         if (markerOf(i.nextSend) != 0 || !at || core::parseDateText(i.nextSend)->year < 1900)
             continue;
+        // An item whose send list is not in this home's folder was scheduled on another desk of a
+        // shared list: it runs there, not here.
+        if (!i.sendTableFile.empty() && !fs::exists(sendListPath(s_, i)))
+            continue;
         if (hint)
             *hint = "Next message scheduled to send at " + i.nextSend;
         if (*at <= now) {
@@ -321,10 +285,10 @@ std::int64_t Schedules::NextScheduleDelay(std::optional<std::int64_t> *due, std:
 }
 
 std::int64_t Schedules::runDue(std::vector<std::int64_t> *ranOut, bool *busy) {
-    BatchLock lock(s_.db->folder());
+    const auto lock = s_.db->store().tryScheduleRunLock();
     if (busy)
-        *busy = !lock.held();
-    if (!lock.held())
+        *busy = !lock;
+    if (!lock)
         return NextScheduleDelay();
     // Each due item runs once per step, so an item that stays due (an error) cannot loop.
     std::vector<std::int64_t> ran;
@@ -428,10 +392,10 @@ bool Schedules::sendNow(std::int64_t index, bool all) {
 bool Schedules::sendNowAndRun(std::int64_t index, bool all, bool *busy) {
     if (!sendNow(index, all))
         return false;
-    BatchLock lock(s_.db->folder());
+    const auto lock = s_.db->store().tryScheduleRunLock();
     if (busy)
-        *busy = !lock.held();
-    return lock.held() && SendScheduledMessage(index);
+        *busy = !lock;
+    return lock && SendScheduledMessage(index);
 }
 
 bool Schedules::hold(std::int64_t index) {
@@ -468,8 +432,7 @@ bool Schedules::remove(std::int64_t index) {
         }
     }
     try {
-        listdb::Statement st(s_.db->handle(), "DELETE FROM mailschd WHERE \"Index\" = ?");
-        st.bindAll(index).run();
+        s_.db->store().deleteScheduleRow(index);
     } catch (const std::exception &) {
         s_.op.warn("The entry could not be deleted.");
         return false;

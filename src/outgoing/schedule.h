@@ -92,7 +92,8 @@ public:
 
     std::vector<ScheduleItem> items() const;
     std::optional<ScheduleItem> item(std::int64_t index) const;
-    void store(const ScheduleItem &item);
+    // Writes the item (a new one when its index is 0); returns its index.
+    std::int64_t store(const ScheduleItem &item);
 
     // The delay until the next batch in milliseconds: 0 nothing scheduled, 250 one is due now (due
     // receives it). hint receives "Next message scheduled to send at ...".
@@ -100,9 +101,10 @@ public:
                                    std::string *hint = nullptr) const;
 
     // The timer's step: runs every batch that is due now; returns the delay until the next one (0 none).
-    // ran receives the items it ran. One program at a time runs batches (a lock file beside the
-    // schedule table): a second caller runs nothing and gets busy set (a cron job that overlaps the
-    // desktop's timer, or a batch that outlasts the cron interval, never sends a batch twice).
+    // ran receives the items it ran. One program at a time runs batches (the list's schedule
+    // lock, shared by every program on the list): a second caller runs nothing and gets busy set (a cron job
+    // that overlaps the desktop's timer, or a batch that outlasts the cron interval, never sends a batch
+    // twice).
     std::int64_t runDue(std::vector<std::int64_t> *ran = nullptr, bool *busy = nullptr);
     // One batch of the item (its status set to 9 while it runs); false when it could not run.
     bool SendScheduledMessage(std::int64_t index);

@@ -42,7 +42,7 @@ struct PostingFixture : ClassifyFixture {
         settings.RetrieveMethod = 0;
         mail =
             std::make_unique<outgoing::TdmMailSend>(outgoing::MailSendServices{settings, logs, op, progress});
-        cache = std::make_unique<incoming::RecipientCache>(db.handle());
+        cache = std::make_unique<incoming::RecipientCache>(db);
         forwarder = std::make_unique<incoming::PostingForwarder>(incoming::PostingServices{
             settings, logs, op, *ops, *cache, [this]() -> outgoing::TdmMailSend & { return *mail; }});
     }

@@ -2,28 +2,11 @@
 #include "incoming/postings/recipient_cache.h"
 
 #include "core/text.h"
-#include "listdb/sql.h"
+#include "listdb/database.h"
 
 #include <algorithm>
 
 namespace orv::incoming {
-
-RecipientCache::Stamp RecipientCache::stamp() const {
-    Stamp s;
-    s.changes = sqlite3_total_changes64(db_);
-    // The schema that holds the entries table (an attached table file), whose data version moves
-    // whenever another connection commits to it.
-    std::string schema = "main";
-    {
-        listdb::Statement q(db_, "SELECT schema FROM pragma_table_list WHERE name = 'mailist'");
-        if (q.step())
-            schema = q.getText(0);
-    }
-    listdb::Statement v(db_, "PRAGMA \"" + schema + "\".data_version");
-    if (v.step())
-        s.version = v.getInt64(0);
-    return s;
-}
 
 void RecipientCache::clear() {
     lbcache.clear();
@@ -33,28 +16,20 @@ void RecipientCache::clear() {
 
 void RecipientCache::LoadCacheEntries(const std::string &group) {
     const std::string key = group.empty() ? "ALL" : core::upperAscii(group);
-    Stamp now;
+    std::optional<std::string> now;
     try {
-        now = stamp();
-    } catch (const listdb::SqlError &) {
+        now = db_.store().entriesVersion();
+    } catch (const std::exception &) {
         clear();
         return;
     }
-    if (!edtCachedGroup.empty() && edtCachedGroup == key && wholeList_ == group.empty() && now == loadedAt_)
+    if (!edtCachedGroup.empty() && edtCachedGroup == key && wholeList_ == group.empty() && now &&
+        now == loadedAt_)
         return;
     clear();
     ++loads_;
     try {
-        std::vector<std::string> items;
-        listdb::Statement q(db_, group.empty() ? "SELECT Item FROM mailist"
-                                               : "SELECT Item, Category FROM mailist");
-        while (q.step()) {
-            if (!group.empty() && core::upperAscii(q.getText(1)) != key)
-                continue;
-            std::string item = q.getText(0);
-            if (!item.empty())
-                items.push_back(std::move(item));
-        }
+        std::vector<std::string> items = db_.store().entryAddresses(group.empty() ? nullptr : &group);
         // Sorted ignoring letter case, each address once (the first of its spellings kept).
         std::vector<std::pair<std::string, std::string>> keyed;
         keyed.reserve(items.size());
@@ -68,7 +43,7 @@ void RecipientCache::LoadCacheEntries(const std::string &group) {
         edtCachedGroup = key;
         wholeList_ = group.empty();
         loadedAt_ = now;
-    } catch (const listdb::SqlError &) {
+    } catch (const std::exception &) {
         clear();
     }
 }

@@ -3,16 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-typedef struct sqlite3 sqlite3;
+namespace orv::listdb {
+class Database;
+}
 
 namespace orv::incoming {
 
 class RecipientCache {
 public:
-    explicit RecipientCache(sqlite3 *db) : db_(db) {}
+    explicit RecipientCache(listdb::Database &db) : db_(db) {}
 
     // Fills lbcache for the group (upper-cased; empty = the whole list, shown as "ALL" but never taken
     // for a group named ALL). Reused when the same group was loaded last and no entry was added,
@@ -29,16 +32,9 @@ public:
     int loads() const { return loads_; }
 
 private:
-    // What tells that the table may have changed: this connection's change count and the data
-    // version of the entries' table file (changed by other connections).
-    struct Stamp {
-        std::int64_t changes = -1, version = -1;
-        bool operator==(const Stamp &) const = default;
-    };
-    Stamp stamp() const;
-
-    sqlite3 *db_;
-    Stamp loadedAt_;
+    listdb::Database &db_;
+    // The entries' version at the load (nullopt: unknown, so never reused).
+    std::optional<std::string> loadedAt_;
     bool wholeList_ = false;
     int loads_ = 0;
 };

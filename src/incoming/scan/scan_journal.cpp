@@ -1,6 +1,7 @@
 // The scan journal, a table attached beside the list's own tables.
 #include "incoming/scan/scan_journal.h"
 
+#include "listdb/list_store.h"
 #include "listdb/sql.h"
 #include "listdb/statistics.h"
 
@@ -15,8 +16,9 @@ constexpr std::int64_t kKeepSeconds = 30 * 24 * 3600;
 constexpr int kForwarded = -1;
 } // namespace
 
-ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now, listdb::Statistics *stats)
-    : db_(db), now_(now), stats_(stats) {
+ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now, listdb::Statistics *stats,
+                         listdb::ListStore *list)
+    : db_(db), list_(list), now_(now), stats_(stats) {
     listdb::Statement known(db_, "SELECT 1 FROM pragma_database_list WHERE name = 'mailscan'");
     if (!known.step()) {
         listdb::Statement a(db_, "ATTACH DATABASE ?1 AS mailscan");
@@ -98,6 +100,8 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
         }
     }
     listdb::Transaction t(db_);
+    // nullptr where the list's tables are inside t (or inside the batch's request).
+    std::unique_ptr<listdb::ListTransaction> listTx = list_ ? list_->beginRequest() : nullptr;
     Classification r = classify();
     if (r.handled) {
         listdb::Statement &s = statement(recordKey_, kRecordKey);
@@ -107,6 +111,8 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
     }
     if (beforeCommit)
         beforeCommit();
+    if (listTx)
+        listTx->commit();
     t.commit();
     return r;
 }
@@ -114,6 +120,8 @@ Classification ScanJournal::carryOut(const std::string &key, const std::function
 void ScanJournal::begin() {
     if (!batch_) {
         batch_ = std::make_unique<listdb::Transaction>(db_);
+        if (list_)
+            listBatch_ = list_->beginRequest();
         if (stats_)
             stats_->beginBatch();
     }
@@ -123,6 +131,12 @@ void ScanJournal::commit() {
     if (batch_) {
         if (stats_)
             stats_->writeBatch(); // the batch's counts, in its transaction
+        if (listBatch_) {
+            // The list's changes first: a failure here leaves the journal without the batch's
+            // records, so its messages are looked at again.
+            listBatch_->commit();
+            listBatch_.reset();
+        }
         batch_->commit();
         batch_.reset();
     }
@@ -131,6 +145,7 @@ void ScanJournal::commit() {
 void ScanJournal::rollback() {
     if (batch_ && stats_)
         stats_->dropBatch();
+    listBatch_.reset();
     batch_.reset();
 }
 

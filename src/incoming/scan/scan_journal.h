@@ -17,8 +17,10 @@
 typedef struct sqlite3 sqlite3;
 
 namespace orv::listdb {
+class ListStore;
+class ListTransaction;
 class Statistics;
-}
+} // namespace orv::listdb
 
 namespace orv::incoming {
 
@@ -26,9 +28,11 @@ class ScanJournal {
 public:
     // Attaches the journal file (mailscan.DAT in the list's folder) to the list database and drops
     // what is older than 30 days. With stats (the list's statistics, as the classifier counts them),
-    // a batch gathers its statistics counts in memory and writes them once before it commits.
-    ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now,
-                listdb::Statistics *stats = nullptr);
+    // a batch gathers its statistics counts in memory and writes them once before it commits. With
+    // list (the list's store, when its tables are not those of db: a server), each message's or
+    // batch's requests run in one request of the store, committed just before the journal's records.
+    ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now, listdb::Statistics *stats = nullptr,
+                listdb::ListStore *list = nullptr);
     ~ScanJournal();
 
     static std::string keyOf(const ListMessage &m, std::string_view bytes);
@@ -59,6 +63,8 @@ public:
 private:
     sqlite3 *db_;
     std::unique_ptr<listdb::Transaction> batch_;
+    listdb::ListStore *list_;
+    std::unique_ptr<listdb::ListTransaction> listBatch_; // the batch's request of list_
     std::int64_t now_;
     listdb::Statistics *stats_;
     bool legacy_ = false; // records keyed by the Message-ID alone are still in the journal

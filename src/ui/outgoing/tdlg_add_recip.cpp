@@ -219,7 +219,7 @@ void TdlgAddRecip::rdballClick() {
         return;
     }
     if (!counter_)
-        counter_ = std::make_unique<outgoing::RecipientCounter>(app_.db.handle());
+        counter_ = std::make_unique<outgoing::RecipientCounter>(app_.db);
     const bool selected = rdbCurrentSelection->isChecked();
     // The result comes on the counting thread: it is shown on the window's, unless a newer count
     // replaced it or the window has gone.

@@ -40,7 +40,7 @@ TEST(RecipientCounter, CountsOnAThreadOfItsOwnAsTheListCounts) {
     SendHome h;
     h.entries(30);
     listdb::exec(h.db.handle(), "UPDATE mailist SET Category = 'news' WHERE rowid % 3 = 0");
-    outgoing::RecipientCounter counter(h.db.handle());
+    outgoing::RecipientCounter counter(h.db);
     Reports reports;
     const auto all = counter.start("", reports.done());
     ASSERT_TRUE(reports.waitFor(1));
@@ -69,7 +69,7 @@ TEST(RecipientCounter, ACountReplacedOrLeftRunningIsNotReported) {
     Reports reports;
     std::uint64_t last = 0;
     {
-        outgoing::RecipientCounter counter(h.db.handle());
+        outgoing::RecipientCounter counter(h.db);
         for (int i = 0; i < 20; ++i)
             last = counter.start(i % 2 ? "Bounces = 0" : "", reports.done());
         ASSERT_TRUE(reports.waitForTicket(last));

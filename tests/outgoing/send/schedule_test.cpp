@@ -5,6 +5,7 @@
 #include "outgoing/schedule.h"
 #include "outgoing/send_run.h"
 #include "send_fixture.h"
+#include "support/list_engines.h"
 
 #include <fcntl.h>
 #include <memory>
@@ -174,9 +175,13 @@ TEST(Schedule, FrequencyAndStatusTexts) {
     EXPECT_EQ(outgoing::markerOf("2026-01-18 10:00:00"), 0);
 }
 
-TEST(Schedule, CancelledBatchWaitsForSendNow) {
+using ScheduleOnEngine = ::testing::TestWithParam<Engine>;
+INSTANTIATE_TEST_SUITE_P(Engines, ScheduleOnEngine, kEngines, engineName);
+
+TEST_P(ScheduleOnEngine, CancelledBatchWaitsForSendNow) {
     SmtpSink sink;
     SendHome h;
+    useEngine(h.db, GetParam());
     h.useSink(sink);
     h.settings.MessageRecipientCount = 1;
     Scheduled s(h, 6);

@@ -49,9 +49,12 @@ struct SendHome {
     }
     std::string dbFolder() const { return home.path() + "DB/"; }
     void useSink(const SmtpSink &sink) { settings.SMTPPort = sink.port(); }
-    void entry(const std::string &item, const std::string &name = "", const std::string &first = "") {
-        listdb::Statement st(db.handle(), "INSERT INTO mailist (Item, Name, Salutation) VALUES (?, ?, ?)");
-        st.bindAll(item, name, first).run();
+    // An entry of the group through the list's store (either engine).
+    void entry(const std::string &item, const std::string &name = "", const std::string &first = "",
+               const std::string &group = "") {
+        core::TORVAddress fields;
+        fields.firstName = first;
+        db.store().insertEntry(item, group, "", name, fields, true, "2026-12-01 10:00:00");
     }
     // n entries r01@example.com, r02@example.com, ...
     void entries(int n) {

@@ -134,4 +134,25 @@ bool PgConnection::alive() const {
     return PQstatus(conn_) == CONNECTION_OK;
 }
 
+void PgConnection::copyIn(const std::string &sql, const std::string &data) {
+    pg_result *r = PQexec(conn_, sql.c_str());
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN)
+        fail(r, "");
+    PQclear(r);
+    // Sending fails only with the connection, whose error message tells why.
+    if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1 ||
+        PQputCopyEnd(conn_, nullptr) != 1)
+        fail(nullptr, "");
+    r = PQgetResult(conn_);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        while (pg_result *more = PQgetResult(conn_))
+            PQclear(more);
+        fail(r, "");
+    }
+    PQclear(r);
+    while (pg_result *more = PQgetResult(conn_))
+        PQclear(more);
+}
+
 } // namespace orv::listdb

@@ -142,6 +142,12 @@ public:
     // The group list and the name kept beside the tables.
     virtual ListSideData readSideData() = 0;
     virtual void writeSideData(const ListSideData &side) = 0;
+
+    // --- a long run's look-ahead (import) --------------------------------------------------------
+    // The addresses the next requests of a long run's batch will look up and write. A store that
+    // asks a server for each lookup may fetch their entries at once and send the batch's new entries
+    // together; what every operation answers stays the same. Outside a batch it does nothing.
+    virtual void lookAhead(const std::vector<std::string> &addresses) { (void)addresses; }
 };
 
 } // namespace orv::listdb

@@ -55,7 +55,10 @@ PgConnection::PgConnection(const std::string &uri, const std::string &password) 
     // The URI is expanded in place of dbname; the settings after it (and the password, when given)
     // override what it names: keywords are read in order and the last one wins.
     std::vector<const char *> keys = {"dbname", "client_encoding", "options", "fallback_application_name"};
-    std::vector<const char *> values = {uri.c_str(), "UTF8", "-c DateStyle=ISO -c TimeZone=UTC", "orvantis"};
+    // No JIT compilation: the list's statements are short, and compiling one (which the planner
+    // asks for once a table is large) takes longer than running it.
+    std::vector<const char *> values = {uri.c_str(), "UTF8", "-c DateStyle=ISO -c TimeZone=UTC -c jit=off",
+                                        "orvantis"};
     if (!password.empty()) {
         keys.push_back("password");
         values.push_back(password.c_str());

@@ -1,6 +1,7 @@
 // Whole tables of a PostgreSQL list read (through a cursor, in slices) and written (with COPY) in
 // the form both engines share, and the group list and name kept in the database beside them.
 #include "listdb/db_folder.h"
+#include "listdb/pg_copy_text.h"
 #include "listdb/pg_list_store.h"
 #include "listdb/table_cells.h"
 
@@ -32,41 +33,6 @@ std::string fromHex(const std::string &hex) {
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         out += static_cast<char>(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
     return out;
-}
-
-// One value in COPY's text format.
-void appendCopyValue(std::string &out, const TableCell &v, CellKind kind) {
-    if (!v) {
-        out += "\\N";
-        return;
-    }
-    if (kind == CellKind::Bytes) {
-        static const char *kHex = "0123456789abcdef";
-        out += "\\\\x";
-        for (unsigned char c : *v) {
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-        return;
-    }
-    for (char c : *v) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
 }
 
 // Runs fn inside the open transaction, or in one of its own (a cursor lives in a transaction).
@@ -146,7 +112,7 @@ void PgListStore::writeTableRows(TableId t, const std::vector<TableRow> &rows) {
         for (size_t k = 0; k < kinds.size(); ++k) {
             if (k)
                 data += '\t';
-            appendCopyValue(data, k < row.size() ? row[k] : TableCell(), kinds[k]);
+            appendCopyValue(data, k < row.size() ? row[k] : TableCell(), kinds[k] == CellKind::Bytes);
         }
         data += '\n';
     }

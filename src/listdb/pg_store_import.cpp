@@ -12,8 +12,8 @@ namespace orv::listdb {
 
 namespace {
 // New entries sent at once; numbers taken from the sequence at once (at least).
-constexpr int kQueuedRows = 1000;
-constexpr std::size_t kIdsAtOnce = 512;
+constexpr int kQueuedRows = 2000;
+constexpr std::size_t kIdsAtOnce = 2048;
 
 // A text[] literal: every element quoted, quotes and backslashes escaped.
 std::string textArray(const std::vector<std::string> &items) {

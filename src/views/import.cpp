@@ -140,7 +140,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLines = 500;
+    static constexpr std::size_t kLines = 2000;
     ImportLineSource &lines_;
     const std::function<std::string(const std::string &)> &addressOf_;
     std::deque<std::pair<std::string, int>> ahead_;

@@ -1,9 +1,10 @@
 // `orvantis db SUB ...`: creating, opening and describing the list database; the maintenance
 // subcommands (repair, optimize, rename, recent) come from cmd_db_maintenance.cpp.
+#include "cli/cmd_db_copy.h"
 #include "cli/cmd_db_maintenance.h"
 #include "cli/commands.h"
+#include "cli/server_password.h"
 
-#include "core/secrets.h"
 #include "listdb/create_tables.h"
 #include "listdb/pg_connection.h"
 #include "listdb/pg_schema.h"
@@ -50,22 +51,11 @@ Work dbCreateOnServer(CommandContext &ctx, const std::string &given) {
         return endedEarly(ctx, ExitUsage);
     }
     return [target](CommandContext &ctx) -> int {
-        core::SecretStore &secrets = ctx.app.settings.secrets();
-        const std::string name = listdb::pgSecretName(target.uri);
-        std::string password;
         try {
-            if (target.password) {
-                password = *target.password;
-                if (!secrets.put(name, password)) {
-                    std::cerr << "ERROR: the password could not be kept in the " << secrets.kind() << "\n";
-                    return ExitFailed;
-                }
-                std::cerr << "INFORMATION: the password was taken out of the URI and kept in the "
-                          << secrets.kind() << "\n";
-            } else {
-                password = secrets.get(name).value_or("");
-            }
-            listdb::PgConnection server(target.uri, password);
+            std::optional<std::string> password = serverPassword(ctx, target);
+            if (!password)
+                return ExitFailed;
+            listdb::PgConnection server(target.uri, *password);
             listdb::createPgSchema(server);
             std::cout << "Created the list's tables in " << target.uri << " (" << server.serverVersionText()
                       << ")\n";
@@ -160,6 +150,7 @@ const std::vector<DbSubcommand> &subcommands() {
              "number of groups and the table files with their sizes.\n",
              dbInfo},
         };
+        v.push_back(dbCopyCommand());
         for (const auto &m : dbMaintenanceCommands())
             v.push_back(m);
         return v;

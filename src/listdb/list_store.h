@@ -5,8 +5,10 @@
 
 #include "core/address.h"
 #include "listdb/list_store_mail.h"
+#include "listdb/schema.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +58,19 @@ struct BounceInfo {
 struct EntryRights {
     std::string Category;
     bool SendRights = false;
+};
+
+// One value of a table row in the form both engines share: NULL, or text. Integers in decimal, booleans
+// "0"/"1", dates "YYYY-MM-DD", date-times "YYYY-MM-DD HH:MM:SS", binary values as their bytes.
+using TableCell = std::optional<std::string>;
+// A whole row, its values in the order of the table's columns (tableDef(t).columns).
+using TableRow = std::vector<TableCell>;
+
+// What a list keeps beside its tables: the group list in its order and the database's name.
+struct ListSideData {
+    std::vector<std::string> groups;
+    std::string name;
+    bool operator==(const ListSideData &) const = default;
 };
 
 // A transaction of the store, rolled back unless commit() ran. commit() throws when the engine
@@ -160,6 +175,25 @@ public:
     virtual std::optional<std::string> entriesVersion() = 0;
     // The group of the first entry of each group (ASCII letter case ignored), in Index order.
     virtual std::vector<std::string> entryGroups() = 0;
+    // --- whole tables (copying a list from one store to another) ---------------------------------
+    // Tables are those of kOpenOrder. Rows keep their Index (and the next Index follows the last).
+    virtual std::int64_t tableRowCount(TableId t) = 0;
+    // Every row in key order (Index; Date for the daily statistics), read in slices: memory stays
+    // flat on a list of any size.
+    virtual void readTableRows(TableId t, const std::function<void(const TableRow &)> &each) = 0;
+    // Empties the table and starts its Index from 1 again.
+    virtual void clearTable(TableId t) = 0;
+    // Appends the rows as they are, Index included; throws when the engine refuses a value.
+    virtual void writeTableRows(TableId t, const std::vector<TableRow> &rows) = 0;
+    // The group list and the name kept beside the tables.
+    virtual ListSideData readSideData() = 0;
+    virtual void writeSideData(const ListSideData &side) = 0;
+
+    // --- a long run's look-ahead (import) --------------------------------------------------------
+    // The addresses the next requests of a long run's batch will look up and write. A store that
+    // asks a server for each lookup may fetch their entries at once and send the batch's new entries
+    // together; what every operation answers stays the same. Outside a batch it does nothing.
+    virtual void lookAhead(const std::vector<std::string> &addresses) { (void)addresses; }
 };
 
 } // namespace orv::listdb

@@ -55,7 +55,10 @@ PgConnection::PgConnection(const std::string &uri, const std::string &password) 
     // The URI is expanded in place of dbname; the settings after it (and the password, when given)
     // override what it names: keywords are read in order and the last one wins.
     std::vector<const char *> keys = {"dbname", "client_encoding", "options", "fallback_application_name"};
-    std::vector<const char *> values = {uri.c_str(), "UTF8", "-c DateStyle=ISO -c TimeZone=UTC", "orvantis"};
+    // No JIT compilation: the list's statements are short, and compiling one (which the planner
+    // asks for once a table is large) takes longer than running it.
+    std::vector<const char *> values = {uri.c_str(), "UTF8", "-c DateStyle=ISO -c TimeZone=UTC -c jit=off",
+                                        "orvantis"};
     if (!password.empty()) {
         keys.push_back("password");
         values.push_back(password.c_str());
@@ -132,6 +135,27 @@ bool PgConnection::transactionFailed() const {
 
 bool PgConnection::alive() const {
     return PQstatus(conn_) == CONNECTION_OK;
+}
+
+void PgConnection::copyIn(const std::string &sql, const std::string &data) {
+    pg_result *r = PQexec(conn_, sql.c_str());
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN)
+        fail(r, "");
+    PQclear(r);
+    // Sending fails only with the connection, whose error message tells why.
+    if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1 ||
+        PQputCopyEnd(conn_, nullptr) != 1)
+        fail(nullptr, "");
+    r = PQgetResult(conn_);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        while (pg_result *more = PQgetResult(conn_))
+            PQclear(more);
+        fail(r, "");
+    }
+    PQclear(r);
+    while (pg_result *more = PQgetResult(conn_))
+        PQclear(more);
 }
 
 } // namespace orv::listdb

@@ -88,6 +88,9 @@ public:
     // False once the connection broke.
     bool alive() const;
 
+    // COPY ... FROM STDIN with the rows given in COPY's text format; throws PgError.
+    void copyIn(const std::string &sql, const std::string &data);
+
 private:
     [[noreturn]] void fail(pg_result *r, const std::string &what);
     pg_conn *conn_ = nullptr;

@@ -5,7 +5,10 @@
 #include "listdb/filter_expression.h"
 #include "listdb/pg_schema.h"
 
+#include "core/text.h"
+
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
 
 namespace orv::listdb {
@@ -23,6 +26,7 @@ PgListStore::PgListStore(const std::string &uri, const std::string &password)
 PgConnection &PgListStore::connection() {
     if (!conn_->alive() && !inRequest_)
         conn_ = std::make_unique<PgConnection>(uri_, password_);
+    flushQueued(); // what follows may read them
     return *conn_;
 }
 
@@ -32,7 +36,7 @@ PgConnection &PgListStore::connection() {
 // doubled and no serialisation failure can arise between them. Readers do not wait for it.
 class PgListTransaction : public ListTransaction {
 public:
-    explicit PgListTransaction(PgListStore &store) : store_(store) {
+    PgListTransaction(PgListStore &store, bool batch) : store_(store), batch_(batch) {
         PgConnection &c = store.connection();
         c.run("BEGIN");
         store.inRequest_ = true;
@@ -48,12 +52,17 @@ public:
             rollback();
     }
     // After a failed statement, which the request met as an error and answered, the request is rolled
-    // back whole: on the server a failed statement ends the transaction.
+    // back whole: on the server a failed statement ends the transaction. A batch's earlier requests
+    // were answered as done, so losing them is an error.
     void commit() override {
+        store_.flushQueued();
         if (store_.conn_->transactionFailed()) {
             rollback();
+            if (batch_)
+                throw PgError("the batch's changes were rolled back after a failed statement", "", false);
             return;
         }
+        store_.dropLookAhead();
         PgResult r = store_.conn_->exec("COMMIT");
         store_.inRequest_ = false;
         if (r.status() != "COMMIT")
@@ -64,6 +73,7 @@ private:
     static constexpr std::int64_t kListWriteLock = 0x4f52564c495354; // "ORVLIST"
     void rollback() {
         store_.inRequest_ = false;
+        store_.dropLookAhead();
         if (store_.conn_->alive())
             try {
                 store_.conn_->run("ROLLBACK");
@@ -72,14 +82,21 @@ private:
             }
     }
     PgListStore &store_;
+    bool batch_;
 };
 
-// A batch inside a transaction that is open already: undone alone unless released.
+// A batch inside a transaction that is open already: undone alone unless released. What the
+// look-ahead knew goes with an undone batch.
 class PgSavepoint : public ListTransaction {
 public:
-    explicit PgSavepoint(PgConnection &c) : c_(c) { c_.run("SAVEPOINT orv_batch"); }
+    explicit PgSavepoint(PgListStore &store) : store_(store), c_(store.connection()) {
+        c_.run("SAVEPOINT orv_batch");
+    }
     ~PgSavepoint() override {
-        if (!done_ && c_.alive())
+        if (done_)
+            return;
+        store_.dropLookAhead();
+        if (c_.alive())
             try {
                 c_.run("ROLLBACK TO SAVEPOINT orv_batch; RELEASE SAVEPOINT orv_batch");
             } catch (const PgError &) {
@@ -87,33 +104,46 @@ public:
             }
     }
     void commit() override {
+        store_.flushQueued();
         c_.run("RELEASE SAVEPOINT orv_batch");
         done_ = true;
     }
 
 private:
+    PgListStore &store_;
     PgConnection &c_;
     bool done_ = false;
 };
 
 std::unique_ptr<ListTransaction> PgListStore::beginBatch() {
     if (inRequest_ || connection().inTransaction())
-        return std::make_unique<PgSavepoint>(*conn_);
-    return std::make_unique<PgListTransaction>(*this);
+        return std::make_unique<PgSavepoint>(*this);
+    return std::make_unique<PgListTransaction>(*this, true);
 }
 
 bool PgListStore::otherWriterWaiting() {
-    // Another session waiting for the list's write lock, which this one holds.
-    return connection()
-        .exec("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
-              "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()))")
-        .boolean(0, 0);
+    // Another session waiting for the list's write lock, which this one holds. The server is asked
+    // at most every kWaitCheckMs (each question is a round trip and a walk over the server's lock
+    // table, which a long run would otherwise pay every few requests); a writer waits that much
+    // longer at most. The queued entries are no concern of it: they stay queued.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - waitAsked_ < std::chrono::milliseconds(kWaitCheckMs))
+        return writerWaited_;
+    waitAsked_ = now;
+    writerWaited_ =
+        (inRequest_ ? *conn_ : connection())
+            .exec("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                  "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()))")
+            .boolean(0, 0);
+    return writerWaited_;
 }
 
 std::unique_ptr<ListTransaction> PgListStore::beginRequest() {
-    if (inRequest_ || connection().inTransaction())
+    if (inRequest_) // inside a batch: its queued entries stay queued
         return nullptr;
-    return std::make_unique<PgListTransaction>(*this);
+    if (connection().inTransaction())
+        return nullptr;
+    return std::make_unique<PgListTransaction>(*this, false);
 }
 
 namespace {
@@ -121,6 +151,13 @@ const char *kFindByItem = "SELECT \"Index\" FROM mailist WHERE orv_fold(\"Item\"
 } // namespace
 
 std::optional<std::int64_t> PgListStore::findEntry(const std::string &address, const std::string *group) {
+    if (const auto *known = knownEntries(address)) {
+        const std::string folded = group ? core::lowerAscii(*group) : std::string();
+        for (const KnownEntry &e : *known)
+            if (!group || e.group == folded)
+                return e.index;
+        return std::nullopt;
+    }
     PgResult r =
         group ? connection().exec(std::string(kFindByItem) +
                                       "AND orv_fold(\"Category\") = orv_fold($2) ORDER BY \"Index\" LIMIT 1",
@@ -133,6 +170,14 @@ std::optional<std::int64_t> PgListStore::findEntry(const std::string &address, c
 
 std::vector<std::int64_t> PgListStore::findEntries(const std::string &address, const std::string *group,
                                                    int limit) {
+    if (const auto *known = knownEntries(address)) {
+        const std::string folded = group ? core::lowerAscii(*group) : std::string();
+        std::vector<std::int64_t> found;
+        for (const KnownEntry &e : *known)
+            if ((!group || e.group == folded) && static_cast<int>(found.size()) < limit)
+                found.push_back(e.index);
+        return found;
+    }
     PgResult r =
         group ? connection().exec(std::string(kFindByItem) +
                                       "AND orv_fold(\"Category\") = orv_fold($2) ORDER BY \"Index\" LIMIT $3",
@@ -148,6 +193,8 @@ std::vector<std::int64_t> PgListStore::findEntries(const std::string &address, c
 void PgListStore::insertEntry(const std::string &address, const std::string &group,
                               const std::string &comments, const std::string &name,
                               const core::TORVAddress &f, bool sendRights, const std::string &insertDate) {
+    if (queueInsert(address, group, comments, name, f, sendRights, insertDate))
+        return;
     connection().exec(
         "INSERT INTO mailist (\"Item\", \"Category\", \"Bounces\", \"Comments\", \"Name\", \"Salutation\", "
         "\"SendRights\", \"Surname\", \"Company\", \"Address\", \"City\", \"State\", \"ZIP\", \"Country\", "
@@ -178,6 +225,7 @@ void PgListStore::updateEntryFields(std::int64_t index, const std::string &comme
 
 void PgListStore::deleteEntry(std::int64_t index) {
     connection().exec("DELETE FROM mailist WHERE \"Index\" = $1", {pgValue(index)});
+    known_.clear(); // looked up from the server again
 }
 
 std::optional<BounceInfo> PgListStore::bounceInfo(const std::string &address) {
@@ -204,6 +252,7 @@ std::optional<EntryRights> PgListStore::entryRights(std::int64_t index) {
 
 void PgListStore::changeAddress(std::int64_t index, const std::string &address) {
     connection().exec("UPDATE mailist SET \"Item\" = $2 WHERE \"Index\" = $1", {pgValue(index), address});
+    known_.clear(); // looked up from the server again
 }
 
 namespace {

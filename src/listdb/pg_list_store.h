@@ -4,8 +4,11 @@
 #include "listdb/list_store.h"
 #include "listdb/pg_connection.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace orv::listdb {
 
@@ -42,15 +45,54 @@ public:
     std::vector<DailyRow> dailyRows(const std::string &fromDate) override;
     std::vector<GroupDayRow> groupRows() override;
 
+    // --- whole tables (copying a list) -----------------------------------------------------------
+    std::int64_t tableRowCount(TableId t) override;
+    void readTableRows(TableId t, const std::function<void(const TableRow &)> &each) override;
+    void clearTable(TableId t) override;
+    void writeTableRows(TableId t, const std::vector<TableRow> &rows) override;
+    ListSideData readSideData() override;
+    void writeSideData(const ListSideData &side) override;
+
+    // --- a long run's look-ahead (pg_store_import.cpp) -------------------------------------------
+    void lookAhead(const std::vector<std::string> &addresses) override;
+
     // The connection, made again when the last one broke (a server restart) and no transaction of
     // this store is open; inside one, a broken connection fails what runs in it.
     PgConnection &connection();
 
 private:
     friend class PgListTransaction;
+    friend class PgSavepoint;
+
+    // The look-ahead: while a transaction of this store holds the list's write lock, no other program
+    // writes the entries, so the entries of the announced addresses (folded) are known here and kept
+    // up to date by this store's own writes; their new entries get numbers taken from the table's
+    // sequence in advance and are sent with one COPY per slice. Dropped when the transaction ends.
+    struct KnownEntry {
+        std::int64_t index;
+        std::optional<std::string> group; // folded; none matches no group
+    };
+    const std::vector<KnownEntry> *knownEntries(const std::string &address) const;
+    // Queues the new entry when its address is known and a number is at hand; false otherwise.
+    bool queueInsert(const std::string &address, const std::string &group, const std::string &comments,
+                     const std::string &name, const core::TORVAddress &fields, bool sendRights,
+                     const std::string &insertDate);
+    // Sends the queued entries; throws PgError (the transaction has then failed).
+    void flushQueued();
+    // The transaction ended or its work was undone: what was known or queued goes.
+    void dropLookAhead();
+    std::unordered_map<std::string, std::vector<KnownEntry>> known_;
+    std::vector<std::int64_t> freeIds_;
+    std::size_t nextFreeId_ = 0;
+    std::string queuedRows_;
+    int queued_ = 0;
+
     std::string uri_, password_;
     std::unique_ptr<PgConnection> conn_;
     bool inRequest_ = false; // a transaction of beginRequest is open
+    static constexpr int kWaitCheckMs = 50;
+    std::chrono::steady_clock::time_point waitAsked_{};
+    bool writerWaited_ = false;
 
     // --- mail log, schedules, a sending's recipients and the scan's reads ------------------------
 public:

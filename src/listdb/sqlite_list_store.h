@@ -42,6 +42,14 @@ public:
     std::vector<DailyRow> dailyRows(const std::string &fromDate) override;
     std::vector<GroupDayRow> groupRows() override;
 
+    // --- whole tables (copying a list) -----------------------------------------------------------
+    std::int64_t tableRowCount(TableId t) override;
+    void readTableRows(TableId t, const std::function<void(const TableRow &)> &each) override;
+    void clearTable(TableId t) override;
+    void writeTableRows(TableId t, const std::vector<TableRow> &rows) override;
+    ListSideData readSideData() override;
+    void writeSideData(const ListSideData &side) override;
+
 private:
     EntryStatements &entrySql();
     SqliteStatStatements &statSql();

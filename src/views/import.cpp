@@ -9,6 +9,7 @@
 #include "listdb/sql.h"
 #include "listdb/statistics.h"
 
+#include "core/address.h"
 #include "core/logs.h"
 #include "core/operator.h"
 #include "core/progress.h"
@@ -17,10 +18,12 @@
 #include "core/text.h"
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace orv::views {
 
@@ -54,14 +57,17 @@ public:
         if (logs_)
             logs_->endRun();
     }
-    void beforeLine() {
+    // True when the line starts a new batch.
+    bool beforeLine() {
         if (!tx_) {
             tx_ = db_.store().beginBatch();
             if (stats_)
                 stats_->beginBatch();
             started_ = Clock::now();
             lines_ = 0;
+            return true;
         }
+        return false;
     }
     void afterLine() {
         ++lines_;
@@ -75,14 +81,15 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(listdb::kBatchYieldMs));
         }
     }
+    // A commit that fails is not tried again: the batch is gone with its counts.
     void commit() {
         if (tx_) {
+            std::unique_ptr<listdb::ListTransaction> tx = std::move(tx_);
             if (stats_)
                 stats_->writeBatch(); // the batch's counts, in its transaction
             if (logs_)
                 logs_->flushRun(); // before the commit: the log never misses a committed request
-            tx_->commit();
-            tx_.reset();
+            tx->commit();
         }
     }
 
@@ -98,6 +105,55 @@ private:
     Clock::time_point started_;
     std::unique_ptr<listdb::ListTransaction> tx_;
 };
+
+// The lines a little ahead of the loop, so that the list store learns the addresses of the next
+// requests before they run (ListStore::lookAhead): on a server, their lookups then cost one round
+// trip together instead of one each. Positions stay those of the line handed out.
+class LookAheadLines {
+public:
+    LookAheadLines(ImportLineSource &lines, const std::function<std::string(const std::string &)> &addressOf)
+        : lines_(lines), addressOf_(addressOf) {}
+    bool next(std::string &line) {
+        if (ahead_.empty()) {
+            std::string raw;
+            while (ahead_.size() < kLines && lines_.next(raw))
+                ahead_.push_back({std::move(raw), lines_.position()});
+            refilled_ = !ahead_.empty();
+        }
+        if (ahead_.empty())
+            return false;
+        line = std::move(ahead_.front().first);
+        position_ = ahead_.front().second;
+        ahead_.pop_front();
+        return true;
+    }
+    int position() const { return position_; }
+    int maximum() const { return lines_.maximum(); }
+    // Whether lines were read ahead since the last call.
+    bool refilled() { return std::exchange(refilled_, false); }
+    // The addresses of the line given and of the lines read ahead.
+    std::vector<std::string> addresses(const std::string &current) const {
+        std::vector<std::string> out{addressOf_(current)};
+        for (const auto &[line, position] : ahead_)
+            out.push_back(addressOf_(withoutCr(line)));
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kLines = 2000;
+    ImportLineSource &lines_;
+    const std::function<std::string(const std::string &)> &addressOf_;
+    std::deque<std::pair<std::string, int>> ahead_;
+    int position_ = 0;
+    bool refilled_ = false;
+};
+
+// The address of an import field as the request takes it.
+std::string requestAddress(const std::string &field) {
+    std::string address = core::trim(field), name;
+    core::SplitNameAndAddress(address, name);
+    return address;
+}
 
 // A request of the line that failed in the database: it reaches Errors.txt and the run's failures.
 void countFailures(const std::vector<listdb::RequestOutcome> &outcomes, ImportResult &r) {
@@ -126,20 +182,22 @@ std::string Importer::reasonFor(const std::string &file) {
 
 bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
                         const std::function<std::string(size_t, const std::string &)> &progressText,
+                        const std::function<std::string(const std::string &)> &addressOf,
                         const std::function<bool(const std::string &, LineRequest &)> &handleLine,
                         ImportResult &r) {
     auto &s = ops_.services();
     try {
         core::ProgressGuard guard(progress_);
         Batches batches(*s.db, s.logs, s.stats, batchSize, batchTime);
+        LookAheadLines ahead(lines, addressOf);
         std::string raw;
-        for (size_t i = 0; lines.next(raw); ++i) {
+        for (size_t i = 0; ahead.next(raw); ++i) {
             if (i < first)
                 continue;
             const std::string line = withoutCr(raw);
             if (line.empty())
                 continue;
-            progress_.showprogress(true, lines.position(), lines.maximum(), progressText(i, line),
+            progress_.showprogress(true, ahead.position(), ahead.maximum(), progressText(i, line),
                                    cancellable, cancellable && pumpNow && pumpNow());
             if (cancellable && progress_.CancelledInWindow()) {
                 r.cancelled = true;
@@ -148,7 +206,9 @@ bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
             }
             LineRequest request;
             try {
-                batches.beforeLine();
+                const bool newBatch = batches.beforeLine();
+                if (ahead.refilled() || newBatch)
+                    s.db->store().lookAhead(ahead.addresses(line));
                 if (!handleLine(line, request))
                     continue;
                 ++r.processed;
@@ -187,6 +247,12 @@ ImportResult Importer::Importfile(ImportLineSource &lines, const ImportOptions &
     progress_.hideprogress(); // only a window of this run can carry a Cancel
     const bool finished = eachLine(
         lines, 0, true, [](size_t, const std::string &line) { return "Processing: " + line; },
+        [&](const std::string &line) {
+            if (!o.split)
+                return requestAddress(line);
+            auto fields = splitImportLine(line, o.delimiter);
+            return fields.empty() ? std::string() : requestAddress(fields[0]);
+        },
         [&](const std::string &line, LineRequest &request) {
             std::string address, group = o.defaultGroup;
             if (o.split) {
@@ -241,6 +307,12 @@ ImportResult Importer::ImportMultiColumnFile(ImportLineSource &lines, const Impo
     const bool finished = eachLine(
         lines, mapping.headerRow ? 1 : 0, false,
         [](size_t i, const std::string &) { return "Processing Line " + std::to_string(i); },
+        [&](const std::string &line) {
+            auto fields = splitImportLine(line, delimiter);
+            return rowOf[0] >= 0 && static_cast<size_t>(rowOf[0]) < fields.size()
+                       ? requestAddress(fields[static_cast<size_t>(rowOf[0])])
+                       : std::string();
+        },
         [&](const std::string &line, LineRequest &request) {
             auto fields = splitImportLine(line, delimiter);
             if (fields.empty())

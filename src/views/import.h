@@ -86,8 +86,10 @@ private:
         bool add = true;
         std::string address, group;
     };
+    // addressOf gives the address a line will request (read ahead for the list store's look-ahead).
     bool eachLine(ImportLineSource &lines, size_t first, bool cancellable,
                   const std::function<std::string(size_t, const std::string &)> &progressText,
+                  const std::function<std::string(const std::string &)> &addressOf,
                   const std::function<bool(const std::string &, LineRequest &)> &handleLine, ImportResult &r);
 
     listdb::EntryOperations &ops_;

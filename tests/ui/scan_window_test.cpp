@@ -113,7 +113,7 @@ TEST_F(ScanWindowTest, TheXStopsAtTheNextMessageAndTheNextScanHandlesTheRestOnce
     const int total = 60;
     for (int n = 1; n <= total; ++n)
         deliver(n, "subscribe");
-    watch.stopAtGauge = 40;
+    watch.stopAtGauge = 1; // the gauge is drawn at once for the first message, later ones held back
     scan();
     ASSERT_TRUE(watch.stopped);
     const QString first = lastScan();

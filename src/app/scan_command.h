@@ -18,7 +18,8 @@ class Settings;
 
 namespace orv::store {
 class StoreWaiter;
-}
+class ThreadedStore;
+} // namespace orv::store
 
 namespace orv::app {
 
@@ -53,7 +54,8 @@ public:
     // One pass in a new scan window; a store failure is shown and marks the counts not completed.
     incoming::ScanCounts ProcessFolder(bool scanListChanges, bool scanUserEmails);
 
-    // The scan window's "x".
+    // The scan window's "x": the pass stops at its next message; a wait for the store in progress
+    // (a slow IMAP request) ends at once and its answer is thrown away.
     void SpeedButton1Click();
 
     // Hooks of the desktop: the scan window shown (with its label) and closed, its gauge, its
@@ -79,6 +81,7 @@ private:
     incoming::RecipientCache cache_;
     std::unique_ptr<Parts> parts_; // classifier, journal, forwarder: made on the first pass
     incoming::FolderScan *running_ = nullptr;
+    store::ThreadedStore *threaded_ = nullptr; // the pass's store on its thread, with a waiter
 };
 
 // What a scan did, in one line for the status bar and the information page ("Scan complete: 3 messages

@@ -50,14 +50,14 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
             parts_ = std::make_unique<Parts>(app_, cache_);
         // One connection per pass; on its own thread with a waiter, and a new one should the "x" give
         // up a request in progress (the messages handled until then are still moved).
+        auto open = [this, &set] { return openStore ? openStore() : store::openMailStore(set); };
         std::unique_ptr<store::MailStore> store;
         if (storeWaiter) {
-            auto threaded = std::make_unique<store::ThreadedStore>(
-                [&set] { return store::openMailStore(set); }, *storeWaiter);
+            auto threaded = std::make_unique<store::ThreadedStore>(open, *storeWaiter);
             threaded_ = threaded.get();
             store = std::move(threaded);
         } else {
-            store = store::openMailStore(set);
+            store = open();
         }
         struct Forget {
             store::ThreadedStore *&t;

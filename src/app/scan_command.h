@@ -17,6 +17,7 @@ class Settings;
 }
 
 namespace orv::store {
+class MailStore;
 class StoreWaiter;
 class ThreadedStore;
 } // namespace orv::store
@@ -71,6 +72,8 @@ public:
     // The desktop's wait: with one, each pass's store works on a thread of its own while the window
     // keeps running; without, the pass reads the store itself (the command line).
     store::StoreWaiter *storeWaiter = nullptr;
+    // Opens the pass's store; unset: the store of the settings.
+    std::function<std::unique_ptr<store::MailStore>()> openStore;
 
     // The recipient cache of member postings, kept for the program's lifetime.
     incoming::RecipientCache &recipientCache() { return cache_; }

@@ -65,10 +65,10 @@ void ThreadedStore::Worker::loop(const std::shared_ptr<Worker> &self) {
         } catch (...) {
             failure = std::current_exception();
         }
+        lock.lock();
+        w.queue.pop_front(); // before it is done: a queue of done requests holds nothing in hand
         job->failure = failure;
         job->done = true;
-        lock.lock();
-        w.queue.pop_front();
         lock.unlock();
         {
             std::lock_guard<std::mutex> wakeLock(w.wakeMutex);

@@ -85,15 +85,14 @@ void ThreadedStore::Worker::loop(const std::shared_ptr<Worker> &self) {
     }
 }
 
-namespace {
-std::shared_ptr<ThreadedStore::Worker> startWorker(std::unique_ptr<MailStore> store, StoreWaiter &waiter) {
-    auto worker = std::make_shared<ThreadedStore::Worker>();
+std::shared_ptr<ThreadedStore::Worker> ThreadedStore::startWorker(std::unique_ptr<MailStore> store,
+                                                                  StoreWaiter &waiter) {
+    auto worker = std::make_shared<Worker>();
     worker->store = std::move(store);
     worker->waiter = &waiter;
-    std::thread(&ThreadedStore::Worker::loop, worker).detach(); // the worker's end is its queue's stop
+    std::thread(&Worker::loop, worker).detach(); // the worker's end is its queue's stop
     return worker;
 }
-} // namespace
 
 ThreadedStore::ThreadedStore(std::unique_ptr<MailStore> inner, StoreWaiter &waiter) : waiter_(waiter) {
     innerReadAhead_ = inner->readAhead();

@@ -76,10 +76,10 @@ public:
 
     static constexpr size_t kLocalReadAhead = 32;
 
+private:
     struct Job;
     struct Worker;
-
-private:
+    static std::shared_ptr<Worker> startWorker(std::unique_ptr<MailStore> store, StoreWaiter &waiter);
     // Runs work(store) on the store's thread and waits for it through the waiter. The work owns its
     // arguments: an abandoned request may still run after the caller has gone on.
     template <typename F> auto call(F work) -> std::invoke_result_t<F &, MailStore &>;

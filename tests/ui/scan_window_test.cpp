@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace orv::test {
 namespace {
@@ -208,6 +209,38 @@ TEST_F(ScanWindowTest, TheXDuringASlowReadEndsTheWaitAtOnceAndTheNextScanHandles
     EXPECT_EQ(countIn(second, "already-done"), 0);
     EXPECT_EQ(app.db.countEntries(), total);
     EXPECT_EQ(filesIn(mail.file(".Done/new")) + filesIn(mail.file(".Done/cur")), total);
+    op.verifyDone();
+}
+
+TEST_F(ScanWindowTest, TheXDuringASlowReadOfTheInboxEndsTheWaitAtOnce) {
+    app.settings.RetrieveMethod = core::RetrieveDefaultInbox; // handled messages are deleted
+    const int total = 40;
+    for (int n = 1; n <= total; ++n)
+        mail.write("new/" + std::to_string(1700000000 + n) + ".M1P1.host", request(n, "subscribe"));
+    auto gate = std::make_shared<ReadGate>();
+    app::ScanCommand command(app);
+    ui::EventLoopWaiter waiter;
+    command.storeWaiter = &waiter;
+    bool first = true;
+    command.openStore = [&]() -> std::unique_ptr<store::MailStore> {
+        if (std::exchange(first, false))
+            return std::make_unique<HeldReads>(mail.path(), gate);
+        return store::openMailStore(app.settings);
+    };
+    gate->onHold = [&] { command.SpeedButton1Click(); };
+    const app::ScanResult result = command.btngetoutlookClick();
+    EXPECT_TRUE(gate->holding);
+    gate->release.set_value();
+    EXPECT_TRUE(result.counts.cancelled);
+    const int handledFirst = static_cast<int>(app.db.countEntries());
+    EXPECT_LT(handledFirst, total);
+    EXPECT_EQ(filesIn(mail.file("new")) + filesIn(mail.file("cur")), total - handledFirst);
+
+    scan();
+    EXPECT_EQ(countIn(lastScan(), "subscribe"), total - handledFirst) << lastScan().toStdString();
+    EXPECT_EQ(countIn(lastScan(), "already-done"), 0);
+    EXPECT_EQ(app.db.countEntries(), total);
+    EXPECT_EQ(filesIn(mail.file("new")) + filesIn(mail.file("cur")), 0);
     op.verifyDone();
 }
 

@@ -3,8 +3,9 @@
 //   opening the store to the first level shown (goal: under 1 s);
 // - scan: the desktop's scan of 10,000 Maildir list messages (scan window, store on its own thread)
 //   against the whole `orvantis scan` process on the same messages, in alternating rounds, each desktop
-//   round in a fresh process; the scan window's repaints counted (goal: within 10 % of the
-//   command line, the window repainted at least 5 times a second);
+//   round in a fresh process, its start-up and its scan from the menu timed apart; the scan window's
+//   repaints counted (goal: within 10 % of the command line, the window repainted at least 5 times a
+//   second);
 // - harvest: the senders of a 10,000-message IMAP folder, as the harvest dialog's OK runs it (goal:
 //   under 10 s).
 // Usage: scan_window_bench [chooser|scan|harvest]... (all three without arguments; `--desktop HOME` is
@@ -164,27 +165,35 @@ struct GaugePaints : QObject {
     }
 };
 
-// The child of a desktop round: the main window over the home, its scan command triggered.
-int desktopRound(const std::string &home) {
+// The child of a desktop round: the main window over the home, its scan command triggered. Prints the
+// start-up (from the top of main to the main window shown with its list) and the scan from the menu.
+int desktopRound(const std::string &home, Clock::time_point processStart) {
     PumpingOperator op;
     app::Application app(op, home);
     ui::Tfrmmain frmmain(app);
     ui::startMainWindow(app, frmmain);
+    QApplication::processEvents(); // the first paint
+    const double startUp = msSince(processStart);
     GaugePaints counter;
     qApp->installEventFilter(&counter);
     const auto start = Clock::now();
     counter.last = start;
     frmmain.findChild<QAction *>("btngetoutlookClick")->trigger();
     const double ms = msSince(start);
-    std::printf("%.1f %d %.1f\n", ms, counter.paints, counter.longestGapMs);
+    std::printf("%.1f %d %.1f %.1f\n", ms, counter.paints, counter.longestGapMs, startUp);
     return 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void scan(const char *self) {
     bench::TempFolder temp("scan_window_bench");
     prepareHome(temp.path);
     const int n = 10000;
-    std::vector<double> cli, desktop;
+    std::vector<double> cli, desktop, whole, startUps;
     for (int round = 0; round < 6; ++round) {
         deliverRound(temp.path, round, n);
         std::string out;
@@ -192,20 +201,22 @@ void scan(const char *self) {
             cli.push_back(runProcess({ORV_BINARY, "--home", temp.path, "scan"}, out));
             std::printf("scan: orvantis scan %.0f ms\n", cli.back());
         } else {
-            runProcess({self, "--desktop", temp.path}, out);
-            double ms = 0, gap = 0;
+            whole.push_back(runProcess({self, "--desktop", temp.path}, out));
+            double ms = 0, gap = 0, startUp = 0;
             int paints = 0;
-            std::sscanf(out.c_str(), "%lf %d %lf", &ms, &paints, &gap);
+            std::sscanf(out.c_str(), "%lf %d %lf %lf", &ms, &paints, &gap, &startUp);
             desktop.push_back(ms);
+            startUps.push_back(startUp);
             std::printf(
-                "scan: desktop %.0f ms, %d paints of the scan window (%.1f a second), longest gap %.0f ms\n",
-                ms, paints, paints * 1000.0 / std::max(ms, 1.0), gap);
+                "scan: desktop process %.0f ms: start-up %.0f ms, scan from the menu %.0f ms, %d paints "
+                "of the scan window (%.1f a second), longest gap %.0f ms\n",
+                whole.back(), startUp, ms, paints, paints * 1000.0 / std::max(ms, 1.0), gap);
         }
     }
-    std::sort(cli.begin(), cli.end());
-    std::sort(desktop.begin(), desktop.end());
-    std::printf("scan: medians: orvantis scan %.0f ms, desktop %.0f ms (%.2fx)\n", cli[cli.size() / 2],
-                desktop[desktop.size() / 2], desktop[desktop.size() / 2] / cli[cli.size() / 2]);
+    std::printf("scan: medians: orvantis scan %.0f ms; desktop scan from the menu %.0f ms (%.2fx), desktop "
+                "process %.0f ms (%.2fx) of which start-up %.0f ms\n",
+                median(cli), median(desktop), median(desktop) / median(cli), median(whole),
+                median(whole) / median(cli), median(startUps));
 }
 
 void harvest() {
@@ -233,13 +244,14 @@ void harvest() {
 } // namespace
 
 int main(int argc, char **argv) {
+    const auto processStart = Clock::now();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::TempFolder config("scan_window_bench_config");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path));
     static int qtArgc = 1;
     ui::OrvApplication qapp(qtArgc, argv);
     if (argc == 3 && std::string(argv[1]) == "--desktop")
-        return desktopRound(argv[2]);
+        return desktopRound(argv[2], processStart);
     std::vector<std::string> parts(argv + 1, argv + argc);
     if (parts.empty())
         parts = {"chooser", "scan", "harvest"};

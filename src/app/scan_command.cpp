@@ -31,6 +31,8 @@ ScanCommand::~ScanCommand() = default;
 void ScanCommand::SpeedButton1Click() {
     if (running_)
         running_->SpeedButton1Click();
+    if (threaded_)
+        threaded_->abandon();
 }
 
 incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanUserEmails) {
@@ -46,9 +48,21 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
     try {
         if (!parts_)
             parts_ = std::make_unique<Parts>(app_, cache_);
-        std::unique_ptr<store::MailStore> store = store::openMailStore(set); // one connection per pass
-        if (storeWaiter)
-            store = std::make_unique<store::ThreadedStore>(std::move(store), *storeWaiter);
+        // One connection per pass; on its own thread with a waiter, and a new one should the "x" give
+        // up a request in progress (the messages handled until then are still moved).
+        auto open = [this, &set] { return openStore ? openStore() : store::openMailStore(set); };
+        std::unique_ptr<store::MailStore> store;
+        if (storeWaiter) {
+            auto threaded = std::make_unique<store::ThreadedStore>(open, *storeWaiter);
+            threaded_ = threaded.get();
+            store = std::move(threaded);
+        } else {
+            store = open();
+        }
+        struct Forget {
+            store::ThreadedStore *&t;
+            ~Forget() { t = nullptr; }
+        } forget{threaded_};
         incoming::Classifier &classifier = parts_->classify.classifier();
         incoming::ScanServices services{set, app_.logs, app_.op, app_.clock, *store, classifier};
         services.chooseMoveFolder = chooseMoveFolder;
@@ -85,6 +99,9 @@ incoming::ScanCounts ScanCommand::ProcessFolder(bool scanListChanges, bool scanU
         } else {
             counts = pass.OpenBtnClick(scanListChanges, scanUserEmails);
         }
+    } catch (const store::MailStoreCancelled &) {
+        counts.completed = false; // the "x" while the store was opened or listed
+        counts.cancelled = true;
     } catch (const store::MailStoreError &e) {
         app_.op.warn(std::string("An error was encountered accessing your Mail Software: ") + e.what());
         counts.completed = false;

@@ -17,8 +17,10 @@ class Settings;
 }
 
 namespace orv::store {
+class MailStore;
 class StoreWaiter;
-}
+class ThreadedStore;
+} // namespace orv::store
 
 namespace orv::app {
 
@@ -53,7 +55,8 @@ public:
     // One pass in a new scan window; a store failure is shown and marks the counts not completed.
     incoming::ScanCounts ProcessFolder(bool scanListChanges, bool scanUserEmails);
 
-    // The scan window's "x".
+    // The scan window's "x": the pass stops at its next message; a wait for the store in progress
+    // (a slow IMAP request) ends at once and its answer is thrown away.
     void SpeedButton1Click();
 
     // Hooks of the desktop: the scan window shown (with its label) and closed, its gauge, its
@@ -69,6 +72,8 @@ public:
     // The desktop's wait: with one, each pass's store works on a thread of its own while the window
     // keeps running; without, the pass reads the store itself (the command line).
     store::StoreWaiter *storeWaiter = nullptr;
+    // Opens the pass's store; unset: the store of the settings.
+    std::function<std::unique_ptr<store::MailStore>()> openStore;
 
     // The recipient cache of member postings, kept for the program's lifetime.
     incoming::RecipientCache &recipientCache() { return cache_; }
@@ -79,6 +84,7 @@ private:
     incoming::RecipientCache cache_;
     std::unique_ptr<Parts> parts_; // classifier, journal, forwarder: made on the first pass
     incoming::FolderScan *running_ = nullptr;
+    store::ThreadedStore *threaded_ = nullptr; // the pass's store on its thread, with a waiter
 };
 
 // What a scan did, in one line for the status bar and the information page ("Scan complete: 3 messages

@@ -20,6 +20,12 @@ struct MailStoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The caller stopped waiting for the store (the scan window's "x" during a slow request): what the
+// request did is unknown, so the caller ends its work at the next message.
+struct MailStoreCancelled : MailStoreError {
+    MailStoreCancelled() : MailStoreError("The request to the mail store was cancelled") {}
+};
+
 // A folder below the store root: its names from the top down joined by "/" ("Lists/Archive"); "INBOX"
 // (or empty) is the inbox.
 struct StoreFolder {
@@ -64,6 +70,12 @@ public:
     // reads them one by one.
     virtual std::vector<std::optional<std::string>> readItems(const std::string &folder,
                                                               const std::vector<std::string> &ids);
+    // The next readItems() will ask for these: a store that can reads them meanwhile (on a thread of
+    // its own while the caller handles the messages it has). The default does nothing.
+    virtual void readItemsSoon(const std::string &folder, const std::vector<std::string> &ids) {
+        (void)folder;
+        (void)ids;
+    }
     // The after-process actions for several messages at once (one request per set where the store
     // can); messages that have gone are passed over. Throws MailStoreError on failure. The defaults
     // act on them one by one.

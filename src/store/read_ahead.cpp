@@ -31,12 +31,12 @@ std::optional<std::string> ReadAhead::take(const std::string &id) {
     return bytes;
 }
 
-void ReadAhead::fill() {
+std::vector<std::string> ReadAhead::batchFrom(size_t &place) const {
     std::vector<std::string> ids;
     std::uint64_t bytes = 0;
     const size_t most = std::max<size_t>(1, store_.readAhead());
-    for (; next_ < order_.count && ids.size() < most; ++next_) {
-        const StoreItem *item = at(next_);
+    for (; place < order_.count && ids.size() < most; ++place) {
+        const StoreItem *item = at(place);
         if (!item)
             continue;
         if (!ids.empty() && bytes + item->size > kBytes)
@@ -44,9 +44,18 @@ void ReadAhead::fill() {
         ids.push_back(item->id);
         bytes += item->size;
     }
+    return ids;
+}
+
+void ReadAhead::fill() {
+    std::vector<std::string> ids = batchFrom(next_);
     std::vector<std::optional<std::string>> got = store_.readItems(folder_, ids);
     for (size_t k = 0; k < ids.size(); ++k)
         read_.emplace_back(ids[k], k < got.size() ? std::move(got[k]) : std::nullopt);
+    // The next batch is read while the pass handles this one (where the store can).
+    size_t after = next_;
+    if (std::vector<std::string> soon = batchFrom(after); !soon.empty())
+        store_.readItemsSoon(folder_, soon);
 }
 
 } // namespace orv::store

@@ -16,7 +16,8 @@ namespace orv::store {
 class ReadAhead {
 public:
     // The pass takes the first `count` of `items` (the store's listing, which must outlive the
-    // reader), newest (last listed) first or oldest first, the unread ones only or all.
+    // reader), newest (last listed) first or oldest first, the unread ones only or all. Each batch
+    // read asks the store to read the next one meanwhile (readItemsSoon).
     struct Order {
         size_t count;
         bool newestFirst = false;
@@ -33,6 +34,8 @@ public:
 
 private:
     void fill();
+    // The ids of the batch read from a place in the order on; place moves past it.
+    std::vector<std::string> batchFrom(size_t &place) const;
     // The item at a place in the pass's order; null when the pass passes over it.
     const StoreItem *at(size_t place) const;
 

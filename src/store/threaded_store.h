@@ -5,11 +5,9 @@
 #include "store/mail_store.h"
 
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
 namespace orv::store {
@@ -35,13 +33,23 @@ private:
     std::condition_variable woken_;
 };
 
-// One call at a time, in the caller's order: the wrapped store is used by the store's thread only
-// (an IMAP connection is never shared) and made, used and dropped there. A failure of a call is
-// thrown again on the caller's thread.
+// Calls run one at a time, in the caller's order: the wrapped store is used by the store's thread only
+// (an IMAP connection is never shared) and made, used and dropped there. A failure of a call is thrown
+// again on the caller's thread. The caller can stop waiting (abandon): the request in hand finishes
+// on its thread and is thrown away with its store, which is never used again.
 class ThreadedStore : public MailStore {
 public:
+    using Opener = std::function<std::unique_ptr<MailStore>()>;
+    // The wrapped store; once abandoned, every call throws MailStoreCancelled.
     ThreadedStore(std::unique_ptr<MailStore> inner, StoreWaiter &waiter);
+    // The opener's store, and another one of it (a new connection) for the calls after an abandon.
+    ThreadedStore(Opener open, StoreWaiter &waiter);
     ~ThreadedStore() override; // the wrapped store closes on its thread (an IMAP logout waits too)
+
+    // On the caller's thread, as from an event run while it waits: the call waited for (and any
+    // read ahead) is given up, the wait ends at once and throws MailStoreCancelled. Nothing happens
+    // when no request is in hand.
+    void abandon();
 
     std::string appendMessage(const std::string &folder, const std::string &bytes) override;
     std::vector<StoreFolder> folders() override;
@@ -57,6 +65,8 @@ public:
     size_t readAhead() const override;
     std::vector<std::optional<std::string>> readItems(const std::string &folder,
                                                       const std::vector<std::string> &ids) override;
+    // Started on the thread at once; the readItems() asking for the same messages takes the result.
+    void readItemsSoon(const std::string &folder, const std::vector<std::string> &ids) override;
     void moveItems(const std::string &folder, const std::vector<std::string> &ids,
                    const std::string &target) override;
     void markReadItems(const std::string &folder, const std::vector<std::string> &ids) override;
@@ -67,20 +77,25 @@ public:
     static constexpr size_t kLocalReadAhead = 32;
 
 private:
-    // Runs work(store) on the store's thread and waits for it through the waiter.
-    template <typename F> auto call(F &&work) -> std::invoke_result_t<F &, MailStore &>;
-    void run(std::function<void()> job); // hands one job over and waits until it is done
-    void loop();
+    struct Job;
+    struct Worker;
+    static std::shared_ptr<Worker> startWorker(std::unique_ptr<MailStore> store, StoreWaiter &waiter);
+    // Runs work(store) on the store's thread and waits for it through the waiter. The work owns its
+    // arguments: an abandoned request may still run after the caller has gone on.
+    template <typename F> auto call(F work) -> std::invoke_result_t<F &, MailStore &>;
+    std::shared_ptr<Job> post(std::function<void(MailStore &)> work);
+    void waitFor(const std::shared_ptr<Job> &job); // throws its failure, or MailStoreCancelled
+    Worker &worker();                              // the thread and store in use (a new one after abandon)
+    // Gives up the requests in hand and lets the thread go (always when stopping, else only when a
+    // request is in hand).
+    void letGo(bool stopping);
 
-    std::unique_ptr<MailStore> inner_;
-    size_t innerReadAhead_;
+    Opener open_;
+    size_t innerReadAhead_ = 1;
     StoreWaiter &waiter_;
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::function<void()> job_; // the job handed over, empty once taken
-    bool busy_ = false;         // a job is handed over or running
-    bool stop_ = false;
-    std::thread thread_;
+    std::shared_ptr<Worker> worker_;
+    struct Soon; // the messages read ahead
+    std::shared_ptr<Soon> soon_;
 };
 
 } // namespace orv::store

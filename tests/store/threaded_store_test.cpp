@@ -6,6 +6,7 @@
 #include "store/threaded_store.h"
 #include "support/temp_dir.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -72,6 +73,55 @@ TEST(ThreadedStore, CallsRunOffTheCallersThreadAndComeBackWhole) {
     // A failure of the store reaches the caller as the store's error.
     EXPECT_THROW(threaded.items("Missing"), store::MailStoreError);
     EXPECT_EQ(threaded.items("INBOX").size(), static_cast<size_t>(count)); // and the thread goes on
+}
+
+// A Maildir store whose second read tells the test it began and then holds until let go.
+class SecondReadHolds : public store::MaildirStore {
+public:
+    SecondReadHolds(const std::string &root, std::shared_future<void> release)
+        : MaildirStore(root), release_(std::move(release)) {}
+    std::promise<void> began;
+    int reads = 0;
+    std::vector<std::optional<std::string>> readItems(const std::string &folder,
+                                                      const std::vector<std::string> &ids) override {
+        if (++reads == 2) {
+            began.set_value();
+            release_.wait_for(std::chrono::seconds(20));
+        }
+        return MaildirStore::readItems(folder, ids);
+    }
+
+private:
+    std::shared_future<void> release_; // the store may outlive the test's promise
+};
+
+TEST(ThreadedStore, TheNextBatchIsReadAheadAndAnAbandonedReadIsNeverWaitedFor) {
+    TempDir mail;
+    for (const char *d : {"cur", "new", "tmp"})
+        ::mkdir(mail.file(d).c_str(), 0700);
+    const size_t count = 2 * store::ThreadedStore::kLocalReadAhead + 1;
+    for (size_t n = 0; n < count; ++n)
+        mail.write("new/" + std::to_string(1700000000 + n) + ".M1P1.host", "Subject: x\r\n\r\nx\r\n");
+    std::promise<void> release;
+    auto held = std::make_unique<SecondReadHolds>(mail.path(), release.get_future().share());
+    std::future<void> began = held->began.get_future();
+    store::BlockingWaiter waiter;
+    auto threaded = std::make_unique<store::ThreadedStore>(std::move(held), waiter);
+    std::vector<store::StoreItem> items = threaded->items("INBOX");
+    store::ReadAhead reader(*threaded, "INBOX", items, {items.size()});
+    ASSERT_TRUE(reader.take(items[0].id));
+    // The second batch is being read although the pass has asked for one message only.
+    ASSERT_EQ(began.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+    // Given up while it holds: the caller's next read throws at once, and so does every later call
+    // of a store that cannot be opened again; dropping the store does not wait for the read.
+    for (size_t n = 1; n < store::ThreadedStore::kLocalReadAhead; ++n)
+        ASSERT_TRUE(reader.take(items[n].id));
+    threaded->abandon();
+    EXPECT_THROW(reader.take(items[store::ThreadedStore::kLocalReadAhead].id), store::MailStoreCancelled);
+    EXPECT_THROW(threaded->items("INBOX"), store::MailStoreCancelled);
+    threaded.reset();
+    release.set_value(); // the thread finishes the read and drops the store it owns
 }
 
 } // namespace

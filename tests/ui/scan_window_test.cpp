@@ -4,12 +4,15 @@
 // the next message and a later scan handles the rest, every message once; a lost move folder is chosen
 // again in the folder chooser, over either store kind.
 #include "app/application.h"
+#include "app/scan_command.h"
 #include "store/mail_store.h"
+#include "store/maildir_store.h"
 #include "support/dovecot.h"
 #include "support/scripted_operator.h"
 #include "support/temp_dir.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/desktop.h"
+#include "ui/incoming/event_loop_waiter.h"
 #include "ui/incoming/ol_folder_tree.h"
 #include "ui/incoming/tdlg_get_ol_folder.h"
 #include "ui/incoming/tfrm_extractentries.h"
@@ -23,10 +26,13 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <atomic>
 #include <dirent.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace orv::test {
 namespace {
@@ -113,7 +119,7 @@ TEST_F(ScanWindowTest, TheXStopsAtTheNextMessageAndTheNextScanHandlesTheRestOnce
     const int total = 60;
     for (int n = 1; n <= total; ++n)
         deliver(n, "subscribe");
-    watch.stopAtGauge = 40;
+    watch.stopAtGauge = 1; // the gauge is drawn at once for the first message, later ones held back
     scan();
     ASSERT_TRUE(watch.stopped);
     const QString first = lastScan();
@@ -135,6 +141,106 @@ TEST_F(ScanWindowTest, TheXStopsAtTheNextMessageAndTheNextScanHandlesTheRestOnce
     EXPECT_EQ(app.db.countEntries(), total);
     EXPECT_EQ(filesIn(mail.file(".Lists/new")) + filesIn(mail.file(".Lists/cur")), 0);
     EXPECT_EQ(filesIn(mail.file(".Done/new")) + filesIn(mail.file(".Done/cur")), total);
+    op.verifyDone();
+}
+
+// A Maildir store whose second read of messages (the batch read ahead while the first is handled)
+// holds, as a slow server would, until the test lets it go; the window's thread hears when it holds.
+struct ReadGate {
+    std::atomic<int> reads = 0;
+    std::atomic<bool> holding = false;
+    std::promise<void> release;
+    std::function<void()> onHold; // on the window's thread
+};
+class HeldReads : public store::MaildirStore {
+public:
+    HeldReads(const std::string &root, std::shared_ptr<ReadGate> gate)
+        : MaildirStore(root), gate_(std::move(gate)) {}
+    std::vector<std::optional<std::string>> readItems(const std::string &folder,
+                                                      const std::vector<std::string> &ids) override {
+        if (++gate_->reads == 2) {
+            gate_->holding = true;
+            QMetaObject::invokeMethod(qApp, gate_->onHold, Qt::QueuedConnection);
+            gate_->release.get_future().wait_for(std::chrono::seconds(20));
+            gate_->holding = false;
+        }
+        return MaildirStore::readItems(folder, ids);
+    }
+
+private:
+    std::shared_ptr<ReadGate> gate_;
+};
+
+TEST_F(ScanWindowTest, TheXDuringASlowReadEndsTheWaitAtOnceAndTheNextScanHandlesTheRestOnce) {
+    app.settings.AfterProcess = core::AfterProcessAction::Move;
+    app.settings.MoveFolder = "Mail//Done";
+    const int total = 100;
+    for (int n = 1; n <= total; ++n)
+        deliver(n, "subscribe");
+    auto gate = std::make_shared<ReadGate>();
+    app::ScanCommand command(app);
+    ui::EventLoopWaiter waiter;
+    command.storeWaiter = &waiter;
+    int opened = 0;
+    command.openStore = [&]() -> std::unique_ptr<store::MailStore> {
+        if (opened++ == 0)
+            return std::make_unique<HeldReads>(mail.path(), gate);
+        return store::openMailStore(app.settings); // the connection after the "x"
+    };
+    gate->onHold = [&] { command.SpeedButton1Click(); }; // the "x" while the read holds
+    const app::ScanResult result = command.btngetoutlookClick();
+    // Back while the read still holds: nothing waited for it.
+    EXPECT_TRUE(gate->holding);
+    gate->release.set_value();
+    EXPECT_TRUE(result.counts.cancelled);
+    EXPECT_EQ(opened, 2);
+    const int handledFirst =
+        result.counts.outcomes.count("subscribe") ? result.counts.outcomes.at("subscribe") : 0;
+    EXPECT_GT(handledFirst, 0);
+    EXPECT_LT(handledFirst, total);
+    // Nothing half-handled: what was handled is entered and moved (over the new connection).
+    EXPECT_EQ(app.db.countEntries(), handledFirst);
+    EXPECT_EQ(filesIn(mail.file(".Done/new")) + filesIn(mail.file(".Done/cur")), handledFirst);
+
+    scan();
+    const QString second = lastScan();
+    EXPECT_TRUE(second.startsWith("Scan complete: ")) << second.toStdString();
+    EXPECT_EQ(countIn(second, "subscribe"), total - handledFirst);
+    EXPECT_EQ(countIn(second, "already-done"), 0);
+    EXPECT_EQ(app.db.countEntries(), total);
+    EXPECT_EQ(filesIn(mail.file(".Done/new")) + filesIn(mail.file(".Done/cur")), total);
+    op.verifyDone();
+}
+
+TEST_F(ScanWindowTest, TheXDuringASlowReadOfTheInboxEndsTheWaitAtOnce) {
+    app.settings.RetrieveMethod = core::RetrieveDefaultInbox; // handled messages are deleted
+    const int total = 40;
+    for (int n = 1; n <= total; ++n)
+        mail.write("new/" + std::to_string(1700000000 + n) + ".M1P1.host", request(n, "subscribe"));
+    auto gate = std::make_shared<ReadGate>();
+    app::ScanCommand command(app);
+    ui::EventLoopWaiter waiter;
+    command.storeWaiter = &waiter;
+    bool first = true;
+    command.openStore = [&]() -> std::unique_ptr<store::MailStore> {
+        if (std::exchange(first, false))
+            return std::make_unique<HeldReads>(mail.path(), gate);
+        return store::openMailStore(app.settings);
+    };
+    gate->onHold = [&] { command.SpeedButton1Click(); };
+    const app::ScanResult result = command.btngetoutlookClick();
+    EXPECT_TRUE(gate->holding);
+    gate->release.set_value();
+    EXPECT_TRUE(result.counts.cancelled);
+    const int handledFirst = static_cast<int>(app.db.countEntries());
+    EXPECT_LT(handledFirst, total);
+    EXPECT_EQ(filesIn(mail.file("new")) + filesIn(mail.file("cur")), total - handledFirst);
+
+    scan();
+    EXPECT_EQ(countIn(lastScan(), "subscribe"), total - handledFirst) << lastScan().toStdString();
+    EXPECT_EQ(countIn(lastScan(), "already-done"), 0);
+    EXPECT_EQ(app.db.countEntries(), total);
+    EXPECT_EQ(filesIn(mail.file("new")) + filesIn(mail.file("cur")), 0);
     op.verifyDone();
 }
 

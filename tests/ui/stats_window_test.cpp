@@ -22,6 +22,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace orv::test {
@@ -85,10 +86,16 @@ TEST_F(StatsWindowTest, InformationPageShowsTheWeekAndOneBarPerWeek) {
     EXPECT_EQ(bars->at(0), 5);
     EXPECT_EQ(bars->at(1), 10);
 
-    // An event between recomputations advances its figure on the page.
+    // An event between recomputations advances its figure on the page; a burst of them (a scan) is
+    // drawn at most four times a second, and its last figure is never lost.
     app.stats.weekly().raise(listdb::StatSubscribe);
     app.stats.weekly().UpdateWeeklyStatsDisplay();
-    EXPECT_EQ(info.lblSubscribes->text(), "5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return info.lblSubscribes->text() == "5"; }));
+    for (int k = 0; k < 100; ++k) {
+        app.stats.weekly().raise(listdb::StatSubscribe);
+        app.stats.weekly().UpdateWeeklyStatsDisplay();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return info.lblSubscribes->text() == "105"; }));
 }
 
 TEST_F(StatsWindowTest, WindowShowsTheTablesSeriesAndPie) {

@@ -206,7 +206,13 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         ids.reserve(handled.size());
         for (const Handled &h : handled)
             ids.push_back(h.id);
-        afterProcess(folder, ids, moveFolder);
+        try {
+            afterProcess(folder, ids, moveFolder);
+        } catch (const store::MailStoreCancelled &) {
+            // The "x" again while the store worked: the journal knows these messages, so the next
+            // scan only gives them their after-process action.
+            s_.logs.debug("ProcessOLE", "After-process left to the next scan");
+        }
         for (const Handled &h : handled)
             if (!h.forwarded)
                 s_.logs.debug("ProcessOLE", "Entry Processed");
@@ -240,7 +246,13 @@ ScanCounts FolderScan::OpenBtnClick(bool scanListChanges, bool scanUserEmails) {
         ++done;
         if (s_.gauge && total)
             s_.gauge(static_cast<int>(done * 100 / total));
-        std::optional<std::string> bytes = reader.take(item.id);
+        std::optional<std::string> bytes;
+        try {
+            bytes = reader.take(item.id);
+        } catch (const store::MailStoreCancelled &) {
+            cancelled_ = true; // the "x" while the store read: what was handled is kept and moved
+            break;
+        }
         if (!bytes) {
             ++counts.skipped; // taken away by another mail program meanwhile
             continue;

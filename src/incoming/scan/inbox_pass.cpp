@@ -34,6 +34,8 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
             for (store::StoreItem &item : s_.store.items(kInbox))
                 if (!markReadOnly || item.unread)
                     found.push_back(std::move(item));
+        } catch (const store::MailStoreCancelled &) {
+            throw;
         } catch (const store::MailStoreError &e) {
             // Any failure of the find ends the pass instead of trying the same find again.
             s_.op.warn(std::string("Mail Store Retrieval Error: ") + e.what());
@@ -71,6 +73,8 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
                     s_.batchEnded(true);
                 if (done && !markReadOnly)
                     s_.store.deleteItem(kInbox, item.id); // no move here: handled messages go
+            } catch (const store::MailStoreCancelled &) {
+                throw; // committed already: the journal has the message for the next scan
             } catch (const std::exception &e) {
                 if (s_.journal && s_.journal->inBatch()) { // the message's changes and lines go
                     s_.journal->rollback();
@@ -84,6 +88,8 @@ ScanCounts FolderScan::SMAPIRetrieve(bool scanListChanges, bool scanUserEmails) 
                     cancelled_ = true;
             }
         }
+    } catch (const store::MailStoreCancelled &) {
+        cancelled_ = true; // the "x" while the store worked: each message before is complete
     } catch (const store::MailStoreError &e) {
         s_.op.warn(std::string("An error was encountered accessing your Mail Software: ") + e.what());
         return counts;

@@ -35,12 +35,9 @@ void wireFolderScan(app::Application &app, Tfrmmain &frmmain) {
         command.windowShown = [&](const app::ScanWindow &pass) {
             number = 0;
             window.showPass(pass.label);
-            frmmain.showStatusGauge(true, 0);
         };
-        command.gauge = [&](int percent) {
-            window.setGauge(percent);
-            frmmain.showStatusGauge(true, percent);
-        };
+        window.gaugeDrawn = [&frmmain](int percent) { frmmain.showStatusGauge(true, percent); };
+        command.gauge = [&window](int percent) { window.setGauge(percent); };
         command.current = [&](const incoming::CurrentMessage &m) {
             window.showMessage(++number, m.edtsubject);
         };

@@ -60,8 +60,10 @@ TfrmExtractentries::TfrmExtractentries(QWidget *parent)
 
 void TfrmExtractentries::showPass(const std::string &label) {
     lblAccessing->setText(QString::fromStdString(label));
-    ProgressBar1->setValue(0);
-    lblMessage->clear();
+    percent_ = 0;
+    line_.clear();
+    drawGauge();
+    drawLine();
     QScreen *screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen();
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
@@ -70,23 +72,30 @@ void TfrmExtractentries::showPass(const std::string &label) {
 }
 
 void TfrmExtractentries::setGauge(int percent) {
-    ProgressBar1->setValue(percent);
+    if (percent == percent_)
+        return;
+    percent_ = percent;
+    gaugeRefresh_.request();
 }
 
 void TfrmExtractentries::showMessage(int number, const std::string &subject) {
-    pendingLine_ = "Message " + QString::number(number) + ": " + QString::fromStdString(subject);
-    if (shown_.isValid() && shown_.elapsed() < 100)
-        return;
-    lblMessage->setText(pendingLine_);
-    pendingLine_.clear();
-    shown_.start();
+    line_ = "Message " + QString::number(number) + ": " + QString::fromStdString(subject);
+    lineRefresh_.request();
+}
+
+void TfrmExtractentries::drawGauge() {
+    ProgressBar1->setValue(percent_);
+    if (gaugeDrawn)
+        gaugeDrawn(percent_);
+}
+
+void TfrmExtractentries::drawLine() {
+    lblMessage->setText(line_);
 }
 
 void TfrmExtractentries::endPass() {
-    if (!pendingLine_.isEmpty())
-        lblMessage->setText(pendingLine_);
-    pendingLine_.clear();
-    shown_.invalidate();
+    gaugeRefresh_.flush();
+    lineRefresh_.flush();
     hide();
     // The main window is the active one again at once: its scan timer scans only then, and the
     // window system's own activation comes later.

@@ -65,8 +65,10 @@ TpnlInfo::TpnlInfo(app::Application &app, QWidget *parent) : QWidget(parent), ap
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(4, 1);
     connect(lblRename, &QLabel::linkActivated, this, [this] { lblRenameClick(); });
-    app_.stats.weekly().setListener(
-        [this](const listdb::WeeklyFigures &figures) { UpdateWeeklyStatsDisplay(figures); });
+    app_.stats.weekly().setListener([this](const listdb::WeeklyFigures &figures) {
+        weekly_ = figures;
+        weeklyRefresh_.request();
+    });
 }
 
 TpnlInfo::~TpnlInfo() {
@@ -95,8 +97,10 @@ void TpnlInfo::UpdateInfoDisplay() {
         QApplication::restoreOverrideCursor();
     } else {
         showBars(*chtMAIN->chart(), {});
-        UpdateWeeklyStatsDisplay({});
+        weekly_ = {};
+        weeklyRefresh_.request();
     }
+    weeklyRefresh_.flush();
     lblDBName->setText(open ? QString::fromStdString(app_.db.DatabaseName) : QString());
     lblRecordCount->setText(open ? QString::number(app_.db.EntryCount) : QString());
     lblGroups->setText(QString::number(app_.settings.Cats.size()));

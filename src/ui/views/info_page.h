@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "ui/core/throttle.h"
 
 #include <QWidget>
 
@@ -41,6 +42,10 @@ protected:
 private:
     void showFolder();
     app::Application &app_;
+    // The statistics change with every request of a scan: the labels follow at most four times a
+    // second (each change lays out and repaints the page).
+    listdb::WeeklyFigures weekly_;
+    Throttle weeklyRefresh_{250, [this] { UpdateWeeklyStatsDisplay(weekly_); }};
 };
 
 } // namespace orv::ui

@@ -2,7 +2,7 @@
 // selects.
 #include "cli/commands.h"
 #include "cli/view_session.h"
-#include "listdb/filtered_entries.h"
+#include "listdb/list_store.h"
 
 #include <iostream>
 
@@ -28,21 +28,15 @@ Work batchRun(CommandContext &, const std::vector<std::string> &raw) {
     auto expression = args.value("--filter");
     if (!expression)
         throw UsageError("--filter is required");
-    listdb::SqlFragment filter;
     try {
-        filter = listdb::compileFilter(*expression);
+        listdb::compileFilter(*expression); // refused before anything opens
     } catch (const listdb::FilterError &e) {
         throw UsageError(std::string("bad --filter expression: ") + e.what());
     }
 
     return [=](CommandContext &ctx) mutable -> int {
         ViewSession s(ctx);
-        views::Selection rows;
-        listdb::forEachEntry(ctx.app.db.handle(), filter, {"Index"}, listdb::EntryOrder::Index,
-                             [&](listdb::Statement &st) {
-                                 rows.push_back(st.getInt64(0));
-                                 return true;
-                             });
+        const views::Selection rows = ctx.app.db.store().entryIndexes(*expression);
         const auto operation = static_cast<views::BatchOperation>(n[0] - '0');
         if (operation == views::BatchCopy) {
             std::string text = s.commands->CopySelRecToClipboard(rows);

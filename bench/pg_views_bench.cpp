@@ -40,13 +40,17 @@ struct BigPgList {
             listdb::PgConnection c(uri, test::Postgres::password());
             listdb::createPgSchema(c);
             // The same entries as the SQLite benchmark's list.
-            c.run("INSERT INTO mailist (\"Item\", \"Category\", \"Bounces\", \"Name\", \"Salutation\", \"Surname\", "
-                  "\"Company\", \"City\", \"Country\", \"SendRights\", \"NewUser\", \"Tagged\", \"InsertDate\") "
-                  "SELECT 'member' || (i * 7919 % 1000000) || '@example.com', 'group' || (i % 20), i % 7, "
-                  "'Member ' || (i * 7919 % 1000000) || CASE WHEN i % 5000 = 0 THEN ' Smithson' ELSE ' Jones' "
-                  "END, 'Member', 'Jones', CASE WHEN i % 3 = 0 THEN 'Acme, Inc.' ELSE '' END, 'Wellington', "
-                  "'NZ', true, false, false, '2024-05-01 10:00:00' FROM generate_series(0, 999999) AS i; "
-                  "VACUUM ANALYZE mailist");
+            c.run(
+                "INSERT INTO mailist (\"Item\", \"Category\", \"Bounces\", \"Name\", \"Salutation\", "
+                "\"Surname\", "
+                "\"Company\", \"City\", \"Country\", \"SendRights\", \"NewUser\", \"Tagged\", "
+                "\"InsertDate\") "
+                "SELECT 'member' || (i * 7919 % 1000000) || '@example.com', 'group' || (i % 20), i % 7, "
+                "'Member ' || (i * 7919 % 1000000) || CASE WHEN i % 5000 = 0 THEN ' Smithson' ELSE ' Jones' "
+                "END, 'Member', 'Jones', CASE WHEN i % 3 = 0 THEN 'Acme, Inc.' ELSE '' END, 'Wellington', "
+                "'NZ', true, false, false, '2024-05-01 10:00:00' FROM generate_series(0::bigint, 999999) AS "
+                "i");
+            c.run("VACUUM ANALYZE mailist");
         }
         db.useStore(std::make_unique<listdb::PgListStore>(uri, test::Postgres::password()));
         hits = std::make_unique<views::SearchHits>(db, home.path);
@@ -86,7 +90,8 @@ BENCHMARK(BM_PgSearchEveryEntryHits)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_PgFirstRows(benchmark::State &state, const char *field, bool descending) {
     auto &d = big();
     for (auto _ : state) {
-        auto source = views::openRecordSource(d.db, {}, {field, descending}, {"Item", "Name", "Company", "Bounces"});
+        auto source =
+            views::openRecordSource(d.db, {}, {field, descending}, {"Item", "Name", "Company", "Bounces"});
         benchmark::DoNotOptimize(source->size());
         source->readHead();
         if (source->window(0, 60).size() != 60)
@@ -95,7 +100,9 @@ void BM_PgFirstRows(benchmark::State &state, const char *field, bool descending)
 }
 BENCHMARK_CAPTURE(BM_PgFirstRows, index_order, "", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PgFirstRows, by_address, "Item", false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PgFirstRows, by_company_desc, "Company", true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PgFirstRows, by_company_desc, "Company", true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A window at row 900,000 of a new source (every position read once), then the next windows there.
 void BM_PgDeepWindow(benchmark::State &state) {

@@ -303,8 +303,9 @@ void PgListStore::search(const EntrySearch &what, const std::function<void(int)>
         match = "strpos(" + column + ", $3) > 0";
         params.push_back(what.text);
     } else {
-        // The pattern is folded as the value is: ASCII letters only, whatever the server's locale.
-        match = "orv_fold(" + column + ") LIKE orv_fold($3) ESCAPE '\\'";
+        // Under the "C" collation ILIKE folds ASCII letters only, whatever the server's locale, and
+        // costs a fraction of folding each value through orv_fold first.
+        match = "(" + column + " COLLATE \"C\") ILIKE $3 ESCAPE '\\'";
         params.push_back(containing(what.text));
     }
     const std::string sql =
@@ -318,16 +319,30 @@ void PgListStore::search(const EntrySearch &what, const std::function<void(int)>
     PgConnection &c = connection();
     PgResult range = c.exec("SELECT coalesce(min(\"Index\"), 0), coalesce(max(\"Index\"), 0) FROM mailist");
     const std::int64_t lo = range.int64(0, 0), hi = range.int64(0, 1);
-    // Ten slices of the Index range, so the progress moves.
-    constexpr int kSlices = 10;
-    for (int k = 0; k < kSlices; ++k) {
-        const std::int64_t span = hi - lo + 1;
-        params[0] =
-            std::to_string(k == 0 ? std::numeric_limits<std::int64_t>::min() : lo + span * k / kSlices);
-        params[1] = std::to_string(k == kSlices - 1 ? std::numeric_limits<std::int64_t>::max()
-                                                    : lo + span * (k + 1) / kSlices - 1);
-        c.exec(sql, params);
-        progress(100 * (k + 1) / kSlices);
+    // Ten slices of the Index range, so the progress moves, in one transaction. Each slice walks its
+    // range of the primary key: a plan that scans the whole table for each slice reads it ten times.
+    const bool own = !c.inTransaction();
+    c.run(own ? "BEGIN; SET LOCAL enable_seqscan = off" : "SAVEPOINT orv_search");
+    try {
+        constexpr int kSlices = 10;
+        for (int k = 0; k < kSlices; ++k) {
+            const std::int64_t span = hi - lo + 1;
+            params[0] =
+                std::to_string(k == 0 ? std::numeric_limits<std::int64_t>::min() : lo + span * k / kSlices);
+            params[1] = std::to_string(k == kSlices - 1 ? std::numeric_limits<std::int64_t>::max()
+                                                        : lo + span * (k + 1) / kSlices - 1);
+            c.exec(sql, params);
+            progress(100 * (k + 1) / kSlices);
+        }
+        c.run(own ? "COMMIT" : "RELEASE SAVEPOINT orv_search");
+    } catch (...) {
+        if (c.alive())
+            try {
+                c.run(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT orv_search; RELEASE SAVEPOINT orv_search");
+            } catch (const PgError &) {
+                // The connection broke while rolling back: the server drops the transaction itself.
+            }
+        throw;
     }
 }
 

@@ -184,8 +184,7 @@ bool exportlist(listdb::Services &ctx, listdb::ListStore &store, const std::stri
             line.clear();
             for (std::size_t i = 0; i < chosen.size(); ++i) {
                 const int col = static_cast<int>(i) + 1;
-                if (!row.isNull(col))
-                    appendValue(line, row.text(col), delimiter);
+                appendValue(line, row.text(col), delimiter); // NULL reads as empty
                 line += delimiter;
             }
             if (!chosen.empty())

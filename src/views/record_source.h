@@ -67,6 +67,7 @@ public:
                  std::optional<std::int64_t> knownSize = std::nullopt);
     // The same through the list's store, for a store whose tables the grid cannot read itself: the
     // ends come from top-N reads, the positions from one ordered read of Index when first needed.
+    // No worker builds them, so knownWindow and knownPositionOf read what they need at once.
     RecordSource(listdb::ListStore &store, listdb::SqlFragment filter, RecordOrder order,
                  std::vector<std::string> columns, std::optional<std::int64_t> knownSize = std::nullopt);
     ~RecordSource();

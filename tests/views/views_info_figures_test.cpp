@@ -151,7 +151,8 @@ TEST_P(GroupStats, UpdateInfoDisplayFillsThePageAndTheWeeklyState) {
     seed("b@example.com", "news");
     const long today = core::todayDayNumber();
     runSql("INSERT INTO mailstat (\"Date\", \"Subscribes\", \"Unsubscribes\", \"Bounces\", \"Total\") "
-           "VALUES ('" + day(today - 3) + "', 4, 0, 0, 1)");
+           "VALUES ('" +
+           day(today - 3) + "', 4, 0, 0, 1)");
     listdb::WeeklyFigures shown;
     stats.weekly().setListener([&](const listdb::WeeklyFigures &f) { shown = f; });
     auto page = views::UpdateInfoDisplay(db, settings, stats, today + 0.5);

@@ -1,6 +1,8 @@
 // Export and back-up of a list of 1,000,000 entries (goal: 200,000 lines/s or better) and the count
 // of entries under the view's filters, all against a real entries-table file.
 #include "bench_support.h"
+#include "listdb/create_tables.h"
+#include "listdb/database.h"
 #include "listdb/filter_expression.h"
 #include "listdb/filtered_entries.h"
 #include "listdb/schema.h"
@@ -22,13 +24,14 @@ constexpr int kEntries = 1'000'000;
 struct BigList {
     bench::TempFolder temp{"export_bench"};
     std::string folder = temp.path;
+    listdb::Database database;
     sqlite3 *db = nullptr;
 
     BigList() {
-        if (sqlite3_open((folder + "mailist.DAT").c_str(), &db) != SQLITE_OK)
-            throw std::runtime_error("cannot open the bench database");
-        listdb::exec(db, "PRAGMA journal_mode=WAL");
-        listdb::createTableIn(db, "main", listdb::TableId::Entries);
+        listdb::CreateTables(folder, listdb::TableChoice::All);
+        database.setFolder(folder);
+        database.Opentables();
+        db = database.handle();
         listdb::Transaction tx(db);
         listdb::Statement ins(
             db, "INSERT INTO mailist (Item, Category, Bounces, Name, Salutation, Surname, Company, "
@@ -44,7 +47,6 @@ struct BigList {
         }
         tx.commit();
     }
-    ~BigList() { sqlite3_close(db); }
 };
 
 BigList &bigList() {
@@ -58,7 +60,7 @@ void BM_ExportAllFields(benchmark::State &state) {
     core::Progress progress(op);
     listdb::Services ctx{op, progress};
     for (auto _ : state)
-        if (!views::exportlist(ctx, list.db, list.folder + "export.csv", "", ",", false,
+        if (!views::exportlist(ctx, list.database.store(), list.folder + "export.csv", "", ",", false,
                                views::allExportFields()))
             state.SkipWithError("export failed");
     state.SetItemsProcessed(state.iterations() * kEntries);
@@ -71,7 +73,7 @@ void BM_BackUpFile(benchmark::State &state) {
     core::Progress progress(op);
     listdb::Services ctx{op, progress};
     for (auto _ : state)
-        if (!views::SaveBackUpFile(ctx, list.db, "", false, list.folder, false).saved)
+        if (!views::SaveBackUpFile(ctx, list.database.store(), "", false, list.folder, false).saved)
             state.SkipWithError("back-up failed");
     state.SetItemsProcessed(state.iterations() * kEntries);
 }

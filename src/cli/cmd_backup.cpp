@@ -25,7 +25,7 @@ Work backupRun(CommandContext &, const std::vector<std::string> &raw) {
         const auto &settings = ctx.app.settings;
         // Not interactive: the path on stdout stands in for the desktop's "saved as" message.
         const auto result =
-            views::SaveBackUpFile(ctx.app.services, ctx.app.db.handle(), settings.BackUpFilename,
+            views::SaveBackUpFile(ctx.app.services, ctx.app.db.store(), settings.BackUpFilename,
                                   settings.newbackupfilename, ctx.app.db.folder(), false);
         if (!result.saved)
             return ExitFailed;

@@ -4,6 +4,7 @@
 #include "cli/view_session.h"
 #include "listdb/database.h"
 #include "listdb/filter_expression.h"
+#include "listdb/list_store.h"
 
 #include <iostream>
 

@@ -56,7 +56,7 @@ Work exportListRun(CommandContext &, const std::vector<std::string> &raw) {
     const std::string delimiter = delimiterFrom(args.valueOr("--delimiter", ","));
 
     return [=](CommandContext &ctx) mutable -> int {
-        return views::exportlist(ctx.app.services, ctx.app.db.handle(), file, "", delimiter, false, fields)
+        return views::exportlist(ctx.app.services, ctx.app.db.store(), file, "", delimiter, false, fields)
                    ? ExitOk
                    : ExitFailed;
     };

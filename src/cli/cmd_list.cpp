@@ -27,15 +27,16 @@ Work listRun(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {"--filter", "--fields"});
     args.requirePositional(0, 0);
     const std::vector<std::string> fields = chosenFields(args.value("--fields"));
-    listdb::SqlFragment filter;
+    const std::string expression = args.valueOr("--filter", "");
     try {
-        filter = listdb::compileFilter(args.valueOr("--filter", ""));
+        listdb::compileFilter(expression); // refused before anything opens
     } catch (const listdb::FilterError &e) {
         throw UsageError(std::string("bad --filter expression: ") + e.what());
     }
 
     return [=](CommandContext &ctx) mutable -> int {
-        return printEntries(ctx.app.db.handle(), filter, {}, fields) ? ExitOk : ExitFailed;
+        listdb::ListStore &store = ctx.app.db.store();
+        return printEntries(store, store.compile(expression), {}, fields) ? ExitOk : ExitFailed;
     };
 }
 

@@ -36,7 +36,7 @@ Work searchRun(CommandContext &, const std::vector<std::string> &raw) {
                                                            : views::SearchKind::New))
             return ExitFailed;
         std::cerr << s.view.countCaption() << "\n";
-        if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), s.view.currentFilter(), {}, fields))
+        if (!args.flag("--count") && !printEntries(ctx.app.db.store(), s.view.currentFilter(), {}, fields))
             return ExitFailed;
         return ExitOk;
     };

@@ -84,7 +84,7 @@ Work viewRun(CommandContext &, const std::vector<std::string> &raw) {
         else
             view.UpdateDisplay(true);
         std::cerr << view.countCaption() << "\n";
-        if (!args.flag("--count") && !printEntries(ctx.app.db.handle(), view.currentFilter(), order, fields))
+        if (!args.flag("--count") && !printEntries(ctx.app.db.store(), view.currentFilter(), order, fields))
             return ExitFailed;
         return ExitOk;
     };

@@ -32,16 +32,13 @@ std::vector<std::string> chosenFields(const std::optional<std::string> &option) 
     return out;
 }
 
-bool printEntries(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
-                  const std::vector<std::string> &fields) {
-    views::EntryListing listing(db, filter, order, fields);
+bool printEntries(listdb::ListStore &store, const listdb::SqlFragment &filter,
+                  const views::RecordOrder &order, const std::vector<std::string> &fields) {
     std::string buffer;
-    while (listing.next(buffer)) {
-        if (buffer.size() >= (1 << 16)) {
-            std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-            buffer.clear();
-        }
-    }
+    views::listEntries(store, filter, order, fields, buffer, [](std::string &full) {
+        std::fwrite(full.data(), 1, full.size(), stdout);
+        full.clear();
+    });
     std::fwrite(buffer.data(), 1, buffer.size(), stdout);
     return std::fflush(stdout) == 0;
 }

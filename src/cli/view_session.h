@@ -21,7 +21,7 @@ public:
 std::vector<std::string> chosenFields(const std::optional<std::string> &option);
 // The entries under the filter in the order, one a line, the fields separated by tabs; false when
 // the output could not be written.
-bool printEntries(sqlite3 *db, const listdb::SqlFragment &filter, const views::RecordOrder &order,
-                  const std::vector<std::string> &fields);
+bool printEntries(listdb::ListStore &store, const listdb::SqlFragment &filter,
+                  const views::RecordOrder &order, const std::vector<std::string> &fields);
 
 } // namespace orv::cli

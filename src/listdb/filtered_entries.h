@@ -3,6 +3,7 @@
 #pragma once
 
 #include "listdb/filter_expression.h"
+#include "listdb/list_store.h"
 #include "listdb/sql.h"
 
 #include <cstdint>
@@ -30,5 +31,11 @@ void forEachEntry(sqlite3 *db, const SqlFragment &filter, const std::vector<std:
 // The SELECT that forEachEntry runs, with its values bound, for callers that step it themselves.
 Statement selectEntries(sqlite3 *db, const SqlFragment &filter, const std::vector<std::string> &columns,
                         EntryOrder order);
+
+// The ORDER BY of an order (text ignoring ASCII letter case). Without walkIndex the key is written so
+// that SQLite sorts instead of walking the field's index: under a filter on other fields an index walk
+// costs one random row lookup per entry, a pass and a sort are several times faster.
+// std::invalid_argument for an unknown field.
+std::string sqliteOrderBy(const EntrySort &order, bool walkIndex = true);
 
 } // namespace orv::listdb

@@ -6,12 +6,14 @@
 #include "core/address.h"
 #include "listdb/list_store_mail.h"
 #include "listdb/schema.h"
+#include "listdb/filter_expression.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,39 @@ class ListTransaction {
 public:
     virtual ~ListTransaction() = default;
     virtual void commit() = 0;
+};
+
+// The order of a read of entries: a column (empty: Index), ascending or descending, ties by Index in
+// the same direction. Text compares ignoring ASCII letter case; an empty value (NULL) sorts first.
+struct EntrySort {
+    std::string field;
+    bool descending = false;
+    bool wholePass = false; // every row is read (an export): a pass and a sort beats an index walk
+};
+
+// The chosen columns of one entry as text (nullopt for NULL): numbers in decimal, check boxes 1 or 0,
+// dates YYYY-MM-DD, times YYYY-MM-DD HH:MM:SS, whichever engine holds them.
+struct EntryValues {
+    std::int64_t index = 0; // the entry's Index
+    std::vector<std::optional<std::string>> values;
+};
+
+// The current entry of a streamed read, valid inside the callback only (no copy per row).
+class EntryCursor {
+public:
+    virtual ~EntryCursor() = default;
+    virtual bool isNull(int column) const = 0;
+    virtual std::string_view text(int column) const = 0; // "" for NULL; as EntryValues
+};
+
+// A search of one text column for the search hits: the text contained (ASCII letter case ignored
+// unless matchCase; an empty text finds empty values), added to the hits or, within, keeping only
+// the hits that match.
+struct EntrySearch {
+    std::string column;
+    std::string text;
+    bool matchCase = false;
+    bool within = false;
 };
 
 class ListStore {
@@ -194,6 +229,54 @@ public:
     // asks a server for each lookup may fetch their entries at once and send the batch's new entries
     // together; what every operation answers stays the same. Outside a batch it does nothing.
     virtual void lookAhead(const std::vector<std::string> &addresses) { (void)addresses; }
+    // --- list views: reads under a compiled filter, search hits, group and day figures -------------
+    // A fragment given to these comes from this store's compile (or searchHitsFilter, both).
+    virtual SqlFragment compile(std::string_view expression) = 0;
+    // Both fragments at once (either may be empty).
+    virtual SqlFragment both(const SqlFragment &a, const SqlFragment &b) = 0;
+    // "column = value" (NULL: "column IS NULL"); text compares ignoring ASCII letter case.
+    virtual SqlFragment fieldIs(const std::string &column, const std::optional<std::string> &value) = 0;
+    virtual std::int64_t countWhere(const SqlFragment &filter) = 0;
+    // Streams the columns of the passing entries in the order; row returns false to stop. Throws
+    // std::invalid_argument for an unknown column.
+    virtual void readEntries(const SqlFragment &filter, const std::vector<std::string> &columns,
+                             const EntrySort &order, const std::function<bool(const EntryCursor &)> &row) = 0;
+    // The Index of the passing entries in the order (reversed: the opposite one), at most limit (0: all).
+    virtual std::vector<std::int64_t> orderedIndexes(const SqlFragment &filter, const EntrySort &order,
+                                                     bool reversed, std::int64_t limit) = 0;
+    // The columns of the entries given by Index, in that order; entries gone are left out.
+    virtual std::vector<EntryValues> entriesByIndex(const std::vector<std::int64_t> &indexes,
+                                                    const std::vector<std::string> &columns) = 0;
+    // The values of a column among the passing entries with their counts, in the column's order.
+    virtual std::vector<std::pair<std::optional<std::string>, std::int64_t>>
+    valueCounts(const SqlFragment &filter, const std::string &column) = 0;
+
+    // This program's search hits, kept apart from other programs' (file: where the engine keeps
+    // them when it keeps them in a file of this home). Throws when they cannot be opened.
+    virtual void openSearchHits(const std::string &file) = 0;
+    virtual void closeSearchHits() = 0;
+    virtual SqlFragment searchHitsFilter() = 0;
+    virtual std::int64_t countSearchHits() = 0;
+    virtual void clearSearchHits() = 0;
+    // Runs a search into the hits; progress(0..100) as it goes. Throws std::invalid_argument for a
+    // column that is not a text column of the entries.
+    virtual void search(const EntrySearch &what, const std::function<void(int)> &progress) = 0;
+
+    // The day rows of one group (ASCII letter case ignored) from .. to (both "YYYY-MM-DD"), in date order.
+    virtual std::vector<GroupDayRow> groupDays(const std::string &group, const std::string &from,
+                                               const std::string &to) = 0;
+    // Every group row ordered by group (ASCII letter case ignored), day and row.
+    virtual std::vector<GroupDayRow> groupRowsByGroup() = 0;
+    // The number of entries of each group, keyed by the group folded to ASCII lower case.
+    virtual std::vector<std::pair<std::string, std::int64_t>> groupSizes() = 0;
+    // Sets a count column or Notes of a day's row; false when the day has no row.
+    virtual bool setDailyValue(const std::string &date, const std::string &column,
+                               const std::variant<std::int64_t, std::string> &value) = 0;
+    // Adds an empty row for a day (zero counts, no total); false when the day has one already.
+    virtual bool addDailyRow(const std::string &date) = 0;
+    // The connection of table files that the grid may read itself, on side connections of its own
+    // (its background build); nullptr when every read goes through the store.
+    virtual sqlite3 *ownReadConnection() { return nullptr; }
 };
 
 } // namespace orv::listdb

@@ -55,6 +55,32 @@ public:
 
     // --- a long run's look-ahead (pg_store_import.cpp) -------------------------------------------
     void lookAhead(const std::vector<std::string> &addresses) override;
+    // --- list views
+    SqlFragment compile(std::string_view expression) override;
+    SqlFragment both(const SqlFragment &a, const SqlFragment &b) override;
+    SqlFragment fieldIs(const std::string &column, const std::optional<std::string> &value) override;
+    std::int64_t countWhere(const SqlFragment &filter) override;
+    void readEntries(const SqlFragment &filter, const std::vector<std::string> &columns,
+                     const EntrySort &order, const std::function<bool(const EntryCursor &)> &row) override;
+    std::vector<std::int64_t> orderedIndexes(const SqlFragment &filter, const EntrySort &order, bool reversed,
+                                             std::int64_t limit) override;
+    std::vector<EntryValues> entriesByIndex(const std::vector<std::int64_t> &indexes,
+                                            const std::vector<std::string> &columns) override;
+    std::vector<std::pair<std::optional<std::string>, std::int64_t>>
+    valueCounts(const SqlFragment &filter, const std::string &column) override;
+    void openSearchHits(const std::string &file) override;
+    void closeSearchHits() override;
+    SqlFragment searchHitsFilter() override;
+    std::int64_t countSearchHits() override;
+    void clearSearchHits() override;
+    void search(const EntrySearch &what, const std::function<void(int)> &progress) override;
+    std::vector<GroupDayRow> groupDays(const std::string &group, const std::string &from,
+                                       const std::string &to) override;
+    std::vector<GroupDayRow> groupRowsByGroup() override;
+    std::vector<std::pair<std::string, std::int64_t>> groupSizes() override;
+    bool setDailyValue(const std::string &date, const std::string &column,
+                       const std::variant<std::int64_t, std::string> &value) override;
+    bool addDailyRow(const std::string &date) override;
 
     // The connection, made again when the last one broke (a server restart) and no transaction of
     // this store is open; inside one, a broken connection fails what runs in it.
@@ -90,6 +116,9 @@ private:
     std::string uri_, password_;
     std::unique_ptr<PgConnection> conn_;
     bool inRequest_ = false; // a transaction of beginRequest is open
+    // list views
+    void ensureSearchHits();
+    const PgConnection *hitsOn_ = nullptr; // the connection whose session holds the hits table
     static constexpr int kWaitCheckMs = 50;
     std::chrono::steady_clock::time_point waitAsked_{};
     bool writerWaited_ = false;

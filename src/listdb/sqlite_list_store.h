@@ -49,6 +49,33 @@ public:
     void writeTableRows(TableId t, const std::vector<TableRow> &rows) override;
     ListSideData readSideData() override;
     void writeSideData(const ListSideData &side) override;
+    // --- list views
+    SqlFragment compile(std::string_view expression) override;
+    SqlFragment both(const SqlFragment &a, const SqlFragment &b) override;
+    SqlFragment fieldIs(const std::string &column, const std::optional<std::string> &value) override;
+    std::int64_t countWhere(const SqlFragment &filter) override;
+    void readEntries(const SqlFragment &filter, const std::vector<std::string> &columns,
+                     const EntrySort &order, const std::function<bool(const EntryCursor &)> &row) override;
+    std::vector<std::int64_t> orderedIndexes(const SqlFragment &filter, const EntrySort &order, bool reversed,
+                                             std::int64_t limit) override;
+    std::vector<EntryValues> entriesByIndex(const std::vector<std::int64_t> &indexes,
+                                            const std::vector<std::string> &columns) override;
+    std::vector<std::pair<std::optional<std::string>, std::int64_t>>
+    valueCounts(const SqlFragment &filter, const std::string &column) override;
+    void openSearchHits(const std::string &file) override;
+    void closeSearchHits() override;
+    SqlFragment searchHitsFilter() override;
+    std::int64_t countSearchHits() override;
+    void clearSearchHits() override;
+    void search(const EntrySearch &what, const std::function<void(int)> &progress) override;
+    std::vector<GroupDayRow> groupDays(const std::string &group, const std::string &from,
+                                       const std::string &to) override;
+    std::vector<GroupDayRow> groupRowsByGroup() override;
+    std::vector<std::pair<std::string, std::int64_t>> groupSizes() override;
+    bool setDailyValue(const std::string &date, const std::string &column,
+                       const std::variant<std::int64_t, std::string> &value) override;
+    bool addDailyRow(const std::string &date) override;
+    sqlite3 *ownReadConnection() override;
 
 private:
     EntryStatements &entrySql();
@@ -57,6 +84,8 @@ private:
     Database &db_;
     std::unique_ptr<EntryStatements> entry_;
     std::unique_ptr<SqliteStatStatements> stat_;
+    // list views
+    bool hitsOpen_ = false; // the search hits file is attached
 
     // --- mail log, schedules, a sending's recipients and the scan's reads ------------------------
 public:

@@ -1,10 +1,10 @@
-// Activity table edits: bound statements on mailstat, the field names from a fixed list.
+// Activity table edits through the list's store, the field names from a fixed list.
 #include "views/activity_table.h"
 
 #include "core/dates.h"
 #include "core/text.h"
 #include "listdb/database.h"
-#include "listdb/sql.h"
+#include "listdb/list_store.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,7 +30,7 @@ std::optional<std::string> setActivityCell(listdb::Database &db, const std::stri
                                            const std::string &field, const std::string &value) {
     if (!activityColumnEditable(field))
         return "The column " + field + " cannot be changed.";
-    listdb::Statement st(db.handle(), "UPDATE mailstat SET \"" + field + "\" = ?1 WHERE Date = ?2");
+    std::variant<std::int64_t, std::string> v = value;
     if (isCount(field)) {
         const std::string text = core::trim(value);
         char *end = nullptr;
@@ -38,12 +38,9 @@ std::optional<std::string> setActivityCell(listdb::Database &db, const std::stri
         const long long n = std::strtoll(text.c_str(), &end, 10);
         if (text.empty() || *end || errno == ERANGE || n < 0)
             return "'" + value + "' is not a valid number for " + field + ".";
-        st.bind(1, static_cast<std::int64_t>(n));
-    } else {
-        st.bind(1, value);
+        v = static_cast<std::int64_t>(n);
     }
-    st.bind(2, date);
-    st.run();
+    db.store().setDailyValue(date, field, v);
     return std::nullopt;
 }
 
@@ -52,15 +49,8 @@ std::optional<std::string> insertActivityDay(listdb::Database &db, std::string &
     if (!day || core::trim(date).size() != 10)
         return "'" + date + "' is not a valid date (YYYY-MM-DD).";
     const std::string text = core::dateText(*day);
-    listdb::Statement exists(db.handle(), "SELECT 1 FROM mailstat WHERE Date = ?1");
-    exists.bind(1, text);
-    if (exists.step())
+    if (!db.store().addDailyRow(text))
         return "The day " + text + " is already in the table.";
-    listdb::Statement st(db.handle(),
-                         "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, Notes, Total) "
-                         "VALUES (?1, 0, 0, 0, '', -1)");
-    st.bind(1, text);
-    st.run();
     date = text;
     return std::nullopt;
 }

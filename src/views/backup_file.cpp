@@ -27,8 +27,9 @@ std::string backUpFileName(const std::string &BackUpFilename, bool newbackupfile
     return name;
 }
 
-BackUpResult SaveBackUpFile(listdb::Services &ctx, sqlite3 *db, const std::string &BackUpFilename,
-                            bool newbackupfilename, const std::string &databaseFolder, bool Interactive,
+BackUpResult SaveBackUpFile(listdb::Services &ctx, listdb::ListStore &store,
+                            const std::string &BackUpFilename, bool newbackupfilename,
+                            const std::string &databaseFolder, bool Interactive,
                             const std::function<void(bool)> &newformpreparation) {
     struct Bracket {
         const std::function<void(bool)> &f;
@@ -44,7 +45,7 @@ BackUpResult SaveBackUpFile(listdb::Services &ctx, sqlite3 *db, const std::strin
 
     BackUpResult r;
     r.file = backUpFileName(BackUpFilename, newbackupfilename, databaseFolder);
-    r.saved = exportlist(ctx, db, r.file, "", ",", true, allExportFields());
+    r.saved = exportlist(ctx, store, r.file, "", ",", true, allExportFields());
     if (Interactive && r.saved)
         ctx.op.inform("Your backup file has been saved as " + r.file +
                       ".  You can view it with Excel or Notepad");

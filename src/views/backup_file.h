@@ -23,8 +23,9 @@ struct BackUpResult {
 // Writes the back-up file of the connection's entries with the progress "Backing Up Entries". Interactive: a
 // finished back-up is told "Your backup file has been saved as ...". newformpreparation (the desktop's
 // bracket around long work) is called with true before and false after, when given.
-BackUpResult SaveBackUpFile(listdb::Services &ctx, sqlite3 *db, const std::string &BackUpFilename,
-                            bool newbackupfilename, const std::string &databaseFolder, bool Interactive,
+BackUpResult SaveBackUpFile(listdb::Services &ctx, listdb::ListStore &store,
+                            const std::string &BackUpFilename, bool newbackupfilename,
+                            const std::string &databaseFolder, bool Interactive,
                             const std::function<void(bool)> &newformpreparation = {});
 
 } // namespace orv::views

@@ -1,29 +1,22 @@
 // The entries under a filter in a display order, chosen fields only, as tab-separated lines: one
-// streamed statement, since a listing needs no positions (`orvantis list`, `view`, `search`).
+// streamed read, since a listing needs no positions (`orvantis list`, `view`, `search`).
 #pragma once
 
 #include "listdb/filter_expression.h"
-#include "listdb/sql.h"
+#include "listdb/list_store.h"
 #include "views/record_source.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace orv::views {
 
-class EntryListing {
-public:
-    // fields are names from the entry field list.
-    EntryListing(sqlite3 *db, const listdb::SqlFragment &filter, const RecordOrder &order,
-                 const std::vector<std::string> &fields);
-
-    // Appends the next entry's line, ending in '\n' (tabs and line breaks inside a value become
-    // blanks, so the columns hold); false after the last entry.
-    bool next(std::string &out);
-
-private:
-    listdb::Statement st_;
-    int columns_;
-};
+// Appends each entry's line, ending in '\n', to out (tabs and line breaks inside a value become
+// blanks, so the columns hold); spill(out) runs whenever out has grown past 64 KiB and should empty
+// it. fields are names from the entry field list (std::invalid_argument otherwise).
+void listEntries(listdb::ListStore &store, const listdb::SqlFragment &filter, const RecordOrder &order,
+                 const std::vector<std::string> &fields, std::string &out,
+                 const std::function<void(std::string &)> &spill);
 
 } // namespace orv::views

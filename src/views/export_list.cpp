@@ -128,8 +128,9 @@ std::string exportHeading(const ExportFields &fields, const std::string &delimit
     return joinLine(captions, delimiter);
 }
 
-bool exportlist(listdb::Services &ctx, sqlite3 *db, const std::string &fileName, const std::string &heading,
-                std::string delimiter, bool backup, const ExportFields &fields, ExportSink *printSink) {
+bool exportlist(listdb::Services &ctx, listdb::ListStore &store, const std::string &fileName,
+                const std::string &heading, std::string delimiter, bool backup, const ExportFields &fields,
+                ExportSink *printSink) {
     (void)heading; // the print sink was made with it as its job title
     if (delimiter.empty())
         delimiter = ",";
@@ -157,23 +158,22 @@ bool exportlist(listdb::Services &ctx, sqlite3 *db, const std::string &fileName,
         }
 
     core::ProgressGuard guard(ctx.progress);
-    const std::int64_t total = listdb::countEntries(db, {});
+    const std::int64_t total = store.countWhere({});
     // The window and its Cancel button are served about a thousand times over the walk (every entry
     // of a short list), so a large export is not slowed by redrawing.
     const std::int64_t step = total > 1000 ? total / 1000 : 1;
     const std::string message = backup ? "Backing Up Entries" : "Exporting Entries";
-    auto st = listdb::selectEntries(db, {}, columns, listdb::EntryOrder::Item);
-
     std::int64_t count = 0;
     std::string line;
-    while (st.step()) {
+    bool finished = true;
+    store.readEntries({}, columns, {"Item", false, true}, [&](const listdb::EntryCursor &row) {
         ++count;
         if (count == 1 || count % step == 0 || count == total) {
             ctx.progress.showprogress(true, static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)),
                                       static_cast<int>(std::min<std::int64_t>(total, INT32_MAX)), message,
                                       true, true);
             if (ctx.progress.CancelledInWindow())
-                return false; // the file keeps the lines written so far
+                return finished = false; // the file keeps the lines written so far
         }
         try {
             if (count == 1) {
@@ -184,9 +184,7 @@ bool exportlist(listdb::Services &ctx, sqlite3 *db, const std::string &fileName,
             line.clear();
             for (std::size_t i = 0; i < chosen.size(); ++i) {
                 const int col = static_cast<int>(i) + 1;
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.raw(), col));
-                if (text)
-                    appendValue(line, std::string_view(text, sqlite3_column_bytes(st.raw(), col)), delimiter);
+                appendValue(line, row.text(col), delimiter); // NULL reads as empty
                 line += delimiter;
             }
             if (!chosen.empty())
@@ -200,9 +198,12 @@ bool exportlist(listdb::Services &ctx, sqlite3 *db, const std::string &fileName,
             if (ctx.op.messageBox(core::BoxKind::Warning, core::Buttons::YesNo,
                                   "An error was encountered with line " + std::to_string(count) +
                                       ".  Do you want to continue?") != core::Answer::Yes)
-                return false; // lines written so far stay
+                return finished = false; // lines written so far stay
         }
-    }
+        return true;
+    });
+    if (!finished)
+        return false;
 
     if (!sink->finish()) {
         if (file) // the last lines never reached the disk: not a finished export

@@ -6,7 +6,7 @@
 #include "core/progress.h"
 #include "listdb/services.h"
 
-#include <sqlite3.h>
+#include "listdb/list_store.h"
 
 #include <array>
 #include <optional>
@@ -71,8 +71,8 @@ public:
 // fileName empty means printing into printSink with the heading as its title. An empty delimiter is ",".
 // backup only changes the progress text. True when it finished; false when cancelled, stopped after an error,
 // or the file could not be created or completed (told as "Unable to write to the file, " + name).
-bool exportlist(listdb::Services &ctx, sqlite3 *db, const std::string &fileName, const std::string &heading,
-                std::string delimiter, bool backup, const ExportFields &fields,
+bool exportlist(listdb::Services &ctx, listdb::ListStore &store, const std::string &fileName,
+                const std::string &heading, std::string delimiter, bool backup, const ExportFields &fields,
                 ExportSink *printSink = nullptr);
 
 } // namespace orv::views

@@ -27,16 +27,9 @@ struct GroupedRows::Node {
     std::int64_t shown() const { return (level >= 0 ? 1 : 0) + (expanded ? inner : 0); }
 };
 
-namespace {
-bool isText(const std::string &field) {
-    auto f = listdb::findEntryField(field);
-    return f && f->kind == listdb::FieldKind::Text;
-}
-} // namespace
-
-GroupedRows::GroupedRows(sqlite3 *db, listdb::SqlFragment filter, RecordOrder order,
+GroupedRows::GroupedRows(listdb::ListStore &store, listdb::SqlFragment filter, RecordOrder order,
                          std::vector<std::string> groupFields, std::vector<std::string> columns)
-    : db_(db), filter_(std::move(filter)), order_(std::move(order)), columns_(std::move(columns)),
+    : store_(store), filter_(std::move(filter)), order_(std::move(order)), columns_(std::move(columns)),
       root_(std::make_unique<Node>()) {
     if (groupFields.empty())
         throw std::invalid_argument("No grouping field");
@@ -53,40 +46,23 @@ GroupedRows::GroupedRows(sqlite3 *db, listdb::SqlFragment filter, RecordOrder or
 GroupedRows::~GroupedRows() = default;
 
 listdb::SqlFragment GroupedRows::conditions(const Node &node) const {
-    listdb::SqlFragment out;
     std::vector<const Node *> path;
     for (const Node *n = &node; n && n->level >= 0; n = n->parent)
         path.push_back(n);
-    std::string sql = filter_.empty() ? std::string() : "(" + filter_.sql + ")";
-    out.params = filter_.params;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        const std::string &field = fields_[static_cast<size_t>((*it)->level)];
-        sql += sql.empty() ? "" : " AND ";
-        if (!(*it)->value) {
-            sql += listdb::quoteIdent(field) + " IS NULL";
-            continue;
-        }
-        sql += listdb::quoteIdent(field) + " = ?" + (isText(field) ? " COLLATE NOCASE" : "");
-        out.params.emplace_back(*(*it)->value);
-    }
-    out.sql = sql;
+    listdb::SqlFragment out = filter_;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        out = store_.both(out, store_.fieldIs(fields_[static_cast<size_t>((*it)->level)], (*it)->value));
     return out;
 }
 
 void GroupedRows::readChildren(Node &node) {
     node.children.clear();
     const std::string &field = fields_[static_cast<size_t>(node.level + 1)];
-    const std::string key = listdb::quoteIdent(field) + (isText(field) ? " COLLATE NOCASE" : "");
-    const listdb::SqlFragment where = conditions(node);
-    listdb::Statement st(db_, "SELECT " + listdb::quoteIdent(field) + ", count(*) FROM mailist" +
-                                  (where.empty() ? std::string() : " WHERE " + where.sql) + " GROUP BY " +
-                                  key + " ORDER BY " + key);
-    listdb::bindParams(st, where.params);
-    while (st.step()) {
+    for (auto &[value, count] : store_.valueCounts(conditions(node), field)) {
         auto child = std::make_unique<Node>();
         child->level = node.level + 1;
-        child->value = st.getOptText(0);
-        child->count = st.getInt64(1);
+        child->value = std::move(value);
+        child->count = count;
         child->parent = &node;
         node.children.push_back(std::move(child));
     }
@@ -185,7 +161,7 @@ bool GroupedRows::toggle(std::int64_t position) {
         node->expanded = true;
         if (lastLevel)
             node->records =
-                std::make_unique<RecordSource>(db_, conditions(*node), order_, columns_, node->count);
+                std::make_unique<RecordSource>(store_, conditions(*node), order_, columns_, node->count);
         else if (!node->childrenRead)
             readChildren(*node);
     }

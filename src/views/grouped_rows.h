@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace orv::views {
 
 struct GroupedRow {
@@ -29,7 +27,7 @@ struct GroupedRow {
 class GroupedRows {
 public:
     // groupFields in grouping order, at least one; throws std::invalid_argument for an unknown field.
-    GroupedRows(sqlite3 *db, listdb::SqlFragment filter, RecordOrder order,
+    GroupedRows(listdb::ListStore &store, listdb::SqlFragment filter, RecordOrder order,
                 std::vector<std::string> groupFields, std::vector<std::string> columns);
     ~GroupedRows();
 
@@ -46,7 +44,7 @@ private:
     listdb::SqlFragment conditions(const Node &node) const;
     static void recount(Node &node);
 
-    sqlite3 *db_;
+    listdb::ListStore &store_;
     listdb::SqlFragment filter_;
     RecordOrder order_;
     std::vector<std::string> fields_;

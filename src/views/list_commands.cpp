@@ -13,7 +13,7 @@
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
 #include "listdb/entry_writes.h"
-#include "listdb/filtered_entries.h"
+#include "listdb/list_store.h"
 #include "listdb/schema.h"
 
 #include <stdexcept>
@@ -42,13 +42,7 @@ ListCommands::ListCommands(ListView &view, views::SelectionCommands &selection, 
 }
 
 Selection ListCommands::allRows() const {
-    Selection rows;
-    listdb::forEachEntry(ops_.services().db->handle(), view_.currentFilter(), {"Index"},
-                         listdb::EntryOrder::Index, [&](listdb::Statement &st) {
-                             rows.push_back(st.getInt64(0));
-                             return true;
-                         });
-    return rows;
+    return ops_.services().db->store().orderedIndexes(view_.currentFilter(), {}, false, 0);
 }
 
 void ListCommands::btnSelClick(const Selection &rows) {

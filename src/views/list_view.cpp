@@ -77,14 +77,14 @@ std::vector<std::string> ListView::groupList() const {
 listdb::SqlFragment ListView::currentFilter() const {
     if (!filtered_)
         return {};
-    listdb::SqlFragment f = listdb::compileFilter(filter_);
-    if (hits && sameFragment(f, listdb::compileFilter(kSearchHitFilter)))
+    listdb::SqlFragment f = db_.store().compile(filter_);
+    if (hits && sameFragment(f, db_.store().compile(kSearchHitFilter)))
         return hits->filter();
     return f;
 }
 
 std::int64_t ListView::recordCount() const {
-    return listdb::countEntries(db_.handle(), currentFilter());
+    return db_.store().countWhere(currentFilter());
 }
 
 void ListView::setFilter(const std::string &expression, bool on) {

@@ -5,7 +5,7 @@
 #include "listdb/services.h"
 #include "views/export_list.h"
 
-#include <sqlite3.h>
+#include "listdb/list_store.h"
 
 #include <optional>
 #include <string>
@@ -19,6 +19,7 @@ struct PrintTable {
 };
 
 // The entries table's rows with the ticked fields; nullopt when the operator cancelled the reading.
-std::optional<PrintTable> readPrintTable(listdb::Services &ctx, sqlite3 *db, const ExportFields &fields);
+std::optional<PrintTable> readPrintTable(listdb::Services &ctx, listdb::ListStore &store,
+                                         const ExportFields &fields);
 
 } // namespace orv::views

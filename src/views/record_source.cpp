@@ -65,16 +65,24 @@ template <class T> std::vector<T> slice(const std::vector<T> &v, std::int64_t fi
 } // namespace
 
 std::string orderByClause(const RecordOrder &order, bool walkIndex) {
-    const char *dir = order.descending ? " DESC" : "";
-    if (order.field.empty())
-        return std::string(" ORDER BY \"Index\"") + dir;
-    auto f = listdb::findEntryField(order.field);
-    if (!f)
-        throw std::invalid_argument("Unknown field " + order.field);
-    std::string key = (walkIndex ? "" : "+") + listdb::quoteIdent(f->name);
-    if (f->kind == listdb::FieldKind::Text)
-        key += " COLLATE NOCASE";
-    return " ORDER BY " + key + dir + ", \"Index\"" + dir;
+    return listdb::sqliteOrderBy({order.field, order.descending}, walkIndex);
+}
+
+std::unique_ptr<RecordSource> openRecordSource(listdb::Database &db, listdb::SqlFragment filter,
+                                               RecordOrder order, std::vector<std::string> columns,
+                                               std::optional<std::int64_t> knownSize) {
+    if (sqlite3 *own = db.store().ownReadConnection())
+        return std::make_unique<RecordSource>(own, std::move(filter), std::move(order), std::move(columns),
+                                              knownSize);
+    return std::make_unique<RecordSource>(db.store(), std::move(filter), std::move(order), std::move(columns),
+                                          knownSize);
+}
+
+RecordSource::RecordSource(listdb::ListStore &store, listdb::SqlFragment filter, RecordOrder order,
+                           std::vector<std::string> columns, std::optional<std::int64_t> knownSize)
+    : RecordSource(static_cast<sqlite3 *>(nullptr), std::move(filter), std::move(order), std::move(columns),
+                   knownSize) {
+    store_ = &store;
 }
 
 RecordSource::RecordSource(sqlite3 *db, listdb::SqlFragment filter, RecordOrder order,
@@ -198,7 +206,9 @@ std::vector<std::int64_t> RecordSource::readEdge(sqlite3 *db, sqlite3 *second, c
 std::int64_t RecordSource::size() {
     if (built_)
         return static_cast<std::int64_t>(map_.size());
-    if (!size_) {
+    if (!size_ && store_) {
+        size_ = store_->countWhere(filter_);
+    } else if (!size_) {
         listdb::Statement st(db_, "SELECT count(*) FROM mailist" +
                                       (filter_.empty() ? std::string() : " WHERE " + filter_.sql));
         listdb::bindParams(st, filter_.params);
@@ -210,9 +220,14 @@ std::int64_t RecordSource::size() {
 void RecordSource::readHead() {
     if (head_)
         return;
-    const EdgePlan plan = edgePlan();
-    listdb::Connection second(plan.split ? listdb::openSideReader(db_, schemasRead(db_, filter_)) : nullptr);
-    head_ = readEdge(db_, second, plan, false);
+    if (store_) {
+        head_ = store_->orderedIndexes(filter_, {order_.field, order_.descending}, false, kEdgeRows);
+    } else {
+        const EdgePlan plan = edgePlan();
+        listdb::Connection second(plan.split ? listdb::openSideReader(db_, schemasRead(db_, filter_))
+                                             : nullptr);
+        head_ = readEdge(db_, second, plan, false);
+    }
     if (static_cast<int>(head_->size()) < kEdgeRows && !built_) {
         // A short list is whole in its head: every position is known.
         stopWorker();
@@ -234,9 +249,14 @@ void RecordSource::readTail() {
             return;
         }
     }
-    const EdgePlan plan = edgePlan();
-    listdb::Connection second(plan.split ? listdb::openSideReader(db_, schemasRead(db_, filter_)) : nullptr);
-    tail_ = readEdge(db_, second, plan, true);
+    if (store_) {
+        tail_ = store_->orderedIndexes(filter_, {order_.field, order_.descending}, true, kEdgeRows);
+    } else {
+        const EdgePlan plan = edgePlan();
+        listdb::Connection second(plan.split ? listdb::openSideReader(db_, schemasRead(db_, filter_))
+                                             : nullptr);
+        tail_ = readEdge(db_, second, plan, true);
+    }
     std::reverse(tail_->begin(), tail_->end());
 }
 
@@ -286,7 +306,8 @@ void RecordSource::ensurePositions() {
     adoptWorker(true);
     if (built_)
         return;
-    map_ = readIndexes(db_, indexQuery(false, false, false), 0);
+    map_ = store_ ? store_->orderedIndexes(filter_, {order_.field, order_.descending}, false, 0)
+                  : readIndexes(db_, indexQuery(false, false, false), 0);
     built_ = true;
 }
 
@@ -496,7 +517,7 @@ void RecordSource::buildInBackground(std::function<void()> onProgress) {
     if (positionsReady() || worker_.joinable())
         return;
     readHead(); // a short list is known from its head
-    if (built_)
+    if (built_ || store_)
         return;
     side_.reset(listdb::openSideReader(db_, schemasRead(db_, filter_)));
     if (!side_)
@@ -595,6 +616,10 @@ std::optional<std::int64_t> RecordSource::indexAt(std::int64_t position) {
 }
 
 std::optional<std::int64_t> RecordSource::knownPositionOf(std::int64_t index) {
+    if (store_ && !built_) {
+        if (head_ && std::find(head_->begin(), head_->end(), index) == head_->end())
+            ensurePositions();
+    }
     auto find = [index](const std::vector<std::int64_t> &in) -> std::optional<std::int64_t> {
         auto it = std::find(in.begin(), in.end(), index);
         return it == in.end() ? std::nullopt : std::optional<std::int64_t>(it - in.begin());
@@ -620,6 +645,8 @@ std::optional<std::int64_t> RecordSource::positionOf(std::int64_t index) {
 }
 
 std::vector<RecordRow> RecordSource::rowsOf(const std::vector<std::int64_t> &indexes) {
+    if (store_)
+        return store_->entriesByIndex(indexes, columns_);
     std::vector<RecordRow> out;
     out.reserve(indexes.size());
     listdb::Statement st(db_, select_);
@@ -647,6 +674,8 @@ std::vector<RecordRow> RecordSource::window(std::int64_t first, int count) {
 }
 
 std::optional<std::vector<RecordRow>> RecordSource::knownWindow(std::int64_t first, int count) {
+    if (store_) // no worker builds the positions: they are read here when needed
+        return window(first, count);
     const std::int64_t n = size();
     if (first < 0 || count <= 0 || first >= n)
         return std::vector<RecordRow>();

@@ -7,6 +7,7 @@
 
 #include "listdb/database.h"
 #include "listdb/filter_expression.h"
+#include "listdb/list_store.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -33,10 +34,8 @@ struct RecordOrder {
     bool descending = false;
 };
 
-struct RecordRow {
-    std::int64_t index = 0;                         // the entry's Index
-    std::vector<std::optional<std::string>> values; // the chosen fields; nullopt for NULL
-};
+// The entry's Index and the chosen fields (nullopt for NULL).
+using RecordRow = listdb::EntryValues;
 
 // The worker's turn on the list: holds alive, whether it runs a statement there, and the mutex and
 // signal that guard what it hands over.
@@ -66,6 +65,11 @@ public:
     // rows under the filter when the caller has just counted them (a new order of the same rows).
     RecordSource(sqlite3 *db, listdb::SqlFragment filter, RecordOrder order, std::vector<std::string> columns,
                  std::optional<std::int64_t> knownSize = std::nullopt);
+    // The same through the list's store, for a store whose tables the grid cannot read itself: the
+    // ends come from top-N reads, the positions from one ordered read of Index when first needed.
+    // No worker builds them, so knownWindow and knownPositionOf read what they need at once.
+    RecordSource(listdb::ListStore &store, listdb::SqlFragment filter, RecordOrder order,
+                 std::vector<std::string> columns, std::optional<std::int64_t> knownSize = std::nullopt);
     ~RecordSource();
     RecordSource(const RecordSource &) = delete;
     RecordSource &operator=(const RecordSource &) = delete;
@@ -162,7 +166,8 @@ private:
     void readBySortKeys(bool needTail, const std::function<void()> &onProgress);
     void readKeys(SortKeys &keys, const std::string &sql, int limit, const std::function<void()> &after);
 
-    sqlite3 *db_;
+    sqlite3 *db_ = nullptr;
+    listdb::ListStore *store_ = nullptr; // reads through the store instead of db_
     listdb::SqlFragment filter_;
     RecordOrder order_;
     std::vector<std::string> columns_;
@@ -183,9 +188,13 @@ private:
     std::atomic<bool> workerDone_{false}, cancelled_{false};
 };
 
-// The ORDER BY of an order (text fields compare ignoring letter case). Without walkIndex the key is
-// written so that SQLite sorts instead of walking the field's index: under a filter on other fields
-// an index walk costs one random row lookup per entry, a pass and a sort are several times faster.
+// The ORDER BY of an order on the table files (see listdb::sqliteOrderBy).
 std::string orderByClause(const RecordOrder &order, bool walkIndex = true);
+
+// The record source for the list's filter and order: on the connection of the table files when the
+// store has one the grid may read, else through the store.
+std::unique_ptr<RecordSource> openRecordSource(listdb::Database &db, listdb::SqlFragment filter,
+                                               RecordOrder order, std::vector<std::string> columns,
+                                               std::optional<std::int64_t> knownSize = std::nullopt);
 
 } // namespace orv::views

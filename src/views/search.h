@@ -33,17 +33,6 @@ std::optional<std::string> searchFieldFor(const std::string &captionOrField);
 
 enum class SearchKind { New, Within };
 
-// One statement: the new search adds the matching entries to the hits, the search within results
-// takes the non-matching ones out. The text is a bound value, never part of the SQL; :first and
-// :last bound the Index range the statement covers (the search runs it slice by slice).
-struct SearchStatement {
-    std::string sql;
-    std::vector<listdb::SqlParam> params;
-};
-// Throws std::invalid_argument for an unknown field caption.
-SearchStatement BuildSearchStatement(const std::string &fieldCaption, const std::string &text, bool matchCase,
-                                     SearchKind kind);
-
 class Search {
 public:
     Search(listdb::Database &db, core::Logs &logs, core::Operator &op, SearchHits &hits, ListView &view);

@@ -1,8 +1,10 @@
-// Per-instance search hits: one attached file per database folder, named by a hash of that folder.
+// Per-instance search hits, kept by the list's store: on the table files one file per database folder,
+// named by a hash of that folder.
 #include "views/search_hits.h"
 
+#include "core/logs.h"
 #include "listdb/database.h"
-#include "listdb/sql.h"
+#include "listdb/list_store.h"
 
 #include <cstdio>
 
@@ -12,8 +14,7 @@ SearchHits::SearchHits(listdb::Database &db, std::string settingsFolder)
     : db_(db), settingsFolder_(std::move(settingsFolder)) {}
 
 SearchHits::~SearchHits() {
-    if (db_.handle())
-        detach();
+    detach();
 }
 
 std::string SearchHits::fileFor(const std::string &settingsFolder, const std::string &databaseFolder) {
@@ -34,7 +35,7 @@ void SearchHits::attach() {
     detach();
     try {
         open(folder);
-    } catch (const listdb::SqlError &) {
+    } catch (const std::exception &) {
         remake(folder);
     }
 }
@@ -42,7 +43,11 @@ void SearchHits::attach() {
 void SearchHits::detach() {
     if (attachedFolder_.empty())
         return;
-    sqlite3_exec(db_.handle(), "DETACH DATABASE orvhits", nullptr, nullptr, nullptr);
+    try {
+        db_.store().closeSearchHits();
+    } catch (const std::exception &) {
+        core::debugCaught("SearchHits::detach");
+    }
     attachedFolder_.clear();
 }
 
@@ -56,38 +61,25 @@ void SearchHits::remake(const std::string &folder) {
 }
 
 void SearchHits::open(const std::string &folder) {
-    sqlite3 *db = db_.handle();
-    listdb::Statement at(db, "ATTACH DATABASE ?1 AS orvhits");
-    at.bind(1, fileFor(settingsFolder_, folder));
-    at.run();
+    db_.store().openSearchHits(fileFor(settingsFolder_, folder));
     attachedFolder_ = folder;
-    // Hits are cheap to find again: no sync to disk on every search, and the rollback journal kept in
-    // memory (a new search over 1,000,000 old hits no longer copies them to a journal file first).
-    listdb::exec(db, "PRAGMA orvhits.synchronous=OFF");
-    listdb::exec(db, "PRAGMA orvhits.journal_mode=MEMORY");
-    listdb::exec(db, "CREATE TABLE IF NOT EXISTS orvhits.hits(\"Index\" INTEGER PRIMARY KEY)");
-    listdb::exec(db, "CREATE TABLE IF NOT EXISTS orvhits.about(DBFolder TEXT)");
-    listdb::Statement about(db, "INSERT INTO orvhits.about(DBFolder) SELECT ?1 WHERE NOT EXISTS "
-                                "(SELECT 1 FROM orvhits.about)");
-    about.bind(1, folder);
-    about.run();
 }
 
 listdb::SqlFragment SearchHits::filter() {
     attach();
-    return {"\"Index\" IN (SELECT \"Index\" FROM orvhits.hits)", {}};
+    return db_.store().searchHitsFilter();
 }
 
 std::int64_t SearchHits::count() {
     attach();
-    return listdb::queryInt(db_.handle(), "SELECT count(*) FROM orvhits.hits").value_or(0);
+    return db_.store().countSearchHits();
 }
 
 void SearchHits::clear() {
     attach();
     try {
-        listdb::exec(db_.handle(), "DELETE FROM orvhits.hits");
-    } catch (const listdb::SqlError &) {
+        db_.store().clearSearchHits();
+    } catch (const std::exception &) {
         const std::string folder = attachedFolder_; // detaching forgets it
         remake(folder);
     }

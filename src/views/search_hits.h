@@ -1,6 +1,7 @@
-// The hits of the last search, kept per program instance: a small table file of this installation's
-// settings folder, one per list database, attached to the list connection so the Search tab's filter
-// is plain SQL. Two programs sharing one database never see each other's hits.
+// The hits of the last search, kept per program instance by the list's store (for the table files a
+// small table file of this installation's settings folder, one per list database, attached to the
+// list connection; on a server a table of this program's session), so the Search tab's filter is
+// plain SQL. Two programs sharing one database never see each other's hits.
 #pragma once
 
 #include "listdb/filter_expression.h"

@@ -1,11 +1,11 @@
-// Statistics series: read from the daily and per-group tables with bound values only.
+// Statistics series: read from the daily and per-group tables through the list's store.
 #include "views/statistics_series.h"
 
 #include "core/dates.h"
 #include "core/operator.h"
 #include "core/text.h"
 #include "listdb/database.h"
-#include "listdb/sql.h"
+#include "listdb/list_store.h"
 
 #include <algorithm>
 #include <fstream>
@@ -69,16 +69,11 @@ std::vector<Series> groupSeries(listdb::Database &db, const std::vector<std::str
                                 const std::string &to) {
     const bool all = core::sameText(chosen, kAllGroups);
     std::vector<std::string> groups = all ? groupList : std::vector<std::string>{chosen};
-    listdb::Statement q(db.handle(),
-                        "SELECT Date, Count FROM mailsubs WHERE Category = ?1 COLLATE NOCASE AND "
-                        "Date >= ?2 AND substr(Date, 1, 10) <= ?3 ORDER BY Date, \"Index\"");
     std::vector<Series> out;
     for (const auto &g : groups) {
-        q.reset();
-        q.bindAll(g, from, to.empty() ? std::string("9999-12-31") : to);
         Series s{g, {}, {}};
-        while (q.step()) {
-            const std::string date = q.getText(0);
+        for (const listdb::GroupDayRow &row : db.store().groupDays(g, from, to.empty() ? "9999-12-31" : to)) {
+            const std::string &date = row.Date;
             if (s.labels.empty()) {
                 auto d = core::parseDateText(date);
                 s.labels.push_back(d ? core::dateText(core::dateFromDayNumber(core::dayNumber(*d) - 1))
@@ -86,7 +81,7 @@ std::vector<Series> groupSeries(listdb::Database &db, const std::vector<std::str
                 s.values.push_back(0);
             }
             s.labels.push_back(date);
-            s.values.push_back(q.getInt64(1));
+            s.values.push_back(row.Count);
         }
         if (!s.labels.empty())
             out.push_back(std::move(s));
@@ -97,11 +92,9 @@ std::vector<Series> groupSeries(listdb::Database &db, const std::vector<std::str
 }
 
 std::vector<GroupActivityRow> groupActivity(listdb::Database &db) {
-    listdb::Statement q(db.handle(), "SELECT Date, Category, Count FROM mailsubs "
-                                     "ORDER BY Category COLLATE NOCASE, Date, \"Index\"");
     std::vector<GroupActivityRow> out;
-    while (q.step())
-        out.push_back({q.getText(0), q.getText(1), q.getInt64(2)});
+    for (const listdb::GroupDayRow &row : db.store().groupRowsByGroup())
+        out.push_back({row.Date, row.Category, row.Count});
     return out;
 }
 
@@ -119,10 +112,8 @@ std::vector<GroupActivityGroup> groupedActivity(const std::vector<GroupActivityR
 std::vector<Slice> membershipSlices(listdb::Database &db, const std::vector<std::string> &groupList) {
     // One pass over the table instead of one count per group.
     std::map<std::string, std::int64_t> counts;
-    listdb::Statement q(db.handle(),
-                        "SELECT lower(Category), count(*) FROM mailist GROUP BY Category COLLATE NOCASE");
-    while (q.step())
-        counts[core::lowerAscii(q.getText(0))] += q.getInt64(1);
+    for (const auto &[group, count] : db.store().groupSizes())
+        counts[core::lowerAscii(group)] += count;
     std::vector<Slice> out;
     for (const auto &g : groupList) {
         auto it = counts.find(core::lowerAscii(g));

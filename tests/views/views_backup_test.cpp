@@ -1,6 +1,8 @@
 // The back-up file: where it goes, how a second one is named, and the message after it is written.
 #include "views/backup_file.h"
 
+#include "listdb/create_tables.h"
+#include "listdb/database.h"
 #include "listdb/schema.h"
 #include "listdb/sql.h"
 #include "support/scripted_operator.h"
@@ -37,11 +39,13 @@ TEST(BackUpName, SettingFolderAndUniqueNames) {
 
 TEST(BackUpFile, WritesEveryFieldAndTellsWhereInteractively) {
     TempDir dir;
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    listdb::createTableIn(db, "main", listdb::TableId::Entries);
-    listdb::exec(db, "INSERT INTO mailist (Item, Category, Country) VALUES ('a@x.com', 'gold', 'NZ'), "
-                     "('b@x.com', 'silver', NULL)");
+    listdb::CreateTables(dir.path(), listdb::TableChoice::All);
+    listdb::Database db;
+    db.setFolder(dir.path());
+    db.Opentables();
+    listdb::exec(db.handle(),
+                 "INSERT INTO mailist (Item, Category, Country) VALUES ('a@x.com', 'gold', 'NZ'), "
+                 "('b@x.com', 'silver', NULL)");
     ScriptedOperator op;
     core::Progress progress(op);
     listdb::Services ctx{op, progress};
@@ -51,8 +55,8 @@ TEST(BackUpFile, WritesEveryFieldAndTellsWhereInteractively) {
     op.expect(BoxKind::Information, Buttons::Ok,
               "Your backup file has been saved as " + file + ".  You can view it with Excel or Notepad",
               Answer::Ok);
-    auto r =
-        views::SaveBackUpFile(ctx, db, "", false, dir.path(), true, [&](bool on) { bracket.push_back(on); });
+    auto r = views::SaveBackUpFile(ctx, db.store(), "", false, dir.path(), true,
+                                   [&](bool on) { bracket.push_back(on); });
     op.verifyDone();
     EXPECT_TRUE(r.saved);
     EXPECT_EQ(r.file, file);
@@ -67,11 +71,10 @@ TEST(BackUpFile, WritesEveryFieldAndTellsWhereInteractively) {
     op.cancelAtPump(op.pumps + 1)
         .expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
                 Answer::Yes);
-    r = views::SaveBackUpFile(ctx, db, "", true, dir.path(), false);
+    r = views::SaveBackUpFile(ctx, db.store(), "", true, dir.path(), false);
     op.verifyDone();
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.file, dir.path() + "backup 2.csv");
-    sqlite3_close(db);
 }
 
 } // namespace

@@ -3,12 +3,7 @@
 #include "views/export_list.h"
 
 #include "core/text.h"
-#include "listdb/schema.h"
-#include "listdb/sql.h"
-#include "support/scripted_operator.h"
-#include "support/temp_dir.h"
-
-#include <gtest/gtest.h>
+#include "listdb/entry_fixture.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -16,19 +11,16 @@ using views::ExportField;
 
 namespace {
 
-class Export : public ::testing::Test {
+class Export : public EntryOnEngine {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-        listdb::createTableIn(db, "main", listdb::TableId::Entries);
-    }
-    void TearDown() override { sqlite3_close(db); }
-
     void add(const std::string &item, const std::string &group, const std::string &name = "",
              const std::string &city = "") {
-        listdb::Statement(db, "INSERT INTO mailist (Item, Category, Name, City) VALUES (?, ?, ?, ?)")
-            .bindAll(item, group, name, city)
-            .run();
+        const char *sql =
+            "INSERT INTO mailist (\"Item\", \"Category\", \"Name\", \"City\") VALUES ($1, $2, $3, $4)";
+        if (pg)
+            pg->exec(sql, {item, group, name, city});
+        else
+            listdb::Statement(db.handle(), sql).bindAll(item, group, name, city).run();
     }
     static views::ExportFields only(std::initializer_list<ExportField> chosen) {
         views::ExportFields f{};
@@ -39,16 +31,13 @@ protected:
     bool run(const std::string &file, const std::string &delim, const views::ExportFields &fields,
              bool backup = false) {
         listdb::Services ctx{op, progress};
-        return views::exportlist(ctx, db, file, "", delim, backup, fields);
+        return views::exportlist(ctx, db.store(), file, "", delim, backup, fields);
     }
-
-    sqlite3 *db = nullptr;
-    TempDir dir;
-    ScriptedOperator op;
-    core::Progress progress{op};
 };
 
-TEST_F(Export, HeadingThenOneLinePerEntryInAddressOrder) {
+INSTANTIATE_TEST_SUITE_P(Engines, Export, kEngines, engineName);
+
+TEST_P(Export, HeadingThenOneLinePerEntryInAddressOrder) {
     add("zed@x.com", "gold");
     add("Amy@x.com", "");
     add("bob@x.com", "silver", "Bob Smith");
@@ -65,7 +54,7 @@ TEST_F(Export, HeadingThenOneLinePerEntryInAddressOrder) {
     EXPECT_EQ(op.progressMessages.back(), "Exporting Entries");
 }
 
-TEST_F(Export, EmptyLinesAreNotWritten) {
+TEST_P(Export, EmptyLinesAreNotWritten) {
     add("a@x.com", "gold");
     add("b@x.com", "");
     ASSERT_TRUE(run(dir.file("g.csv"), ",", only({ExportField::Group})));
@@ -74,7 +63,7 @@ TEST_F(Export, EmptyLinesAreNotWritten) {
     EXPECT_EQ(dir.read("none.csv"), "");
 }
 
-TEST_F(Export, ValuesHoldingTheDelimiterQuotesOrLineBreaksAreQuoted) {
+TEST_P(Export, ValuesHoldingTheDelimiterQuotesOrLineBreaksAreQuoted) {
     add("a@x.com", "gold;silver", "Smith, \"Bo\"", "Left\nRight");
     ASSERT_TRUE(
         run(dir.file("q.csv"), ";",
@@ -91,7 +80,7 @@ TEST_F(Export, ValuesHoldingTheDelimiterQuotesOrLineBreaksAreQuoted) {
     EXPECT_EQ(cols[2], "Smith, \"Bo\"");
 }
 
-TEST_F(Export, CancelStopsAndKeepsWhatWasWritten) {
+TEST_P(Export, CancelStopsAndKeepsWhatWasWritten) {
     for (int i = 0; i < 5; ++i)
         add("m" + std::to_string(i) + "@x.com", "g");
     op.cancelAtPump(3).expect(BoxKind::Confirmation, Buttons::YesNo,
@@ -104,12 +93,12 @@ TEST_F(Export, CancelStopsAndKeepsWhatWasWritten) {
     EXPECT_FALSE(op.progressOpen);
 
     // The next export is not stopped by that Cancel, even of a single entry (no progress window).
-    listdb::Statement(db, "DELETE FROM mailist WHERE Item <> 'm0@x.com'").run();
+    runSql("DELETE FROM mailist WHERE \"Item\" <> 'm0@x.com'");
     EXPECT_TRUE(run(dir.file("one.csv"), ",", only({ExportField::Email})));
     EXPECT_EQ(dir.read("one.csv"), "E-mail\nm0@x.com\n");
 }
 
-TEST_F(Export, UnwritableFileIsToldAndNothingRuns) {
+TEST_P(Export, UnwritableFileIsToldAndNothingRuns) {
     add("a@x.com", "g");
     const std::string bad = dir.file("missing/out.csv");
     op.expect(BoxKind::Plain, Buttons::Ok, "Unable to write to the file, " + bad, Answer::Ok);
@@ -118,7 +107,7 @@ TEST_F(Export, UnwritableFileIsToldAndNothingRuns) {
     EXPECT_EQ(op.progressOpenCount, 0);
 }
 
-TEST_F(Export, WriteErrorsAskPerLineAndAnIncompleteFileIsNoSuccess) {
+TEST_P(Export, WriteErrorsAskPerLineAndAnIncompleteFileIsNoSuccess) {
     for (int i = 0; i < 45; ++i)
         add("m" + std::to_string(100 + i) + "@x.com", "g");
     // /dev/full takes the open but refuses every flush: the flush after the 20th entry fails.
@@ -134,7 +123,7 @@ TEST_F(Export, WriteErrorsAskPerLineAndAnIncompleteFileIsNoSuccess) {
         .expect(BoxKind::Warning, Buttons::YesNo, "An error was encountered with line 40" + q, Answer::Yes)
         .expect(BoxKind::Plain, Buttons::Ok, "Unable to write to the file, /dev/full", Answer::Ok);
     listdb::Services ctx{op2, progress2};
-    EXPECT_FALSE(views::exportlist(ctx, db, "/dev/full", "", ",", false, views::allExportFields()));
+    EXPECT_FALSE(views::exportlist(ctx, db.store(), "/dev/full", "", ",", false, views::allExportFields()));
     op2.verifyDone();
 }
 

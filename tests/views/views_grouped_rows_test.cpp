@@ -3,6 +3,7 @@
 // positions that stay right as groups open and close.
 #include "listdb/create_tables.h"
 #include "listdb/database.h"
+#include "support/list_engines.h"
 #include "support/temp_dir.h"
 #include "views/grouped_rows.h"
 
@@ -12,17 +13,24 @@ using namespace orv;
 using namespace orv::test;
 
 namespace {
-struct GroupedRowsTest : ::testing::Test {
+struct GroupedRowsTest : ::testing::TestWithParam<Engine> {
     TempDir dir;
     listdb::Database db;
     void SetUp() override {
         listdb::CreateTables(dir.path(), listdb::TableChoice::All);
         db.setFolder(dir.path());
         db.Opentables();
-        listdb::exec(db.handle(), "INSERT INTO mailist (Item, Name, Category, Bounces) VALUES "
-                                  "('a@x.org', 'Cy', 'gold', 1), ('b@x.org', 'Al', 'Gold', 2), "
-                                  "('c@x.org', 'Bo', 'gold', 1), ('d@x.org', 'Di', 'silver', 0), "
-                                  "('e@x.org', 'Ed', 'silver', 3), ('f@x.org', 'Flo', NULL, 0)");
+        const char *rows = "INSERT INTO mailist (\"Item\", \"Name\", \"Category\", \"Bounces\") VALUES "
+                           "('a@x.org', 'Cy', 'gold', 1), ('b@x.org', 'Al', 'Gold', 2), "
+                           "('c@x.org', 'Bo', 'gold', 1), ('d@x.org', 'Di', 'silver', 0), "
+                           "('e@x.org', 'Ed', 'silver', 3), ('f@x.org', 'Flo', NULL, 0)";
+        if (GetParam() == Engine::PostgreSQL) {
+            const std::string uri = newPostgresList();
+            listdb::PgConnection(uri, Postgres::password()).run(rows);
+            db.useStore(std::make_unique<listdb::PgListStore>(uri, Postgres::password()));
+        } else {
+            listdb::exec(db.handle(), rows);
+        }
     }
 
     // Each row from the given one on as text: "group:level:value:count" ("+" when open) or the address.
@@ -40,8 +48,10 @@ struct GroupedRowsTest : ::testing::Test {
 };
 } // namespace
 
-TEST_F(GroupedRowsTest, GroupsOpenAndCloseWithTheirEntriesInTheGridsOrder) {
-    views::GroupedRows rows(db.handle(), {}, {"Name", false}, {"Category"}, {"Item", "Name"});
+INSTANTIATE_TEST_SUITE_P(Engines, GroupedRowsTest, kEngines, engineName);
+
+TEST_P(GroupedRowsTest, GroupsOpenAndCloseWithTheirEntriesInTheGridsOrder) {
+    views::GroupedRows rows(db.store(), {}, {"Name", false}, {"Category"}, {"Item", "Name"});
     using V = std::vector<std::string>;
     ASSERT_EQ(rows.size(), 3);
     // Gold and gold are one group (shown with the value the engine met first).
@@ -70,8 +80,8 @@ TEST_F(GroupedRowsTest, GroupsOpenAndCloseWithTheirEntriesInTheGridsOrder) {
     EXPECT_EQ(texts(rows)[1], "f@x.org");
 }
 
-TEST_F(GroupedRowsTest, NestedLevelsUnderAFilterAndDescendingOrder) {
-    views::GroupedRows rows(db.handle(), listdb::compileFilter("Bounces > 0"), {"Item", true},
+TEST_P(GroupedRowsTest, NestedLevelsUnderAFilterAndDescendingOrder) {
+    views::GroupedRows rows(db.store(), db.store().compile("Bounces > 0"), {"Item", true},
                             {"Category", "Bounces"}, {"Item"});
     using V = std::vector<std::string>;
     ASSERT_EQ(rows.size(), 2); // gold (3) and silver (1): the filter leaves out d@ and f@
@@ -88,5 +98,5 @@ TEST_F(GroupedRowsTest, NestedLevelsUnderAFilterAndDescendingOrder) {
     EXPECT_TRUE(rows.toggle(0));
     EXPECT_EQ(rows.size(), 7);
     EXPECT_EQ(texts(rows, 2)[0], "c@x.org");
-    EXPECT_THROW(views::GroupedRows(db.handle(), {}, {}, {"Nope"}, {"Item"}), std::invalid_argument);
+    EXPECT_THROW(views::GroupedRows(db.store(), {}, {}, {"Nope"}, {"Item"}), std::invalid_argument);
 }

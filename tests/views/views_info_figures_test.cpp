@@ -4,6 +4,7 @@
 #include "listdb/entry_fixture.h"
 
 #include "core/dates.h"
+#include "views/activity_table.h"
 #include "views/info_figures.h"
 #include "views/statistics_series.h"
 #include "views/view_state.h"
@@ -113,12 +114,12 @@ TEST(StatisticsSeries, PagingAndRanges) {
     EXPECT_EQ(series[1].values, (std::vector<long long>{2, 0, 0}));
 }
 
-struct GroupStats : EntryFixture {};
+using GroupStats = EntryOnEngine;
+INSTANTIATE_TEST_SUITE_P(Engines, GroupStats, kEngines, engineName);
 
-TEST_F(GroupStats, GroupSeriesMembershipAndCsv) {
-    listdb::exec(db.handle(),
-                 "INSERT INTO mailsubs (Date, Category, Count) VALUES ('2025-03-01', 'news', 2), "
-                 "('2025-03-04', 'News', 5), ('2025-03-02', 'sales', 1)");
+TEST_P(GroupStats, GroupSeriesMembershipAndCsv) {
+    runSql("INSERT INTO mailsubs (\"Date\", \"Category\", \"Count\") VALUES ('2025-03-01', 'news', 2), "
+           "('2025-03-04', 'News', 5), ('2025-03-02', 'sales', 1)");
     auto all = views::groupSeries(db, settings.Cats, "All Groups", op);
     ASSERT_EQ(all.size(), 2u); // Default and staff have no rows: left out silently
     EXPECT_EQ(all[0].title, "news");
@@ -145,14 +146,13 @@ TEST_F(GroupStats, GroupSeriesMembershipAndCsv) {
     EXPECT_THROW(views::writeCsv(dir.file("no/such/dir.csv"), {"x"}, {}), std::runtime_error);
 }
 
-TEST_F(GroupStats, UpdateInfoDisplayFillsThePageAndTheWeeklyState) {
+TEST_P(GroupStats, UpdateInfoDisplayFillsThePageAndTheWeeklyState) {
     seed("a@example.com", "news");
     seed("b@example.com", "news");
     const long today = core::todayDayNumber();
-    listdb::Statement ins(db.handle(),
-                          "INSERT INTO mailstat (Date, Subscribes, Unsubscribes, Bounces, Total) "
-                          "VALUES (?1, ?2, 0, 0, ?3)");
-    ins.bindAll(day(today - 3), 4, 1).run();
+    runSql("INSERT INTO mailstat (\"Date\", \"Subscribes\", \"Unsubscribes\", \"Bounces\", \"Total\") "
+           "VALUES ('" +
+           day(today - 3) + "', 4, 0, 0, 1)");
     listdb::WeeklyFigures shown;
     stats.weekly().setListener([&](const listdb::WeeklyFigures &f) { shown = f; });
     auto page = views::UpdateInfoDisplay(db, settings, stats, today + 0.5);
@@ -169,4 +169,22 @@ TEST_F(GroupStats, UpdateInfoDisplayFillsThePageAndTheWeeklyState) {
     EXPECT_EQ(shown, (listdb::WeeklyFigures{9, 9, 9, 9}));
     EXPECT_TRUE(views::UpdateInfoDisplay(views::TabInformation, db, settings, stats, today + 0.5));
     EXPECT_EQ(shown, page.figures);
+}
+
+// The activity table's edits: a new day, a count and the notes changed, the refusals.
+TEST_P(GroupStats, ActivityTableEdits) {
+    std::string date = " 2025-03-01 ";
+    EXPECT_EQ(views::insertActivityDay(db, date), std::nullopt);
+    EXPECT_EQ(date, "2025-03-01");
+    std::string again = "2025-03-01";
+    EXPECT_EQ(views::insertActivityDay(db, again), "The day 2025-03-01 is already in the table.");
+    std::string bad = "2025-13-01";
+    EXPECT_NE(views::insertActivityDay(db, bad), std::nullopt);
+    EXPECT_EQ(views::setActivityCell(db, date, "Subscribes", " 12 "), std::nullopt);
+    EXPECT_EQ(views::setActivityCell(db, date, "Notes", "o'brien; DROP TABLE mailstat"), std::nullopt);
+    EXPECT_EQ(views::setActivityCell(db, date, "Bounces", "-1"), "'-1' is not a valid number for Bounces.");
+    EXPECT_EQ(views::setActivityCell(db, date, "Total", "5"), "The column Total cannot be changed.");
+    const auto rows = db.store().dailyRows("");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (DailyRow{"2025-03-01", 12, 0, 0, "o'brien; DROP TABLE mailstat", -1}));
 }

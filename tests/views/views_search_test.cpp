@@ -2,7 +2,6 @@
 // refusal, the debug trace, and two program instances sharing one database without sharing hits.
 #include "listdb/entry_fixture.h"
 
-#include "listdb/filtered_entries.h"
 #include "views/list_view.h"
 #include "views/search.h"
 #include "views/search_hits.h"
@@ -14,7 +13,7 @@ using namespace orv::test;
 using views::SearchKind;
 
 namespace {
-struct SearchTest : EntryFixture {
+struct SearchTest : EntryOnEngine {
     TempDir instance; // this program's settings folder
     std::unique_ptr<views::SearchHits> hits;
     std::unique_ptr<views::ListView> view;
@@ -38,18 +37,22 @@ struct SearchTest : EntryFixture {
     }
     void row(const std::string &item, const std::string &name, const std::string &company,
              const std::string &city) {
-        listdb::Statement s(db.handle(),
-                            "INSERT INTO mailist (Item, Name, Company, City) VALUES (?1, ?2, ?3, ?4)");
+        const char *sql =
+            "INSERT INTO mailist (\"Item\", \"Name\", \"Company\", \"City\") VALUES ($1, $2, $3, $4)";
+        if (pg) {
+            pg->exec(sql, {item, name, company.empty() ? listdb::PgValue() : company, city});
+            return;
+        }
+        listdb::Statement s(db.handle(), sql);
         s.bindAll(item, name, company.empty() ? std::optional<std::string>() : company, city);
         s.run();
     }
     std::set<std::string> found() {
         std::set<std::string> out;
-        listdb::forEachEntry(db.handle(), view->currentFilter(), {"Item"}, listdb::EntryOrder::Index,
-                             [&](listdb::Statement &st) {
-                                 out.insert(st.getText(0));
-                                 return true;
-                             });
+        db.store().readEntries(view->currentFilter(), {"Item"}, {}, [&](const listdb::EntryCursor &row) {
+            out.insert(std::string(row.text(0)));
+            return true;
+        });
         return out;
     }
     bool run(const std::string &field, const std::string &text, bool matchCase, SearchKind kind) {
@@ -59,7 +62,9 @@ struct SearchTest : EntryFixture {
 };
 } // namespace
 
-TEST_F(SearchTest, NewSearchesByField) {
+INSTANTIATE_TEST_SUITE_P(Engines, SearchTest, kEngines, engineName);
+
+TEST_P(SearchTest, NewSearchesByField) {
     struct Case {
         std::string field, text;
         bool matchCase;
@@ -89,7 +94,7 @@ TEST_F(SearchTest, NewSearchesByField) {
 }
 
 // The text's LIKE and escape characters match themselves only; letters beyond A to Z keep their case.
-TEST_F(SearchTest, PatternCharactersAndLettersBeyondAsciiAsTyped) {
+TEST_P(SearchTest, PatternCharactersAndLettersBeyondAsciiAsTyped) {
     row("pct@example.net", "A 50% Deal", "", "");
     row("under@example.net", "snake_case", "", "");
     row("back@example.net", "C:\\Path", "", "");
@@ -115,7 +120,7 @@ TEST_F(SearchTest, PatternCharactersAndLettersBeyondAsciiAsTyped) {
     }
 }
 
-TEST_F(SearchTest, WithinResultsOnlyNarrows) {
+TEST_P(SearchTest, WithinResultsOnlyNarrows) {
     ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
     EXPECT_EQ(found().size(), 3u);
     ASSERT_TRUE(run("City", "", false, SearchKind::Within)); // empty city among the hits
@@ -132,17 +137,18 @@ TEST_F(SearchTest, WithinResultsOnlyNarrows) {
     EXPECT_EQ(found().size(), 2u);
 }
 
-TEST_F(SearchTest, StatementsBindTheText) {
-    auto s = views::BuildSearchStatement("Full Name", "o\"neil", false, SearchKind::New);
-    EXPECT_EQ(s.sql.find("neil"), std::string::npos);
-    ASSERT_EQ(s.params.size(), 1u);
-    EXPECT_NE(std::get<std::string>(s.params[0]).find("o\"neil"), std::string::npos);
-    EXPECT_EQ(views::BuildSearchStatement("Company", "", true, SearchKind::Within).params.size(), 0u);
-    EXPECT_THROW(views::BuildSearchStatement("Item; DROP TABLE mailist", "x", false, SearchKind::New),
-                 std::invalid_argument);
+// The column is checked against the text columns of the entries; the text is a bound value.
+TEST_P(SearchTest, OnlyTextColumnsAreSearched) {
+    hits->attach();
+    for (const char *column : {"Item; DROP TABLE mailist", "Bounces", ""})
+        EXPECT_THROW(db.store().search({column, "x"}, [](int) {}), std::invalid_argument) << column;
+    std::vector<int> steps;
+    db.store().search({"Name", "o'neil\"; --"}, [&](int p) { steps.push_back(p); });
+    EXPECT_EQ(steps.back(), 100);
+    EXPECT_EQ(db.store().countWhere({}), 4);
 }
 
-TEST_F(SearchTest, ExclusiveDatabaseRefusesAndNoFieldStops) {
+TEST_P(SearchTest, ExclusiveDatabaseRefusesAndNoFieldStops) {
     ASSERT_TRUE(run("E-mail", "smith", false, SearchKind::New));
     db.DBIsExclusive = true;
     op.expect(
@@ -156,7 +162,7 @@ TEST_F(SearchTest, ExclusiveDatabaseRefusesAndNoFieldStops) {
     EXPECT_FALSE(run("", "a", false, SearchKind::New));
 }
 
-TEST_F(SearchTest, DebugTraceWhenDebugLoggingIsOn) {
+TEST_P(SearchTest, DebugTraceWhenDebugLoggingIsOn) {
     logs.setAppPath(dir.path());
     logs.setDebugLogging(true);
     ASSERT_TRUE(run("E-mail", "smith", false, SearchKind::New));
@@ -164,21 +170,23 @@ TEST_F(SearchTest, DebugTraceWhenDebugLoggingIsOn) {
     std::string all;
     for (const auto &l : lines)
         all += l + "\n";
-    for (const char *step : {"DEBUG: [btnSearchClick] Commence",
-                             "DEBUG: [btnSearchClick] SQL=", "DEBUG: [btnSearchClick] Performing Search",
-                             "DEBUG: [btnSearchClick] Unfiltered Count: 4",
-                             "DEBUG: [btnSearchClick] Filtered Count: 1", "DEBUG: [btnSearchClick] End"})
+    for (const char *step :
+         {"DEBUG: [btnSearchClick] Commence", "DEBUG: [btnSearchClick] Field=Item Text='smith'",
+          "DEBUG: [btnSearchClick] Performing Search", "DEBUG: [btnSearchClick] Unfiltered Count: 4",
+          "DEBUG: [btnSearchClick] Filtered Count: 1", "DEBUG: [btnSearchClick] End"})
         EXPECT_NE(all.find(step), std::string::npos) << step;
     EXPECT_FALSE(op.statusVisible); // the gauge is hidden at the end
 }
 
-TEST_F(SearchTest, TwoInstancesKeepTheirOwnHits) {
+TEST_P(SearchTest, TwoInstancesKeepTheirOwnHits) {
     // A second program on the same database folder: its own settings folder, its own connection.
     TempDir otherHome;
     core::Settings otherSettings{otherHome.path(), otherHome.path()};
     listdb::Database otherDb;
     otherDb.setFolder(dir.path());
     otherDb.Opentables();
+    if (pg)
+        otherDb.useStore(std::make_unique<listdb::PgListStore>(pgUri, Postgres::password()));
     ScriptedOperator otherOp;
     {
         views::SearchHits otherHits(otherDb, otherHome.path());
@@ -196,10 +204,11 @@ TEST_F(SearchTest, TwoInstancesKeepTheirOwnHits) {
         EXPECT_EQ(otherView.recordCount(), 1);
     }
     // The stored flags of older files are left alone.
-    EXPECT_EQ(listdb::queryInt(db.handle(), "SELECT count(*) FROM mailist WHERE SearchHit = 1"), 0);
+    EXPECT_EQ(queryTexts("SELECT count(*) FROM mailist WHERE \"SearchHit\" = TRUE"),
+              std::vector<std::string>{"0"});
 }
 
-TEST_F(SearchTest, HitsSurviveARestartOfTheSameInstance) {
+TEST_P(SearchTest, HitsSurviveARestartOfTheSameInstance) {
     ASSERT_TRUE(run("Full Name", "smith", false, SearchKind::New));
     std::string mode = view->modeToStore();
     EXPECT_EQ(mode, "3SearchHit = TRUE");
@@ -222,7 +231,7 @@ struct GaugeRecorder : ScriptedOperator {
 };
 } // namespace
 
-TEST_F(SearchTest, DamagedHitsFileIsMadeAnew) {
+TEST_P(SearchTest, DamagedHitsFileIsMadeAnew) {
     ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
     const std::string file = views::SearchHits::fileFor(instance.path(), db.folder());
     search.reset();
@@ -238,7 +247,7 @@ TEST_F(SearchTest, DamagedHitsFileIsMadeAnew) {
     EXPECT_TRUE(op.boxes().empty());
 }
 
-TEST_F(SearchTest, GaugeInTwoHalves) {
+TEST_P(SearchTest, GaugeInTwoHalves) {
     GaugeRecorder gauge;
     views::Search s(db, logs, gauge, *hits, *view);
     view->state.search = {"E-mail", "example", false};
@@ -246,7 +255,7 @@ TEST_F(SearchTest, GaugeInTwoHalves) {
     EXPECT_EQ(gauge.steps, (std::vector<int>{0, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, -1}));
     EXPECT_EQ(found().size(), 3u);
     // Every slice together covers every entry, also Index values far apart.
-    listdb::exec(db.handle(), "INSERT INTO mailist (\"Index\", Item) VALUES (1000000, 'far@example.com')");
+    runSql("INSERT INTO mailist (\"Index\", \"Item\") VALUES (1000000, 'far@example.com')");
     ASSERT_TRUE(s.btnSearchClick(SearchKind::New));
     EXPECT_EQ(found().size(), 4u);
     view->state.search = {"E-mail", "far", false};

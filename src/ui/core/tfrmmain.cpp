@@ -319,7 +319,7 @@ bool Tfrmmain::FormCloseQuery() {
     if (app_.settings.BackUpOnExit && app_.db.DatabaseOpen) {
         bool saved = false;
         try {
-            saved = views::SaveBackUpFile(app_.services, app_.db.handle(), app_.settings.BackUpFilename,
+            saved = views::SaveBackUpFile(app_.services, app_.db.store(), app_.settings.BackUpFilename,
                                           app_.settings.newbackupfilename, app_.db.folder(), false)
                         .saved;
         } catch (const std::exception &) {

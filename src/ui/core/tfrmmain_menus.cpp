@@ -302,7 +302,7 @@ void Tfrmmain::mkreopenonclick(const std::string &folder) {
 void Tfrmmain::SaveBackUpFile1Click() {
     if (!app_.db.DatabaseOpen)
         return;
-    views::SaveBackUpFile(app_.services, app_.db.handle(), app_.settings.BackUpFilename,
+    views::SaveBackUpFile(app_.services, app_.db.store(), app_.settings.BackUpFilename,
                           app_.settings.newbackupfilename, app_.db.folder(), true,
                           [this](bool opening) { newformpreparation(opening); });
 }
@@ -389,7 +389,7 @@ void Tfrmmain::runExportDialog(bool print) {
     bool exported = false;
     QString file;
     bracketed([&] {
-        TdlgExport dialog(app_.services, app_.db.handle(), print, this);
+        TdlgExport dialog(app_.services, &app_.db.store(), print, this);
         if (printerChoice)
             dialog.choosePrinter = printerChoice;
         dialog.exec();

@@ -59,12 +59,12 @@ void RecordModel::bind(listdb::Database &db, const listdb::SqlFragment &filter,
     ++generation_;
     readyAnnounced_ = false;
     if (!grouping_.empty()) {
-        grouped_ = std::make_unique<views::GroupedRows>(db.handle(), filter, order, grouping_, fields);
+        grouped_ = std::make_unique<views::GroupedRows>(db.store(), filter, order, grouping_, fields);
         rows_ = static_cast<int>(std::min<std::int64_t>(grouped_->size(), INT_MAX));
         endResetModel();
         return;
     }
-    source_ = std::make_unique<views::RecordSource>(db.handle(), filter, order, fields, known);
+    source_ = views::openRecordSource(db, filter, order, fields, known);
     rows_ = static_cast<int>(std::min<std::int64_t>(source_->size(), INT_MAX));
     source_->readHead(); // the first rows paint at once
     if (paused_)

@@ -79,8 +79,8 @@ void TdlgExportOption::btnOKClick() {
     accept();
 }
 
-TdlgExport::TdlgExport(listdb::Services &services, sqlite3 *db, bool print, QWidget *parent)
-    : QDialog(parent), services_(services), db_(db), print_(print) {
+TdlgExport::TdlgExport(listdb::Services &services, listdb::ListStore *store, bool print, QWidget *parent)
+    : QDialog(parent), services_(services), store_(store), print_(print) {
     setObjectName("dlgExport");
     setWindowTitle(print ? "Print E-mail List" : "Export E-mail List");
     auto *layout = new QGridLayout(this);
@@ -161,7 +161,7 @@ void TdlgExport::btnSaveClick() {
 void TdlgExport::print() {
     // The rows are read (with progress) before any print window opens, so the progress window
     // never covers it; the pages are laid out from them for the preview and the printer alike.
-    auto table = views::readPrintTable(services_, db_, fields());
+    auto table = views::readPrintTable(services_, *store_, fields());
     if (!table)
         return; // cancelled
     hide();
@@ -187,7 +187,7 @@ void TdlgExport::btnokClick() {
     if (print_) {
         print();
     } else {
-        exported = views::exportlist(services_, db_, edtfile->text().toStdString(), "",
+        exported = views::exportlist(services_, *store_, edtfile->text().toStdString(), "",
                                      edtdelimit->text().toStdString(), false, fields());
     }
     accept(); // closes whatever the outcome

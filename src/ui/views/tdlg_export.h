@@ -42,7 +42,7 @@ using PrinterChoice = std::function<bool(QPrinter &)>;
 class TdlgExport : public QDialog {
     Q_OBJECT
 public:
-    TdlgExport(listdb::Services &services, sqlite3 *db, bool print, QWidget *parent = nullptr);
+    TdlgExport(listdb::Services &services, listdb::ListStore *store, bool print, QWidget *parent = nullptr);
 
     // The fields ticked in the check list, in the fixed order.
     views::ExportFields fields() const;
@@ -60,7 +60,7 @@ public:
 
 private:
     listdb::Services &services_;
-    sqlite3 *db_;
+    listdb::ListStore *store_;
     bool print_;
 };
 

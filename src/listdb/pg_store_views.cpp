@@ -1,0 +1,410 @@
+// The list views' reads on PostgreSQL: the filter's SQL as compiled for the server, values shown as
+// the table files show them, long reads through a cursor, and this program's search hits in a table
+// of its own session (other programs on the list never see them).
+#include "listdb/pg_list_store.h"
+
+#include "listdb/schema.h"
+
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace orv::listdb {
+
+namespace {
+std::vector<PgValue> pgParams(const std::vector<SqlParam> &params) {
+    std::vector<PgValue> values;
+    values.reserve(params.size());
+    for (const SqlParam &p : params) {
+        if (const auto *i = std::get_if<std::int64_t>(&p)) {
+            values.push_back(std::to_string(*i));
+        } else if (const auto *d = std::get_if<double>(&p)) {
+            char buf[32];
+            auto end = std::to_chars(buf, buf + sizeof buf, *d).ptr; // shortest form that reads back the same
+            values.push_back(std::string(buf, end));
+        } else {
+            values.push_back(std::get<std::string>(p));
+        }
+    }
+    return values;
+}
+
+std::string whereOf(const SqlFragment &filter) {
+    return filter.empty() ? std::string() : " WHERE " + filter.sql;
+}
+
+EntryField checkedField(const std::string &name) {
+    auto f = findEntryField(name);
+    if (!f)
+        throw std::invalid_argument("Unknown field " + name);
+    return *f;
+}
+
+// A column as the table files give it: check boxes 1 or 0, dates and times in ISO form.
+std::string shown(const EntryField &f) {
+    const std::string c = quoteIdent(f.name);
+    switch (f.kind) {
+    case FieldKind::Boolean:
+        return c + "::integer";
+    case FieldKind::Date:
+        return "to_char(" + c + ", 'YYYY-MM-DD')";
+    case FieldKind::DateTime:
+        return "to_char(" + c + ", 'YYYY-MM-DD HH24:MI:SS')";
+    default:
+        return c;
+    }
+}
+
+std::string selectList(const std::vector<std::string> &columns) {
+    if (columns.empty())
+        throw std::invalid_argument("No fields chosen");
+    std::string list;
+    for (const auto &c : columns)
+        list += (list.empty() ? "" : ", ") + shown(checkedField(c));
+    return list;
+}
+
+// The key of a column in the order the table files sort it: ASCII letter case ignored, then bytes;
+// an empty value first.
+std::string sortKey(const EntryField &f) {
+    const std::string c = quoteIdent(f.name);
+    return f.kind == FieldKind::Text ? "orv_fold(" + c + ") COLLATE \"C\"" : c;
+}
+
+std::string orderBy(const EntrySort &order, bool reversed) {
+    const bool desc = order.descending != reversed;
+    const char *dir = desc ? " DESC" : "";
+    if (order.field.empty())
+        return std::string(" ORDER BY \"Index\"") + dir;
+    return " ORDER BY " + sortKey(checkedField(order.field)) + (desc ? " DESC NULLS LAST" : " NULLS FIRST") +
+           ", \"Index\"" + dir;
+}
+
+// The fragment's "$n" moved up by shift (outside quoted texts and names).
+std::string shiftParams(const std::string &sql, size_t shift) {
+    std::string out;
+    char quote = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '$' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            size_t end = i + 1;
+            while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end])))
+                ++end;
+            out += '$' + std::to_string(std::stoul(sql.substr(i + 1, end - i - 1)) + shift);
+            i = end - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A LIKE pattern matching values that contain the text, its pattern characters taken as they are.
+std::string containing(const std::string &text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+class ResultCursor : public EntryCursor {
+public:
+    ResultCursor(const PgResult &r, int row) : r_(r), row_(row), text_(static_cast<size_t>(r.columns())) {}
+    void at(int row) { row_ = row, fetched_.assign(text_.size(), false); }
+    bool isNull(int column) const override { return r_.isNull(row_, column); }
+    std::string_view text(int column) const override {
+        auto c = static_cast<size_t>(column);
+        if (!fetched_[c])
+            text_[c] = r_.text(row_, column), fetched_[c] = true;
+        return text_[c];
+    }
+
+private:
+    const PgResult &r_;
+    int row_;
+    mutable std::vector<std::string> text_;
+    mutable std::vector<bool> fetched_;
+};
+
+constexpr int kFetchRows = 20000;
+} // namespace
+
+SqlFragment PgListStore::compile(std::string_view expression) {
+    return compileFilter(expression, SqlDialect::PostgreSQL);
+}
+
+SqlFragment PgListStore::both(const SqlFragment &a, const SqlFragment &b) {
+    if (a.empty() || b.empty())
+        return a.empty() ? b : a;
+    SqlFragment out{"(" + a.sql + ") AND (" + shiftParams(b.sql, a.params.size()) + ")", a.params};
+    out.params.insert(out.params.end(), b.params.begin(), b.params.end());
+    return out;
+}
+
+SqlFragment PgListStore::fieldIs(const std::string &column, const std::optional<std::string> &value) {
+    const EntryField f = checkedField(column);
+    const std::string c = quoteIdent(f.name);
+    if (!value)
+        return {c + " IS NULL", {}};
+    if (f.kind == FieldKind::Text)
+        return {"orv_fold(" + c + ") = orv_fold($1)", {*value}};
+    return {shown(f) + " = $1", {*value}};
+}
+
+std::int64_t PgListStore::countWhere(const SqlFragment &filter) {
+    return connection()
+        .exec("SELECT count(*) FROM mailist" + whereOf(filter), pgParams(filter.params))
+        .int64(0, 0);
+}
+
+void PgListStore::readEntries(const SqlFragment &filter, const std::vector<std::string> &columns,
+                              const EntrySort &order, const std::function<bool(const EntryCursor &)> &row) {
+    // A cursor hands the rows over a batch at a time, so a read of every entry never holds them all.
+    const std::string sql =
+        "SELECT " + selectList(columns) + " FROM mailist" + whereOf(filter) + orderBy(order, false);
+    PgConnection &c = connection();
+    const bool own = !c.inTransaction();
+    if (own)
+        c.run("BEGIN READ ONLY");
+    try {
+        c.exec("DECLARE orv_read NO SCROLL CURSOR FOR " + sql, pgParams(filter.params));
+        bool more = true;
+        while (more) {
+            PgResult r = c.exec("FETCH " + std::to_string(kFetchRows) + " FROM orv_read");
+            ResultCursor cursor(r, 0);
+            for (int i = 0; i < r.rows() && more; ++i) {
+                cursor.at(i);
+                more = row(cursor);
+            }
+            more = more && r.rows() == kFetchRows;
+        }
+        c.run(own ? "COMMIT" : "CLOSE orv_read");
+    } catch (...) {
+        if (c.alive())
+            try {
+                c.run(own ? "ROLLBACK" : "CLOSE orv_read");
+            } catch (const PgError &) {
+                // The caller's transaction failed or the connection broke: the caller meets it.
+            }
+        throw;
+    }
+}
+
+std::vector<std::int64_t> PgListStore::orderedIndexes(const SqlFragment &filter, const EntrySort &order,
+                                                      bool reversed, std::int64_t limit) {
+    PgResult r =
+        connection().exec("SELECT \"Index\" FROM mailist" + whereOf(filter) + orderBy(order, reversed) +
+                              (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()),
+                          pgParams(filter.params));
+    std::vector<std::int64_t> out;
+    out.reserve(static_cast<size_t>(r.rows()));
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back(r.int64(i, 0));
+    return out;
+}
+
+std::vector<EntryValues> PgListStore::entriesByIndex(const std::vector<std::int64_t> &indexes,
+                                                     const std::vector<std::string> &columns) {
+    if (indexes.empty())
+        return {};
+    std::string array = "{";
+    for (std::int64_t i : indexes)
+        array += (array.size() > 1 ? "," : "") + std::to_string(i);
+    array += "}";
+    PgResult r = connection().exec("SELECT \"Index\", " + selectList(columns) +
+                                       " FROM mailist WHERE \"Index\" = ANY($1::bigint[])",
+                                   {array});
+    std::unordered_map<std::int64_t, int> rowOf;
+    for (int i = 0; i < r.rows(); ++i)
+        rowOf[r.int64(i, 0)] = i;
+    std::vector<EntryValues> out;
+    out.reserve(indexes.size());
+    for (std::int64_t index : indexes) {
+        auto it = rowOf.find(index);
+        if (it == rowOf.end())
+            continue;
+        EntryValues row{index, {}};
+        for (int c = 1; c < r.columns(); ++c)
+            row.values.push_back(r.isNull(it->second, c) ? std::nullopt
+                                                         : std::optional<std::string>(r.text(it->second, c)));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<std::pair<std::optional<std::string>, std::int64_t>>
+PgListStore::valueCounts(const SqlFragment &filter, const std::string &column) {
+    const EntryField f = checkedField(column);
+    const std::string key = sortKey(f);
+    // A text group shows one of its spellings, as the table files' GROUP BY ... NOCASE does.
+    const std::string value = f.kind == FieldKind::Text ? "min(" + quoteIdent(f.name) + ")" : shown(f);
+    PgResult r = connection().exec("SELECT " + value + ", count(*) FROM mailist" + whereOf(filter) +
+                                       " GROUP BY " + key + " ORDER BY " + key + " NULLS FIRST",
+                                   pgParams(filter.params));
+    std::vector<std::pair<std::optional<std::string>, std::int64_t>> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.emplace_back(r.isNull(i, 0) ? std::nullopt : std::optional<std::string>(r.text(i, 0)),
+                         r.int64(i, 1));
+    return out;
+}
+
+// --- search hits ------------------------------------------------------------------------------------
+
+void PgListStore::ensureSearchHits() {
+    PgConnection &c = connection();
+    if (hitsOn_ == &c)
+        return;
+    c.run("CREATE TEMPORARY TABLE IF NOT EXISTS orv_hits (\"Index\" bigint PRIMARY KEY)");
+    hitsOn_ = &c;
+}
+
+void PgListStore::openSearchHits(const std::string &) {
+    // The hits live in the session: the file of this home is not needed.
+    ensureSearchHits();
+}
+
+void PgListStore::closeSearchHits() {}
+
+SqlFragment PgListStore::searchHitsFilter() {
+    ensureSearchHits();
+    return {"\"Index\" IN (SELECT \"Index\" FROM orv_hits)", {}};
+}
+
+std::int64_t PgListStore::countSearchHits() {
+    ensureSearchHits();
+    return connection().exec("SELECT count(*) FROM orv_hits").int64(0, 0);
+}
+
+void PgListStore::clearSearchHits() {
+    ensureSearchHits();
+    connection().run("TRUNCATE orv_hits");
+}
+
+void PgListStore::search(const EntrySearch &what, const std::function<void(int)> &progress) {
+    auto f = findEntryField(what.column);
+    if (!f || f->kind != FieldKind::Text)
+        throw std::invalid_argument("Unknown search field " + what.column);
+    ensureSearchHits();
+    const std::string column = "m." + quoteIdent(f->name);
+    std::string match;
+    std::vector<PgValue> params{PgValue(), PgValue()};
+    if (what.text.empty()) {
+        match = "coalesce(" + column + ", '') = ''";
+    } else if (what.matchCase) {
+        match = "strpos(" + column + ", $3) > 0";
+        params.push_back(what.text);
+    } else {
+        // Under the "C" collation ILIKE folds ASCII letters only, whatever the server's locale, and
+        // costs a fraction of folding each value through orv_fold first.
+        match = "(" + column + " COLLATE \"C\") ILIKE $3 ESCAPE '\\'";
+        params.push_back(containing(what.text));
+    }
+    const std::string sql =
+        what.within
+            ? "DELETE FROM orv_hits h WHERE h.\"Index\" BETWEEN $1 AND $2 AND NOT EXISTS "
+              "(SELECT 1 FROM mailist m WHERE m.\"Index\" = h.\"Index\" AND " +
+                  match + ")"
+            : "INSERT INTO orv_hits SELECT m.\"Index\" FROM mailist m WHERE m.\"Index\" BETWEEN $1 AND $2 "
+              "AND " +
+                  match + " ON CONFLICT DO NOTHING";
+    PgConnection &c = connection();
+    PgResult range = c.exec("SELECT coalesce(min(\"Index\"), 0), coalesce(max(\"Index\"), 0) FROM mailist");
+    const std::int64_t lo = range.int64(0, 0), hi = range.int64(0, 1);
+    // Ten slices of the Index range, so the progress moves, in one transaction. Each slice walks its
+    // range of the primary key: a plan that scans the whole table for each slice reads it ten times.
+    const bool own = !c.inTransaction();
+    c.run(own ? "BEGIN; SET LOCAL enable_seqscan = off" : "SAVEPOINT orv_search");
+    try {
+        constexpr int kSlices = 10;
+        for (int k = 0; k < kSlices; ++k) {
+            const std::int64_t span = hi - lo + 1;
+            params[0] =
+                std::to_string(k == 0 ? std::numeric_limits<std::int64_t>::min() : lo + span * k / kSlices);
+            params[1] = std::to_string(k == kSlices - 1 ? std::numeric_limits<std::int64_t>::max()
+                                                        : lo + span * (k + 1) / kSlices - 1);
+            c.exec(sql, params);
+            progress(100 * (k + 1) / kSlices);
+        }
+        c.run(own ? "COMMIT" : "RELEASE SAVEPOINT orv_search");
+    } catch (...) {
+        if (c.alive())
+            try {
+                c.run(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT orv_search; RELEASE SAVEPOINT orv_search");
+            } catch (const PgError &) {
+                // The connection broke while rolling back: the server drops the transaction itself.
+            }
+        throw;
+    }
+}
+
+// --- statistics of the views ------------------------------------------------------------------------
+
+std::vector<GroupDayRow> PgListStore::groupDays(const std::string &group, const std::string &from,
+                                                const std::string &to) {
+    PgResult r = connection().exec(
+        "SELECT \"Date\"::text, \"Category\", \"Count\" FROM mailsubs WHERE orv_fold(\"Category\") = "
+        "orv_fold($1) "
+        "AND \"Date\" >= coalesce(nullif($2, '')::date, '-infinity') "
+        "AND \"Date\" <= coalesce(nullif($3, '')::date, 'infinity') ORDER BY \"Date\", \"Index\"",
+        {group, from, to});
+    std::vector<GroupDayRow> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back({r.text(i, 0), r.text(i, 1), r.int64(i, 2)});
+    return out;
+}
+
+std::vector<GroupDayRow> PgListStore::groupRowsByGroup() {
+    PgResult r = connection().exec("SELECT \"Date\"::text, \"Category\", \"Count\" FROM mailsubs "
+                                   "ORDER BY orv_fold(\"Category\") COLLATE \"C\", \"Date\", \"Index\"");
+    std::vector<GroupDayRow> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back({r.text(i, 0), r.text(i, 1), r.int64(i, 2)});
+    return out;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> PgListStore::groupSizes() {
+    PgResult r = connection().exec("SELECT orv_fold(\"Category\"), count(*) FROM mailist GROUP BY 1");
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.emplace_back(r.text(i, 0), r.int64(i, 1));
+    return out;
+}
+
+bool PgListStore::setDailyValue(const std::string &date, const std::string &column,
+                                const std::variant<std::int64_t, std::string> &value) {
+    auto f = std::string_view(column);
+    if (f != "Subscribes" && f != "Unsubscribes" && f != "Bounces" && f != "Total" && f != "Notes")
+        throw std::invalid_argument("Unknown statistics column " + column);
+    PgValue v = std::visit(
+        [](const auto &x) -> PgValue {
+            if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
+                return x;
+            else
+                return std::to_string(x);
+        },
+        value);
+    return connection()
+               .exec("UPDATE mailstat SET " + quoteIdent(column) + " = $1 WHERE \"Date\" = $2::date",
+                     {v, date})
+               .changes() > 0;
+}
+
+bool PgListStore::addDailyRow(const std::string &date) {
+    return connection()
+               .exec("INSERT INTO mailstat (\"Date\", \"Subscribes\", \"Unsubscribes\", \"Bounces\", "
+                     "\"Notes\", "
+                     "\"Total\") VALUES ($1::date, 0, 0, 0, '', -1) ON CONFLICT (\"Date\") DO NOTHING",
+                     {date})
+               .changes() > 0;
+}
+
+} // namespace orv::listdb

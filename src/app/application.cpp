@@ -107,11 +107,15 @@ bool Application::saveSettings() {
     return settings.SaveEntries(op);
 }
 
-void Application::showingOpenErrors(const std::function<void()> &open) {
+bool Application::showingOpenErrors(const std::function<void()> &open) {
     try {
         open();
+        openErrorShown = false;
+        return true;
     } catch (const std::exception &e) {
+        openErrorShown = true;
         op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+        return false;
     }
 }
 
@@ -165,7 +169,8 @@ Application::ListOpened Application::openList() {
     if (!loadSettings())
         return ListOpened::SettingsUnreadable;
     services.LoadRecentList();
-    showingOpenErrors([&] { listdb::OpenDatabase(db, services, settings.DBPath); });
+    if (!showingOpenErrors([&] { listdb::OpenDatabase(db, services, settings.DBPath); }))
+        return ListOpened::OpenFailed;
     if (!db.DatabaseOpen)
         return ListOpened::NoDatabase;
     logs.setDatabaseFolder(db.folder());

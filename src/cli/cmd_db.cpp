@@ -30,6 +30,11 @@ std::string absoluteFolder(const std::string &dir) {
     return s;
 }
 
+// Where the open list is, for people: its folder, or the URI of its server (never with a password).
+std::string shownLocation(const app::Application &app) {
+    return app.db.store().keepsTableFiles() ? app.db.folder() : app.db.DBPath;
+}
+
 // Stores the opened folder as DBPath and saves the database's side files and the recent list.
 int remember(CommandContext &ctx) {
     if (!ctx.app.settings.WriteDBPath()) {
@@ -73,7 +78,10 @@ Work dbCreateOnServer(CommandContext &ctx, const std::string &given) {
             std::cerr << "ERROR: the list could not be created in " << target.uri << ": " << e.what() << "\n";
             return ExitFailed;
         }
-        return ExitOk;
+        // The new list becomes the current one, as a new folder does.
+        if (!ctx.app.openDatabase(target.uri))
+            return ExitFailed;
+        return remember(ctx);
     };
 }
 
@@ -100,17 +108,27 @@ Work dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
     };
 }
 
-Work dbOpen(CommandContext &, const std::vector<std::string> &raw) {
+Work dbOpen(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
-    const std::string dir = absoluteFolder(args.positional()[0]);
+    const std::string given = args.positional()[0];
+    if (listdb::isPostgresUri(given)) {
+        try {
+            listdb::splitPassword(given); // a password parameter is refused before anything opens
+        } catch (const std::invalid_argument &e) {
+            std::cerr << "ERROR: " << e.what() << "\n";
+            return endedEarly(ctx, ExitUsage);
+        }
+    }
+    const std::string target = listdb::isPostgresUri(given) ? given : absoluteFolder(given);
     return [=](CommandContext &ctx) mutable -> int {
         // The Create/Open dialog's checks on the folder, then the opening with its questions.
-        if (!ctx.app.openDatabase(dir)) {
-            std::cerr << "ERROR: no database was opened in " << dir << "\n";
+        if (!ctx.app.openDatabase(target)) {
+            if (!ctx.app.openErrorShown) // else the error said it already
+                std::cerr << "ERROR: no database was opened in " << listdb::uriForDisplay(target) << "\n";
             return ExitFailed;
         }
-        std::cout << "Opened \"" << ctx.app.db.DatabaseName << "\" in " << ctx.app.db.folder() << "\n";
+        std::cout << "Opened \"" << ctx.app.db.DatabaseName << "\" in " << shownLocation(ctx.app) << "\n";
         return remember(ctx);
     };
 }
@@ -119,13 +137,18 @@ Work dbInfo(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
     return [=](CommandContext &ctx) mutable -> int {
-        std::cout << "Name:\t" << ctx.app.db.DatabaseName << "\n"
-                  << "Folder:\t" << ctx.app.db.folder() << "\n"
-                  << "Entries:\t" << ctx.app.db.countEntries() << "\n"
-                  << "Groups:\t" << ctx.app.settings.Cats.size() << "\n"
-                  << "Tables:\n";
+        listdb::Database &db = ctx.app.db;
+        std::cout << "Name:\t" << db.DatabaseName << "\n";
+        for (const auto &[label, value] : db.store().location())
+            std::cout << label << ":\t" << value << "\n";
+        std::cout << (db.store().keepsTableFiles() ? "Folder:\t" : "Local files:\t") << db.folder() << "\n"
+                  << "Entries:\t" << db.countEntries() << "\n"
+                  << "Groups:\t" << ctx.app.settings.Cats.size() << "\n";
+        if (!db.store().keepsTableFiles())
+            return ExitOk;
+        std::cout << "Tables:\n";
         for (listdb::TableId t : listdb::kOpenOrder) {
-            std::string file = listdb::findFileIgnoringCase(ctx.app.db.folder(), listdb::tableDef(t).file);
+            std::string file = listdb::findFileIgnoringCase(db.folder(), listdb::tableDef(t).file);
             std::error_code ec;
             auto size = fs::file_size(file, ec);
             std::cout << "  " << fs::path(file).filename().string() << "\t" << (ec ? 0 : size) << " bytes\n";

@@ -11,11 +11,14 @@ namespace orv::cli {
 
 namespace {
 // A maintenance run on the open database (the dispatcher saves it after); work tells whether it
-// succeeded.
+// succeeded. A list on a server has no table files: the work refuses it and nothing is saved.
 Work maintain(const std::vector<std::string> &raw, const std::function<bool()> &work) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    return [=](CommandContext &) { return work() ? ExitOk : ExitFailed; };
+    return [=](CommandContext &ctx) {
+        const int exit = work() ? ExitOk : ExitFailed;
+        return ctx.app.db.store().keepsTableFiles() ? exit : ctx.skipSave(exit);
+    };
 }
 } // namespace
 

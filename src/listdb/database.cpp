@@ -356,7 +356,7 @@ void Database::flush() {
 }
 
 std::int64_t Database::countEntries() const {
-    return queryInt(db_, "SELECT count(*) FROM mailist").value_or(0);
+    return store_->countEntries("");
 }
 
 void Database::attachSendList(const std::string &file, bool create) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/address.h"
+#include "listdb/db_folder.h"
 
 #include <cstdint>
 #include <memory>
@@ -113,6 +114,24 @@ public:
     virtual std::vector<DailyRow> dailyRows(const std::string &fromDate) = 0;
     // The group rows in the order of day and group.
     virtual std::vector<GroupDayRow> groupRows() = 0;
+
+    // --- the database's side data: where it lives, its name and count, the group list -------------
+    // Whether the tables are files of the database folder (repaired and optimised by rebuilding
+    // them); false for a list kept on a server.
+    virtual bool keepsTableFiles() const = 0;
+    // Where the list is kept beyond the database folder, for people (label and value: the server,
+    // its version, the schema's version); nothing for the table files of a folder.
+    virtual std::vector<std::pair<std::string, std::string>> location() = 0;
+    // The database's name and entry count as last saved (defaults when never saved). Throws.
+    virtual DBInfo readInfo() = 0;
+    virtual void writeInfo(const DBInfo &info) = 0;
+    // The group list kept with the list, nullopt when none was kept yet. Throws.
+    virtual std::optional<std::vector<std::string>> readGroups() = 0;
+    // Writes the group list: what this program added to or removed from `atRead` (the list as it
+    // read it) to reach `ours` is merged into the kept list, which another program may have changed
+    // since, under a lock that keeps two programs' merges apart. Returns the list written. Throws.
+    virtual std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
+                                                const std::vector<std::string> &ours) = 0;
 };
 
 } // namespace orv::listdb

@@ -3,6 +3,8 @@
 // reaches a server (most commands) does not load it and its TLS and login libraries at start.
 #include "listdb/pg_connection.h"
 
+#include "core/text.h"
+
 #include <libpq-fe.h>
 
 #include <dlfcn.h>
@@ -129,8 +131,8 @@ PgConnection::PgConnection(const std::string &uri, const std::string &password) 
     conn_ = pq().PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn_ || pq().PQstatus(conn_) != CONNECTION_OK) {
         std::string msg = conn_ ? pq().PQerrorMessage(conn_) : "out of memory";
-        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-            msg.pop_back();
+        // libpq ends its messages with a line break and may put a hint on a second line.
+        msg = core::trim(core::oneLine(msg));
         pq().PQfinish(conn_);
         conn_ = nullptr;
         throw PgError(msg, "", true);
@@ -146,8 +148,7 @@ void PgConnection::fail(pg_result *r, const std::string &what) {
     std::string msg = r ? pq().PQresultErrorMessage(r) : pq().PQerrorMessage(conn_);
     if (msg.empty())
         msg = pq().PQerrorMessage(conn_);
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-        msg.pop_back();
+    msg = core::trim(core::oneLine(msg));
     std::string code = state ? state : "";
     pq().PQclear(r);
     // Class 08 is a connection exception; a broken socket sets no SQLSTATE at all.

@@ -42,6 +42,15 @@ public:
     std::vector<DailyRow> dailyRows(const std::string &fromDate) override;
     std::vector<GroupDayRow> groupRows() override;
 
+    // --- the database's side data: where it lives, its name and count, the group list -------------
+    bool keepsTableFiles() const override;
+    std::vector<std::pair<std::string, std::string>> location() override;
+    DBInfo readInfo() override;
+    void writeInfo(const DBInfo &info) override;
+    std::optional<std::vector<std::string>> readGroups() override;
+    std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
+                                        const std::vector<std::string> &ours) override;
+
 private:
     EntryStatements &entrySql();
     SqliteStatStatements &statSql();

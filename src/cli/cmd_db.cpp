@@ -167,20 +167,29 @@ const std::vector<DbSubcommand> &subcommands() {
              "Creates the folder when missing and the five tables in it, opens the new database and\n"
              "stores the folder as DBPath. A folder that holds a database already is refused.\n"
              "With a PostgreSQL URI: makes the list's tables, indexes and schema version in that\n"
-             "(existing, empty) database. A password written in the URI (USER:PASSWORD@HOST) is taken\n"
-             "out and kept in the keyring (or the owner-only secrets file), never in Settings.ini.\n",
+             "(existing, empty) database, opens it and stores the URI as DBPath. A password written in\n"
+             "the URI (USER:PASSWORD@HOST) is taken out and kept in the keyring (or the owner-only\n"
+             "secrets file), never in Settings.ini.\n",
              dbCreate},
-            {"open", "open the database of a folder and make it the current one", Needs::Settings,
-             "Usage: orvantis db open DIR\n\n"
+            {"open", "open the database of a folder or server and make it the current one", Needs::Settings,
+             "Usage: orvantis db open DIR\n"
+             "       orvantis db open postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME[?sslmode=...]\n\n"
              "Opens the database in DIR as the Create/Open command does: a missing folder may be\n"
              "created, a folder without a database may get one, an older database is upgraded and a\n"
              "damaged one repaired, each after its question (answer with --yes / --no). The folder is\n"
-             "then stored as DBPath and put at the top of the recent databases.\n",
+             "then stored as DBPath and put at the top of the recent databases.\n"
+             "With a PostgreSQL URI: opens the list kept in that database (a database without the\n"
+             "list's tables gets the question to create them). A password in the URI is moved to the\n"
+             "keyring (or the owner-only secrets file); without one, the password kept for that URI is\n"
+             "used. The URI is stored without the password. A server that cannot be reached or refuses\n"
+             "the login: one error, exit 1, nothing stored.\n",
              dbOpen},
             {"info", "show the current database: name, folder, entries, groups, table files", Needs::ListRead,
              "Usage: orvantis db info\n\n"
              "Opens the database of the stored DBPath and prints its name, folder, number of entries,\n"
-             "number of groups and the table files with their sizes.\n",
+             "number of groups and the table files with their sizes. For a list on PostgreSQL: its\n"
+             "name, the server's URI, the server's version, the schema version, the local folder of\n"
+             "this home's files (change log, send lists), entries and groups.\n",
              dbInfo},
         };
         for (const auto &m : dbMaintenanceCommands())

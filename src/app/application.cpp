@@ -157,6 +157,7 @@ listdb::ReopenOutcome Application::reopenRecent(const std::string &folder) {
 }
 
 void Application::listChanged() {
+    keepErrorsWithTheList();
     if (!db.DatabaseOpen) {
         entries.reset();
         return;
@@ -165,12 +166,29 @@ void Application::listChanged() {
     entries = std::make_unique<listdb::EntryOperations>(services);
 }
 
+void Application::keepErrorsWithTheList() {
+    if (!db.DatabaseOpen || !db.store().keepsErrorList()) {
+        logs.setErrorsKeeper({});
+        return;
+    }
+    logs.setErrorsKeeper([this](const std::string &line) {
+        try {
+            db.store().addErrorLine(line);
+            return true;
+        } catch (const std::exception &) {
+            core::debugCaught("keepErrorsWithTheList", &logs);
+            return false;
+        }
+    });
+}
+
 Application::ListOpened Application::openList() {
     if (!loadSettings())
         return ListOpened::SettingsUnreadable;
     services.LoadRecentList();
     if (!showingOpenErrors([&] { listdb::OpenDatabase(db, services, settings.DBPath); }))
         return ListOpened::OpenFailed;
+    keepErrorsWithTheList();
     if (!db.DatabaseOpen)
         return ListOpened::NoDatabase;
     logs.setDatabaseFolder(db.folder());

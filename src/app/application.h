@@ -126,6 +126,8 @@ public:
 
 private:
     void loadRecentListOnce();
+    // The error lines go to the list's own error list when it keeps one (a list on a server).
+    void keepErrorsWithTheList();
     // Runs an opening; an error that escapes it is shown as start-up shows it (and false returned).
     bool showingOpenErrors(const std::function<void()> &open);
     bool recentLoaded_ = false;

@@ -7,6 +7,7 @@
 #include "listdb/db_folder.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +133,18 @@ public:
     // since, under a lock that keeps two programs' merges apart. Returns the list written. Throws.
     virtual std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
                                                 const std::vector<std::string> &ours) = 0;
+    // Whether the store keeps the error list itself (a list on a server); otherwise it is Errors.txt
+    // of the database folder, which the logs write.
+    virtual bool keepsErrorList() const = 0;
+    // Adds one line, committed at once and apart from any request's transaction (the request may be
+    // failing). Throws when the line could not be kept (the server is gone).
+    virtual void addErrorLine(const std::string &line) = 0;
+    // The lines in the order they were added. Throws.
+    virtual std::vector<std::string> errorLines() = 0;
+    // Under a lock that keeps out other writers: reads the lines, replaces them by merge(lines).
+    // Throws.
+    virtual void rewriteErrorLines(
+        const std::function<std::vector<std::string>(const std::vector<std::string> &current)> &merge) = 0;
 };
 
 } // namespace orv::listdb

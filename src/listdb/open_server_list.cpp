@@ -10,6 +10,9 @@
 #include "listdb/pg_schema.h"
 #include "listdb/pg_uri.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -43,13 +46,16 @@ void openServerList(Database &db, Services &ctx, const std::string &stored) {
     try {
         {
             PgConnection server(target.uri, password);
-            if (!pgSchemaVersion(server)) {
+            const std::optional<int> version = pgSchemaVersion(server);
+            if (!version) {
                 db.HideSplashScreen();
                 if (ctx.op.messageBox(core::BoxKind::Information, core::Buttons::YesNo,
                                       "A database cannot be located in " + target.uri +
                                           ". Do you want to create a database here?") != core::Answer::Yes)
                     return; // nothing changed: the database open before stays open
                 createPgSchema(server);
+            } else if (*version < kPgSchemaVersion) {
+                upgradePgSchema(server);
             }
         }
         store = std::make_unique<PgListStore>(target.uri, password);

@@ -50,6 +50,12 @@ public:
     std::optional<std::vector<std::string>> readGroups() override;
     std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
                                         const std::vector<std::string> &ours) override;
+    bool keepsErrorList() const override;
+    void addErrorLine(const std::string &line) override;
+    std::vector<std::string> errorLines() override;
+    void rewriteErrorLines(
+        const std::function<std::vector<std::string>(const std::vector<std::string> &current)> &merge)
+        override;
 
     // The connection, made again when the last one broke (a server restart) and no transaction of
     // this store is open; inside one, a broken connection fails what runs in it.
@@ -59,7 +65,8 @@ private:
     friend class PgListTransaction;
     std::string uri_, password_;
     std::unique_ptr<PgConnection> conn_;
-    bool inRequest_ = false; // a transaction of beginRequest is open
+    std::unique_ptr<PgConnection> errorsConn_; // the error list's lines, committed apart from requests
+    bool inRequest_ = false;                   // a transaction of beginRequest is open
 };
 
 } // namespace orv::listdb

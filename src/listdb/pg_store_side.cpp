@@ -1,5 +1,6 @@
 // The side data of a list on PostgreSQL, kept in the server's database so every operator of the list
-// sees the same: the name and entry count in orvantis_info, the group list in mailcats.
+// sees the same: the name and entry count in orvantis_info, the group list in mailcats, the error
+// list in mailerrors.
 #include "core/settings_files.h"
 #include "core/shared_list.h"
 #include "core/text.h"
@@ -12,24 +13,6 @@
 namespace orv::listdb {
 
 namespace {
-// Runs the work in a transaction of its own, rolled back when it throws.
-template <class Work> auto inTransaction(PgConnection &c, Work work) {
-    c.run("BEGIN");
-    try {
-        auto result = work();
-        c.run("COMMIT");
-        return result;
-    } catch (...) {
-        if (c.alive())
-            try {
-                c.run("ROLLBACK");
-            } catch (const PgError &) {
-                // The connection broke while rolling back: the server drops the transaction itself.
-            }
-        throw;
-    }
-}
-
 // Set once the group list was first saved, so that a list whose groups were all removed stays empty.
 constexpr const char *kGroupsKept = "GroupsKept";
 
@@ -83,7 +66,7 @@ DBInfo PgListStore::readInfo() {
 
 void PgListStore::writeInfo(const DBInfo &info) {
     PgConnection &c = connection();
-    inTransaction(c, [&] {
+    pgTransaction(c, [&] {
         c.exec(kUpsertInfo, {std::string("DatabaseName"), info.DatabaseName});
         c.exec(kUpsertInfo, {std::string("Records"), std::to_string(info.Records)});
         c.exec(kUpsertInfo, {std::string("Groups"), std::to_string(info.Groups)});
@@ -103,7 +86,7 @@ std::optional<std::vector<std::string>> PgListStore::readGroups() {
 std::vector<std::string> PgListStore::saveGroups(const std::vector<std::string> &atRead,
                                                  const std::vector<std::string> &ours) {
     PgConnection &c = connection();
-    return inTransaction(c, [&] {
+    return pgTransaction(c, [&] {
         // The table lock orders two programs' merges: the second reads the first one's list.
         c.run("LOCK TABLE mailcats IN EXCLUSIVE MODE");
         std::vector<std::string> merged =
@@ -121,6 +104,39 @@ std::vector<std::string> PgListStore::saveGroups(const std::vector<std::string> 
         }
         c.exec(kUpsertInfo, {std::string(kGroupsKept), std::string("1")});
         return written;
+    });
+}
+
+bool PgListStore::keepsErrorList() const {
+    return true;
+}
+
+void PgListStore::addErrorLine(const std::string &line) {
+    // A connection of its own: the request that failed may have left the list's connection inside a
+    // failed transaction, and its rollback must not take the line with it.
+    if (!errorsConn_ || !errorsConn_->alive())
+        errorsConn_ = std::make_unique<PgConnection>(uri_, password_);
+    errorsConn_->exec("INSERT INTO mailerrors (\"Line\") VALUES ($1)", {line});
+}
+
+std::vector<std::string> PgListStore::errorLines() {
+    PgResult r = connection().exec("SELECT \"Line\" FROM mailerrors ORDER BY \"Index\"");
+    std::vector<std::string> lines;
+    for (int i = 0; i < r.rows(); ++i)
+        lines.push_back(r.text(i, 0));
+    return lines;
+}
+
+void PgListStore::rewriteErrorLines(
+    const std::function<std::vector<std::string>(const std::vector<std::string> &)> &merge) {
+    PgConnection &c = connection();
+    pgTransaction(c, [&] {
+        c.run("LOCK TABLE mailerrors IN EXCLUSIVE MODE"); // adding a line waits for the rewrite
+        const std::vector<std::string> lines = merge(errorLines());
+        c.run("DELETE FROM mailerrors");
+        for (const std::string &line : lines)
+            c.exec("INSERT INTO mailerrors (\"Line\") VALUES ($1)", {line});
+        return true;
     });
 }
 

@@ -50,6 +50,12 @@ public:
     std::optional<std::vector<std::string>> readGroups() override;
     std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
                                         const std::vector<std::string> &ours) override;
+    bool keepsErrorList() const override;
+    void addErrorLine(const std::string &line) override;
+    std::vector<std::string> errorLines() override;
+    void rewriteErrorLines(
+        const std::function<std::vector<std::string>(const std::vector<std::string> &current)> &merge)
+        override;
 
 private:
     EntryStatements &entrySql();

@@ -52,4 +52,22 @@ std::vector<std::string> SqliteListStore::saveGroups(const std::vector<std::stri
     return merged;
 }
 
+// The folder's Errors.txt is written by the logs and rewritten by the error list's viewer.
+bool SqliteListStore::keepsErrorList() const {
+    return false;
+}
+
+void SqliteListStore::addErrorLine(const std::string &) {
+    throw std::logic_error("the error list of a folder is its Errors.txt");
+}
+
+std::vector<std::string> SqliteListStore::errorLines() {
+    throw std::logic_error("the error list of a folder is its Errors.txt");
+}
+
+void SqliteListStore::rewriteErrorLines(
+    const std::function<std::vector<std::string>(const std::vector<std::string> &)> &) {
+    throw std::logic_error("the error list of a folder is its Errors.txt");
+}
+
 } // namespace orv::listdb

@@ -186,3 +186,44 @@ TEST(CliDbPostgres, ServerDownIsOneErrorAndNothingWritten) {
 
     EXPECT_EQ(runOrvantis(home.path(), {"add", "ann@example.com"}).exitCode, 0);
 }
+
+// The error list of a list on a server is the server's: a refused request of one home is seen and
+// cleared by another, and nothing of it stays in the home's own Errors.txt.
+TEST(CliDbPostgres, ErrorListIsSharedOnTheServer) {
+    Postgres &pg = sharedPostgres();
+    const std::string uri = pg.newDatabase();
+    TempDir first, second;
+    const std::string withPassword = pg.uriWithPassword(databaseOf(uri));
+    ASSERT_EQ(runOrvantis(first.path(), {"db", "create", withPassword}).exitCode, 0);
+    ASSERT_EQ(runOrvantis(second.path(), {"db", "open", withPassword}).exitCode, 0);
+
+    runOrvantis(first.path(), {"add", "ann@@example.com"}); // refused by the address check
+    CliResult seen = runOrvantis(second.path(), {"errors", "list"});
+    ASSERT_EQ(seen.exitCode, 0) << seen.err;
+    EXPECT_NE(seen.out.find("1\tADD ann@@example.com"), std::string::npos) << seen.out;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(first.path()))
+        EXPECT_NE(e.path().filename(), "Errors.txt") << e.path();
+
+    ASSERT_EQ(runOrvantis(second.path(), {"--yes", "errors", "clear"}).exitCode, 0);
+    EXPECT_EQ(runOrvantis(first.path(), {"errors", "list"}).out, "");
+    listdb::PgConnection c(uri, Postgres::password());
+    EXPECT_EQ(c.exec("SELECT count(*) FROM mailerrors").int64(0, 0), 0);
+}
+
+// A list made by the first layout (no error list table) is brought up to date when opened.
+TEST(CliDbPostgres, AnOlderListIsUpgradedWhenOpened) {
+    Postgres &pg = sharedPostgres();
+    const std::string uri = pg.newDatabase();
+    {
+        listdb::PgConnection c(uri, Postgres::password());
+        listdb::createPgSchema(c);
+        c.run("DROP TABLE mailerrors; UPDATE orvantis_info SET \"Value\" = '1' WHERE \"Key\" = "
+              "'SchemaVersion'");
+    }
+    TempDir home;
+    CliResult opened = runOrvantis(home.path(), {"db", "open", pg.uriWithPassword(databaseOf(uri))});
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    listdb::PgConnection c(uri, Postgres::password());
+    EXPECT_EQ(listdb::pgSchemaVersion(c), listdb::kPgSchemaVersion);
+    EXPECT_EQ(c.exec("SELECT count(*) FROM mailerrors").int64(0, 0), 0);
+}

@@ -37,9 +37,6 @@ void openServerList(Database &db, Services &ctx, const std::string &stored) {
     const PgUri target = splitPassword(stored);
     core::SecretStore &secrets = ctx.settings->secrets();
     const std::string secretName = pgSecretName(target.uri);
-    if (target.password && !secrets.put(secretName, *target.password))
-        throw std::runtime_error(std::string("The password of ") + target.uri + " could not be kept in the " +
-                                 secrets.kind());
     const std::string password = target.password ? *target.password : secrets.get(secretName).value_or("");
 
     std::unique_ptr<PgListStore> store;
@@ -62,6 +59,11 @@ void openServerList(Database &db, Services &ctx, const std::string &stored) {
     } catch (const std::exception &e) {
         throw std::runtime_error("The list on " + target.uri + " could not be opened: " + e.what());
     }
+
+    // Kept once the server took it: a mistyped password never replaces the one that works.
+    if (target.password && !secrets.put(secretName, *target.password))
+        throw std::runtime_error(std::string("The password of ") + target.uri + " could not be kept in the " +
+                                 secrets.kind());
 
     const std::string folder = serverListFolder(ctx.settings->settingsFolder(), target.uri);
     fs::create_directories(folder);

@@ -102,6 +102,12 @@ TEST(CliDbPostgres, OpenedListTakesRequestsAndKeepsThePasswordApart) {
         << home.read("Config/Settings.ini");
     EXPECT_EQ(filesHolding(home.path(), Postgres::password()), std::vector<std::string>{"Secrets.ini"});
 
+    // A mistyped password is refused and does not replace the kept one.
+    std::string mistyped = pg.uriWithPassword(databaseOf(uri));
+    mistyped.replace(mistyped.find(Postgres::password()), std::string(Postgres::password()).size(), "wrong");
+    EXPECT_EQ(runOrvantis(home.path(), {"db", "open", mistyped}).exitCode, 1);
+    ASSERT_EQ(runOrvantis(home.path(), {"db", "open", uri}).exitCode, 0);
+
     ASSERT_EQ(runOrvantis(home.path(), {"add", "ann@example.com"}).exitCode, 0);
     ASSERT_EQ(runOrvantis(home.path(), {"add", "bob@example.com"}).exitCode, 0);
     ASSERT_EQ(runOrvantis(home.path(), {"remove", "bob@example.com"}).exitCode, 0);

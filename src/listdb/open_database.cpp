@@ -7,7 +7,6 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/settings_files.h"
-#include "core/shared_list.h"
 #include "core/text.h"
 #include "listdb/create_tables.h"
 #include "listdb/db_folder.h"

@@ -107,11 +107,15 @@ bool Application::saveSettings() {
     return settings.SaveEntries(op);
 }
 
-void Application::showingOpenErrors(const std::function<void()> &open) {
+bool Application::showingOpenErrors(const std::function<void()> &open) {
     try {
         open();
+        openErrorShown = false;
+        return true;
     } catch (const std::exception &e) {
+        openErrorShown = true;
         op.warn(std::string("An error was encountered opening your database: \n\n") + e.what());
+        return false;
     }
 }
 
@@ -153,6 +157,7 @@ listdb::ReopenOutcome Application::reopenRecent(const std::string &folder) {
 }
 
 void Application::listChanged() {
+    keepErrorsWithTheList();
     if (!db.DatabaseOpen) {
         entries.reset();
         return;
@@ -161,11 +166,29 @@ void Application::listChanged() {
     entries = std::make_unique<listdb::EntryOperations>(services);
 }
 
+void Application::keepErrorsWithTheList() {
+    if (!db.DatabaseOpen || !db.store().keepsErrorList()) {
+        logs.setErrorsKeeper({});
+        return;
+    }
+    logs.setErrorsKeeper([this](const std::string &line) {
+        try {
+            db.store().addErrorLine(line);
+            return true;
+        } catch (const std::exception &) {
+            core::debugCaught("keepErrorsWithTheList", &logs);
+            return false;
+        }
+    });
+}
+
 Application::ListOpened Application::openList() {
     if (!loadSettings())
         return ListOpened::SettingsUnreadable;
     services.LoadRecentList();
-    showingOpenErrors([&] { listdb::OpenDatabase(db, services, settings.DBPath); });
+    if (!showingOpenErrors([&] { listdb::OpenDatabase(db, services, settings.DBPath); }))
+        return ListOpened::OpenFailed;
+    keepErrorsWithTheList();
     if (!db.DatabaseOpen)
         return ListOpened::NoDatabase;
     logs.setDatabaseFolder(db.folder());

@@ -70,7 +70,11 @@ public:
     // the entry operations over the open list (none without one).
     void listChanged();
 
-    enum class ListOpened { Opened, SettingsUnreadable, NoDatabase };
+    // OpenFailed: an error of the opening was shown (a server that cannot be reached, say).
+    // Whether the last opening ended in an error that was shown (so a front end need not say more).
+    bool openErrorShown = false;
+
+    enum class ListOpened { Opened, SettingsUnreadable, NoDatabase, OpenFailed };
     // Start-up order: the settings, the recent list, then the database of the stored DBPath (its
     // questions go to the operator; an error that escapes opening is shown as start-up shows it).
     ListOpened openList();
@@ -122,8 +126,10 @@ public:
 
 private:
     void loadRecentListOnce();
-    // Runs an opening; an error that escapes it is shown as start-up shows it.
-    void showingOpenErrors(const std::function<void()> &open);
+    // The error lines go to the list's own error list when it keeps one (a list on a server).
+    void keepErrorsWithTheList();
+    // Runs an opening; an error that escapes it is shown as start-up shows it (and false returned).
+    bool showingOpenErrors(const std::function<void()> &open);
     bool recentLoaded_ = false;
     std::vector<std::string> neverAtOpen_;
     std::unique_ptr<outgoing::TdmMailSend> mailSend_;

@@ -31,6 +31,11 @@ std::string absoluteFolder(const std::string &dir) {
     return s;
 }
 
+// Where the open list is, for people: its folder, or the URI of its server (never with a password).
+std::string shownLocation(const app::Application &app) {
+    return app.db.store().keepsTableFiles() ? app.db.folder() : app.db.DBPath;
+}
+
 // Stores the opened folder as DBPath and saves the database's side files and the recent list.
 int remember(CommandContext &ctx) {
     if (!ctx.app.settings.WriteDBPath()) {
@@ -63,7 +68,10 @@ Work dbCreateOnServer(CommandContext &ctx, const std::string &given) {
             std::cerr << "ERROR: the list could not be created in " << target.uri << ": " << e.what() << "\n";
             return ExitFailed;
         }
-        return ExitOk;
+        // The new list becomes the current one, as a new folder does.
+        if (!ctx.app.openDatabase(target.uri))
+            return ExitFailed;
+        return remember(ctx);
     };
 }
 
@@ -90,17 +98,27 @@ Work dbCreate(CommandContext &ctx, const std::vector<std::string> &raw) {
     };
 }
 
-Work dbOpen(CommandContext &, const std::vector<std::string> &raw) {
+Work dbOpen(CommandContext &ctx, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(1, 1);
-    const std::string dir = absoluteFolder(args.positional()[0]);
+    const std::string given = args.positional()[0];
+    if (listdb::isPostgresUri(given)) {
+        try {
+            listdb::splitPassword(given); // a password parameter is refused before anything opens
+        } catch (const std::invalid_argument &e) {
+            std::cerr << "ERROR: " << e.what() << "\n";
+            return endedEarly(ctx, ExitUsage);
+        }
+    }
+    const std::string target = listdb::isPostgresUri(given) ? given : absoluteFolder(given);
     return [=](CommandContext &ctx) mutable -> int {
         // The Create/Open dialog's checks on the folder, then the opening with its questions.
-        if (!ctx.app.openDatabase(dir)) {
-            std::cerr << "ERROR: no database was opened in " << dir << "\n";
+        if (!ctx.app.openDatabase(target)) {
+            if (!ctx.app.openErrorShown) // else the error said it already
+                std::cerr << "ERROR: no database was opened in " << listdb::uriForDisplay(target) << "\n";
             return ExitFailed;
         }
-        std::cout << "Opened \"" << ctx.app.db.DatabaseName << "\" in " << ctx.app.db.folder() << "\n";
+        std::cout << "Opened \"" << ctx.app.db.DatabaseName << "\" in " << shownLocation(ctx.app) << "\n";
         return remember(ctx);
     };
 }
@@ -109,13 +127,18 @@ Work dbInfo(CommandContext &, const std::vector<std::string> &raw) {
     Args args(raw, {});
     args.requirePositional(0, 0);
     return [=](CommandContext &ctx) mutable -> int {
-        std::cout << "Name:\t" << ctx.app.db.DatabaseName << "\n"
-                  << "Folder:\t" << ctx.app.db.folder() << "\n"
-                  << "Entries:\t" << ctx.app.db.countEntries() << "\n"
-                  << "Groups:\t" << ctx.app.settings.Cats.size() << "\n"
-                  << "Tables:\n";
+        listdb::Database &db = ctx.app.db;
+        std::cout << "Name:\t" << db.DatabaseName << "\n";
+        for (const auto &[label, value] : db.store().location())
+            std::cout << label << ":\t" << value << "\n";
+        std::cout << (db.store().keepsTableFiles() ? "Folder:\t" : "Local files:\t") << db.folder() << "\n"
+                  << "Entries:\t" << db.countEntries() << "\n"
+                  << "Groups:\t" << ctx.app.settings.Cats.size() << "\n";
+        if (!db.store().keepsTableFiles())
+            return ExitOk;
+        std::cout << "Tables:\n";
         for (listdb::TableId t : listdb::kOpenOrder) {
-            std::string file = listdb::findFileIgnoringCase(ctx.app.db.folder(), listdb::tableDef(t).file);
+            std::string file = listdb::findFileIgnoringCase(db.folder(), listdb::tableDef(t).file);
             std::error_code ec;
             auto size = fs::file_size(file, ec);
             std::cout << "  " << fs::path(file).filename().string() << "\t" << (ec ? 0 : size) << " bytes\n";
@@ -134,20 +157,29 @@ const std::vector<DbSubcommand> &subcommands() {
              "Creates the folder when missing and the five tables in it, opens the new database and\n"
              "stores the folder as DBPath. A folder that holds a database already is refused.\n"
              "With a PostgreSQL URI: makes the list's tables, indexes and schema version in that\n"
-             "(existing, empty) database. A password written in the URI (USER:PASSWORD@HOST) is taken\n"
-             "out and kept in the keyring (or the owner-only secrets file), never in Settings.ini.\n",
+             "(existing, empty) database, opens it and stores the URI as DBPath. A password written in\n"
+             "the URI (USER:PASSWORD@HOST) is taken out and kept in the keyring (or the owner-only\n"
+             "secrets file), never in Settings.ini.\n",
              dbCreate},
-            {"open", "open the database of a folder and make it the current one", Needs::Settings,
-             "Usage: orvantis db open DIR\n\n"
+            {"open", "open the database of a folder or server and make it the current one", Needs::Settings,
+             "Usage: orvantis db open DIR\n"
+             "       orvantis db open postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME[?sslmode=...]\n\n"
              "Opens the database in DIR as the Create/Open command does: a missing folder may be\n"
              "created, a folder without a database may get one, an older database is upgraded and a\n"
              "damaged one repaired, each after its question (answer with --yes / --no). The folder is\n"
-             "then stored as DBPath and put at the top of the recent databases.\n",
+             "then stored as DBPath and put at the top of the recent databases.\n"
+             "With a PostgreSQL URI: opens the list kept in that database (a database without the\n"
+             "list's tables gets the question to create them). A password in the URI is moved to the\n"
+             "keyring (or the owner-only secrets file); without one, the password kept for that URI is\n"
+             "used. The URI is stored without the password. A server that cannot be reached or refuses\n"
+             "the login: one error, exit 1, nothing stored.\n",
              dbOpen},
             {"info", "show the current database: name, folder, entries, groups, table files", Needs::ListRead,
              "Usage: orvantis db info\n\n"
              "Opens the database of the stored DBPath and prints its name, folder, number of entries,\n"
-             "number of groups and the table files with their sizes.\n",
+             "number of groups and the table files with their sizes. For a list on PostgreSQL: its\n"
+             "name, the server's URI, the server's version, the schema version, the local folder of\n"
+             "this home's files (change log, send lists), entries and groups.\n",
              dbInfo},
         };
         v.push_back(dbCopyCommand());

@@ -11,11 +11,14 @@ namespace orv::cli {
 
 namespace {
 // A maintenance run on the open database (the dispatcher saves it after); work tells whether it
-// succeeded.
+// succeeded. A list on a server has no table files: the work refuses it and nothing is saved.
 Work maintain(const std::vector<std::string> &raw, const std::function<bool()> &work) {
     Args args(raw, {});
     args.requirePositional(0, 0);
-    return [=](CommandContext &) { return work() ? ExitOk : ExitFailed; };
+    return [=](CommandContext &ctx) {
+        const int exit = work() ? ExitOk : ExitFailed;
+        return ctx.app.db.store().keepsTableFiles() ? exit : ctx.skipSave(exit);
+    };
 }
 } // namespace
 
@@ -66,17 +69,19 @@ const std::vector<DbSubcommand> &dbMaintenanceCommands() {
          "Asks whether to repair the database, then checks every table file of the open database\n"
          "(entries, statistics, mail log, group statistics, schedule) and rebuilds a damaged one from\n"
          "its readable rows, keeping the damaged file beside it. The repair log goes to log.txt when\n"
-         "MaintainLog is on. Answer with --yes / --no.\n",
+         "MaintainLog is on. Answer with --yes / --no. A list on PostgreSQL has no table files: the\n"
+         "command says so and fails (exit 1) without changing anything.\n",
          dbRepair},
         {"optimize", "repair, then reclaim unused space in every table", Needs::ListWrite,
          "Usage: orvantis db optimize\n\n"
          "Runs the repair (asking first), then, after a second question, rebuilds every table file to\n"
-         "reclaim unused disk space. Answer with --yes / --no.\n",
+         "reclaim unused disk space. Answer with --yes / --no. Refused (exit 1) for a list on\n"
+         "PostgreSQL, whose server keeps its own storage.\n",
          dbOptimize},
         {"rename", "set the database's name", Needs::ListWrite,
          "Usage: orvantis db rename NAME\n\n"
-         "Sets the name of the open database (DatabaseName in DBInfo.ddt), as shown by `orvantis db\n"
-         "info` and in the recent-databases list.\n",
+         "Sets the name of the open database (DatabaseName in DBInfo.ddt, or on the server for a\n"
+         "list on PostgreSQL), as shown by `orvantis db info` and in the recent-databases list.\n",
          dbRename},
         {"recent", "list the recent databases", Needs::Nothing,
          "Usage: orvantis db recent [--prune]\n\n"

@@ -191,6 +191,8 @@ void Logs::AddToErrorsList(ErrorKind kind, const std::string &address, const std
     std::string line = errorsListLine(kind, address, detail);
     if (viewer_) {
         viewer_(line);
+    } else if (keeper_ && keeper_(oneLine(line))) {
+        return;
     } else if (!dbFolder_.empty()) {
         // The error list's viewer rewrites the file under this lock: a line is never appended between
         // its reading and its writing of the file. A run holds the folder open for its lines.

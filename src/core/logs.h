@@ -29,6 +29,9 @@ public:
 
     // While the logs viewer is open it takes the error-list lines instead of Errors.txt.
     void setErrorsViewer(std::function<void(const std::string &)> sink) { viewer_ = std::move(sink); }
+    // Where a list keeps its error list itself (on a server), the lines go there; a line it could not
+    // keep (false) goes to Errors.txt of the database folder, so none is lost. Empty: Errors.txt.
+    void setErrorsKeeper(std::function<bool(const std::string &)> keeper) { keeper_ = std::move(keeper); }
 
     void AddToDebugLog(const std::string &message);
     void AddToLog(const std::string &message);
@@ -108,6 +111,7 @@ private:
     std::string lockedFolder_;
     bool debug_ = false, maintain_ = false;
     std::function<void(const std::string &)> viewer_;
+    std::function<bool(const std::string &)> keeper_;
 };
 
 // The program's logs: those of the application object while it lives, for failures caught where no

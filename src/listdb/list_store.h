@@ -4,9 +4,10 @@
 #pragma once
 
 #include "core/address.h"
+#include "listdb/db_folder.h"
+#include "listdb/filter_expression.h"
 #include "listdb/list_store_mail.h"
 #include "listdb/schema.h"
-#include "listdb/filter_expression.h"
 
 #include <cstdint>
 #include <functional>
@@ -277,6 +278,35 @@ public:
     // The connection of table files that the grid may read itself, on side connections of its own
     // (its background build); nullptr when every read goes through the store.
     virtual sqlite3 *ownReadConnection() { return nullptr; }
+    // --- the database's side data: where it lives, its name and count, the group list -------------
+    // Whether the tables are files of the database folder (repaired and optimised by rebuilding
+    // them); false for a list kept on a server.
+    virtual bool keepsTableFiles() const = 0;
+    // Where the list is kept beyond the database folder, for people (label and value: the server,
+    // its version, the schema's version); nothing for the table files of a folder.
+    virtual std::vector<std::pair<std::string, std::string>> location() = 0;
+    // The database's name and entry count as last saved (defaults when never saved). Throws.
+    virtual DBInfo readInfo() = 0;
+    virtual void writeInfo(const DBInfo &info) = 0;
+    // The group list kept with the list, nullopt when none was kept yet. Throws.
+    virtual std::optional<std::vector<std::string>> readGroups() = 0;
+    // Writes the group list: what this program added to or removed from `atRead` (the list as it
+    // read it) to reach `ours` is merged into the kept list, which another program may have changed
+    // since, under a lock that keeps two programs' merges apart. Returns the list written. Throws.
+    virtual std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
+                                                const std::vector<std::string> &ours) = 0;
+    // Whether the store keeps the error list itself (a list on a server); otherwise it is Errors.txt
+    // of the database folder, which the logs write.
+    virtual bool keepsErrorList() const = 0;
+    // Adds one line, committed at once and apart from any request's transaction (the request may be
+    // failing). Throws when the line could not be kept (the server is gone).
+    virtual void addErrorLine(const std::string &line) = 0;
+    // The lines in the order they were added. Throws.
+    virtual std::vector<std::string> errorLines() = 0;
+    // Under a lock that keeps out other writers: reads the lines, replaces them by merge(lines).
+    // Throws.
+    virtual void rewriteErrorLines(
+        const std::function<std::vector<std::string>(const std::vector<std::string> &current)> &merge) = 0;
 };
 
 } // namespace orv::listdb

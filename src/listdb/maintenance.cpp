@@ -8,6 +8,7 @@
 #include "core/operator.h"
 #include "core/progress.h"
 #include "listdb/open_database.h"
+#include "listdb/pg_uri.h"
 #include "listdb/repair.h"
 
 #include <filesystem>
@@ -84,6 +85,10 @@ int maintenanceProgressPosition(TableId table, int percent) {
 
 RepairOutcome RepairDatabase(Database &db, Services &ctx, bool Ask) {
     db.HideSplashScreen();
+    if (!db.store().keepsTableFiles()) {
+        ctx.op.warn(kNoTableFilesText);
+        return RepairOutcome::Failed;
+    }
     if (Ask && ctx.op.messageBox(core::BoxKind::Confirmation, core::Buttons::YesNo, kRepairQuestion) !=
                    core::Answer::Yes)
         return RepairOutcome::Declined;
@@ -123,6 +128,10 @@ RepairOutcome RepairDatabase(Database &db, Services &ctx, bool Ask) {
 }
 
 bool OptimiseDatabase(Database &db, Services &ctx, bool Ask) {
+    if (!db.store().keepsTableFiles()) {
+        ctx.op.warn(kNoTableFilesText);
+        return false;
+    }
     if (ctx.detachViews)
         ctx.detachViews();
     struct Reattach {
@@ -177,6 +186,10 @@ bool RenameDatabase(Database &db, core::Operator &op) {
 
 ReopenOutcome reopenRecentDatabase(Database &db, Services &ctx, const std::string &folder) {
     try {
+        if (isPostgresUri(folder)) {
+            OpenDatabase(db, ctx, folder);
+            return db.DatabaseOpen && db.DBPath == folder ? ReopenOutcome::Opened : ReopenOutcome::NotOpened;
+        }
         if (databaseexistsindirectory(folder)) {
             OpenDatabase(db, ctx, folder);
             return db.DatabaseOpen && db.folder() == withSlash(folder) ? ReopenOutcome::Opened

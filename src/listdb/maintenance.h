@@ -24,6 +24,12 @@ inline constexpr const char *kOptimiseQuestion =
 inline constexpr const char *kOptimiseErrorText =
     "An error was encountered while optimizing your database, it may be active on another user's system.";
 
+// Repair and optimisation rebuild table files; a list on a server has none (the server keeps its
+// own storage sound), so both refuse with this text and change nothing.
+inline constexpr const char *kNoTableFilesText =
+    "This list is kept on a PostgreSQL server, which looks after its own tables: there are no table files "
+    "to repair or optimize.";
+
 // Checks every table file of the open database's folder in the order entries, statistics, mail
 // log, group statistics, schedule, and rebuilds the damaged ones; each repair log message goes to
 // the change log as "Repair of " + file + ": " + message. With Ask, the operator confirms first.

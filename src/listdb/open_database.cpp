@@ -7,11 +7,12 @@
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/settings_files.h"
-#include "core/shared_list.h"
 #include "core/text.h"
 #include "listdb/create_tables.h"
 #include "listdb/db_folder.h"
 #include "listdb/maintenance.h"
+#include "listdb/open_server_list.h"
+#include "listdb/pg_uri.h"
 #include "listdb/repair.h"
 #include "listdb/upgrade.h"
 
@@ -61,31 +62,9 @@ void openWithRepair(Database &db, Services &ctx, TableId t) {
     db.openTable(t);
 }
 
-// The end of a successful opening: the side files, the group list, the recent list, the state.
-void finishOpen(Database &db, Services &ctx, const std::string &folder, const std::string &stored) {
-    listdb::DBInfo info = listdb::ReadDBInfo(folder);
-    db.EntryCount = info.Records;
-    db.DatabaseName = info.DatabaseName.empty() ? "Default Database" : info.DatabaseName;
-    std::string cats = findFileIgnoringCase(folder, "Cats.txt");
-    if (!cats.empty()) {
-        std::vector<std::string> groups;
-        if (core::readLineList(cats, groups) == core::FileRead::Failed)
-            throw std::runtime_error("Cannot read " + cats);
-        core::sortListItems(groups);
-        ctx.settings->Cats = std::move(groups);
-    }
-    db.GroupsAtOpen = ctx.settings->Cats;
-    ctx.settings->UpdateCategoryListBoxes();
-    if (db.AddPathToRecent)
-        db.AddPathToRecent(folder);
-    if (ctx.logs)
-        ctx.logs->setDatabaseFolder(folder);
-    db.DBPath = stored;
-    ctx.settings->DBPath = stored;
-    db.DatabaseOpen = true;
-}
-
 void openDatabase(Database &db, Services &ctx, const std::string &stored, bool secondAttempt) {
+    if (isPostgresUri(stored))
+        return openServerList(db, ctx, stored);
     const std::string appPath = ctx.settings->appPath();
     // Every table path is absolute, so the process's working directory is left alone: relative file
     // names given on the command line keep their meaning after the database is opened.
@@ -121,6 +100,7 @@ void openDatabase(Database &db, Services &ctx, const std::string &stored, bool s
         db.Closetables();
         db.DBIsExclusive = ctx.settings->DBIsExclusive;
         db.StrictChangeDetection = ctx.settings->StrictChangeDetection;
+        db.useStore(nullptr); // the table files of the folder, also after a list on a server
         db.setFolder(folder);
         if (ctx.logs) // the repair log of this folder goes to its own change log
             ctx.logs->setDatabaseFolder(folder);
@@ -146,7 +126,7 @@ void openDatabase(Database &db, Services &ctx, const std::string &stored, bool s
             }
             throw std::runtime_error(kEngineErrorText + std::to_string(e.code()));
         }
-        finishOpen(db, ctx, folder, stored);
+        finishOpening(db, ctx, folder, stored);
         return;
     } catch (const std::exception &e) {
         failure = e.what();
@@ -190,6 +170,23 @@ void openDatabase(Database &db, Services &ctx, const std::string &stored, bool s
     openDatabase(db, ctx, stored, true);
 }
 } // namespace
+
+void finishOpening(Database &db, Services &ctx, const std::string &folder, const std::string &stored) {
+    const DBInfo info = db.store().readInfo();
+    db.EntryCount = info.Records;
+    db.DatabaseName = info.DatabaseName.empty() ? "Default Database" : info.DatabaseName;
+    if (std::optional<std::vector<std::string>> groups = db.store().readGroups())
+        ctx.settings->Cats = std::move(*groups);
+    db.GroupsAtOpen = ctx.settings->Cats;
+    ctx.settings->UpdateCategoryListBoxes();
+    if (db.AddPathToRecent) // a list on a server is listed by its URI
+        db.AddPathToRecent(db.store().keepsTableFiles() ? folder : stored);
+    if (ctx.logs)
+        ctx.logs->setDatabaseFolder(folder);
+    db.DBPath = stored;
+    ctx.settings->DBPath = stored;
+    db.DatabaseOpen = true;
+}
 
 void OpenDatabase(Database &db, Services &ctx, const std::string &Stored) {
     openDatabase(db, ctx, Stored, false);
@@ -239,7 +236,7 @@ bool acceptChosenFolder(core::Operator &op, const std::string &pathIn) {
 
 bool PromptToLoadDB(Database &db, Services &ctx, const std::string &chosen) {
     const std::string path = core::trim(chosen);
-    if (path.empty() || !acceptChosenFolder(ctx.op, path))
+    if (path.empty() || (!isPostgresUri(path) && !acceptChosenFolder(ctx.op, path)))
         return false;
     OpenDatabase(db, ctx, path);
     return true;
@@ -250,7 +247,7 @@ bool PromptToLoadDB(Database &db, Services &ctx) {
         std::optional<std::string> chosen = ctx.op.chooseDatabaseFolder();
         if (!chosen || core::trim(*chosen).empty())
             return false;
-        if (acceptChosenFolder(ctx.op, *chosen)) {
+        if (isPostgresUri(*chosen) || acceptChosenFolder(ctx.op, *chosen)) {
             OpenDatabase(db, ctx, core::trim(*chosen));
             return true;
         }
@@ -290,24 +287,17 @@ void SaveDatabase(Database &db, Services &ctx) {
         return;
     if (db.EntryCount != 0 && db.RecordTodayTotal)
         db.RecordTodayTotal();
-    const std::string folder = db.folder();
-    // Another program on the same database may have added groups since this one read the list.
-    core::FolderLock lock(folder);
-    const std::string cats = core::fileInFolder(folder, "Cats.txt");
-    std::vector<std::string> current;
-    if (core::readLineList(cats, current) == core::FileRead::Ok) {
-        ctx.settings->Cats = core::mergeSharedList(db.GroupsAtOpen, ctx.settings->Cats, current);
+    const std::vector<std::string> saved = db.store().saveGroups(db.GroupsAtOpen, ctx.settings->Cats);
+    if (saved != ctx.settings->Cats) { // another program's changes merged in
+        ctx.settings->Cats = saved;
         ctx.settings->UpdateCategoryListBoxes();
     }
-    if (!core::writeLineList(cats, ctx.settings->Cats))
-        throw std::runtime_error("Cannot write " + cats);
     db.GroupsAtOpen = ctx.settings->Cats;
     listdb::DBInfo info;
     info.Records = static_cast<int>(db.EntryCount);
     info.DatabaseName = db.DatabaseName;
     info.Groups = static_cast<int>(ctx.settings->Cats.size());
-    if (!listdb::WriteDBInfo(folder, info))
-        throw std::runtime_error("Cannot write " + folder + "DBInfo.ddt");
+    db.store().writeInfo(info);
     db.flush();
 }
 

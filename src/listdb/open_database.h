@@ -24,6 +24,10 @@ void dmMLCreate(Database &db, Services &ctx);
 // Throws when the second attempt after a repair or upgrade fails too.
 void OpenDatabase(Database &db, Services &ctx, const std::string &Stored);
 
+// The end of a successful opening, whatever the engine: the name, entry count and group list kept
+// with the list, the recent list, the logs' folder, DBPath (the stored text) and DatabaseOpen.
+void finishOpening(Database &db, Services &ctx, const std::string &folder, const std::string &stored);
+
 // The checks of the Create/Open dialog's OK on a chosen path: true when the folder is there (or was
 // created on the operator's word); false keeps the dialog open (a path of three characters or
 // fewer, Cancel to the create question, a failed creation).
@@ -43,8 +47,10 @@ std::string describeFolder(const std::string &folder);
 // the folder, " + the path. An empty name does nothing. True when created.
 bool createSubfolder(core::Operator &op, const std::string &selected, const std::string &name);
 
-// Records today's total, writes Cats.txt and DBInfo.ddt of the database folder and flushes the
-// tables. Throws on failure (the caller shows its message). Nothing happens without an open database.
+// Records today's total, writes the group list (merged with another program's changes) and the
+// database's name and count where the list keeps them (Cats.txt and DBInfo.ddt of a folder) and
+// flushes the tables. Throws on failure (the caller shows its message). Nothing happens without an open
+// database.
 void SaveDatabase(Database &db, Services &ctx);
 
 // The texts shown while opening.

@@ -1,54 +1,120 @@
 // The libpq connection: connecting with a password kept apart from the URI, bound parameters in
-// text format, errors with their SQLSTATE.
+// text format, errors with their SQLSTATE. libpq is loaded on first use, so that a program that never
+// reaches a server (most commands) does not load it and its TLS and login libraries at start.
 #include "listdb/pg_connection.h"
+
+#include "core/text.h"
 
 #include <libpq-fe.h>
 
+#include <dlfcn.h>
+#include <mutex>
 #include <vector>
 
 namespace orv::listdb {
 
+namespace {
+// The libpq functions this file calls, resolved from the library when first needed.
+#define ORV_LIBPQ_FUNCTIONS(X)                                                                               \
+    X(PQclear)                                                                                               \
+    X(PQcmdStatus)                                                                                           \
+    X(PQcmdTuples)                                                                                           \
+    X(PQconnectdbParams)                                                                                     \
+    X(PQerrorMessage)                                                                                        \
+    X(PQexec)                                                                                                \
+    X(PQexecParams)                                                                                          \
+    X(PQfinish)                                                                                              \
+    X(PQfname)                                                                                               \
+    X(PQgetisnull)                                                                                           \
+    X(PQgetlength)                                                                                           \
+    X(PQgetvalue)                                                                                            \
+    X(PQnfields)                                                                                             \
+    X(PQntuples)                                                                                             \
+    X(PQresultErrorField)                                                                                    \
+    X(PQresultErrorMessage)                                                                                  \
+    X(PQresultStatus)                                                                                        \
+    X(PQserverVersion)                                                                                       \
+    X(PQstatus)                                                                                              \
+    X(PQtransactionStatus)
+
+struct Libpq {
+#define ORV_LIBPQ_FIELD(f) decltype(&::f) f = nullptr;
+    ORV_LIBPQ_FUNCTIONS(ORV_LIBPQ_FIELD)
+#undef ORV_LIBPQ_FIELD
+};
+
+const char *kLibpq = "libpq.so.5";
+
+// Loads libpq once; a missing library or function throws, naming the package that provides it.
+const Libpq &pq() {
+    static std::once_flag once;
+    static Libpq lib;
+    static std::string failure;
+    std::call_once(once, [] {
+        void *handle = ::dlopen(kLibpq, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char *why = ::dlerror();
+            failure = std::string("The PostgreSQL client library ") + kLibpq +
+                      " could not be loaded (install the package libpq5): " + (why ? why : "unknown error");
+            return;
+        }
+#define ORV_LIBPQ_RESOLVE(f)                                                                                 \
+    if (failure.empty()) {                                                                                   \
+        lib.f = reinterpret_cast<decltype(&::f)>(::dlsym(handle, #f));                                       \
+        if (!lib.f)                                                                                          \
+            failure = std::string("The PostgreSQL client library ") + kLibpq +                               \
+                      " lacks " #f " (install a newer libpq5)";                                              \
+    }
+        ORV_LIBPQ_FUNCTIONS(ORV_LIBPQ_RESOLVE)
+#undef ORV_LIBPQ_RESOLVE
+    });
+    if (!failure.empty())
+        throw PgError(failure, "", false);
+    return lib;
+}
+} // namespace
+
 void PgResult::clear(pg_result *r) {
-    PQclear(r);
+    pq().PQclear(r);
 }
 
 int PgResult::rows() const {
-    return r_ ? PQntuples(r_.get()) : 0;
+    return r_ ? pq().PQntuples(r_.get()) : 0;
 }
 
 int PgResult::columns() const {
-    return r_ ? PQnfields(r_.get()) : 0;
+    return r_ ? pq().PQnfields(r_.get()) : 0;
 }
 
 std::string PgResult::columnName(int col) const {
-    return PQfname(r_.get(), col);
+    return pq().PQfname(r_.get(), col);
 }
 
 bool PgResult::isNull(int row, int col) const {
-    return PQgetisnull(r_.get(), row, col) != 0;
+    return pq().PQgetisnull(r_.get(), row, col) != 0;
 }
 
 std::string PgResult::text(int row, int col) const {
     return isNull(row, col) ? std::string()
-                            : std::string(PQgetvalue(r_.get(), row, col),
-                                          static_cast<size_t>(PQgetlength(r_.get(), row, col)));
+                            : std::string(pq().PQgetvalue(r_.get(), row, col),
+                                          static_cast<size_t>(pq().PQgetlength(r_.get(), row, col)));
 }
 
 std::int64_t PgResult::int64(int row, int col) const {
-    return isNull(row, col) ? 0 : std::stoll(PQgetvalue(r_.get(), row, col));
+    return isNull(row, col) ? 0 : std::stoll(pq().PQgetvalue(r_.get(), row, col));
 }
 
 bool PgResult::boolean(int row, int col) const {
-    return !isNull(row, col) && PQgetvalue(r_.get(), row, col)[0] == 't';
+    return !isNull(row, col) && pq().PQgetvalue(r_.get(), row, col)[0] == 't';
 }
 
 std::int64_t PgResult::changes() const {
-    const char *n = r_ ? PQcmdTuples(r_.get()) : "";
+    const char *n = r_ ? pq().PQcmdTuples(r_.get()) : "";
     return *n ? std::stoll(n) : 0;
 }
 
 std::string PgResult::status() const {
-    return r_ ? PQcmdStatus(r_.get()) : "";
+    return r_ ? pq().PQcmdStatus(r_.get()) : "";
 }
 
 PgConnection::PgConnection(const std::string &uri, const std::string &password) {
@@ -65,32 +131,31 @@ PgConnection::PgConnection(const std::string &uri, const std::string &password) 
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
-        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-            msg.pop_back();
-        PQfinish(conn_);
+    conn_ = pq().PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!conn_ || pq().PQstatus(conn_) != CONNECTION_OK) {
+        std::string msg = conn_ ? pq().PQerrorMessage(conn_) : "out of memory";
+        // libpq ends its messages with a line break and may put a hint on a second line.
+        msg = core::trim(core::oneLine(msg));
+        pq().PQfinish(conn_);
         conn_ = nullptr;
         throw PgError(msg, "", true);
     }
 }
 
 PgConnection::~PgConnection() {
-    PQfinish(conn_);
+    pq().PQfinish(conn_);
 }
 
 void PgConnection::fail(pg_result *r, const std::string &what) {
-    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    std::string msg = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
+    const char *state = r ? pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    std::string msg = r ? pq().PQresultErrorMessage(r) : pq().PQerrorMessage(conn_);
     if (msg.empty())
-        msg = PQerrorMessage(conn_);
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-        msg.pop_back();
+        msg = pq().PQerrorMessage(conn_);
+    msg = core::trim(core::oneLine(msg));
     std::string code = state ? state : "";
-    PQclear(r);
+    pq().PQclear(r);
     // Class 08 is a connection exception; a broken socket sets no SQLSTATE at all.
-    bool lost = PQstatus(conn_) != CONNECTION_OK || code.rfind("08", 0) == 0 || code == "57P01";
+    bool lost = pq().PQstatus(conn_) != CONNECTION_OK || code.rfind("08", 0) == 0 || code == "57P01";
     throw PgError(what.empty() ? msg : what + ": " + msg, code, lost);
 }
 
@@ -99,24 +164,24 @@ PgResult PgConnection::exec(const std::string &sql, const std::vector<PgValue> &
     values.reserve(params.size());
     for (const PgValue &p : params)
         values.push_back(p ? p->c_str() : nullptr);
-    pg_result *r = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                nullptr, nullptr, 0);
-    ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    pg_result *r = pq().PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0);
+    ExecStatusType s = r ? pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         fail(r, "");
     return PgResult(r);
 }
 
 void PgConnection::run(const std::string &sql) {
-    pg_result *r = PQexec(conn_, sql.c_str());
-    ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    pg_result *r = pq().PQexec(conn_, sql.c_str());
+    ExecStatusType s = r ? pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         fail(r, "");
-    PQclear(r);
+    pq().PQclear(r);
 }
 
 int PgConnection::serverVersion() const {
-    return PQserverVersion(conn_);
+    return pq().PQserverVersion(conn_);
 }
 
 std::string PgConnection::serverVersionText() {
@@ -125,16 +190,16 @@ std::string PgConnection::serverVersionText() {
 }
 
 bool PgConnection::inTransaction() const {
-    PGTransactionStatusType t = PQtransactionStatus(conn_);
+    PGTransactionStatusType t = pq().PQtransactionStatus(conn_);
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
 }
 
 bool PgConnection::transactionFailed() const {
-    return PQtransactionStatus(conn_) == PQTRANS_INERROR;
+    return pq().PQtransactionStatus(conn_) == PQTRANS_INERROR;
 }
 
 bool PgConnection::alive() const {
-    return PQstatus(conn_) == CONNECTION_OK;
+    return pq().PQstatus(conn_) == CONNECTION_OK;
 }
 
 void PgConnection::copyIn(const std::string &sql, const std::string &data) {

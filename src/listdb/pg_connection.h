@@ -96,4 +96,23 @@ private:
     pg_conn *conn_ = nullptr;
 };
 
+// Runs work() in a transaction of its own: committed when it returns, rolled back when it throws (a
+// connection that broke meanwhile needs no rollback: the server drops the transaction itself).
+template <class Work> auto pgTransaction(PgConnection &c, Work work) {
+    c.run("BEGIN");
+    try {
+        auto result = work();
+        c.run("COMMIT");
+        return result;
+    } catch (...) {
+        if (c.alive())
+            try {
+                c.run("ROLLBACK");
+            } catch (const PgError &) {
+                // Broken while rolling back: as above.
+            }
+        throw;
+    }
+}
+
 } // namespace orv::listdb

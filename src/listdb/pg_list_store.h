@@ -81,6 +81,20 @@ public:
     bool setDailyValue(const std::string &date, const std::string &column,
                        const std::variant<std::int64_t, std::string> &value) override;
     bool addDailyRow(const std::string &date) override;
+    // --- the database's side data: where it lives, its name and count, the group list -------------
+    bool keepsTableFiles() const override;
+    std::vector<std::pair<std::string, std::string>> location() override;
+    DBInfo readInfo() override;
+    void writeInfo(const DBInfo &info) override;
+    std::optional<std::vector<std::string>> readGroups() override;
+    std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
+                                        const std::vector<std::string> &ours) override;
+    bool keepsErrorList() const override;
+    void addErrorLine(const std::string &line) override;
+    std::vector<std::string> errorLines() override;
+    void rewriteErrorLines(
+        const std::function<std::vector<std::string>(const std::vector<std::string> &current)> &merge)
+        override;
 
     // The connection, made again when the last one broke (a server restart) and no transaction of
     // this store is open; inside one, a broken connection fails what runs in it.
@@ -115,7 +129,9 @@ private:
 
     std::string uri_, password_;
     std::unique_ptr<PgConnection> conn_;
-    bool inRequest_ = false; // a transaction of beginRequest is open
+    std::unique_ptr<PgConnection> errorsConn_; // the error list's lines, committed apart from requests
+    bool inRequest_ = false;                   // a transaction of beginRequest is open
+    bool inRequest_ = false;                   // a transaction of beginRequest is open
     // list views
     void ensureSearchHits();
     const PgConnection *hitsOn_ = nullptr; // the connection whose session holds the hits table

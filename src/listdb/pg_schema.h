@@ -9,8 +9,12 @@ namespace orv::listdb {
 
 class PgConnection;
 
-// The layout these tables have; a database of a later version is refused rather than misread.
-inline constexpr int kPgSchemaVersion = 1;
+// The layout these tables have; a database of a later version is refused rather than misread, one
+// of an earlier version is brought up to it when opened. 2: the error list (mailerrors).
+// The orvantis_info key set once the group list was first saved (an empty mailcats then means no
+// groups, not "never kept").
+inline constexpr const char *kPgGroupsKeptKey = "GroupsKept";
+inline constexpr int kPgSchemaVersion = 2;
 
 // Makes the tables, indexes and the version row in one transaction. Throws std::runtime_error when
 // the database holds a list already, PgError for a server failure.
@@ -18,5 +22,9 @@ void createPgSchema(PgConnection &c);
 
 // The schema version of the list the database holds; nullopt when it holds none.
 std::optional<int> pgSchemaVersion(PgConnection &c);
+
+// Brings a list of an earlier schema version up to this one, in one transaction (another program
+// doing the same at once waits, then finds nothing to do). Throws PgError.
+void upgradePgSchema(PgConnection &c);
 
 } // namespace orv::listdb

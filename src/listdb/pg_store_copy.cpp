@@ -3,6 +3,7 @@
 #include "listdb/db_folder.h"
 #include "listdb/pg_copy_text.h"
 #include "listdb/pg_list_store.h"
+#include "listdb/pg_schema.h"
 #include "listdb/table_cells.h"
 
 #include <stdexcept>
@@ -148,6 +149,9 @@ void PgListStore::writeSideData(const ListSideData &side) {
         c.exec("INSERT INTO orvantis_info (\"Key\", \"Value\") VALUES ('DatabaseName', $1) "
                "ON CONFLICT (\"Key\") DO UPDATE SET \"Value\" = excluded.\"Value\"",
                {side.name});
+        c.exec("INSERT INTO orvantis_info (\"Key\", \"Value\") VALUES ($1, '1') ON CONFLICT (\"Key\") DO "
+               "NOTHING",
+               {std::string(kPgGroupsKeptKey)});
     });
 }
 

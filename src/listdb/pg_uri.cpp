@@ -54,6 +54,24 @@ PgUri splitPassword(const std::string &text) {
     return out;
 }
 
+std::string uriForDisplay(const std::string &text) {
+    if (!isPostgresUri(text))
+        return text;
+    const std::string uri = core::trim(text);
+    const size_t queryAt = uri.find('?');
+    std::string query = queryAt == std::string::npos ? std::string() : uri.substr(queryAt);
+    for (size_t at = core::findNoCase(query, "password="); at != std::string::npos;
+         at = core::findNoCase(query, "password=", at + 1)) {
+        const size_t from = at + 9, to = query.find('&', from);
+        query.replace(from, to == std::string::npos ? std::string::npos : to - from, "***");
+    }
+    try {
+        return splitPassword(uri.substr(0, queryAt)).uri + query;
+    } catch (const std::invalid_argument &) {
+        return uri.substr(0, queryAt) + query;
+    }
+}
+
 std::string pgSecretName(const std::string &uriWithoutPassword) {
     return "PostgreSQL " + uriWithoutPassword;
 }

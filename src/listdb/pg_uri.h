@@ -19,6 +19,10 @@ struct PgUri {
 // for a URI that carries one as a parameter ("?password=..."), which would be stored as written.
 PgUri splitPassword(const std::string &uri);
 
+// The text to show for a stored database: a URI without any password in it (a password parameter's
+// value becomes "***"); any other text as it is. Never throws.
+std::string uriForDisplay(const std::string &text);
+
 // The name its password is kept under in the secret store.
 std::string pgSecretName(const std::string &uriWithoutPassword);
 

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "listdb/database.h"
 #include "listdb/db_folder.h"
+#include "listdb/pg_uri.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +26,8 @@ bool equalIgnoringCase(const std::string &a, const std::string &b) {
 } // namespace
 
 std::string GetDBName(const std::string &folder) {
+    if (isPostgresUri(folder)) // not asked of the server while a menu is built
+        return "";
     if (core::findFileIgnoringCase(folder, "DBInfo.ddt").empty())
         return "";
     return listdb::ReadDBInfo(folder).DatabaseName;
@@ -32,7 +35,10 @@ std::string GetDBName(const std::string &folder) {
 
 RecentDatabases::RecentDatabases(ContainsDatabase containsDatabase, NameOf nameOf)
     : containsDatabase_(containsDatabase ? std::move(containsDatabase)
-                                         : ContainsDatabase(databaseexistsindirectory)),
+                                         : ContainsDatabase([](const std::string &f) {
+                                               // A list on a server stays listed: pruning never connects.
+                                               return isPostgresUri(f) || databaseexistsindirectory(f);
+                                           })),
       nameOf_(nameOf ? std::move(nameOf) : NameOf(GetDBName)) {}
 
 void RecentDatabases::load(const std::string &file) {

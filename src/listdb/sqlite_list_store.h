@@ -76,6 +76,20 @@ public:
                        const std::variant<std::int64_t, std::string> &value) override;
     bool addDailyRow(const std::string &date) override;
     sqlite3 *ownReadConnection() override;
+    // --- the database's side data: where it lives, its name and count, the group list -------------
+    bool keepsTableFiles() const override;
+    std::vector<std::pair<std::string, std::string>> location() override;
+    DBInfo readInfo() override;
+    void writeInfo(const DBInfo &info) override;
+    std::optional<std::vector<std::string>> readGroups() override;
+    std::vector<std::string> saveGroups(const std::vector<std::string> &atRead,
+                                        const std::vector<std::string> &ours) override;
+    bool keepsErrorList() const override;
+    void addErrorLine(const std::string &line) override;
+    std::vector<std::string> errorLines() override;
+    void rewriteErrorLines(
+        const std::function<std::vector<std::string>(const std::vector<std::string> &current)> &merge)
+        override;
 
 private:
     EntryStatements &entrySql();

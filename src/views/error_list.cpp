@@ -9,9 +9,11 @@
 #include "core/settings.h"
 #include "core/shared_list.h"
 #include "core/text.h"
+#include "listdb/database.h"
 #include "listdb/entry_operations.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -57,10 +59,21 @@ void ErrorList::add(const std::string &line) {
         lines.insert(pos, line);
 }
 
+listdb::ListStore *ErrorList::keeper() const {
+    listdb::ListStore &store = ops_.services().db->store();
+    return store.keepsErrorList() ? &store : nullptr;
+}
+
 void ErrorList::load() {
     lines.clear();
     loaded_.clear();
-    for (const auto &l : readLines(file())) {
+    // A list on a server keeps its error list there; Errors.txt then holds only the lines that could
+    // not reach it.
+    std::vector<std::string> read = readLines(file());
+    if (listdb::ListStore *store = keeper())
+        for (const auto &l : store->errorLines())
+            read.push_back(l);
+    for (const auto &l : read) {
         add(l);
         ++loaded_[core::lowerAscii(l)];
     }
@@ -71,9 +84,35 @@ void ErrorList::load() {
 // was read stay, and a line another program took out stays out; the rest is this list.
 bool ErrorList::save() {
     core::FolderLock lock(ops_.services().logs->databaseFolder());
+    if (listdb::ListStore *store = keeper()) {
+        try {
+            store->rewriteErrorLines([&](std::vector<std::string> current) {
+                for (const auto &l : readLines(file()))
+                    current.push_back(l);
+                return mergedWith(current);
+            });
+        } catch (const std::exception &) {
+            core::debugCaught("ErrorList::save", ops_.services().logs);
+            return false;
+        }
+        // The lines that had not reached the server are there now.
+        std::error_code ec;
+        if (std::filesystem::exists(file(), ec))
+            std::ofstream(file(), std::ios::binary | std::ios::trunc);
+        return true;
+    }
+    mergedWith(readLines(file()));
+    std::ofstream out(file(), std::ios::binary | std::ios::trunc); // in place: the lock stays on it
+    for (const auto &l : lines)
+        out << l << "\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+const std::vector<std::string> &ErrorList::mergedWith(const std::vector<std::string> &kept) {
     std::map<std::string, int> current;
     std::vector<std::string> gained;
-    for (const auto &l : readLines(file()))
+    for (const auto &l : kept)
         if (++current[core::lowerAscii(l)] > countOf(loaded_, core::lowerAscii(l)))
             gained.push_back(l);
     std::vector<std::string> merged;
@@ -85,14 +124,10 @@ bool ErrorList::save() {
     lines = std::move(merged);
     for (const auto &l : gained)
         add(l);
-    std::ofstream out(file(), std::ios::binary | std::ios::trunc); // in place: the lock stays on it
-    for (const auto &l : lines)
-        out << l << "\n";
-    out.close();
     loaded_.clear();
     for (const auto &l : lines)
         ++loaded_[core::lowerAscii(l)];
-    return static_cast<bool>(out);
+    return lines;
 }
 
 void ErrorList::open() {

@@ -11,7 +11,8 @@ class Logs;
 }
 namespace orv::listdb {
 class EntryOperations;
-}
+class ListStore;
+} // namespace orv::listdb
 
 namespace orv::views {
 
@@ -29,8 +30,9 @@ public:
     bool close();
     // Reads Errors.txt into the list.
     void load();
-    // Rewrites Errors.txt under the lock of the database folder, keeping the lines other programs
-    // appended since it was read (they join the list) and leaving out lines another program removed.
+    // Rewrites Errors.txt under the lock of the database folder (or the error list a list on a server
+    // keeps, under its lock), keeping the lines other programs added since it was read (they join
+    // the list) and leaving out lines another program removed.
     bool save();
     // A new error line: into its sorted place unless present.
     void add(const std::string &line);
@@ -50,6 +52,11 @@ public:
     std::string file() const;
 
 private:
+    // The list's store when it keeps the error list itself (a list on a server), else nullptr.
+    listdb::ListStore *keeper() const;
+    // This list merged with the lines kept now (`kept`); becomes the list as last read or written.
+    const std::vector<std::string> &mergedWith(const std::vector<std::string> &kept);
+
     listdb::EntryOperations &ops_;
     bool open_ = false;
     std::map<std::string, int> loaded_; // the file's lines as last read or written (lower case, counts)

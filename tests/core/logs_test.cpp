@@ -65,6 +65,25 @@ TEST(Logs, ErrorsListLinesAndViewerHook) {
     EXPECT_EQ(dir.lines("Errors.txt").size(), 3u);
 }
 
+// A list that keeps its own error list takes the lines; one it could not keep stays in Errors.txt.
+TEST(Logs, ErrorsKeeperTakesLinesAndFallsBackToTheFile) {
+    test::TempDir dir;
+    core::Logs logs;
+    logs.setDatabaseFolder(dir.path());
+    std::vector<std::string> kept;
+    bool reachable = true;
+    logs.setErrorsKeeper([&](const std::string &l) {
+        if (reachable)
+            kept.push_back(l);
+        return reachable;
+    });
+    logs.AddToErrorsList(core::ErrorKind::Add, "a@b.com", "news");
+    reachable = false;
+    logs.AddToErrorsList(core::ErrorKind::Remove, "c@d.com", "");
+    EXPECT_EQ(kept, std::vector<std::string>{"ADD a@b.com news"});
+    EXPECT_EQ(dir.lines("Errors.txt"), std::vector<std::string>{"REMOVE c@d.com"});
+}
+
 TEST(Logs, RecordFilesAndSilentFailures) {
     test::TempDir dir;
     core::Logs logs;

@@ -4,6 +4,7 @@
 
 #include "listdb/db_folder.h"
 #include "listdb/open_database.h"
+#include "listdb/pg_uri.h"
 #include "ui/core/qt_operator.h"
 #include "ui/core/tdlg_progress.h"
 #include "ui/views/info_page.h"
@@ -122,8 +123,11 @@ void Tfrmmain::placeFirstWindow() {
 }
 
 void Tfrmmain::UpdateCaption() {
-    // The folder itself, never the stored shorthand ("%/DB" for the home's DB folder).
-    std::string shown = app_.db.DatabaseOpen
+    // The folder itself, never the stored shorthand ("%/DB" for the home's DB folder); a list on a
+    // server by its URI, without a password.
+    std::string shown = listdb::isPostgresUri(app_.settings.DBPath)
+                            ? listdb::uriForDisplay(app_.settings.DBPath)
+                        : app_.db.DatabaseOpen
                             ? app_.db.folder()
                             : listdb::ResolveDBFolder(app_.settings.DBPath, app_.settings.appPath(), false);
     if (app_.settings.DBPath.empty() && !app_.db.DatabaseOpen)

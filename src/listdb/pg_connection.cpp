@@ -25,11 +25,14 @@ namespace {
     X(PQexecParams)                                                                                          \
     X(PQfinish)                                                                                              \
     X(PQfname)                                                                                               \
+    X(PQgetResult)                                                                                           \
     X(PQgetisnull)                                                                                           \
     X(PQgetlength)                                                                                           \
     X(PQgetvalue)                                                                                            \
     X(PQnfields)                                                                                             \
     X(PQntuples)                                                                                             \
+    X(PQputCopyData)                                                                                         \
+    X(PQputCopyEnd)                                                                                          \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \
     X(PQresultStatus)                                                                                        \
@@ -203,24 +206,24 @@ bool PgConnection::alive() const {
 }
 
 void PgConnection::copyIn(const std::string &sql, const std::string &data) {
-    pg_result *r = PQexec(conn_, sql.c_str());
-    if (!r || PQresultStatus(r) != PGRES_COPY_IN)
+    pg_result *r = pq().PQexec(conn_, sql.c_str());
+    if (!r || pq().PQresultStatus(r) != PGRES_COPY_IN)
         fail(r, "");
-    PQclear(r);
+    pq().PQclear(r);
     // Sending fails only with the connection, whose error message tells why.
-    if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1 ||
-        PQputCopyEnd(conn_, nullptr) != 1)
+    if (pq().PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1 ||
+        pq().PQputCopyEnd(conn_, nullptr) != 1)
         fail(nullptr, "");
-    r = PQgetResult(conn_);
-    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    r = pq().PQgetResult(conn_);
+    const bool ok = r && pq().PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok) {
-        while (pg_result *more = PQgetResult(conn_))
-            PQclear(more);
+        while (pg_result *more = pq().PQgetResult(conn_))
+            pq().PQclear(more);
         fail(r, "");
     }
-    PQclear(r);
-    while (pg_result *more = PQgetResult(conn_))
-        PQclear(more);
+    pq().PQclear(r);
+    while (pg_result *more = pq().PQgetResult(conn_))
+        pq().PQclear(more);
 }
 
 } // namespace orv::listdb

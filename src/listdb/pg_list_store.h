@@ -131,7 +131,6 @@ private:
     std::unique_ptr<PgConnection> conn_;
     std::unique_ptr<PgConnection> errorsConn_; // the error list's lines, committed apart from requests
     bool inRequest_ = false;                   // a transaction of beginRequest is open
-    bool inRequest_ = false;                   // a transaction of beginRequest is open
     // list views
     void ensureSearchHits();
     const PgConnection *hitsOn_ = nullptr; // the connection whose session holds the hits table

@@ -199,7 +199,6 @@ std::optional<std::string> QtOperator::chooseDatabaseFolder() {
 
 void QtOperator::progressOpened(bool cancellable) {
     delete progress_;
-    lastPaint_.invalidate();
     // Work started from a modal window (the send dialog, the import) blocks every window but that one's
     // own: the progress window belongs to it, or its Cancel could not be pressed.
     QWidget *modal = QApplication::activeModalWidget();
@@ -208,22 +207,24 @@ void QtOperator::progressOpened(bool cancellable) {
     // send dialog while it sends).
     progress_->setEnabled(true);
     progress_->show();
+    paint_ = std::make_unique<Throttle>(kPaintMs, [this] {
+        if (!progress_)
+            return;
+        progress_->setUpdatesEnabled(true);
+        progress_->repaint();
+    });
 }
 
 void QtOperator::progressUpdated(const std::string &message, std::optional<int> percent) {
     if (!progress_)
         return;
-    // Painted at most every 40 ms: a fast loop (a sending, an import) would spend more on painting
-    // each step than on its work. Between paints the window only takes the values; the next pump or
-    // paint shows them.
-    if (lastPaint_.isValid() && lastPaint_.elapsed() < 40) {
-        progress_->lblMessage->setText(QString::fromStdString(message));
-        if (percent)
-            progress_->Gauge->setValue(*percent);
-        return;
-    }
-    progress_->setProgress(QString::fromStdString(message), percent);
-    lastPaint_.start();
+    // Painting every step of a fast loop (a sending, an import) would cost more than its work: the
+    // window takes each value at once but is painted at most every kPaintMs, the last values always.
+    progress_->setUpdatesEnabled(false);
+    progress_->lblMessage->setText(QString::fromStdString(message));
+    if (percent)
+        progress_->Gauge->setValue(*percent);
+    paint_->request();
 }
 
 void QtOperator::progressClosed() {

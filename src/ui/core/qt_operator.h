@@ -4,11 +4,12 @@
 
 #include "core/operator.h"
 #include "ui/core/tdlg_progress.h"
+#include "ui/core/throttle.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -68,7 +69,8 @@ private:
     QPointer<QWidget> parent_;
     QString lastDatabaseFolder_; // the Create/Open dialog's last folder
     QPointer<TdlgProgress> progress_;
-    QElapsedTimer lastPaint_; // the progress window's last paint
+    std::unique_ptr<Throttle> paint_;    // the progress window's paints
+    static constexpr int kPaintMs = 100; // ten paints a second show a gauge moving smoothly
 };
 
 // The caption of a box of this kind.

@@ -5,21 +5,6 @@
 
 namespace orv::listdb {
 
-namespace {
-struct Flag {
-    const char *column;
-    int value;
-};
-// In FlagChange order.
-constexpr Flag kFlags[kFlagChanges] = {
-    {"Bounces", 0}, {"SendRights", 1}, {"SendRights", 0}, {"NewUser", 0}, {"Tagged", 1}, {"Tagged", 0},
-};
-
-const Flag &flagOf(FlagChange change) {
-    return kFlags[static_cast<std::size_t>(change)];
-}
-} // namespace
-
 Statement &EntryWrites::prepared(std::optional<Statement> &slot, const std::string &sql) {
     if (!slot)
         slot.emplace(db_, sql);
@@ -27,11 +12,12 @@ Statement &EntryWrites::prepared(std::optional<Statement> &slot, const std::stri
     return *slot;
 }
 
-void EntryWrites::setField(std::int64_t index, const std::string &column, const FieldValue &value) {
+bool EntryWrites::setField(std::int64_t index, const std::string &column, const FieldValue &value) {
     Statement upd(db_, "UPDATE mailist SET " + quoteIdent(column) + " = ?2 WHERE \"Index\" = ?1");
     upd.bind(1, index);
     std::visit([&](const auto &v) { upd.bind(2, v); }, value);
     upd.run();
+    return sqlite3_changes(db_) > 0;
 }
 
 bool EntryWrites::toggleField(std::int64_t index, const std::string &column) {
@@ -42,17 +28,18 @@ bool EntryWrites::toggleField(std::int64_t index, const std::string &column) {
     return sqlite3_changes(db_) > 0;
 }
 
-void EntryWrites::apply(FlagChange change, std::int64_t index) {
-    const Flag &f = flagOf(change);
+bool EntryWrites::apply(FlagChange change, std::int64_t index) {
+    const FlagColumn &f = flagColumn(change);
     Statement &st = prepared(flags_[static_cast<std::size_t>(change)],
                              std::string("UPDATE mailist SET ") + f.column + " = " + std::to_string(f.value) +
                                  " WHERE \"Index\" = ?1");
     st.bind(1, index);
     st.run();
+    return sqlite3_changes(db_) > 0;
 }
 
 void EntryWrites::applyToAll(FlagChange change) {
-    const Flag &f = flagOf(change);
+    const FlagColumn &f = flagColumn(change);
     const std::string value = std::to_string(f.value);
     exec(db_, std::string("UPDATE mailist SET ") + f.column + " = " + value + " WHERE " + f.column +
                   " IS NOT " + value);

@@ -1,25 +1,18 @@
-// The list view's writes to the entries table: one field of an entry, the one-column changes on
-// chosen entries or on all, a group change, deletions and the whole-list changes. Column names come
-// from the entry field list or fixed texts; every value is bound.
+// The list view's writes to the entries table on the table files: one field of an entry, the one-column
+// changes on chosen entries or on all, a group change, deletions and the whole-list changes. Column names
+// come from the entry field list or fixed texts; every value is bound.
 #pragma once
 
+#include "listdb/entry_changes.h"
 #include "listdb/sql.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace orv::listdb {
-
-// The one-column changes of the batch commands and the special-search buttons.
-enum class FlagChange { ResetBounces, SendRightsOn, SendRightsOff, MarkViewed, TagOn, TagOff };
-inline constexpr std::size_t kFlagChanges = 6;
-
-// A value as the grid's editor hands it over: empty (NULL), a check box, a number or a text.
-using FieldValue = std::variant<std::nullptr_t, bool, std::int64_t, std::string>;
 
 // Statements are prepared on first use and kept while the object lives (one command's run).
 // Every call throws SqlError when the database refuses.
@@ -27,12 +20,16 @@ class EntryWrites {
 public:
     explicit EntryWrites(sqlite3 *db) : db_(db) {}
 
-    // One field of one entry; column is a name from the entry field list.
-    void setField(std::int64_t index, const std::string &column, const FieldValue &value);
+    sqlite3 *handle() const { return db_; }
+
+    // One field of one entry; column is a name from the entry field list. False when there is no
+    // such entry.
+    bool setField(std::int64_t index, const std::string &column, const FieldValue &value);
     // Flips a check-box field (NULL counts as unticked); false when there is no such entry.
     bool toggleField(std::int64_t index, const std::string &column);
 
-    void apply(FlagChange change, std::int64_t index);
+    // False when there is no such entry.
+    bool apply(FlagChange change, std::int64_t index);
     // The change on every entry (those that have the value already are left alone).
     void applyToAll(FlagChange change);
 

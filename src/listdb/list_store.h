@@ -5,6 +5,7 @@
 
 #include "core/address.h"
 #include "listdb/db_folder.h"
+#include "listdb/entry_changes.h"
 #include "listdb/filter_expression.h"
 #include "listdb/list_store_mail.h"
 #include "listdb/schema.h"
@@ -307,6 +308,32 @@ public:
     // Throws.
     virtual void rewriteErrorLines(
         const std::function<std::vector<std::string>(const std::vector<std::string> &current)> &merge) = 0;
+
+    // --- the list view's row commands ------------------------------------------------------------
+    // Each write is a request of its own, or part of the caller's when one is open (beginRequest).
+    // Columns are names of the entry field list (std::invalid_argument for another).
+    // The address, group and name of an entry; nullopt when there is none.
+    virtual std::optional<EntryHead> entryHead(std::int64_t index) = 0;
+    // The entries after Index `after`, in Index order, at most limit: a walk over the list in chunks.
+    virtual std::vector<EntryHead> entriesAfter(std::int64_t after, int limit) = 0;
+    // One field of an entry; false when there is no such entry.
+    virtual bool setEntryField(std::int64_t index, const std::string &column, const FieldValue &value) = 0;
+    // Flips a check-box field (NULL counts as unticked); false when there is no such entry.
+    virtual bool toggleEntryField(std::int64_t index, const std::string &column) = 0;
+    // The change on one entry; false when there is none. A change that fails (thrown) undoes only
+    // itself: the caller's request goes on with the next entry.
+    virtual bool applyFlag(FlagChange change, std::int64_t index) = 0;
+    // The change on every entry; those that have the value already are left alone.
+    virtual void applyFlagToAll(FlagChange change) = 0;
+    // Moves the entry (of address) into group; when another entry of the address is in that group
+    // already (ASCII letter case ignored), the entry is deleted instead and false returned.
+    virtual bool moveToGroup(std::int64_t index, const std::string &address, const std::string &group) = 0;
+    // All of them or none; entries gone already are no error.
+    virtual void deleteEntries(const std::vector<std::int64_t> &indexes) = 0;
+    virtual void deleteAllEntries() = 0;
+    // Leaves one entry per address (ASCII letter case ignored), all in "Default": of each address the
+    // last entry already in "Default" (by Index), else its first entry. All of it or nothing.
+    virtual void mergeAllGroups() = 0;
 };
 
 } // namespace orv::listdb

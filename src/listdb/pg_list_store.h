@@ -157,6 +157,18 @@ public:
     std::vector<std::string> entryAddresses(const std::string *group) override;
     std::optional<std::string> entriesVersion() override;
     std::vector<std::string> entryGroups() override;
+
+    // --- the list view's row commands (pg_store_rows.cpp) ----------------------------------------
+    std::optional<EntryHead> entryHead(std::int64_t index) override;
+    std::vector<EntryHead> entriesAfter(std::int64_t after, int limit) override;
+    bool setEntryField(std::int64_t index, const std::string &column, const FieldValue &value) override;
+    bool toggleEntryField(std::int64_t index, const std::string &column) override;
+    bool applyFlag(FlagChange change, std::int64_t index) override;
+    void applyFlagToAll(FlagChange change) override;
+    bool moveToGroup(std::int64_t index, const std::string &address, const std::string &group) override;
+    void deleteEntries(const std::vector<std::int64_t> &indexes) override;
+    void deleteAllEntries() override;
+    void mergeAllGroups() override;
 };
 
 } // namespace orv::listdb

@@ -1,6 +1,7 @@
 // The list tables as SQLite table files attached into the list database's connection.
 #pragma once
 
+#include "listdb/entry_writes.h"
 #include "listdb/list_store.h"
 
 #include <memory>
@@ -120,6 +121,24 @@ public:
     std::vector<std::string> entryAddresses(const std::string *group) override;
     std::optional<std::string> entriesVersion() override;
     std::vector<std::string> entryGroups() override;
+
+    // --- the list view's row commands (sqlite_store_rows.cpp) ------------------------------------
+    std::optional<EntryHead> entryHead(std::int64_t index) override;
+    std::vector<EntryHead> entriesAfter(std::int64_t after, int limit) override;
+    bool setEntryField(std::int64_t index, const std::string &column, const FieldValue &value) override;
+    bool toggleEntryField(std::int64_t index, const std::string &column) override;
+    bool applyFlag(FlagChange change, std::int64_t index) override;
+    void applyFlagToAll(FlagChange change) override;
+    bool moveToGroup(std::int64_t index, const std::string &address, const std::string &group) override;
+    void deleteEntries(const std::vector<std::int64_t> &indexes) override;
+    void deleteAllEntries() override;
+    void mergeAllGroups() override;
+
+private:
+    // Kept from one call to the next (a batch reaches them once per entry), made again for a new
+    // connection.
+    EntryWrites &rowWrites();
+    std::optional<EntryWrites> rowWrites_;
 };
 
 } // namespace orv::listdb

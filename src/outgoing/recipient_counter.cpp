@@ -48,7 +48,7 @@ template <class Count> RecipientCount counted(Count count) {
 std::uint64_t RecipientCounter::countHere(const listdb::SqlFragment &filter, Done done) {
     stop();
     const std::uint64_t ticket = ++tickets_;
-    done(ticket, counted([&] { return listdb::countEntries(db_.handle(), filter); }));
+    done(ticket, counted([&] { return db_.store().countWhere(filter); }));
     return ticket;
 }
 

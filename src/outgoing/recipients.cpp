@@ -64,7 +64,7 @@ void Recipients::recount() {
         n = static_cast<std::int64_t>(memCustom_.size());
     } else if (s_.db) {
         if (mode_ == RecipientMode::CurrentSelection && selection_.sql)
-            n = listdb::countEntries(s_.db->handle(), *selection_.sql); // this home's own hits
+            n = s_.db->store().countWhere(*selection_.sql); // this program's own hits
         else
             n = s_.db->store().countEntries(mode_ == RecipientMode::CurrentSelection ? selection_.filter
                                                                                      : "");

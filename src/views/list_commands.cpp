@@ -1,5 +1,5 @@
-// The special-search buttons and the row commands of the list view; the writes go through
-// listdb::EntryWrites.
+// The special-search buttons and the row commands of the list view; the writes go through the
+// list store.
 #include "views/list_commands.h"
 
 #include "views/list_view.h"
@@ -12,7 +12,6 @@
 #include "core/text.h"
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
-#include "listdb/entry_writes.h"
 #include "listdb/list_store.h"
 #include "listdb/schema.h"
 
@@ -88,7 +87,7 @@ bool ListCommands::btnAllClick() {
     bool ok = true;
     s.op.statusGauge(true, 0);
     try {
-        listdb::EntryWrites(s.db->handle()).applyToAll(change);
+        s.db->store().applyFlagToAll(change);
     } catch (const std::exception &e) {
         ok = false;
         s.op.statusGauge(false, 0);
@@ -117,23 +116,21 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
     auto field = listdb::findEntryField(fieldName);
     if (!field || core::sameText(field->name, "Index"))
         throw std::invalid_argument("Field cannot be edited: " + fieldName);
-    sqlite3 *db = s.db->handle();
-    listdb::Statement cur(db, "SELECT Item FROM mailist WHERE \"Index\" = ?1");
-    cur.bind(1, index);
-    if (!cur.step())
+    listdb::ListStore &store = s.db->store();
+    const auto current = store.entryHead(index);
+    if (!current)
         throw std::runtime_error("Cannot locate node");
-    const std::string oldItem = cur.getText(0);
-    cur.reset();
+    const std::string oldItem = current->item;
 
     const std::string name = field->name;
-    listdb::EntryWrites writes(db);
     if (name == "Item") {
         std::string address = core::trim(value);
         if (!core::validemailaddress(address, true, s.settings->Except).valid) {
             s.op.inform("The e-mail address, " + address + ", does not appear to be valid.");
             return false;
         }
-        writes.setField(index, name, address);
+        if (!store.setEntryField(index, name, address))
+            throw std::runtime_error("Cannot locate node");
         if (s.logs)
             s.logs->AddToLog("Changed Email Address " + oldItem + " to " + address);
         return true;
@@ -187,7 +184,8 @@ bool ListCommands::editCell(std::int64_t index, const std::string &fieldName, co
         break;
     }
     }
-    writes.setField(index, name, newValue);
+    if (!store.setEntryField(index, name, newValue))
+        throw std::runtime_error("Cannot locate node");
     return true;
 }
 
@@ -199,7 +197,7 @@ bool ListCommands::toggleCheckCell(std::int64_t index, const std::string &fieldN
         return false;
     }
     try {
-        if (!listdb::EntryWrites(s.db->handle()).toggleField(index, field->name))
+        if (!s.db->store().toggleEntryField(index, field->name))
             throw std::runtime_error("Cannot locate node");
         return true;
     } catch (const std::exception &) {

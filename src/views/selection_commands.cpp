@@ -4,7 +4,7 @@
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
-#include "listdb/entry_writes.h"
+#include "listdb/list_store.h"
 
 #include "core/address.h"
 #include "core/operator.h"
@@ -20,24 +20,7 @@ namespace orv::views {
 
 using core::BoxKind;
 using core::Buttons;
-using listdb::Statement;
-using listdb::Transaction;
-
-namespace {
-struct Row {
-    std::string item, category, name;
-};
-
-std::optional<Row> readRow(sqlite3 *db, std::int64_t index) {
-    Statement q(db, "SELECT Item, Category, Name FROM mailist WHERE \"Index\" = ?1");
-    q.bind(1, index);
-    if (!q.step())
-        return std::nullopt;
-    return Row{q.getText(0), q.getText(1), q.getText(2)};
-}
-
 using core::lowerAscii;
-} // namespace
 
 bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::string &currentGroup) {
     auto &s = ops_.services();
@@ -50,16 +33,15 @@ bool SelectionCommands::mkChangeCategoryClick(const Selection &rows, const std::
                                 currentGroup, group, true))
         return false;
     core::ProgressGuard guard(progress_);
-    sqlite3 *db = s.db->handle();
-    listdb::EntryWrites writes(db);
+    listdb::ListStore &store = s.db->store();
     int n = 0;
     for (std::int64_t index : rows) {
         progress_.showprogress(true, ++n, static_cast<int>(rows.size()), "Setting group to " + group);
         try {
-            auto row = readRow(db, index);
+            auto row = store.entryHead(index);
             if (!row || core::sameText(row->category, group))
                 continue;
-            writes.moveToGroup(index, row->item, group);
+            store.moveToGroup(index, row->item, group);
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error changing category!");
         }
@@ -78,7 +60,7 @@ int SelectionCommands::mkDeleteClick(const Selection &rows) {
     if (!s.op.confirm("Are you sure you want to delete the " + std::to_string(rows.size()) +
                       " selected entries?"))
         return 0;
-    listdb::EntryWrites(s.db->handle()).deleteEntries(rows);
+    s.db->store().deleteEntries(rows);
     if (reapplyView)
         reapplyView();
     return static_cast<int>(rows.size());
@@ -94,17 +76,17 @@ int SelectionCommands::mkaddtoneverClick(const Selection &rows) {
                       " selected entries to your never send list?"))
         return 0;
     core::ProgressGuard guard(progress_);
-    listdb::EntryWrites writes(s.db->handle());
+    listdb::ListStore &store = s.db->store();
     int moved = 0, n = 0;
     for (std::int64_t index : rows) {
         try {
-            auto row = readRow(s.db->handle(), index);
+            auto row = store.entryHead(index);
             progress_.showprogress(true, ++n, static_cast<int>(rows.size()),
                                    "Moving Record, " + (row ? row->item : std::string()));
             if (!row)
                 throw std::runtime_error("no such entry");
             s.settings->Never.push_back(lowerAscii(row->item));
-            writes.deleteEntry(index);
+            store.deleteEntry(index);
             ++moved;
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error moving record!");
@@ -146,21 +128,22 @@ void SelectionCommands::BatchProcess(BatchOperation operation, const Selection &
 void SelectionCommands::runBatch(BatchOperation operation, const std::string &caption, const Selection &rows,
                                  std::vector<std::string> *scratch) {
     auto &s = ops_.services();
-    sqlite3 *db = s.db->handle();
+    listdb::ListStore &store = s.db->store();
     core::ProgressGuard guard(progress_);
-    listdb::EntryWrites writes(db);
     // The batch numbers after the copy follow FlagChange's order.
     const auto change = static_cast<listdb::FlagChange>(operation - BatchResetBounces);
-    Statement exists(db, "SELECT Item, Name FROM mailist WHERE \"Index\" = ?1");
-    Transaction tx(db);
+    // One request: other programs' requests wait for the batch, a row that fails undoes only itself.
+    auto tx = store.beginRequest();
+    const auto commitDone = [&tx] {
+        if (tx)
+            tx->commit();
+    };
     int n = 0, lastPercent = -1;
     const int count = static_cast<int>(rows.size());
     for (std::int64_t index : rows) {
-        exists.reset();
-        exists.bind(1, index);
-        if (!exists.step()) {
-            exists.reset();
-            tx.commit(); // the rows done so far keep their change
+        std::optional<listdb::EntryHead> row;
+        if (operation == BatchCopy && !(row = store.entryHead(index))) {
+            commitDone(); // the rows done so far keep their change
             throw std::runtime_error("Cannot locate node");
         }
         ++n;
@@ -171,16 +154,21 @@ void SelectionCommands::runBatch(BatchOperation operation, const std::string &ca
         }
         if (operation == BatchCopy) {
             if (scratch)
-                scratch->push_back(core::FormatNameAndAddress(exists.getText(1), exists.getText(0)));
+                scratch->push_back(core::FormatNameAndAddress(row->name, row->item));
             continue;
         }
+        bool found = true;
         try {
-            writes.apply(change, index);
+            found = store.applyFlag(change, index);
         } catch (const std::exception &) {
             s.op.messageBox(BoxKind::Plain, Buttons::Ok, "Error Encountered " + caption);
         }
+        if (!found) {
+            commitDone();
+            throw std::runtime_error("Cannot locate node");
+        }
     }
-    tx.commit();
+    commitDone();
 }
 
 } // namespace orv::views

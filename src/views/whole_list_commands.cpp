@@ -4,7 +4,7 @@
 
 #include "listdb/database.h"
 #include "listdb/entry_operations.h"
-#include "listdb/entry_writes.h"
+#include "listdb/list_store.h"
 
 #include "core/logs.h"
 #include "core/operator.h"
@@ -19,14 +19,12 @@ namespace orv::views {
 using core::Answer;
 using core::BoxKind;
 using core::Buttons;
-using listdb::Statement;
-using listdb::Transaction;
 
 bool WholeListCommands::ResetBounceCountforallEntries1Click() {
     auto &s = ops_.services();
     try {
         // Entries at 0 already are left alone: the same result without rewriting every row.
-        listdb::EntryWrites(s.db->handle()).applyToAll(listdb::FlagChange::ResetBounces);
+        s.db->store().applyFlagToAll(listdb::FlagChange::ResetBounces);
     } catch (const std::exception &) {
         s.op.messageBox(BoxKind::Error, Buttons::Ok, "Error resetting bounce counts!");
         return false;
@@ -42,7 +40,7 @@ bool WholeListCommands::DeleteAllEntries1Click() {
             "This will delete all the entries in mailing list!  Are you sure you want to continue?"))
         return false;
     try {
-        listdb::EntryWrites(s.db->handle()).deleteAll();
+        s.db->store().deleteAllEntries();
         if (SaveDatabase)
             SaveDatabase();
     } catch (const std::exception &e) {
@@ -64,14 +62,13 @@ bool WholeListCommands::MergeAllCategories1Click() {
         return false;
     if (!s.op.confirm("Are you sure you have backed up and are ready to continue?"))
         return false;
-    sqlite3 *db = s.db->handle();
     bool done = false;
     {
         core::ProgressGuard guard(progress_);
         const int total = static_cast<int>(s.db->countEntries());
         progress_.showprogress(true, 0, total, "Merging Entries");
         try {
-            listdb::EntryWrites(db).mergeAllGroups();
+            s.db->store().mergeAllGroups();
             done = true;
             progress_.showprogress(true, total, total, "Merging Entries");
         } catch (const std::exception &) {
@@ -96,34 +93,23 @@ int WholeListCommands::ScanDBForExceptions() {
         if (!e.empty())
             exceptions.push_back(e);
     int deleted = 0;
-    sqlite3 *db = s.db->handle();
+    listdb::ListStore &store = s.db->store();
     core::ProgressGuard guard(progress_);
     try {
         const int total = static_cast<int>(s.db->countEntries());
-        Statement next(db, "SELECT \"Index\", Item, Category FROM mailist WHERE \"Index\" > ?1 "
-                           "ORDER BY \"Index\" LIMIT 4096");
-        listdb::EntryWrites writes(db);
-        struct Hit {
-            std::int64_t index;
-            std::string item, category;
-        };
         std::int64_t after = -1;
         int seen = 0;
         bool cancelled = false;
         progress_.showprogress(true, 0, total, "Checking for Exceptions", true, true);
         while (!cancelled && !progress_.CancelledInWindow()) {
-            std::vector<Hit> hits;
-            int inChunk = 0;
-            next.reset();
-            next.bind(1, after);
-            while (next.step()) {
-                ++inChunk;
-                after = next.getInt64(0);
+            const std::vector<listdb::EntryHead> chunk = store.entriesAfter(after, 4096);
+            std::vector<const listdb::EntryHead *> hits;
+            for (const listdb::EntryHead &e : chunk) {
+                after = e.index;
                 ++seen;
-                std::string item = next.getText(1);
                 if (std::any_of(exceptions.begin(), exceptions.end(),
-                                [&](const std::string &e) { return core::ContainsText(e, item); }))
-                    hits.push_back({after, item, next.getText(2)});
+                                [&](const std::string &x) { return core::ContainsText(x, e.item); }))
+                    hits.push_back(&e);
                 if (seen % 1000 == 0) {
                     progress_.showprogress(true, seen, total, "Checking for Exceptions", true, true);
                     if (progress_.CancelledInWindow()) {
@@ -132,18 +118,17 @@ int WholeListCommands::ScanDBForExceptions() {
                     }
                 }
             }
-            next.reset();
             if (!hits.empty()) {
-                Transaction tx(db);
-                for (const Hit &h : hits) {
+                std::vector<std::int64_t> gone;
+                for (const listdb::EntryHead *h : hits) {
                     if (s.logs)
-                        s.logs->AddToErrorsList(core::ErrorKind::Add, h.item, h.category);
-                    writes.deleteEntry(h.index);
-                    ++deleted;
+                        s.logs->AddToErrorsList(core::ErrorKind::Add, h->item, h->category);
+                    gone.push_back(h->index);
                 }
-                tx.commit();
+                store.deleteEntries(gone);
+                deleted += static_cast<int>(gone.size());
             }
-            if (inChunk == 0)
+            if (chunk.empty())
                 break;
         }
     } catch (const std::exception &e) {

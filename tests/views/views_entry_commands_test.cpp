@@ -1,4 +1,5 @@
-// The operator's commands on selected rows and on the whole list.
+// The operator's commands on selected rows and on the whole list, on either engine: the entries
+// change as the command says and the statistics do not move (these commands count nothing).
 #include "listdb/entry_fixture.h"
 
 #include "core/progress.h"
@@ -12,7 +13,7 @@ using core::BoxKind;
 using core::Buttons;
 
 namespace {
-struct Commands : EntryFixture {
+struct Commands : EntryOnEngine {
     core::Progress progress{op};
     std::unique_ptr<views::SelectionCommands> sel;
     std::unique_ptr<views::WholeListCommands> whole;
@@ -26,19 +27,38 @@ struct Commands : EntryFixture {
     }
     std::vector<std::int64_t> indexes() {
         std::vector<std::int64_t> out;
-        listdb::Statement q(db.handle(), "SELECT \"Index\" FROM mailist ORDER BY \"Index\"");
-        while (q.step())
-            out.push_back(q.getInt64(0));
+        for (const auto &t : queryTexts("SELECT \"Index\" FROM mailist ORDER BY \"Index\""))
+            out.push_back(std::stoll(t));
         return out;
     }
-    std::string column(const char *sql) {
-        listdb::Statement q(db.handle(), sql);
-        return q.step() ? q.getText(0) : "";
+    // Bounces, SendRights, Tagged and NewUser of the address's entry ("-" for NULL).
+    std::string flags(const std::string &item) {
+        std::string out;
+        for (const char *c : {"Bounces", "SendRights", "Tagged", "NewUser"}) {
+            const std::string v = field(item, c);
+            out += v == "<null>" ? "-" : v;
+        }
+        return out;
+    }
+    // Many rows at once, in one transaction.
+    void seedMany(int n, const std::function<std::string(int)> &item) {
+        runSql("BEGIN");
+        for (int i = 0; i < n; ++i)
+            seed(item(i), "news");
+        runSql("COMMIT");
+    }
+    void TearDown() override {
+        // No command here counts a subscription, removal or bounce.
+        EXPECT_TRUE(db.store().dailyRows("").empty());
+        EXPECT_TRUE(db.store().groupRows().empty());
+        EntryOnEngine::TearDown();
     }
 };
 } // namespace
 
-TEST_F(Commands, ChangeGroupSkipsAndDeletes) {
+INSTANTIATE_TEST_SUITE_P(Engines, Commands, kEngines, engineName);
+
+TEST_P(Commands, ChangeGroupSkipsAndDeletes) {
     seed("a@example.com", "news");
     seed("a@example.com", "sales");
     seed("b@example.com", "news");
@@ -57,7 +77,7 @@ TEST_F(Commands, ChangeGroupSkipsAndDeletes) {
     EXPECT_EQ(op.beeps, 1);
 }
 
-TEST_F(Commands, DeleteAndMoveToBlocked) {
+TEST_P(Commands, DeleteAndMoveToBlocked) {
     for (const char *a : {"d1@example.com", "D2@Example.com", "d3@example.com"})
         seed(a, "news");
     auto ix = indexes();
@@ -79,7 +99,7 @@ TEST_F(Commands, DeleteAndMoveToBlocked) {
     EXPECT_EQ(op.progressMessages.back(), "Moving Record, d3@example.com");
 }
 
-TEST_F(Commands, BatchChanges) {
+TEST_P(Commands, BatchChanges) {
     seed("e1@example.com", "news", 4);
     seed("e2@example.com", "news", 5);
     auto ix = indexes();
@@ -87,33 +107,29 @@ TEST_F(Commands, BatchChanges) {
     sel->BatchProcess(views::BatchSendRightsOff, {ix[0], ix[1]});
     sel->BatchProcess(views::BatchTagOn, {ix[1]});
     sel->BatchProcess(views::BatchMarkViewed, {ix[1]});
-    EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || SendRights || coalesce(Tagged, '-') || "
-                     "coalesce(NewUser, '-') AS v "
-                     "FROM mailist ORDER BY \"Index\")"),
-              "00--,5010");
+    EXPECT_EQ(flags("e1@example.com"), "00--");
+    EXPECT_EQ(flags("e2@example.com"), "5010");
     std::vector<std::string> scratch;
-    listdb::exec(db.handle(), "UPDATE mailist SET Name = 'Eve One' WHERE Item = 'e1@example.com'");
+    runSql("UPDATE mailist SET \"Name\" = 'Eve One' WHERE \"Item\" = 'e1@example.com'");
     sel->BatchProcess(views::BatchCopy, {ix[1], ix[0]}, &scratch);
     EXPECT_EQ(scratch, (std::vector<std::string>{"e2@example.com", "Eve One <e1@example.com>"}));
     EXPECT_THROW(sel->BatchProcess(views::BatchTagOff, {ix[0], 9999}), std::runtime_error);
-    EXPECT_EQ(column("SELECT Tagged FROM mailist WHERE Item = 'e1@example.com'"),
-              "0");      // done before the failure
+    EXPECT_EQ(field("e1@example.com", "Tagged"), "0"); // done before the failure
     EXPECT_EQ(views, 6); // the view is re-applied after every batch, the failed one included
     sel->BatchProcess(views::BatchTagOn, {}); // no selection: a beep, nothing re-applied
     EXPECT_EQ(op.beeps, 1);
     EXPECT_EQ(views, 6);
 }
 
-TEST_F(Commands, ResetBouncesAndDeleteAll) {
+TEST_P(Commands, ResetBouncesAndDeleteAll) {
     seed("f1@example.com", "news", 3, "2024-01-02");
     seed("f2@example.com", "news", 7);
-    listdb::exec(db.handle(),
-                 "INSERT INTO mailist (Item, Category, Bounces) VALUES ('f3@example.com', 'news', NULL)");
+    runSql(
+        "INSERT INTO mailist (\"Item\", \"Category\", \"Bounces\") VALUES ('f3@example.com', 'news', NULL)");
     EXPECT_TRUE(whole->ResetBounceCountforallEntries1Click());
-    EXPECT_EQ(column("SELECT group_concat(v) FROM (SELECT Bounces || ':' || coalesce(LastBounce, '') AS v "
-                     "FROM mailist "
-                     "ORDER BY \"Index\")"),
-              "0:2024-01-02,0:,0:"); // an empty count becomes 0 as well
+    EXPECT_EQ(queryTexts("SELECT \"Bounces\" FROM mailist ORDER BY \"Index\""),
+              (std::vector<std::string>{"0", "0", "0"})); // an empty count becomes 0 as well
+    EXPECT_EQ(field("f1@example.com", "LastBounce"), "2024-01-02");
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
               "This will delete all the entries in mailing list!  Are you sure you want to continue?",
               Answer::No);
@@ -127,7 +143,7 @@ TEST_F(Commands, ResetBouncesAndDeleteAll) {
     EXPECT_EQ(saves, 1);
 }
 
-TEST_F(Commands, MergeGroupsLeavesOneDefaultEntryPerAddress) {
+TEST_P(Commands, MergeGroupsLeavesOneDefaultEntryPerAddress) {
     seed("g@example.com", "news"); // first of its address: stays when none is in Default
     seed("G@example.com", "sales");
     seed("h@example.com", "news");
@@ -151,17 +167,14 @@ TEST_F(Commands, MergeGroupsLeavesOneDefaultEntryPerAddress) {
     EXPECT_TRUE(whole->MergeAllCategories1Click());
     EXPECT_EQ(entries(), (std::vector<std::string>{"g@example.com|Default", "h@example.com|Default",
                                                    "i@example.com|Default"}));
-    EXPECT_EQ(column("SELECT group_concat(i) FROM (SELECT \"Index\" AS i FROM mailist ORDER BY i)"), "1,4,6");
+    EXPECT_EQ(indexes(), (std::vector<std::int64_t>{1, 4, 6}));
     EXPECT_EQ(saves, 1);
 }
 
-TEST_F(Commands, ExceptionScanDeletesAndCancels) {
+TEST_P(Commands, ExceptionScanDeletesAndCancels) {
     settings.Except = {"", "SPAM", "__"};
-    std::optional<listdb::Transaction> tx(db.handle());
-    for (int i = 0; i < 2500; ++i)
-        seed((i % 500 == 7 ? "x__" : "ok") + std::to_string(i) + "@example.com", "news");
+    seedMany(2500, [](int i) { return (i % 500 == 7 ? "x__" : "ok") + std::to_string(i) + "@example.com"; });
     seed("Spammer@example.com", "sales");
-    tx->commit();
     EXPECT_EQ(whole->ScanDBForExceptions(), 6);
     auto errors = fileLines("Errors.txt");
     ASSERT_EQ(errors.size(), 6u);
@@ -171,11 +184,9 @@ TEST_F(Commands, ExceptionScanDeletesAndCancels) {
     EXPECT_FALSE(op.progressOpen);
 
     // Cancel at the second look at the Cancel button: what was checked before stays done.
-    listdb::exec(db.handle(), "DELETE FROM mailist");
-    tx.emplace(db.handle());
-    for (int i = 0; i < 3000; ++i)
-        seed((i % 1000 == 500 ? "x__" : "ok") + std::to_string(i) + "@example.com", "news");
-    tx->commit();
+    runSql("DELETE FROM mailist");
+    seedMany(3000,
+             [](int i) { return (i % 1000 == 500 ? "x__" : "ok") + std::to_string(i) + "@example.com"; });
     op.cancelAtPump(op.pumps + 2);
     op.expect(BoxKind::Confirmation, Buttons::YesNo, "Are you sure you want to cancel processing?",
               Answer::Yes);

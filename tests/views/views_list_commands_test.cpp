@@ -1,5 +1,6 @@
-// The list view's row commands: batch changes with a failing row, the special-search buttons,
-// copying to the clipboard, in-line editing through the entry rules, and the two sorting regimes.
+// The list view's row commands on either engine: batch changes with a failing row, the
+// special-search buttons, copying to the clipboard, in-line editing through the entry rules; and the
+// two sorting regimes.
 #include "listdb/entry_fixture.h"
 
 #include "core/progress.h"
@@ -15,7 +16,7 @@ using namespace orv;
 using namespace orv::test;
 
 namespace {
-struct ListCommandsTest : EntryFixture {
+struct ListCommandsTest : EntryOnEngine {
     std::unique_ptr<views::SelectionCommands> selection;
     std::unique_ptr<views::ListView> view;
     std::unique_ptr<views::ListCommands> commands;
@@ -27,21 +28,37 @@ struct ListCommandsTest : EntryFixture {
         seed("a@example.com", "news");
         seed("b@example.com", "news", 9);
         seed("c@example.com", "sales", 8);
-        listdb::exec(db.handle(),
-                     "UPDATE mailist SET NewUser = 1, Tagged = 1, Name = 'Ann Able' WHERE Item = "
-                     "'a@example.com'");
-        listdb::exec(db.handle(), "UPDATE mailist SET NewUser = 1, Tagged = 1 WHERE Item = 'b@example.com'");
+        runSql("UPDATE mailist SET \"NewUser\" = TRUE, \"Tagged\" = TRUE, \"Name\" = 'Ann Able' WHERE "
+               "\"Item\" = 'a@example.com'");
+        runSql("UPDATE mailist SET \"NewUser\" = TRUE, \"Tagged\" = TRUE WHERE \"Item\" = 'b@example.com'");
+    }
+    void TearDown() override {
+        commands.reset();
+        view.reset();
+        EXPECT_TRUE(db.store().dailyRows("").empty()); // the row commands count nothing
+        EntryOnEngine::TearDown();
     }
     std::int64_t idx(const std::string &item) { return *ops->LocateEmailAddress(item); }
-    std::int64_t count(const std::string &filter) {
-        return listdb::countEntries(db.handle(), listdb::compileFilter(filter));
+    std::int64_t count(const std::string &filter) { return db.store().countEntries(filter); }
+    // Every change of b@example.com's entry fails.
+    void refuseChangesOfB() {
+        if (pg) {
+            pg->run("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    "IF OLD.\"Item\" = 'b@example.com' THEN RAISE EXCEPTION 'record locked'; END IF; "
+                    "RETURN NEW; END $$; "
+                    "CREATE TRIGGER refuse BEFORE UPDATE ON mailist FOR EACH ROW EXECUTE FUNCTION refuse()");
+            return;
+        }
+        listdb::exec(db.handle(), "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON mailist WHEN OLD.Item = "
+                                  "'b@example.com' BEGIN SELECT RAISE(ABORT, 'record locked'); END");
     }
 };
 } // namespace
 
-TEST_F(ListCommandsTest, BatchGoesOnAfterAFailingRowAndReappliesTheView) {
-    listdb::exec(db.handle(), "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON mailist WHEN OLD.Item = "
-                              "'b@example.com' BEGIN SELECT RAISE(ABORT, 'record locked'); END");
+INSTANTIATE_TEST_SUITE_P(Engines, ListCommandsTest, kEngines, engineName);
+
+TEST_P(ListCommandsTest, BatchGoesOnAfterAFailingRowAndReappliesTheView) {
+    refuseChangesOfB();
     view->state.special = views::SpecialFrequentBounces;
     view->tbcDatabaseChange(views::TabOther);
     ASSERT_EQ(view->recordCount(), 2);
@@ -59,7 +76,7 @@ TEST_F(ListCommandsTest, BatchGoesOnAfterAFailingRowAndReappliesTheView) {
     EXPECT_EQ(op.beeps, 1);
 }
 
-TEST_F(ListCommandsTest, SpecialSearchButtons) {
+TEST_P(ListCommandsTest, SpecialSearchButtons) {
     view->tbcDatabaseChange(views::TabOther);
     view->cmbOtherSearchChange(views::SpecialNewEntries);
     commands->btnSelClick({idx("a@example.com")});
@@ -75,7 +92,7 @@ TEST_F(ListCommandsTest, SpecialSearchButtons) {
     ASSERT_TRUE(commands->btnAllClick());
     EXPECT_EQ(count("Tagged = TRUE"), 0);
 
-    listdb::exec(db.handle(), "UPDATE mailist SET SendRights = 0");
+    runSql("UPDATE mailist SET \"SendRights\" = FALSE");
     view->cmbOtherSearchChange(views::SpecialNoSendingRights);
     commands->btnSelClick({idx("c@example.com")});
     EXPECT_EQ(view->recordCount(), 2);
@@ -94,12 +111,12 @@ TEST_F(ListCommandsTest, SpecialSearchButtons) {
     EXPECT_FALSE(commands->btnAllClick()); // no buttons there
 }
 
-TEST_F(ListCommandsTest, CopyGivesNameAndAddressOrTheBareAddress) {
+TEST_P(ListCommandsTest, CopyGivesNameAndAddressOrTheBareAddress) {
     EXPECT_EQ(commands->CopySelRecToClipboard({idx("a@example.com"), idx("c@example.com")}),
               "Ann Able <a@example.com>\nc@example.com");
 }
 
-TEST_F(ListCommandsTest, CellEditsGoThroughTheEntryRules) {
+TEST_P(ListCommandsTest, CellEditsGoThroughTheEntryRules) {
     const std::int64_t a = idx("a@example.com");
     op.expect(BoxKind::Information, Buttons::Ok,
               "The e-mail address, not-an-address, does not appear to be valid.", Answer::Ok);
@@ -115,6 +132,11 @@ TEST_F(ListCommandsTest, CellEditsGoThroughTheEntryRules) {
     EXPECT_TRUE(commands->editCell(a, "Company", "O'Neil & Co"));
     EXPECT_EQ(field("ann@example.org", "Company"), "O'Neil & Co");
     EXPECT_TRUE(commands->editCell(a, "Category", "sales")); // a listed group passes unasked
+    EXPECT_TRUE(commands->editCell(a, "LastBounce", "2024-03-04"));
+    EXPECT_EQ(field("ann@example.org", "LastBounce"), "2024-03-04");
+    EXPECT_TRUE(commands->editCell(a, "LastBounce", " "));
+    EXPECT_EQ(field("ann@example.org", "LastBounce"), "<null>");
+    EXPECT_THROW(commands->editCell(999, "Company", "x"), std::runtime_error);
     EXPECT_THROW(commands->editCell(a, "Index", "7"), std::invalid_argument);
     EXPECT_THROW(commands->editCell(a, "Nope", "7"), std::invalid_argument);
 

@@ -2,6 +2,7 @@
 // refusal, the debug trace, and two program instances sharing one database without sharing hits.
 #include "listdb/entry_fixture.h"
 
+#include "outgoing/recipient_counter.h"
 #include "views/list_view.h"
 #include "views/search.h"
 #include "views/search_hits.h"
@@ -135,6 +136,16 @@ TEST_P(SearchTest, WithinResultsOnlyNarrows) {
     // Enter always starts afresh.
     ASSERT_TRUE(run("Full Name", "smith", false, SearchKind::New));
     EXPECT_EQ(found().size(), 2u);
+}
+
+// A sending to the search's hits counts them where the list is, on either engine.
+TEST_P(SearchTest, TheHitsCountAsRecipients) {
+    ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
+    outgoing::RecipientCounter counter(db);
+    outgoing::RecipientCount got{-1, ""};
+    counter.countHere(hits->filter(), [&](std::uint64_t, const outgoing::RecipientCount &r) { got = r; });
+    EXPECT_EQ(got.error, "");
+    EXPECT_EQ(got.count, 3);
 }
 
 // The column is checked against the text columns of the entries; the text is a bound value.

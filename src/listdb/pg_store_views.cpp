@@ -74,13 +74,21 @@ std::string sortKey(const EntryField &f) {
     return f.kind == FieldKind::Text ? pgFolded(c) : c;
 }
 
-std::string orderBy(const EntrySort &order, bool reversed) {
+// walkIndex false: the key written so that no index of the column matches it, and the server sorts.
+// A read of every row in a column's order is several times faster so on a large list: walking the
+// index visits the rows in its order, one scattered table read each.
+std::string orderBy(const EntrySort &order, bool reversed, bool walkIndex = true) {
     const bool desc = order.descending != reversed;
     const char *dir = desc ? " DESC" : "";
     if (order.field.empty())
         return std::string(" ORDER BY \"Index\"") + dir;
-    return " ORDER BY " + sortKey(checkedField(order.field)) + (desc ? " DESC NULLS LAST" : " NULLS FIRST") +
-           ", \"Index\"" + dir;
+    const EntryField f = checkedField(order.field);
+    std::string key = sortKey(f);
+    if (!walkIndex && f.kind == FieldKind::Text)
+        key = "(" + key + " || '')";
+    else if (!walkIndex && f.kind == FieldKind::Integer)
+        key = "(" + key + " + 0)";
+    return " ORDER BY " + key + (desc ? " DESC NULLS LAST" : " NULLS FIRST") + ", \"Index\"" + dir;
 }
 
 // The fragment's "$n" moved up by shift (outside quoted texts and names).
@@ -204,10 +212,10 @@ void PgListStore::readEntries(const SqlFragment &filter, const std::vector<std::
 
 std::vector<std::int64_t> PgListStore::orderedIndexes(const SqlFragment &filter, const EntrySort &order,
                                                       bool reversed, std::int64_t limit) {
-    PgResult r =
-        connection().exec("SELECT \"Index\" FROM mailist" + whereOf(filter) + orderBy(order, reversed) +
-                              (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()),
-                          pgParams(filter.params));
+    PgResult r = connection().exec("SELECT \"Index\" FROM mailist" + whereOf(filter) +
+                                       orderBy(order, reversed, limit > 0) +
+                                       (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()),
+                                   pgParams(filter.params));
     std::vector<std::int64_t> out;
     out.reserve(static_cast<size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i)

@@ -3,12 +3,17 @@
 // sorts by other columns each to their repaint, a jump to the end right after a sort (to its repaint,
 // and to the repaint with the last rows filled in), a search to its hits painted, and the peak
 // memory; raw_top_n_company_ms is the engine alone doing the first rows of the Company order (the
-// floor).
-// Usage: desktop_bench [runs]  (the child mode `--run HOME` is used by the benchmark itself).
+// floor). With --postgres the list is kept on a private PostgreSQL server on 127.0.0.1 (the tests'
+// fixture, started here), opened through DBPath as an operator's list on a server is.
+// Usage: desktop_bench [--postgres] [runs]  (the child mode `--run HOME` is used by the benchmark itself).
 #include "bench_support.h"
 
 #include "app/application.h"
+#include "listdb/pg_connection.h"
+#include "listdb/pg_schema.h"
 #include "listdb/sql.h"
+#include "support/no_session_bus.h"
+#include "support/postgres.h"
 #include "ui/core/orv_application.h"
 #include "ui/core/tfrmmain.h"
 #include "ui/desktop.h"
@@ -74,19 +79,39 @@ void untilPainted(PaintCounter &counter) {
     }
 }
 
-// The home with its list of 1,000,000 entries, left on the whole-list tab.
-void buildHome(const std::string &home) {
+// The entries of the list: the same on either engine.
+const char *kEntries = "INSERT INTO mailist (\"Item\", \"Category\", \"Bounces\", \"Name\", \"Salutation\", "
+                       "\"Surname\", \"Company\", \"City\", \"Country\", \"SendRights\", \"NewUser\", "
+                       "\"Tagged\", \"SearchHit\", \"InsertDate\") SELECT "
+                       "'member' || (i * 7919 % 1000000) || '@example.com', 'group' || (i % 20), i % 7, "
+                       "'Member ' || (i * 7919 % 1000000) || CASE WHEN i % 5000 = 0 THEN ' Smithson' ELSE "
+                       "' Jones' END, 'Member', 'Jones', CASE WHEN i % 3 = 0 THEN 'Acme, Inc.' ELSE '' END, "
+                       "'Wellington', 'NZ', true, false, false, false, '2024-05-01 10:00:00' FROM n";
+
+// The home with its list of 1,000,000 entries, left on the whole-list tab: in the home's DB folder,
+// or on the server at postgresUri (with the password, which the opening moves to the home's secrets).
+void buildHome(const std::string &home, const std::string &postgresUri) {
     bench::YesOperator op;
     app::Application app(op, home);
-    app.openList(); // creates the database in the home's DB folder
-    listdb::exec(app.db.handle(),
-                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
-                 "INSERT INTO mailist (Item, Category, Bounces, Name, Salutation, Surname, Company, City, "
-                 "Country, SendRights, NewUser, Tagged, SearchHit, InsertDate) SELECT "
-                 "'member' || (i * 7919 % 1000000) || '@example.com', 'group' || (i % 20), i % 7, "
-                 "'Member ' || (i * 7919 % 1000000) || CASE WHEN i % 5000 = 0 THEN ' Smithson' ELSE ' Jones' "
-                 "END, 'Member', 'Jones', CASE WHEN i % 3 = 0 THEN 'Acme, Inc.' ELSE '' END, 'Wellington', "
-                 "'NZ', 1, 0, 0, 0, '2024-05-01 10:00:00' FROM n");
+    if (!postgresUri.empty()) {
+        {
+            listdb::PgConnection c(postgresUri, "");
+            listdb::createPgSchema(c);
+            c.run(std::string("WITH n(i) AS (SELECT generate_series(0::bigint, 999999)) ") + kEntries);
+            c.run("VACUUM ANALYZE mailist");
+        }
+        app.openDatabase(postgresUri);
+        if (!app.db.DatabaseOpen) {
+            std::fprintf(stderr, "the list on the server did not open\n");
+            std::exit(1);
+        }
+    } else {
+        app.openList(); // creates the database in the home's DB folder
+        listdb::exec(app.db.handle(),
+                     std::string("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                 "999999) ") +
+                         kEntries);
+    }
     app.settings.CurrentMode = "1";
     app.settings.ShownBigDBWarning = true; // the advice is asked once; a returning user has seen it
     app.saveSettings();
@@ -94,7 +119,7 @@ void buildHome(const std::string &home) {
 }
 
 // One start of the desktop, measured from the top of main; prints "name value" lines.
-int runOnce(const std::string &home, int argc, char **argv, Clock::time_point start) {
+int runOnce(const std::string &home, bool postgres, int argc, char **argv, Clock::time_point start) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "config")); // the layout store
     ui::OrvApplication qapp(argc, argv);
@@ -137,7 +162,7 @@ int runOnce(const std::string &home, int argc, char **argv, Clock::time_point st
     QCoreApplication::processEvents();
     const auto jumped = Clock::now();
     timed("jump_to_end_after_sort", [&] { QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier); });
-    {
+    if (!postgres) {
         // The last rows shown empty by the jump are filled in when the worker hands them over: from
         // the key press to the repaint with the last row's text.
         const int last = grid.model()->rowCount() - 1;
@@ -163,7 +188,7 @@ int runOnce(const std::string &home, int argc, char **argv, Clock::time_point st
     timed("jump_to_start", [&] { QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier); });
     // The engine's floor for the Company sort in the same process and moment: one top-N query on the
     // program's connection, no desktop around it.
-    {
+    if (!postgres) {
         const auto t = Clock::now();
         listdb::Statement st(app.db.handle(), "SELECT \"Index\" FROM mailist ORDER BY \"Company\" COLLATE "
                                               "NOCASE, \"Index\" LIMIT 1024");
@@ -191,17 +216,26 @@ int runOnce(const std::string &home, int argc, char **argv, Clock::time_point st
 int main(int argc, char **argv) {
     const auto start = Clock::now();
     if (argc >= 3 && std::string(argv[1]) == "--run")
-        return runOnce(argv[2], argc, argv, start);
+        return runOnce(argv[2], argc >= 4 && std::string(argv[3]) == "--postgres", argc, argv, start);
 
-    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool postgres = argc >= 2 && std::string(argv[1]) == "--postgres";
+    // No benchmark reaches the user's keyring: the list's password goes to the home's secrets file.
+    if (postgres)
+        test::leaveTheUsersSessionBus();
+    const int runs = argc >= 2 + postgres ? std::max(1, std::atoi(argv[1 + postgres])) : 3;
     bench::TempFolder home("desktop_bench");
-    std::printf("building a list of 1,000,000 entries...\n");
-    buildHome(home.path);
+    std::string uri;
+    if (postgres) {
+        const std::string plain = test::sharedPostgres().newDatabase();
+        uri = test::sharedPostgres().uriWithPassword(plain.substr(plain.rfind('/') + 1));
+    }
+    std::printf("building a list of 1,000,000 entries%s...\n", postgres ? " on PostgreSQL" : "");
+    buildHome(home.path, uri);
     ::sync();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::map<std::string, std::vector<double>> figures;
     for (int r = 0; r < runs; ++r) {
-        const std::string command = self + " --run " + home.path;
+        const std::string command = self + " --run " + home.path + (postgres ? " --postgres" : "");
         FILE *child = popen(command.c_str(), "r");
         if (!child)
             return 1;

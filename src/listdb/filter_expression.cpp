@@ -284,11 +284,10 @@ private:
             emptyMatches = holds(op, compareEmptyText(lit.text));
             collate = " COLLATE NOCASE";
             if (pg_) {
-                // Both sides folded (ASCII letters only) and ordered byte by byte, as NOCASE does; an
-                // equality keeps the index on the folded column.
-                const char *order = op == "=" || op == "<>" ? "" : " COLLATE \"C\"";
+                // Both sides folded (ASCII letters only) and ordered byte by byte, as NOCASE does; the
+                // indexes on folded columns are under the same collation.
                 std::string sql =
-                    "orv_fold(" + column + ")" + order + " " + op + " orv_fold(" + placeholder() + ")";
+                    "orv_fold(" + column + ") COLLATE \"C\" " + op + " orv_fold(" + placeholder() + ")";
                 return emptyMatches ? "(" + column + " IS NULL OR " + sql + ")" : sql;
             }
             break;

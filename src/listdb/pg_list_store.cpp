@@ -147,7 +147,8 @@ std::unique_ptr<ListTransaction> PgListStore::beginRequest() {
 }
 
 namespace {
-const char *kFindByItem = "SELECT \"Index\" FROM mailist WHERE orv_fold(\"Item\") = orv_fold($1) ";
+const char *kFindByItem =
+    "SELECT \"Index\" FROM mailist WHERE orv_fold(\"Item\") COLLATE \"C\" = orv_fold($1) ";
 } // namespace
 
 std::optional<std::int64_t> PgListStore::findEntry(const std::string &address, const std::string *group) {
@@ -159,9 +160,10 @@ std::optional<std::int64_t> PgListStore::findEntry(const std::string &address, c
         return std::nullopt;
     }
     PgResult r =
-        group ? connection().exec(std::string(kFindByItem) +
-                                      "AND orv_fold(\"Category\") = orv_fold($2) ORDER BY \"Index\" LIMIT 1",
-                                  {address, *group})
+        group ? connection().exec(
+                    std::string(kFindByItem) +
+                        "AND orv_fold(\"Category\") COLLATE \"C\" = orv_fold($2) ORDER BY \"Index\" LIMIT 1",
+                    {address, *group})
               : connection().exec(std::string(kFindByItem) + "ORDER BY \"Index\" LIMIT 1", {address});
     if (r.rows() == 0)
         return std::nullopt;
@@ -179,9 +181,10 @@ std::vector<std::int64_t> PgListStore::findEntries(const std::string &address, c
         return found;
     }
     PgResult r =
-        group ? connection().exec(std::string(kFindByItem) +
-                                      "AND orv_fold(\"Category\") = orv_fold($2) ORDER BY \"Index\" LIMIT $3",
-                                  {address, *group, pgValue(limit)})
+        group ? connection().exec(
+                    std::string(kFindByItem) +
+                        "AND orv_fold(\"Category\") COLLATE \"C\" = orv_fold($2) ORDER BY \"Index\" LIMIT $3",
+                    {address, *group, pgValue(limit)})
               : connection().exec(std::string(kFindByItem) + "ORDER BY \"Index\" LIMIT $2",
                                   {address, pgValue(limit)});
     std::vector<std::int64_t> found;
@@ -229,9 +232,10 @@ void PgListStore::deleteEntry(std::int64_t index) {
 }
 
 std::optional<BounceInfo> PgListStore::bounceInfo(const std::string &address) {
-    PgResult r = connection().exec("SELECT \"Index\", \"Bounces\", \"LastBounce\"::text FROM mailist "
-                                   "WHERE orv_fold(\"Item\") = orv_fold($1) ORDER BY \"Index\" LIMIT 1",
-                                   {address});
+    PgResult r =
+        connection().exec("SELECT \"Index\", \"Bounces\", \"LastBounce\"::text FROM mailist "
+                          "WHERE orv_fold(\"Item\") COLLATE \"C\" = orv_fold($1) ORDER BY \"Index\" LIMIT 1",
+                          {address});
     if (r.rows() == 0)
         return std::nullopt;
     return BounceInfo{r.int64(0, 0), r.int64(0, 1), r.text(0, 2)};

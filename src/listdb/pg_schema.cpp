@@ -29,10 +29,6 @@ CREATE TABLE mailist (
     "Status" integer, "NewUser" boolean, "SearchHit" boolean, "Tagged" boolean, "PlainText" boolean,
     "InsertDate" timestamp(0), "ExtraInt" integer, "ExtraBool" boolean
 );
-CREATE INDEX "mailist_ByCategory" ON mailist (orv_fold("Category"));
-CREATE INDEX "mailist_ByBounce" ON mailist ("Bounces");
-CREATE INDEX "mailist_ByItem" ON mailist (orv_fold("Item"), "Index");
-CREATE INDEX "mailist_ByName" ON mailist (orv_fold("Name"));
 CREATE INDEX "mailist_BySearchHit" ON mailist ("SearchHit");
 
 CREATE TABLE mailstat (
@@ -79,7 +75,22 @@ CREATE TABLE IF NOT EXISTS mailerrors (
 );
 )SQL";
 
+// What version 3 changed: the indexes of the columns the grid sorts by hold the grid's order (folded
+// text compared byte by byte, empty values first, then Index), so the first rows of any of these
+// orders are read from the index instead of sorting every entry; the lookups by address and group
+// use the same indexes (an index serves only comparisons under its own collation).
+const char *kVersion3 = R"SQL(
+CREATE INDEX "mailist_ByItem" ON mailist ((orv_fold("Item")) COLLATE "C" NULLS FIRST, "Index");
+CREATE INDEX "mailist_ByName" ON mailist ((orv_fold("Name")) COLLATE "C" NULLS FIRST, "Index");
+CREATE INDEX "mailist_ByCategory" ON mailist ((orv_fold("Category")) COLLATE "C" NULLS FIRST, "Index");
+CREATE INDEX "mailist_ByBounce" ON mailist ("Bounces" NULLS FIRST, "Index");
+)SQL";
+
 } // namespace
+
+std::string pgFolded(const std::string &column) {
+    return "orv_fold(" + column + ") COLLATE \"C\"";
+}
 
 std::optional<int> pgSchemaVersion(PgConnection &c) {
     PgResult has = c.exec("SELECT to_regclass('orvantis_info') IS NOT NULL");
@@ -98,6 +109,11 @@ void upgradePgSchema(PgConnection &c) {
         const int version = v.rows() ? std::stoi(v.text(0, 0)) : kPgSchemaVersion;
         if (version < 2)
             c.run(kVersion2);
+        if (version < 3) {
+            c.run("DROP INDEX \"mailist_ByItem\", \"mailist_ByName\", \"mailist_ByCategory\", "
+                  "\"mailist_ByBounce\"");
+            c.run(kVersion3);
+        }
         if (version < kPgSchemaVersion)
             c.exec("UPDATE orvantis_info SET \"Value\" = $1 WHERE \"Key\" = 'SchemaVersion'",
                    {std::to_string(kPgSchemaVersion)});
@@ -114,6 +130,7 @@ void createPgSchema(PgConnection &c) {
     pgTransaction(c, [&] {
         c.run(kSchema);
         c.run(kVersion2);
+        c.run(kVersion3);
         c.exec("INSERT INTO orvantis_info (\"Key\", \"Value\") VALUES ('SchemaVersion', $1)",
                {std::to_string(kPgSchemaVersion)});
         return true;

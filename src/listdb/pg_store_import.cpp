@@ -51,7 +51,7 @@ void PgListStore::lookAhead(const std::vector<std::string> &addresses) {
     PgResult r =
         c.exec("SELECT a.item, orv_fold(m.\"Category\"), m.\"Index\" FROM unnest($1::text[]) AS a(item) "
                "CROSS JOIN LATERAL (SELECT \"Category\", \"Index\" FROM mailist "
-               "WHERE orv_fold(\"Item\") = a.item OFFSET 0) AS m ORDER BY m.\"Index\"",
+               "WHERE orv_fold(\"Item\") COLLATE \"C\" = a.item OFFSET 0) AS m ORDER BY m.\"Index\"",
                {textArray(asked)});
     // Known only once the answer is in: an address without entries is known to have none.
     for (const std::string &a : asked)

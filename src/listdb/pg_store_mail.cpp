@@ -284,7 +284,7 @@ std::unique_ptr<BackgroundCount> PgListStore::backgroundCount(const std::string 
 
 std::vector<std::string> PgListStore::entryAddresses(const std::string *group) {
     PgResult r =
-        group ? connection().exec("SELECT \"Item\" FROM mailist WHERE orv_fold(\"Category\") = "
+        group ? connection().exec("SELECT \"Item\" FROM mailist WHERE orv_fold(\"Category\") COLLATE \"C\" = "
                                   "orv_fold($1) AND \"Item\" <> '' ORDER BY \"Index\"",
                                   {*group})
               : connection().exec("SELECT \"Item\" FROM mailist WHERE \"Item\" <> '' ORDER BY \"Index\"");

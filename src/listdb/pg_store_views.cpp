@@ -3,6 +3,7 @@
 // of its own session (other programs on the list never see them).
 #include "listdb/pg_list_store.h"
 
+#include "listdb/pg_schema.h"
 #include "listdb/schema.h"
 
 #include <cctype>
@@ -70,16 +71,24 @@ std::string selectList(const std::vector<std::string> &columns) {
 // an empty value first.
 std::string sortKey(const EntryField &f) {
     const std::string c = quoteIdent(f.name);
-    return f.kind == FieldKind::Text ? "orv_fold(" + c + ") COLLATE \"C\"" : c;
+    return f.kind == FieldKind::Text ? pgFolded(c) : c;
 }
 
-std::string orderBy(const EntrySort &order, bool reversed) {
+// walkIndex false: the key written so that no index of the column matches it, and the server sorts.
+// A read of every row in a column's order is several times faster so on a large list: walking the
+// index visits the rows in its order, one scattered table read each.
+std::string orderBy(const EntrySort &order, bool reversed, bool walkIndex = true) {
     const bool desc = order.descending != reversed;
     const char *dir = desc ? " DESC" : "";
     if (order.field.empty())
         return std::string(" ORDER BY \"Index\"") + dir;
-    return " ORDER BY " + sortKey(checkedField(order.field)) + (desc ? " DESC NULLS LAST" : " NULLS FIRST") +
-           ", \"Index\"" + dir;
+    const EntryField f = checkedField(order.field);
+    std::string key = sortKey(f);
+    if (!walkIndex && f.kind == FieldKind::Text)
+        key = "(" + key + " || '')";
+    else if (!walkIndex && f.kind == FieldKind::Integer)
+        key = "(" + key + " + 0)";
+    return " ORDER BY " + key + (desc ? " DESC NULLS LAST" : " NULLS FIRST") + ", \"Index\"" + dir;
 }
 
 // The fragment's "$n" moved up by shift (outside quoted texts and names).
@@ -136,6 +145,8 @@ private:
 };
 
 constexpr int kFetchRows = 20000;
+// Past the last block a table can have (block numbers are 32 bits): the end of the last slice.
+constexpr std::int64_t kLastBlock = 4294967295;
 } // namespace
 
 SqlFragment PgListStore::compile(std::string_view expression) {
@@ -156,7 +167,7 @@ SqlFragment PgListStore::fieldIs(const std::string &column, const std::optional<
     if (!value)
         return {c + " IS NULL", {}};
     if (f.kind == FieldKind::Text)
-        return {"orv_fold(" + c + ") = orv_fold($1)", {*value}};
+        return {pgFolded(c) + " = orv_fold($1)", {*value}};
     return {shown(f) + " = $1", {*value}};
 }
 
@@ -201,10 +212,10 @@ void PgListStore::readEntries(const SqlFragment &filter, const std::vector<std::
 
 std::vector<std::int64_t> PgListStore::orderedIndexes(const SqlFragment &filter, const EntrySort &order,
                                                       bool reversed, std::int64_t limit) {
-    PgResult r =
-        connection().exec("SELECT \"Index\" FROM mailist" + whereOf(filter) + orderBy(order, reversed) +
-                              (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()),
-                          pgParams(filter.params));
+    PgResult r = connection().exec("SELECT \"Index\" FROM mailist" + whereOf(filter) +
+                                       orderBy(order, reversed, limit > 0) +
+                                       (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()),
+                                   pgParams(filter.params));
     std::vector<std::int64_t> out;
     out.reserve(static_cast<size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i)
@@ -308,31 +319,44 @@ void PgListStore::search(const EntrySearch &what, const std::function<void(int)>
         match = "(" + column + " COLLATE \"C\") ILIKE $3 ESCAPE '\\'";
         params.push_back(containing(what.text));
     }
+    // A new search reads the table in slices of its blocks (each a sequential read of its part); a
+    // search within the hits walks them by Index. Ten slices, so the progress moves, under one
+    // snapshot: a row that another program moves to another block is still seen once. Inside a
+    // caller's transaction (whose snapshot may move) the table is read in one statement.
     const std::string sql =
         what.within
-            ? "DELETE FROM orv_hits h WHERE h.\"Index\" BETWEEN $1 AND $2 AND NOT EXISTS "
+            ? "DELETE FROM orv_hits h WHERE h.\"Index\" BETWEEN $1::bigint AND $2::bigint AND NOT EXISTS "
               "(SELECT 1 FROM mailist m WHERE m.\"Index\" = h.\"Index\" AND " +
                   match + ")"
-            : "INSERT INTO orv_hits SELECT m.\"Index\" FROM mailist m WHERE m.\"Index\" BETWEEN $1 AND $2 "
-              "AND " +
+            : "INSERT INTO orv_hits SELECT m.\"Index\" FROM mailist m WHERE m.ctid >= $1::tid AND m.ctid < "
+              "$2::tid AND " +
                   match + " ON CONFLICT DO NOTHING";
     PgConnection &c = connection();
-    PgResult range = c.exec("SELECT coalesce(min(\"Index\"), 0), coalesce(max(\"Index\"), 0) FROM mailist");
-    const std::int64_t lo = range.int64(0, 0), hi = range.int64(0, 1);
-    // Ten slices of the Index range, so the progress moves, in one transaction. Each slice walks its
-    // range of the primary key: a plan that scans the whole table for each slice reads it ten times.
     const bool own = !c.inTransaction();
-    c.run(own ? "BEGIN; SET LOCAL enable_seqscan = off" : "SAVEPOINT orv_search");
+    c.run(own ? "BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL enable_seqscan = off"
+              : "SAVEPOINT orv_search");
     try {
-        constexpr int kSlices = 10;
-        for (int k = 0; k < kSlices; ++k) {
+        const std::string range =
+            what.within ? "SELECT coalesce(min(\"Index\"), 0), coalesce(max(\"Index\"), 0) FROM orv_hits"
+                        : "SELECT 0, pg_relation_size('mailist') / current_setting('block_size')::bigint";
+        PgResult bounds = c.exec(range);
+        const std::int64_t lo = bounds.int64(0, 0), hi = bounds.int64(0, 1);
+        const int slices = own ? 10 : 1;
+        for (int k = 0; k < slices; ++k) {
+            // Slice k holds lo + span * k / slices up to the next slice's start; the first and the last
+            // are open-ended.
             const std::int64_t span = hi - lo + 1;
-            params[0] =
-                std::to_string(k == 0 ? std::numeric_limits<std::int64_t>::min() : lo + span * k / kSlices);
-            params[1] = std::to_string(k == kSlices - 1 ? std::numeric_limits<std::int64_t>::max()
-                                                        : lo + span * (k + 1) / kSlices - 1);
+            const std::int64_t from = lo + span * k / slices, to = lo + span * (k + 1) / slices;
+            if (what.within) {
+                params[0] = std::to_string(k == 0 ? std::numeric_limits<std::int64_t>::min() : from);
+                params[1] =
+                    std::to_string(k == slices - 1 ? std::numeric_limits<std::int64_t>::max() : to - 1);
+            } else {
+                params[0] = "(" + std::to_string(k == 0 ? 0 : from) + ",0)";
+                params[1] = "(" + std::to_string(k == slices - 1 ? kLastBlock : to) + ",0)";
+            }
             c.exec(sql, params);
-            progress(100 * (k + 1) / kSlices);
+            progress(100 * (k + 1) / slices);
         }
         c.run(own ? "COMMIT" : "RELEASE SAVEPOINT orv_search");
     } catch (...) {

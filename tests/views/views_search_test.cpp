@@ -148,6 +148,20 @@ TEST_P(SearchTest, TheHitsCountAsRecipients) {
     EXPECT_EQ(got.count, 3);
 }
 
+// A list of many pages read in slices: every hit once, also rows whose new version an update moved
+// to the end of the table, and a search within the hits over the same slices.
+TEST_P(SearchTest, EveryHitOfALongListOnce) {
+    runSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+           "INSERT INTO mailist (\"Item\", \"Name\") SELECT 'm' || i || '@example.com', "
+           "CASE WHEN i % 97 = 0 THEN 'Ann Smithson' ELSE 'Ann Jones' END FROM n");
+    runSql("UPDATE mailist SET \"Name\" = 'Bo SMITHSON' WHERE \"Item\" LIKE 'm_@example.com' OR \"Item\" "
+           "LIKE 'm__@example.com'"); // m1 .. m99, m97 among them
+    ASSERT_TRUE(run("Full Name", "smithson", false, SearchKind::New));
+    EXPECT_EQ(hits->count(), 30 - 1 + 99);
+    ASSERT_TRUE(run("Full Name", "bo ", false, SearchKind::Within));
+    EXPECT_EQ(hits->count(), 99);
+}
+
 // The column is checked against the text columns of the entries; the text is a bound value.
 TEST_P(SearchTest, OnlyTextColumnsAreSearched) {
     hits->attach();

@@ -1,0 +1,96 @@
+// The list's tables on PostgreSQL: a list of the layout before the sort indexes is brought up to
+// date with its rows kept, and the indexes serve the grid's orders and the lookups by address.
+#include "listdb/pg_connection.h"
+#include "listdb/pg_schema.h"
+#include "support/postgres.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace orv::listdb;
+using orv::test::Postgres;
+using orv::test::sharedPostgres;
+
+namespace {
+
+// The plan of a statement with sorting and whole-table reads made as dear as the server allows: a
+// plan that still sorts or scans found no index to serve it.
+std::string planOf(PgConnection &c, const std::string &sql) {
+    c.run("SET enable_sort = off; SET enable_seqscan = off");
+    PgResult r = c.exec("EXPLAIN " + sql);
+    std::string plan;
+    for (int i = 0; i < r.rows(); ++i)
+        plan += r.text(i, 0) + "\n";
+    return plan;
+}
+
+std::string entries(PgConnection &c) {
+    PgResult r =
+        c.exec("SELECT \"Index\" || '|' || coalesce(\"Item\", '-') || '|' || coalesce(\"Name\", '-') "
+               "FROM mailist ORDER BY \"Index\"");
+    std::string out;
+    for (int i = 0; i < r.rows(); ++i)
+        out += r.text(i, 0) + "\n";
+    return out;
+}
+
+} // namespace
+
+TEST(PgSchema, AListOfVersionTwoGetsTheSortIndexesAndKeepsItsRows) {
+    Postgres &pg = sharedPostgres();
+    PgConnection c(pg.newDatabase(), Postgres::password());
+    createPgSchema(c);
+    // The indexes as version 2 made them.
+    c.run("DROP INDEX \"mailist_ByItem\", \"mailist_ByName\", \"mailist_ByCategory\", \"mailist_ByBounce\"; "
+          "CREATE INDEX \"mailist_ByCategory\" ON mailist (orv_fold(\"Category\")); "
+          "CREATE INDEX \"mailist_ByBounce\" ON mailist (\"Bounces\"); "
+          "CREATE INDEX \"mailist_ByItem\" ON mailist (orv_fold(\"Item\"), \"Index\"); "
+          "CREATE INDEX \"mailist_ByName\" ON mailist (orv_fold(\"Name\")); "
+          "UPDATE orvantis_info SET \"Value\" = '2' WHERE \"Key\" = 'SchemaVersion'");
+    c.run("INSERT INTO mailist (\"Item\", \"Name\", \"Category\") VALUES ('Ann@Example.com', 'Ann', 'News'), "
+          "(NULL, 'Bob', NULL), ('cy@example.com', NULL, 'news'); "
+          "INSERT INTO mailerrors (\"Line\") VALUES ('ADD x@@example.com')");
+    const std::string before = entries(c);
+
+    upgradePgSchema(c);
+    EXPECT_EQ(pgSchemaVersion(c), kPgSchemaVersion);
+    EXPECT_EQ(entries(c), before);
+    EXPECT_EQ(c.exec("SELECT count(*) FROM mailerrors").int64(0, 0), 1);
+    PgResult indexes = c.exec("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'mailist' "
+                              "AND indexname IN ('mailist_ByItem', 'mailist_ByName', 'mailist_ByCategory', "
+                              "'mailist_ByBounce') ORDER BY 1");
+    ASSERT_EQ(indexes.rows(), 4);
+    for (int i = 0; i < indexes.rows(); ++i)
+        EXPECT_NE(indexes.text(i, 1).find("NULLS FIRST, \"Index\")"), std::string::npos)
+            << indexes.text(i, 1);
+
+    // Upgrading again finds nothing to do.
+    upgradePgSchema(c);
+    EXPECT_EQ(entries(c), before);
+}
+
+TEST(PgSchema, TheIndexesServeTheGridsOrdersAndTheLookups) {
+    Postgres &pg = sharedPostgres();
+    PgConnection c(pg.newDatabase(), Postgres::password());
+    createPgSchema(c);
+    for (const std::string &column : std::vector<std::string>{"Item", "Name", "Category"}) {
+        const std::string key = pgFolded("\"" + column + "\"");
+        for (const std::string &order : std::vector<std::string>{key + " NULLS FIRST, \"Index\"",
+                                                                 key + " DESC NULLS LAST, \"Index\" DESC"}) {
+            const std::string plan =
+                planOf(c, "SELECT \"Index\" FROM mailist ORDER BY " + order + " LIMIT 60");
+            EXPECT_EQ(plan.find("Sort"), std::string::npos) << order << "\n" << plan;
+        }
+        const std::string plan = planOf(c, "SELECT \"Index\" FROM mailist WHERE " + key +
+                                               " = orv_fold('x') ORDER BY \"Index\" LIMIT 1");
+        EXPECT_NE(plan.find("mailist_By" + column), std::string::npos) << column << "\n" << plan;
+    }
+    for (const char *order :
+         {"\"Bounces\" NULLS FIRST, \"Index\"", "\"Bounces\" DESC NULLS LAST, \"Index\" DESC"}) {
+        const std::string plan =
+            planOf(c, std::string("SELECT \"Index\" FROM mailist ORDER BY ") + order + " LIMIT 60");
+        EXPECT_EQ(plan.find("Sort"), std::string::npos) << order << "\n" << plan;
+    }
+}

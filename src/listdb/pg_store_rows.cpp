@@ -124,10 +124,11 @@ bool PgListStore::moveToGroup(std::int64_t index, const std::string &address, co
     // One request: no other program's request comes between the look-up and the write.
     auto tx = beginRequest();
     PgConnection &c = connection();
-    const bool taken = c.exec("SELECT 1 FROM mailist WHERE orv_fold(\"Item\") = orv_fold($1) AND "
-                              "orv_fold(\"Category\") = orv_fold($2) AND \"Index\" <> $3 LIMIT 1",
-                              {address, group, pgValue(index)})
-                           .rows() > 0;
+    const bool taken =
+        c.exec("SELECT 1 FROM mailist WHERE orv_fold(\"Item\") COLLATE \"C\" = orv_fold($1) AND "
+               "orv_fold(\"Category\") COLLATE \"C\" = orv_fold($2) AND \"Index\" <> $3 LIMIT 1",
+               {address, group, pgValue(index)})
+            .rows() > 0;
     if (taken)
         c.exec("DELETE FROM mailist WHERE \"Index\" = $1", {pgValue(index)});
     else

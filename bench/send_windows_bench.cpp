@@ -3,7 +3,9 @@
 // count(*) printed as the floor). `send [rounds]`: the same message to 2,000 recipients, one e-mail
 // each, over SMTP to the tests' aiosmtpd sink, through the send use case with the desktop's operator
 // (progress window, its pumping, the SMTP waits handed back) and with the command line's operator
-// (what `orvantis send` runs), taking turns; prints each rate and the desktop's share.
+// (what `orvantis send` runs), taking turns; prints each rate and the desktop's share, and this
+// process's processor time per e-mail (the sink's own work left out: the part a loaded machine
+// blurs least).
 // Usage: send_windows_bench count | send [rounds]
 #include "bench_support.h"
 #include "entry_bench_support.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace orv;
@@ -33,6 +36,14 @@ namespace {
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// User and system time of this process (every thread) so far, in milliseconds.
+double processorMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 // The desktop's operator with the closing summary answered (the run's windows stay the real ones).
@@ -87,19 +98,28 @@ int count() {
     return 0;
 }
 
-// One sending of the message to every entry; the e-mails a second.
-double sendOnce(core::Operator &op, const std::string &homePath) {
+struct Rate {
+    double perSecond = 0;    // e-mails a second
+    double cpuMsPerMail = 0; // this process's processor time per e-mail
+};
+
+// One sending of the message to every entry.
+Rate sendOnce(core::Operator &op, const std::string &homePath) {
     app::Application app(op, homePath);
     if (app.openEntries() != app::Application::ListOpened::Opened)
-        return 0;
+        return {};
     app::SendRequest r;
     r.draft.subject = "News";
     r.draft.editorText = "The news of the week.\n";
     r.recipients.mode = outgoing::RecipientMode::All;
     const auto t = Clock::now();
+    const double cpu = processorMs();
     const app::SendResult result = app::sendMessage(app, r);
     const double s = msSince(t) / 1000;
-    return result.ok && result.counts.sent > 0 ? static_cast<double>(result.counts.sent) / s : 0;
+    if (!result.ok || result.counts.sent <= 0)
+        return {};
+    const auto sent = static_cast<double>(result.counts.sent);
+    return {sent / s, (processorMs() - cpu) / sent};
 }
 
 int send(int rounds) {
@@ -125,11 +145,11 @@ int send(int rounds) {
         app.saveSettings();
         app.saveList();
     }
-    std::vector<double> desktop, cli;
+    std::vector<double> desktop, cli, desktopCpu, cliCpu;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool desktopTurn = (round + turn) % 2 == 0;
-            double rate = 0;
+            Rate rate;
             if (desktopTurn) {
                 DesktopOperator op;
                 rate = sendOnce(op, home.path());
@@ -137,9 +157,10 @@ int send(int rounds) {
                 cli::CliOperator op(cli::AnswerMode::Yes, cli::Terminal{});
                 rate = sendOnce(op, home.path());
             }
-            (desktopTurn ? desktop : cli).push_back(rate);
-            std::printf("round %d %s: %.0f e-mails/s\n", round + 1, desktopTurn ? "desktop" : "command line",
-                        rate);
+            (desktopTurn ? desktop : cli).push_back(rate.perSecond);
+            (desktopTurn ? desktopCpu : cliCpu).push_back(rate.cpuMsPerMail);
+            std::printf("round %d %s: %.0f e-mails/s, %.3f ms of processor time each\n", round + 1,
+                        desktopTurn ? "desktop" : "command line", rate.perSecond, rate.cpuMsPerMail);
         }
     }
     auto median = [](std::vector<double> v) {
@@ -150,6 +171,8 @@ int send(int rounds) {
     std::printf("median desktop %.0f/s, command line %.0f/s: desktop at %.0f%% of the command line "
                 "(goal at least 90%%: %s)\n",
                 median(desktop), median(cli), share, share >= 90 ? "met" : "not met");
+    std::printf("processor time per e-mail (medians): desktop %.3f ms, command line %.3f ms (%.0f%%)\n",
+                median(desktopCpu), median(cliCpu), 100 * median(desktopCpu) / median(cliCpu));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/core/tdlg_progress.h"
 #include "ui/listdb/tdlg_update_email.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
@@ -158,6 +159,29 @@ TEST(QtOperatorTest, ProgressWindowFollowsTheShowprogressRules) {
     progress.hideprogress();
     EXPECT_EQ(op.progressWindow(), nullptr);
     EXPECT_FALSE(progress.ProgressShown());
+}
+
+TEST(QtOperatorTest, ALongProgressLineWrapsInsideTheWindow) {
+    // The message lines keep a fixed size (so a new line per e-mail does not lay the window out):
+    // a long one must still fit, above the gauge and the Cancel button.
+    for (bool cancellable : {false, true}) {
+        ui::QtOperator op;
+        core::Progress progress(op);
+        progress.showprogress(
+            true, 1, 4, "Sending to a.rather.long.mailbox.name@mail.subdomain.example.com (1,999 of 2,000)",
+            cancellable, true);
+        ui::TdlgProgress *w = op.progressWindow();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents(); // the window's layout follows the grown lines
+        const QRect line = w->lblMessage->geometry();
+        EXPECT_TRUE(w->rect().contains(line)) << cancellable;
+        EXPECT_GE(line.height(), w->lblMessage->heightForWidth(line.width())) << cancellable;
+        EXPECT_FALSE(line.intersects(w->Gauge->geometry())) << cancellable;
+        if (cancellable) {
+            EXPECT_FALSE(line.intersects(w->btnCancel->geometry()));
+        }
+        progress.hideprogress();
+    }
 }
 
 TEST(QtOperatorTest, CancelAsksAndOnlyYesCancels) {

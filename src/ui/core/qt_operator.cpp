@@ -221,9 +221,7 @@ void QtOperator::progressUpdated(const std::string &message, std::optional<int> 
     // Painting every step of a fast loop (a sending, an import) would cost more than its work: the
     // window takes each value at once but is painted at most every kPaintMs, the last values always.
     progress_->setUpdatesEnabled(false);
-    progress_->lblMessage->setText(QString::fromStdString(message));
-    if (percent)
-        progress_->Gauge->setValue(*percent);
+    progress_->setProgress(QString::fromStdString(message), percent);
     paint_->request();
 }
 

@@ -17,6 +17,7 @@ TdlgProgress::TdlgProgress(bool cancellable, QWidget *parent)
     lblMessage = new QLabel(this);
     lblMessage->setObjectName("lblMessage");
     lblMessage->setWordWrap(true);
+    lblMessage->setTextFormat(Qt::PlainText); // a file name or an address is never markup
     Gauge = new QProgressBar(this);
     Gauge->setObjectName("Gauge");
     Gauge->setRange(0, 100);
@@ -33,6 +34,11 @@ TdlgProgress::TdlgProgress(bool cancellable, QWidget *parent)
         const int extra = cancellable ? logicalDpiY() * 11 / 96 : 0;
         resize(360, 80 + extra);
     }
+    // The message lines keep one size (the window's width, two lines) so that a new text, one per
+    // e-mail of a sending, is not followed by laying the window out again (see setProgress).
+    const QMargins margins = layout->contentsMargins();
+    lblMessage->setFixedSize(360 - margins.left() - margins.right(),
+                             2 * lblMessage->fontMetrics().lineSpacing());
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
@@ -41,7 +47,13 @@ void TdlgProgress::setProgress(const QString &message, std::optional<int> percen
     lblMessage->setText(message);
     if (percent)
         Gauge->setValue(*percent);
-    repaint();
+    // A line as wide as the window at most fits without measuring its wrapping; a longer text that
+    // needs more lines than there are grows them, and the window with them.
+    if (lblMessage->fontMetrics().horizontalAdvance(message) <= lblMessage->width())
+        return;
+    const int needed = lblMessage->heightForWidth(lblMessage->width());
+    if (needed > lblMessage->height())
+        lblMessage->setFixedHeight(needed);
 }
 
 bool TdlgProgress::takeCancelPress() {

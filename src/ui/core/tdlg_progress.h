@@ -17,7 +17,7 @@ class TdlgProgress : public QDialog {
 public:
     explicit TdlgProgress(bool cancellable, QWidget *parent = nullptr);
 
-    // The message line and, when given, the gauge's percentage; repainted at once.
+    // The message line and, when given, the gauge's percentage (painted when the window is next).
     void setProgress(const QString &message, std::optional<int> percent);
     // True once per press of Cancel (the press is then forgotten).
     bool takeCancelPress();

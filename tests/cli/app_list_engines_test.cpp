@@ -1,7 +1,8 @@
 // The application's list work on either engine: a scan of a small Maildir list folder (a
 // subscription, an unsubscription, a bounce) with the same outcomes, the same entries and statistics
-// that equal the entries' changes; a scan batch kept whole or not at all; a classified message and
-// a dry run; the group list built from the entries' groups.
+// that equal the entries' changes; a scan batch kept whole or not at all, and not done again after
+// its last commit failed; a classified message and a dry run; the group list built from the entries'
+// groups.
 #include "app/application.h"
 #include "app/classify_messages.h"
 #include "app/scan_command.h"

@@ -334,6 +334,23 @@ public:
     // Leaves one entry per address (ASCII letter case ignored), all in "Default": of each address the
     // last entry already in "Default" (by Index), else its first entry. All of it or nothing.
     virtual void mergeAllGroups() = 0;
+
+    // --- the scan journal kept with the list -----------------------------------------------------
+    // Whether the list keeps the folder scan's journal (keys of the messages acted on, with their
+    // outcome) itself, written in the transaction of the requests: a list on a server, which
+    // several programs may scan at once. Otherwise the scan keeps it in a file beside the tables.
+    virtual bool keepsScanJournal() const { return false; }
+    // Drops the records acted on before that time (seconds since the epoch).
+    virtual void pruneScanJournal(std::int64_t before);
+    // The outcome recorded under the key, nullopt when none. Inside a request it also sees what
+    // other programs' requests committed before it took the list's write lock.
+    virtual std::optional<int> scanRecord(const std::string &key);
+    // Records the key in the caller's open request, so it commits with the request's changes; false
+    // (nothing written) when the key is recorded already.
+    virtual bool addScanRecord(const std::string &key, int outcome, std::int64_t acted);
+    // Holds the key for this program while the lock lives (a posting being forwarded); nullptr when
+    // another program holds it.
+    virtual std::unique_ptr<StoreLock> claimScanKey(const std::string &key);
 };
 
 } // namespace orv::listdb

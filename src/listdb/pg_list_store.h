@@ -169,6 +169,13 @@ public:
     void deleteEntries(const std::vector<std::int64_t> &indexes) override;
     void deleteAllEntries() override;
     void mergeAllGroups() override;
+
+    // --- the scan journal kept with the list (pg_store_scan_journal.cpp) -------------------------
+    bool keepsScanJournal() const override { return true; }
+    void pruneScanJournal(std::int64_t before) override;
+    std::optional<int> scanRecord(const std::string &key) override;
+    bool addScanRecord(const std::string &key, int outcome, std::int64_t acted) override;
+    std::unique_ptr<StoreLock> claimScanKey(const std::string &key) override;
 };
 
 } // namespace orv::listdb

@@ -86,6 +86,18 @@ CREATE INDEX "mailist_ByCategory" ON mailist ((orv_fold("Category")) COLLATE "C"
 CREATE INDEX "mailist_ByBounce" ON mailist ("Bounces" NULLS FIRST, "Index");
 )SQL";
 
+// What version 4 added: the folder scan's journal, kept with the list so that its records commit in
+// the transaction of the requests they stand for, and two programs scanning one mailbox see each
+// other's. Acted is seconds since the epoch; old records are dropped through its index.
+const char *kVersion4 = R"SQL(
+CREATE TABLE IF NOT EXISTS mailscan (
+    "MessageKey" text PRIMARY KEY,
+    "Outcome" integer NOT NULL,
+    "Acted" bigint NOT NULL
+);
+CREATE INDEX IF NOT EXISTS "mailscan_ByActed" ON mailscan ("Acted");
+)SQL";
+
 } // namespace
 
 std::string pgFolded(const std::string &column) {
@@ -114,6 +126,8 @@ void upgradePgSchema(PgConnection &c) {
                   "\"mailist_ByBounce\"");
             c.run(kVersion3);
         }
+        if (version < 4)
+            c.run(kVersion4);
         if (version < kPgSchemaVersion)
             c.exec("UPDATE orvantis_info SET \"Value\" = $1 WHERE \"Key\" = 'SchemaVersion'",
                    {std::to_string(kPgSchemaVersion)});
@@ -131,6 +145,7 @@ void createPgSchema(PgConnection &c) {
         c.run(kSchema);
         c.run(kVersion2);
         c.run(kVersion3);
+        c.run(kVersion4);
         c.exec("INSERT INTO orvantis_info (\"Key\", \"Value\") VALUES ('SchemaVersion', $1)",
                {std::to_string(kPgSchemaVersion)});
         return true;

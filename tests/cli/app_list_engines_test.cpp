@@ -1,11 +1,13 @@
 // The application's list work on either engine: a scan of a small Maildir list folder (a
 // subscription, an unsubscription, a bounce) with the same outcomes, the same entries and statistics
-// that equal the entries' changes; a scan batch kept whole or not at all; a classified message and
-// a dry run; the group list built from the entries' groups.
+// that equal the entries' changes; a scan batch kept whole or not at all, and not done again after
+// its last commit failed; a classified message and a dry run; the group list built from the entries'
+// groups.
 #include "app/application.h"
 #include "app/classify_messages.h"
 #include "app/scan_command.h"
 #include "incoming/scan/scan_journal.h"
+#include "listdb/sql.h"
 #include "options/list_editing.h"
 #include "support/cli_runner.h"
 #include "support/list_engines.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -155,6 +158,45 @@ TEST_P(ListOnEngine, AScanBatchCommitsItsRequestsWithTheirStatisticsOrNothing) {
     EXPECT_TRUE(app->db.store().findEntry("kept@example.com", nullptr));
     EXPECT_FALSE(app->db.store().findEntry("dropped@example.com", nullptr));
     EXPECT_EQ(statSums()[0] - before[0], 1) << "the rolled-back request is not counted";
+}
+
+// The home's own files commit after the list's changes; here their commit fails (another program
+// holds mailout.DAT), as a crash between the two commits would leave it. The next scan must not do
+// the requests again: the bounce counts once, the statistics equal the entries' changes.
+TEST_P(ListOnEngine, AScanWhoseLastCommitFailsIsNotDoneTwice) {
+    app::ScanCommand(*app).btngetoutlookClick(app::ScanPasses::ListOnly); // makes the home's outbox
+    deliver(1, "ann@example.com", "subscribe");
+    std::ifstream in(std::string(ORV_FIXTURES) + "/bounces/postfix_dsn.eml", std::ios::binary);
+    std::ostringstream bounce;
+    bounce << in.rdbuf();
+    deliver(2, bounce.str());
+    const auto before = statSums();
+    {
+        sqlite3 *reader = nullptr;
+        app::ScanCommand failing(*app);
+        failing.current = [&](const incoming::CurrentMessage &) {
+            if (reader)
+                return;
+            // Taken once the scan runs: a read lock on the outbox bars the batch's commit there.
+            ASSERT_EQ(sqlite3_open((app->db.folder() + "mailout.DAT").c_str(), &reader), SQLITE_OK);
+            listdb::exec(reader, "BEGIN");
+            listdb::queryInt(reader, "SELECT count(*) FROM sqlite_master");
+            sqlite3_busy_timeout(app->db.handle(), 0); // no waiting for it
+        };
+        op.expect(core::BoxKind::Warning, core::Buttons::Ok,
+                  "An error was encountered accessing your Mail Software: database is locked",
+                  core::Answer::Ok);
+        failing.btngetoutlookClick(app::ScanPasses::ListOnly);
+        sqlite3_close_v2(reader);
+    }
+    app::ScanResult r = app::ScanCommand(*app).btngetoutlookClick(app::ScanPasses::ListOnly);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.counts.outcomes["subscribe"] + r.counts.outcomes["bounce"] + r.counts.alreadyDone, 2);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"alice@example.com:1", "ann@example.com:0",
+                                                   "bob@example.com:0", "zed@example.com:0"}));
+    const auto sums = statSums();
+    EXPECT_EQ(sums[0] - before[0], 1);
+    EXPECT_EQ(sums[2] - before[2], 1);
 }
 
 TEST_P(ListOnEngine, ClassifiedMessagesChangeTheListUnlessADryRun) {

@@ -1,5 +1,6 @@
-// The list's tables on PostgreSQL: a list of the layout before the sort indexes is brought up to
-// date with its rows kept, and the indexes serve the grid's orders and the lookups by address.
+// The list's tables on PostgreSQL: a list of the layout before the sort indexes (or before the scan
+// journal) is brought up to date with its rows kept, and the indexes serve the grid's orders, the
+// lookups by address and the journal's pruning.
 #include "listdb/pg_connection.h"
 #include "listdb/pg_schema.h"
 #include "support/postgres.h"
@@ -69,6 +70,26 @@ TEST(PgSchema, AListOfVersionTwoGetsTheSortIndexesAndKeepsItsRows) {
     // Upgrading again finds nothing to do.
     upgradePgSchema(c);
     EXPECT_EQ(entries(c), before);
+}
+
+TEST(PgSchema, AListOfVersionThreeGetsTheScanJournalAndKeepsItsRows) {
+    Postgres &pg = sharedPostgres();
+    PgConnection c(pg.newDatabase(), Postgres::password());
+    createPgSchema(c);
+    c.run("DROP TABLE mailscan; UPDATE orvantis_info SET \"Value\" = '3' WHERE \"Key\" = 'SchemaVersion'; "
+          "INSERT INTO mailist (\"Item\", \"Name\") VALUES ('ann@example.com', 'Ann')");
+    const std::string before = entries(c);
+
+    upgradePgSchema(c);
+    EXPECT_EQ(pgSchemaVersion(c), kPgSchemaVersion);
+    EXPECT_EQ(entries(c), before);
+    c.run("INSERT INTO mailscan (\"MessageKey\", \"Outcome\", \"Acted\") VALUES ('id:a sha256:00', 4, 1)");
+    EXPECT_THROW(c.run("INSERT INTO mailscan (\"MessageKey\", \"Outcome\", \"Acted\") VALUES "
+                       "('id:a sha256:00', 4, 2)"),
+                 PgError)
+        << "one record a key";
+    const std::string plan = planOf(c, "DELETE FROM mailscan WHERE \"Acted\" < 100");
+    EXPECT_NE(plan.find("mailscan_ByActed"), std::string::npos) << plan;
 }
 
 TEST(PgSchema, TheIndexesServeTheGridsOrdersAndTheLookups) {

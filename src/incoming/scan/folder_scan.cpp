@@ -69,6 +69,13 @@ CurrentMessage FolderScan::currentOf(const std::string &bytes, std::string &key,
 }
 
 bool FolderScan::forwardPosting(CurrentMessage &m, const std::string &key, ScanCounts &counts) {
+    if (s_.journal && !s_.journal->claimPosting(key)) {
+        // Another program scanning the same mailbox forwards it right now: the next scan finds its
+        // record and only gives the message its after-process action.
+        s_.logs.debug("ProcessOLE", "Being forwarded by another program: " + key);
+        ++counts.skipped;
+        return false;
+    }
     if (s_.journal && s_.journal->forwarded(key)) {
         s_.logs.debug("ProcessOLE", "Already forwarded: " + key);
         ++counts.alreadyDone;

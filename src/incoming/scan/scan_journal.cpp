@@ -5,8 +5,10 @@
 #include "listdb/sql.h"
 #include "listdb/statistics.h"
 
+#include <filesystem>
 #include <memory>
 #include <openssl/sha.h>
+#include <stdexcept>
 
 namespace orv::incoming {
 
@@ -18,7 +20,15 @@ constexpr int kForwarded = -1;
 
 ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t now, listdb::Statistics *stats,
                          listdb::ListStore *list)
-    : db_(db), list_(list), now_(now), stats_(stats) {
+    : db_(db), list_(list), now_(now), stats_(stats), server_(list && list->keepsScanJournal()) {
+    if (server_) {
+        list_->pruneScanJournal(now_ - kKeepSeconds); // through the index of Acted: cheap
+        // A file from before the list kept the records still answers for what it knows, until
+        // its records expire; none is made.
+        local_ = std::filesystem::exists(folder + "mailscan.DAT");
+        if (!local_)
+            return;
+    }
     listdb::Statement known(db_, "SELECT 1 FROM pragma_database_list WHERE name = 'mailscan'");
     if (!known.step()) {
         listdb::Statement a(db_, "ATTACH DATABASE ?1 AS mailscan");
@@ -33,6 +43,8 @@ ScanJournal::ScanJournal(sqlite3 *db, const std::string &folder, std::int64_t no
     listdb::Statement old(db_, "DELETE FROM mailscan.mailscan WHERE Acted < ?1");
     old.bind(1, now_ - kKeepSeconds);
     old.run();
+    if (server_)
+        local_ = listdb::queryInt(db_, "SELECT 1 FROM mailscan.mailscan LIMIT 1").has_value();
     // Journals of earlier versions knew a message by its Message-ID alone; such records are asked
     // for as well until they expire.
     legacy_ =
@@ -82,38 +94,69 @@ struct Reset {
 };
 } // namespace
 
-Classification ScanJournal::carryOut(const std::string &key, const std::function<Classification()> &classify,
-                                     bool &recovered, const std::function<void()> &beforeCommit) {
-    recovered = false;
+std::optional<int> ScanJournal::recorded(const std::string &key) {
+    if (server_)
+        if (std::optional<int> outcome = list_->scanRecord(key))
+            return outcome;
+    if (!local_)
+        return std::nullopt;
     for (const std::string &k : {key, legacyKey(key)}) {
         if (k.empty())
             continue;
         listdb::Statement &q = statement(findKey_, kFindKey);
         Reset reset{q};
         q.bind(1, k);
-        if (q.step()) {
-            recovered = true;
-            Classification done;
-            done.handled = true;
-            done.outcome = static_cast<Outcome>(q.getInt(0));
-            return done;
-        }
+        if (q.step())
+            return q.getInt(0);
     }
-    listdb::Transaction t(db_);
+    return std::nullopt;
+}
+
+void ScanJournal::record(const std::string &key, int outcome) {
+    if (server_) {
+        // Under the list's write lock nobody records the key between the lookup and this; should it
+        // happen anyway, the request fails whole rather than stand twice.
+        if (!list_->addScanRecord(key, outcome, now_) && outcome != kForwarded)
+            throw std::runtime_error("the message " + key + " was handled by another program meanwhile");
+        return;
+    }
+    listdb::Statement &s = statement(recordKey_, kRecordKey);
+    Reset reset{s};
+    s.bindAll(key, outcome, now_);
+    s.run();
+}
+
+Classification ScanJournal::carryOut(const std::string &key, const std::function<Classification()> &classify,
+                                     bool &recovered, const std::function<void()> &beforeCommit) {
+    recovered = false;
+    std::optional<listdb::Transaction> t;
     // nullptr where the list's tables are inside t (or inside the batch's request).
-    std::unique_ptr<listdb::ListTransaction> listTx = list_ ? list_->beginRequest() : nullptr;
-    Classification r = classify();
-    if (r.handled) {
-        listdb::Statement &s = statement(recordKey_, kRecordKey);
-        Reset reset{s};
-        s.bindAll(key, static_cast<int>(r.outcome), now_);
-        s.run();
+    std::unique_ptr<listdb::ListTransaction> listTx;
+    auto open = [&] {
+        t.emplace(db_);
+        listTx = list_ ? list_->beginRequest() : nullptr;
+    };
+    // On a server the request (with the list's write lock) comes before the lookup, so that another
+    // program's record committed meanwhile is seen; the file's own lookup needs no transaction.
+    if (server_)
+        open();
+    if (std::optional<int> outcome = recorded(key)) {
+        recovered = true;
+        Classification done;
+        done.handled = true;
+        done.outcome = static_cast<Outcome>(*outcome);
+        return done;
     }
+    if (!server_)
+        open();
+    Classification r = classify();
+    if (r.handled)
+        record(key, static_cast<int>(r.outcome));
     if (beforeCommit)
         beforeCommit();
     if (listTx)
         listTx->commit();
-    t.commit();
+    t->commit();
     return r;
 }
 
@@ -132,14 +175,16 @@ void ScanJournal::commit() {
         if (stats_)
             stats_->writeBatch(); // the batch's counts, in its transaction
         if (listBatch_) {
-            // The list's changes first: a failure here leaves the journal without the batch's
-            // records, so its messages are looked at again.
+            // The list's changes first (with the journal's records when the list keeps them): a
+            // failure here leaves the journal without the batch's records, so its messages are
+            // looked at again.
             listBatch_->commit();
             listBatch_.reset();
         }
         batch_->commit();
         batch_.reset();
     }
+    claim_.reset();
 }
 
 void ScanJournal::rollback() {
@@ -147,25 +192,23 @@ void ScanJournal::rollback() {
         stats_->dropBatch();
     listBatch_.reset();
     batch_.reset();
+    claim_.reset();
 }
 
 bool ScanJournal::forwarded(const std::string &key) {
-    for (const std::string &k : {key, legacyKey(key)}) {
-        if (k.empty())
-            continue;
-        listdb::Statement q(db_, "SELECT 1 FROM mailscan.mailscan WHERE MessageKey = ?1 AND Outcome = ?2");
-        q.bindAll("fwd:" + k, kForwarded);
-        if (q.step())
-            return true;
-    }
-    return false;
+    return recorded("fwd:" + key) == kForwarded;
 }
 
 void ScanJournal::recordForwarded(const std::string &key) {
-    listdb::Statement &s = statement(recordKey_, kRecordKey);
-    Reset reset{s};
-    s.bindAll("fwd:" + key, kForwarded, now_);
-    s.run();
+    record("fwd:" + key, kForwarded);
+}
+
+bool ScanJournal::claimPosting(const std::string &key) {
+    claim_.reset();
+    if (!server_)
+        return true; // one program scans a folder's list
+    claim_ = list_->claimScanKey("fwd:" + key);
+    return claim_ != nullptr;
 }
 
 } // namespace orv::incoming

@@ -8,6 +8,7 @@
 #include "listdb/entry_changes.h"
 #include "listdb/filter_expression.h"
 #include "listdb/list_store_mail.h"
+#include "listdb/outside_changes.h"
 #include "listdb/schema.h"
 
 #include <cstdint>
@@ -334,6 +335,17 @@ public:
     // Leaves one entry per address (ASCII letter case ignored), all in "Default": of each address the
     // last entry already in "Default" (by Index), else its first entry. All of it or nothing.
     virtual void mergeAllGroups() = 0;
+
+    // --- other programs' changes, followed by the desktop ------------------------------------------
+    // What other programs committed to the entries, the statistics and the schedules since the last
+    // look; this store's own writes are never reported. The first look (also on another connection
+    // to the same tables) is a start and reports nothing; the first look after a lost connection was
+    // made again reports every part once, since what happened meanwhile is unknown. Never throws: a
+    // server out of reach reports nothing until it is back. Cheap enough to ask whenever idle.
+    virtual OutsideChanges outsideChanges() = 0;
+    // A mark of the writes made through this store so far: a command that leaves it as it was
+    // changed nothing.
+    virtual std::int64_t ownWrites() = 0;
 };
 
 } // namespace orv::listdb

@@ -169,6 +169,23 @@ public:
     void deleteEntries(const std::vector<std::int64_t> &indexes) override;
     void deleteAllEntries() override;
     void mergeAllGroups() override;
+
+    // --- other programs' changes, followed by the desktop (pg_store_watch.cpp) ---------------------
+    // Triggers of the entries, statistics and schedule tables announce each committed statement on
+    // a channel per part (folded into one notification per transaction); the store listens from its
+    // first look on and drains what arrived without waiting.
+    OutsideChanges outsideChanges() override;
+    std::int64_t ownWrites() override;
+
+private:
+    // Sorts what arrived into other programs' changes (kept for the next look) and this store's own.
+    void takeNotifications();
+    int connects_ = 0;              // connections made again after a lost one
+    int listeningOn_ = -1;          // connects_ when the channels were listened on (-1: not yet)
+    std::int64_t writesBefore_ = 0; // the writes of the connections lost
+    std::int64_t ownNotices_ = 0;   // this store's own announced commits
+    OutsideChanges arrived_;
+    std::chrono::steady_clock::time_point nextConnectTry_{};
 };
 
 } // namespace orv::listdb

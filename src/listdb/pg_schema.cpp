@@ -86,6 +86,26 @@ CREATE INDEX "mailist_ByCategory" ON mailist ((orv_fold("Category")) COLLATE "C"
 CREATE INDEX "mailist_ByBounce" ON mailist ("Bounces" NULLS FIRST, "Index");
 )SQL";
 
+// What version 4 added: each statement that changes the entries, the statistics or the schedules
+// announces it on the part's channel, so that a window on another desk shows the list as it is.
+// Once per statement, not per row (an import's COPY announces once), and the server delivers a
+// transaction's announcements of one channel as one, at its commit.
+const char *kVersion4 = R"SQL(
+CREATE OR REPLACE FUNCTION orv_announce_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify(TG_ARGV[0], '');
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER orv_mailist_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailist
+    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_entries');
+CREATE OR REPLACE TRIGGER orv_mailstat_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailstat
+    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_figures');
+CREATE OR REPLACE TRIGGER orv_mailsubs_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailsubs
+    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_figures');
+CREATE OR REPLACE TRIGGER orv_mailschd_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailschd
+    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_schedules');
+)SQL";
+
 } // namespace
 
 std::string pgFolded(const std::string &column) {
@@ -114,6 +134,8 @@ void upgradePgSchema(PgConnection &c) {
                   "\"mailist_ByBounce\"");
             c.run(kVersion3);
         }
+        if (version < 4)
+            c.run(kVersion4);
         if (version < kPgSchemaVersion)
             c.exec("UPDATE orvantis_info SET \"Value\" = $1 WHERE \"Key\" = 'SchemaVersion'",
                    {std::to_string(kPgSchemaVersion)});
@@ -131,6 +153,7 @@ void createPgSchema(PgConnection &c) {
         c.run(kSchema);
         c.run(kVersion2);
         c.run(kVersion3);
+        c.run(kVersion4);
         c.exec("INSERT INTO orvantis_info (\"Key\", \"Value\") VALUES ('SchemaVersion', $1)",
                {std::to_string(kPgSchemaVersion)});
         return true;

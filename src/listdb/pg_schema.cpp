@@ -86,24 +86,30 @@ CREATE INDEX "mailist_ByCategory" ON mailist ((orv_fold("Category")) COLLATE "C"
 CREATE INDEX "mailist_ByBounce" ON mailist ("Bounces" NULLS FIRST, "Index");
 )SQL";
 
-// What version 4 added: each statement that changes the entries, the statistics or the schedules
-// announces it on the part's channel, so that a window on another desk shows the list as it is.
-// Once per statement, not per row (an import's COPY announces once), and the server delivers a
-// transaction's announcements of one channel as one, at its commit.
+// What version 4 added: each transaction that changes the entries, the statistics or the schedules
+// announces it on the part's channel at its commit, so that a window on another desk shows the list
+// as it is. The trigger is a statement's, not each row's (an import's COPY fires it once), and a
+// mark local to the transaction keeps the function from running again for the same part: an
+// import's thousands of statements in one batch pay for one announcement each part.
 const char *kVersion4 = R"SQL(
 CREATE OR REPLACE FUNCTION orv_announce_change() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM pg_notify(TG_ARGV[0], '');
+    PERFORM set_config('orv.announced_' || TG_ARGV[0], 'on', true);
     RETURN NULL;
 END $$;
 CREATE OR REPLACE TRIGGER orv_mailist_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailist
-    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_entries');
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_entries', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_entries');
 CREATE OR REPLACE TRIGGER orv_mailstat_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailstat
-    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_figures');
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_figures', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_figures');
 CREATE OR REPLACE TRIGGER orv_mailsubs_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailsubs
-    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_figures');
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_figures', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_figures');
 CREATE OR REPLACE TRIGGER orv_mailschd_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailschd
-    FOR EACH STATEMENT EXECUTE FUNCTION orv_announce_change('orv_schedules');
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_schedules', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_schedules');
 )SQL";
 
 } // namespace

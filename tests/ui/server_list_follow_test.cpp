@@ -54,7 +54,7 @@ TEST(ServerListWindow, ShowsWhatAnotherProgramCommitsAndRedrawsAfterItsOwnComman
               0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return frmmain.tmrSchedSend.isActive(); }, 10000));
 
-    // The window's own command: its writes on the server redraw the grid when it ends.
+    // The window's own command shows the list as it is when it ends.
     op.expect(BoxKind::Confirmation, Buttons::YesNo,
               "This will delete all the entries in mailing list!  Are you sure you want to continue?",
               Answer::Yes);

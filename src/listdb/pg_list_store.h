@@ -171,9 +171,9 @@ public:
     void mergeAllGroups() override;
 
     // --- other programs' changes, followed by the desktop (pg_store_watch.cpp) ---------------------
-    // Triggers of the entries, statistics and schedule tables announce each committed statement on
-    // a channel per part (folded into one notification per transaction); the store listens from its
-    // first look on and drains what arrived without waiting.
+    // Triggers of the entries, statistics and schedule tables announce a transaction's changes on a
+    // channel per part when it commits; the store listens from its first look on and drains what
+    // arrived without waiting.
     OutsideChanges outsideChanges() override;
     std::int64_t ownWrites() override;
 

@@ -3,19 +3,13 @@
 // whenever nothing changed.
 #pragma once
 
+#include "listdb/outside_changes.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
 
 namespace orv::listdb {
-
-// What changed outside this connection since the last look.
-struct OutsideChanges {
-    bool entries = false;   // the entries table (mailist)
-    bool figures = false;   // the daily and per-group statistics (mailstat, mailsubs)
-    bool schedules = false; // the schedule table (mailschd)
-    bool any() const { return entries || figures || schedules; }
-};
 
 // SQLite's data_version of a table file changes only when another connection commits to it, so this
 // connection's own writes are never reported. Cheap enough to poll whenever the program is idle.

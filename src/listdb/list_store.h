@@ -8,6 +8,7 @@
 #include "listdb/entry_changes.h"
 #include "listdb/filter_expression.h"
 #include "listdb/list_store_mail.h"
+#include "listdb/outside_changes.h"
 #include "listdb/schema.h"
 
 #include <cstdint>
@@ -351,6 +352,17 @@ public:
     // Holds the key for this program while the lock lives (a posting being forwarded); nullptr when
     // another program holds it.
     virtual std::unique_ptr<StoreLock> claimScanKey(const std::string &key);
+
+    // --- other programs' changes, followed by the desktop ------------------------------------------
+    // What other programs committed to the entries, the statistics and the schedules since the last
+    // look; this store's own writes are never reported. The first look (also on another connection
+    // to the same tables) is a start and reports nothing; the first look after a lost connection was
+    // made again reports every part once, since what happened meanwhile is unknown. Never throws: a
+    // server out of reach reports nothing until it is back. Cheap enough to ask whenever idle.
+    virtual OutsideChanges outsideChanges() = 0;
+    // A mark of the writes made through this store so far: a command that leaves it as it was
+    // changed nothing.
+    virtual std::int64_t ownWrites() = 0;
 };
 
 } // namespace orv::listdb

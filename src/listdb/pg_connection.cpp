@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace orv::listdb {
@@ -16,20 +17,24 @@ namespace orv::listdb {
 namespace {
 // The libpq functions this file calls, resolved from the library when first needed.
 #define ORV_LIBPQ_FUNCTIONS(X)                                                                               \
+    X(PQbackendPID)                                                                                          \
     X(PQclear)                                                                                               \
     X(PQcmdStatus)                                                                                           \
     X(PQcmdTuples)                                                                                           \
     X(PQconnectdbParams)                                                                                     \
+    X(PQconsumeInput)                                                                                        \
     X(PQerrorMessage)                                                                                        \
     X(PQexec)                                                                                                \
     X(PQexecParams)                                                                                          \
     X(PQfinish)                                                                                              \
     X(PQfname)                                                                                               \
+    X(PQfreemem)                                                                                             \
     X(PQgetResult)                                                                                           \
     X(PQgetisnull)                                                                                           \
     X(PQgetlength)                                                                                           \
     X(PQgetvalue)                                                                                            \
     X(PQnfields)                                                                                             \
+    X(PQnotifies)                                                                                            \
     X(PQntuples)                                                                                             \
     X(PQputCopyData)                                                                                         \
     X(PQputCopyEnd)                                                                                          \
@@ -172,6 +177,7 @@ PgResult PgConnection::exec(const std::string &sql, const std::vector<PgValue> &
     ExecStatusType s = r ? pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         fail(r, "");
+    countWrites(r);
     return PgResult(r);
 }
 
@@ -180,6 +186,7 @@ void PgConnection::run(const std::string &sql) {
     ExecStatusType s = r ? pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         fail(r, "");
+    countWrites(r);
     pq().PQclear(r);
 }
 
@@ -202,7 +209,39 @@ bool PgConnection::transactionFailed() const {
 }
 
 bool PgConnection::alive() const {
-    return pq().PQstatus(conn_) == CONNECTION_OK;
+    return !broken_ && pq().PQstatus(conn_) == CONNECTION_OK;
+}
+
+void PgConnection::countWrites(pg_result *r) {
+    // The command tag names the statement and, for those that change rows, how many they changed
+    // ("UPDATE 0" changed nothing); a TRUNCATE gives no count.
+    const std::string_view tag = pq().PQcmdStatus(r);
+    for (std::string_view verb : {"INSERT", "UPDATE", "DELETE", "MERGE", "COPY"})
+        if (tag.substr(0, verb.size()) == verb) {
+            const std::string_view rows = pq().PQcmdTuples(r);
+            writes_ += !rows.empty() && rows != "0";
+            return;
+        }
+    writes_ += tag == "TRUNCATE TABLE";
+}
+
+int PgConnection::backendPid() const {
+    return pq().PQbackendPID(conn_);
+}
+
+std::vector<PgNotification> PgConnection::notifications() {
+    std::vector<PgNotification> out;
+    if (!alive())
+        return out;
+    if (pq().PQconsumeInput(conn_) != 1) {
+        broken_ = true;
+        return out;
+    }
+    while (PGnotify *n = pq().PQnotifies(conn_)) {
+        out.push_back({n->relname, n->be_pid});
+        pq().PQfreemem(n);
+    }
+    return out;
 }
 
 void PgConnection::copyIn(const std::string &sql, const std::string &data) {
@@ -221,6 +260,7 @@ void PgConnection::copyIn(const std::string &sql, const std::string &data) {
             pq().PQclear(more);
         fail(r, "");
     }
+    countWrites(r);
     pq().PQclear(r);
     while (pg_result *more = pq().PQgetResult(conn_))
         pq().PQclear(more);

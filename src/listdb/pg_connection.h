@@ -44,6 +44,12 @@ inline PgValue pgValue(std::string v) {
     return v;
 }
 
+// A notification of a channel this connection listens on, and the server process that sent it.
+struct PgNotification {
+    std::string channel;
+    int senderPid = 0;
+};
+
 class PgResult {
 public:
     explicit PgResult(pg_result *r = nullptr) : r_(r, &clear) {}
@@ -91,9 +97,20 @@ public:
     // COPY ... FROM STDIN with the rows given in COPY's text format; throws PgError.
     void copyIn(const std::string &sql, const std::string &data);
 
+    // The statements through this connection that changed rows so far (a mark, not a row count).
+    std::int64_t writes() const { return writes_; }
+    // The server process of this connection (the sender of its own notifications).
+    int backendPid() const;
+    // The notifications (LISTEN) that arrived so far, read without waiting. A connection found
+    // broken meanwhile answers none and is no longer alive().
+    std::vector<PgNotification> notifications();
+
 private:
     [[noreturn]] void fail(pg_result *r, const std::string &what);
+    void countWrites(pg_result *r);
     pg_conn *conn_ = nullptr;
+    std::int64_t writes_ = 0;
+    bool broken_ = false; // reading the connection's input failed
 };
 
 // Runs work() in a transaction of its own: committed when it returns, rolled back when it throws (a

@@ -24,8 +24,12 @@ PgListStore::PgListStore(const std::string &uri, const std::string &password)
 }
 
 PgConnection &PgListStore::connection() {
-    if (!conn_->alive() && !inRequest_)
-        conn_ = std::make_unique<PgConnection>(uri_, password_);
+    if (!conn_->alive() && !inRequest_) {
+        auto fresh = std::make_unique<PgConnection>(uri_, password_);
+        writesBefore_ += conn_->writes();
+        conn_ = std::move(fresh);
+        ++connects_;
+    }
     flushQueued(); // what follows may read them
     return *conn_;
 }

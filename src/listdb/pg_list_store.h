@@ -176,6 +176,23 @@ public:
     std::optional<int> scanRecord(const std::string &key) override;
     bool addScanRecord(const std::string &key, int outcome, std::int64_t acted) override;
     std::unique_ptr<StoreLock> claimScanKey(const std::string &key) override;
+
+    // --- other programs' changes, followed by the desktop (pg_store_watch.cpp) ---------------------
+    // Triggers of the entries, statistics and schedule tables announce a transaction's changes on a
+    // channel per part when it commits; the store listens from its first look on and drains what
+    // arrived without waiting.
+    OutsideChanges outsideChanges() override;
+    std::int64_t ownWrites() override;
+
+private:
+    // Sorts what arrived into other programs' changes (kept for the next look) and this store's own.
+    void takeNotifications();
+    int connects_ = 0;              // connections made again after a lost one
+    int listeningOn_ = -1;          // connects_ when the channels were listened on (-1: not yet)
+    std::int64_t writesBefore_ = 0; // the writes of the connections lost
+    std::int64_t ownNotices_ = 0;   // this store's own announced commits
+    OutsideChanges arrived_;
+    std::chrono::steady_clock::time_point nextConnectTry_{};
 };
 
 } // namespace orv::listdb

@@ -98,6 +98,32 @@ CREATE TABLE IF NOT EXISTS mailscan (
 CREATE INDEX IF NOT EXISTS "mailscan_ByActed" ON mailscan ("Acted");
 )SQL";
 
+// What version 5 added: each transaction that changes the entries, the statistics or the schedules
+// announces it on the part's channel at its commit, so that a window on another desk shows the list
+// as it is. The trigger is a statement's, not each row's (an import's COPY fires it once), and a
+// mark local to the transaction keeps the function from running again for the same part: an
+// import's thousands of statements in one batch pay for one announcement each part.
+const char *kVersion5 = R"SQL(
+CREATE OR REPLACE FUNCTION orv_announce_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify(TG_ARGV[0], '');
+    PERFORM set_config('orv.announced_' || TG_ARGV[0], 'on', true);
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER orv_mailist_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailist
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_entries', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_entries');
+CREATE OR REPLACE TRIGGER orv_mailstat_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailstat
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_figures', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_figures');
+CREATE OR REPLACE TRIGGER orv_mailsubs_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailsubs
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_figures', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_figures');
+CREATE OR REPLACE TRIGGER orv_mailschd_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON mailschd
+    FOR EACH STATEMENT WHEN (current_setting('orv.announced_orv_schedules', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION orv_announce_change('orv_schedules');
+)SQL";
+
 } // namespace
 
 std::string pgFolded(const std::string &column) {
@@ -128,6 +154,8 @@ void upgradePgSchema(PgConnection &c) {
         }
         if (version < 4)
             c.run(kVersion4);
+        if (version < 5)
+            c.run(kVersion5);
         if (version < kPgSchemaVersion)
             c.exec("UPDATE orvantis_info SET \"Value\" = $1 WHERE \"Key\" = 'SchemaVersion'",
                    {std::to_string(kPgSchemaVersion)});
@@ -146,6 +174,7 @@ void createPgSchema(PgConnection &c) {
         c.run(kVersion2);
         c.run(kVersion3);
         c.run(kVersion4);
+        c.run(kVersion5);
         c.exec("INSERT INTO orvantis_info (\"Key\", \"Value\") VALUES ('SchemaVersion', $1)",
                {std::to_string(kPgSchemaVersion)});
         return true;

@@ -12,11 +12,18 @@ class PgConnection;
 
 // The layout these tables have; a database of a later version is refused rather than misread, one
 // of an earlier version is brought up to it when opened. 2: the error list (mailerrors); 3: the
-// indexes of the grid's sort columns in the grid's order; 4: the folder scan's journal (mailscan).
+// indexes of the grid's sort columns in the grid's order; 4: the folder scan's journal (mailscan); 5:
+// the triggers that announce committed changes of the entries, statistics and schedules.
 // The orvantis_info key set once the group list was first saved (an empty mailcats then means no
 // groups, not "never kept").
 inline constexpr const char *kPgGroupsKeptKey = "GroupsKept";
-inline constexpr int kPgSchemaVersion = 4;
+inline constexpr int kPgSchemaVersion = 5;
+
+// The channels on which the triggers announce a committed change: the entries (mailist), the
+// statistics (mailstat, mailsubs), the schedules (mailschd).
+inline constexpr const char *kPgEntriesChannel = "orv_entries";
+inline constexpr const char *kPgFiguresChannel = "orv_figures";
+inline constexpr const char *kPgSchedulesChannel = "orv_schedules";
 
 // A text column (a quoted name, maybe with its table's alias) ASCII-folded under the "C" collation:
 // the expression the entries' indexes hold, so a lookup or an order written with it uses them.

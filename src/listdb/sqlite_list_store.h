@@ -1,6 +1,7 @@
 // The list tables as SQLite table files attached into the list database's connection.
 #pragma once
 
+#include "listdb/change_watch.h"
 #include "listdb/entry_writes.h"
 #include "listdb/list_store.h"
 
@@ -139,6 +140,14 @@ private:
     // connection.
     EntryWrites &rowWrites();
     std::optional<EntryWrites> rowWrites_;
+
+    // --- other programs' changes, followed by the desktop (sqlite_store_watch.cpp) -----------------
+public:
+    OutsideChanges outsideChanges() override;
+    std::int64_t ownWrites() override;
+
+private:
+    ChangeWatch watch_;
 };
 
 } // namespace orv::listdb

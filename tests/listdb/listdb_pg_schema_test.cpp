@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace orv::listdb;
@@ -114,4 +116,42 @@ TEST(PgSchema, TheIndexesServeTheGridsOrdersAndTheLookups) {
             planOf(c, std::string("SELECT \"Index\" FROM mailist ORDER BY ") + order + " LIMIT 60");
         EXPECT_EQ(plan.find("Sort"), std::string::npos) << order << "\n" << plan;
     }
+}
+
+TEST(PgSchema, AListOfVersionThreeGetsTheChangeTriggersAndKeepsItsRows) {
+    Postgres &pg = sharedPostgres();
+    PgConnection c(pg.newDatabase(), Postgres::password());
+    createPgSchema(c);
+    // The layout as version 3 made it: no triggers.
+    const char *triggers = "SELECT tgrelid::regclass::text FROM pg_trigger WHERE tgname LIKE 'orv\\_%' "
+                           "AND NOT tgisinternal ORDER BY 1";
+    c.run("DROP FUNCTION orv_announce_change() CASCADE; "
+          "UPDATE orvantis_info SET \"Value\" = '3' WHERE \"Key\" = 'SchemaVersion'");
+    ASSERT_EQ(c.exec(triggers).rows(), 0);
+    c.run("INSERT INTO mailist (\"Item\", \"Name\", \"Category\") VALUES ('Ann@Example.com', 'Ann', 'News'), "
+          "(NULL, 'Bob', NULL)");
+    const std::string before = entries(c);
+
+    upgradePgSchema(c);
+    EXPECT_EQ(pgSchemaVersion(c), kPgSchemaVersion);
+    EXPECT_EQ(entries(c), before);
+    PgResult made = c.exec(triggers);
+    std::vector<std::string> tables;
+    for (int i = 0; i < made.rows(); ++i)
+        tables.push_back(made.text(i, 0));
+    EXPECT_EQ(tables, (std::vector<std::string>{"mailist", "mailschd", "mailstat", "mailsubs"}));
+
+    // The triggers announce on the part's channel once the change commits.
+    PgConnection listener(pg.uri(c.exec("SELECT current_database()").text(0, 0)), Postgres::password());
+    listener.run("LISTEN orv_entries");
+    c.run("UPDATE mailist SET \"Bounces\" = 1");
+    std::vector<PgNotification> arrived;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (arrived.empty() && std::chrono::steady_clock::now() < deadline) {
+        arrived = listener.notifications();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(arrived[0].channel, "orv_entries");
+    EXPECT_EQ(arrived[0].senderPid, c.backendPid());
 }

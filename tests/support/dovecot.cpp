@@ -1,12 +1,13 @@
 // The Dovecot fixture: configuration, certificate, start on free ports, readiness, delivery, stop.
 #include "support/dovecot.h"
 
+#include "support/server_process.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <netinet/in.h>
@@ -15,7 +16,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,40 +28,6 @@ namespace orv::test {
 namespace {
 
 const char *kDovecot = "/usr/sbin/dovecot";
-
-// Runs a program with its output to the given file; its exit status.
-int runProgram(std::vector<std::string> args, const std::string &output) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-        throw std::runtime_error("no free port on 127.0.0.1");
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // The first line the server sends on a new connection ("" when none comes within 2 s).
 std::string greeting(int port) {
@@ -96,18 +62,9 @@ Dovecot::Dovecot(DovecotOptions options) {
         throw std::runtime_error("dovecot is not installed (Debian packages dovecot-core, dovecot-imapd)");
     // Dovecot will not run its login and mail processes as root: then they all run as nobody.
     std::string userName, groupName;
-    if (::geteuid() == 0) {
-        const passwd *pw = ::getpwnam("nobody");
-        if (!pw)
-            throw std::runtime_error("no user nobody to run dovecot as");
-        uid_ = pw->pw_uid;
-        gid_ = pw->pw_gid;
-    } else {
-        uid_ = ::geteuid();
-        gid_ = ::getegid();
-    }
-    const passwd *pw = ::getpwuid(uid_);
-    const group *gr = ::getgrgid(gid_);
+    runAs_ = ServerUser::forServer("dovecot");
+    const passwd *pw = ::getpwuid(runAs_.uid);
+    const group *gr = ::getgrgid(runAs_.gid);
     if (!pw || !gr)
         throw std::runtime_error("the user or group of the dovecot fixture has no name");
     userName = pw->pw_name;
@@ -133,8 +90,8 @@ Dovecot::Dovecot(DovecotOptions options) {
     conf += "default_internal_user = " + userName + "\ndefault_internal_group = " + groupName + "\n";
     conf += "default_login_user = " + userName + "\nfirst_valid_uid = 1\n";
     conf += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir_.file("passwd") + "\n}\n";
-    conf += "userdb {\n  driver = static\n  args = uid=" + std::to_string(uid_) +
-            " gid=" + std::to_string(gid_) + " home=" + dir_.file("home") + "\n}\n";
+    conf += "userdb {\n  driver = static\n  args = uid=" + std::to_string(runAs_.uid) +
+            " gid=" + std::to_string(runAs_.gid) + " home=" + dir_.file("home") + "\n}\n";
     conf += "mail_location = maildir:" + maildir() + "\n";
     conf += "namespace inbox {\n  inbox = yes\n  separator = /\n" + options.namespaceConfig + "}\n";
     if (!options.capability.empty())
@@ -146,9 +103,9 @@ Dovecot::Dovecot(DovecotOptions options) {
             "  }\n  inet_listener imaps {\n    address = 127.0.0.1\n    port = @TLSPORT@\n    ssl = yes\n  "
             "}\n}\n";
     dir_.write("dovecot.conf.in", conf);
-    own(dir_.path());
+    runAs_.own(dir_.path());
     for (const char *f : {"", "key.pem", "cert.pem", "passwd", "Maildir", "home", "run"})
-        own(dir_.file(f));
+        runAs_.own(dir_.file(f));
 
     // A free port may be taken before the server binds it: then try others.
     for (int attempt = 0; attempt < 3; ++attempt)
@@ -159,32 +116,20 @@ Dovecot::Dovecot(DovecotOptions options) {
 }
 
 bool Dovecot::start(const DovecotOptions &) {
-    port_ = freePort();
-    tlsPort_ = freePort();
+    port_ = freeLoopbackPort();
+    tlsPort_ = freeLoopbackPort();
     while (tlsPort_ == port_)
-        tlsPort_ = freePort();
+        tlsPort_ = freeLoopbackPort();
     std::string conf = dir_.read("dovecot.conf.in");
     for (auto [key, value] : {std::pair<std::string, int>{"@PORT@", port_}, {"@TLSPORT@", tlsPort_}})
         conf.replace(conf.find(key), key.size(), std::to_string(value));
     dir_.write("dovecot.conf", conf);
-    own(dir_.file("dovecot.conf"));
+    runAs_.own(dir_.file("dovecot.conf"));
 
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        int fd = ::open(dir_.file("dovecot.out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        ::setpgid(0, 0); // a process group of its own, so freeze() reaches every process of it
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0))
-            ::_exit(126);
-        // The server ends with the test process, even one that crashed (set after setuid, which clears it).
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        std::string conffile = dir_.file("dovecot.conf");
-        ::execl(kDovecot, "dovecot", "-F", "-c", conffile.c_str(), static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
+    // A process group of its own, so freeze() reaches every process of it; the server ends with the
+    // test process, even one that crashed.
+    pid_ = spawnProgram({kDovecot, "-F", "-c", dir_.file("dovecot.conf")}, dir_.file("dovecot.out"),
+                        {&runAs_, SIGTERM, true});
     // Ready once a new connection is greeted at once: until the authentication process runs, Dovecot
     // first sends "Waiting for authentication process" lines.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -226,11 +171,6 @@ void Dovecot::stop() {
     pid_ = -1;
 }
 
-void Dovecot::own(const std::string &path) const {
-    if (::geteuid() == 0)
-        (void)!::chown(path.c_str(), uid_, gid_);
-}
-
 std::string Dovecot::deliver(const std::string &folder, const std::string &bytes, const std::string &flags) {
     std::string dir = maildir();
     if (!folder.empty() && folder != "INBOX") {
@@ -241,11 +181,11 @@ std::string Dovecot::deliver(const std::string &folder, const std::string &bytes
     }
     for (const std::string &d : {dir, dir + "cur", dir + "new", dir + "tmp"}) {
         ::mkdir(d.c_str(), 0700);
-        own(d);
+        runAs_.own(d);
     }
     if (dir != maildir()) {
         dir_.write(dir.substr(dir_.path().size()) + "maildirfolder", "");
-        own(dir + "maildirfolder");
+        runAs_.own(dir + "maildirfolder");
     }
     // Delivery order is the order of the names' leading time.
     std::string name =
@@ -253,7 +193,7 @@ std::string Dovecot::deliver(const std::string &folder, const std::string &bytes
     std::string tmp = dir + "tmp/" + name,
                 target = flags.empty() ? dir + "new/" + name : dir + "cur/" + name + ":2," + flags;
     dir_.write(tmp.substr(dir_.path().size()), bytes);
-    own(tmp);
+    runAs_.own(tmp);
     if (::rename(tmp.c_str(), target.c_str()) != 0)
         throw std::runtime_error("cannot deliver into " + dir + ": " + std::strerror(errno));
     return target;

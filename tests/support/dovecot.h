@@ -10,6 +10,7 @@
 //   ... connect to 127.0.0.1:imap.port() (STARTTLS) or imap.tlsPort(), trusting imap.caFile() ...
 #pragma once
 
+#include "support/server_process.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -48,13 +49,11 @@ public:
 
 private:
     bool start(const DovecotOptions &options);
-    void own(const std::string &path) const; // hands the path to the server's user
 
     TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0, tlsPort_ = 0;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
+    ServerUser runAs_;
     int delivered_ = 0;
 };
 

@@ -2,68 +2,22 @@
 // port of 127.0.0.1, readiness through libpq's ping, a fresh database per test, stop and restart.
 #include "support/postgres.h"
 
+#include "support/server_process.h"
+
 #include <libpq-fe.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <grp.h>
 #include <memory>
-#include <netinet/in.h>
-#include <pwd.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace orv::test {
 
 namespace {
 
 const std::string kBin = "/usr/lib/postgresql/15/bin/";
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-        throw std::runtime_error("no free port on 127.0.0.1");
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// Starts a program as the given user with its output appended to a file; its pid.
-pid_t spawnAs(uid_t uid, gid_t gid, std::vector<std::string> args, const std::string &output,
-              bool dieWithUs) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-            ::_exit(126);
-        // Immediate shutdown when the test process ends, even one that crashed (set after setuid,
-        // which clears it).
-        if (dieWithUs)
-            ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
 
 using PgConn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 
@@ -72,32 +26,18 @@ using PgConn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 Postgres::Postgres() {
     if (::access((kBin + "postgres").c_str(), X_OK) != 0)
         throw std::runtime_error("PostgreSQL 15 is not installed (Debian package postgresql-15)");
-    // initdb and the server refuse root: then they run as nobody.
-    if (::geteuid() == 0) {
-        const passwd *pw = ::getpwnam("nobody");
-        if (!pw)
-            throw std::runtime_error("no user nobody to run PostgreSQL as");
-        uid_ = pw->pw_uid;
-        gid_ = pw->pw_gid;
-    } else {
-        uid_ = ::geteuid();
-        gid_ = ::getegid();
-    }
+    runAs_ = ServerUser::forServer("PostgreSQL");
     dir_.write("pwfile", std::string(password()) + "\n");
-    own(dir_.path());
-    own(dir_.file("pwfile"));
-    pid_t init =
-        spawnAs(uid_, gid_,
-                {kBin + "initdb", "-D", dir_.file("data"), "-U", user(), "--pwfile=" + dir_.file("pwfile"),
-                 "--auth=scram-sha-256", "-E", "UTF8", "--locale=C.UTF-8", "--no-sync", "--no-instructions"},
-                dir_.file("initdb.log"), false);
-    int status = 0;
-    ::waitpid(init, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    runAs_.own(dir_.path());
+    runAs_.own(dir_.file("pwfile"));
+    if (runProgram({kBin + "initdb", "-D", dir_.file("data"), "-U", user(), "--pwfile=" + dir_.file("pwfile"),
+                    "--auth=scram-sha-256", "-E", "UTF8", "--locale=C.UTF-8", "--no-sync",
+                    "--no-instructions"},
+                   dir_.file("initdb.log"), {&runAs_}) != 0)
         throw std::runtime_error("initdb failed: " + dir_.read("initdb.log"));
     // A free port may be taken before the server binds it: then try others.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        port_ = freePort();
+        port_ = freeLoopbackPort();
         if (launch())
             return;
     }
@@ -110,11 +50,11 @@ Postgres::~Postgres() {
 
 bool Postgres::launch() {
     // TCP on 127.0.0.1 only, no Unix socket; durability is not what the tests measure.
-    pid_ = spawnAs(uid_, gid_,
-                   {kBin + "postgres", "-D", dir_.file("data"), "-p", std::to_string(port_), "-c",
-                    "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c", "fsync=off", "-c",
-                    "full_page_writes=off"},
-                   dir_.file("postgres.log"), true);
+    // Immediate shutdown when the test process ends, even one that crashed.
+    pid_ = spawnProgram({kBin + "postgres", "-D", dir_.file("data"), "-p", std::to_string(port_), "-c",
+                         "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c", "fsync=off",
+                         "-c", "full_page_writes=off"},
+                        dir_.file("postgres.log"), {&runAs_, SIGQUIT});
     const std::string ping =
         "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres connect_timeout=2";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -174,11 +114,6 @@ std::string Postgres::newDatabase() {
         throw std::runtime_error(std::string("cannot create a test database: ") +
                                  PQerrorMessage(admin.get()));
     return uri(name);
-}
-
-void Postgres::own(const std::string &path) const {
-    if (::geteuid() == 0)
-        (void)!::chown(path.c_str(), uid_, gid_);
 }
 
 Postgres &sharedPostgres() {

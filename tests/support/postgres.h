@@ -8,6 +8,7 @@
 //   std::string uri = pg.newDatabase();                       // postgresql://orvantis@127.0.0.1:port/dbN
 #pragma once
 
+#include "support/server_process.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -41,13 +42,11 @@ public:
 
 private:
     bool launch();
-    void own(const std::string &path) const;
 
     TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
+    ServerUser runAs_;
     int databases_ = 0;
 };
 

@@ -106,7 +106,7 @@ void Tfrmmain::FormShow() {
     }
     app_.recent.UpdateRecentList(false);
     // What others commit from now on is shown as it comes.
-    outsideChanges_.reset(app_.db.DatabaseOpen ? app_.db.handle() : nullptr);
+    startFollowing();
     if (HideSplashScreen)
         HideSplashScreen();
     StartUpComplete = true;
@@ -221,7 +221,7 @@ void Tfrmmain::newformpreparation(bool Opening) {
         app_.logs.debug("newformpreparation", "Disabling Filtering");
         if (bracketDepth_++ == 0) {
             listAtOpen_ = app_.db.DatabaseOpen ? app_.db.handle() : nullptr;
-            writesAtOpen_ = listdb::ChangeWatch::ownWrites(listAtOpen_);
+            writesAtOpen_ = app_.db.DatabaseOpen ? app_.db.store().ownWrites() : -1;
             listView->pauseGrid(true);
         }
         DisableTimer();
@@ -234,10 +234,14 @@ void Tfrmmain::newformpreparation(bool Opening) {
             // Shown again only when the command (or another program meanwhile) changed the list: a
             // cancelled command leaves the grid, its place and its selection as they were.
             sqlite3 *list = app_.db.DatabaseOpen ? app_.db.handle() : nullptr;
-            if (list != listAtOpen_ || listdb::ChangeWatch::ownWrites(list) != writesAtOpen_ ||
-                outsideChanges_.poll(list).any())
+            bool changed = list != listAtOpen_;
+            if (list) {
+                // Both asked every time: the look also makes what others did until now old news.
+                changed = app_.db.store().ownWrites() != writesAtOpen_ || changed;
+                changed = app_.db.store().outsideChanges().any() || changed;
+            }
+            if (changed)
                 listView->showListAsItIs();
-            outsideChanges_.reset(list);
         }
         app_.logs.debug("newformpreparation", "Commencing Timer");
         CommenceTimer();
@@ -259,7 +263,7 @@ void Tfrmmain::BeforeLoading() {
 }
 
 void Tfrmmain::AfterLoading() {
-    outsideChanges_.reset(app_.db.DatabaseOpen ? app_.db.handle() : nullptr);
+    startFollowing();
     listView->databaseChanged();
     pnlInfo->UpdateInfoDisplay();
     UpdateCaption();
@@ -280,17 +284,21 @@ void Tfrmmain::followOutsideChanges() {
     // CommenceTimer) or a window is open: the bracket's end shows the list then.
     if (!StartUpComplete || timersSuspended_ || bracketDepth_ > 0 || QApplication::activeModalWidget())
         return;
-    if (!app_.db.DatabaseOpen) {
-        outsideChanges_.reset(nullptr);
+    if (!app_.db.DatabaseOpen)
         return;
-    }
-    const listdb::OutsideChanges changes = outsideChanges_.poll(app_.db.handle());
+    const listdb::OutsideChanges changes = app_.db.store().outsideChanges();
     if (changes.entries)
         listView->showListAsItIs();
     else if (changes.figures && listView->view.state.tab == views::TabInformation)
         pnlInfo->UpdateInfoDisplay();
     if (changes.schedules)
         armScheduleTimer();
+}
+
+void Tfrmmain::startFollowing() {
+    // The list as it is now is the starting point: what others committed before is not news.
+    if (app_.db.DatabaseOpen)
+        app_.db.store().outsideChanges();
 }
 
 void Tfrmmain::showStatusGauge(bool visible, int percent) {

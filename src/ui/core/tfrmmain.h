@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app/application.h"
-#include "listdb/change_watch.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -76,6 +75,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The list as it is now becomes the starting point of followOutsideChanges.
+    void startFollowing();
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
@@ -117,8 +118,7 @@ private:
     int bracketDepth_ = 0;           // open brackets: the grid is paused while any is open
     bool timersSuspended_ = false;   // from DisableTimer until CommenceTimer
     sqlite3 *listAtOpen_ = nullptr;  // the list's connection when the outer bracket opened
-    std::int64_t writesAtOpen_ = -1; // and its writes then
-    listdb::ChangeWatch outsideChanges_;
+    std::int64_t writesAtOpen_ = -1; // and the list's own writes then
 };
 
 // Where the window placement and the grid layout are kept: QSettings of "Tamberlyn"/"Orvantis".

@@ -90,10 +90,23 @@ public:
 
     // COPY ... FROM STDIN with the rows given in COPY's text format; throws PgError.
     void copyIn(const std::string &sql, const std::string &data);
+    // The same without waiting for the server to store the rows, so that the caller goes on
+    // meanwhile: the next statement (or settle) waits for them and throws PgError if they failed.
+    // push() hands libpq's rest to the socket as far as it takes it without waiting; call it now and
+    // then while the rows are under way.
+    void sendCopy(const std::string &sql, const std::string &data);
+    void push();
+    void settle();
+    // Waits for rows under way and drops their failure, before undoing what they belonged to.
+    void discardPending();
 
 private:
     [[noreturn]] void fail(pg_result *r, const std::string &what);
+    void beginCopy(const std::string &sql);
+    bool putRows(const std::string &data);
+    void finishCopy();
     pg_conn *conn_ = nullptr;
+    bool copyPending_ = false; // sendCopy's answer not yet read
 };
 
 // Runs work() in a transaction of its own: committed when it returns, rolled back when it throws (a

@@ -12,11 +12,11 @@ class PgConnection;
 
 // The layout these tables have; a database of a later version is refused rather than misread, one
 // of an earlier version is brought up to it when opened. 2: the error list (mailerrors); 3: the
-// indexes of the grid's sort columns in the grid's order.
+// indexes of the grid's sort columns in the grid's order; 4: the ASCII fold made cheaper.
 // The orvantis_info key set once the group list was first saved (an empty mailcats then means no
 // groups, not "never kept").
 inline constexpr const char *kPgGroupsKeptKey = "GroupsKept";
-inline constexpr int kPgSchemaVersion = 3;
+inline constexpr int kPgSchemaVersion = 4;
 
 // A text column (a quoted name, maybe with its table's alias) ASCII-folded under the "C" collation:
 // the expression the entries' indexes hold, so a lookup or an order written with it uses them.

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
 #include <memory>
@@ -109,12 +110,20 @@ Postgres::~Postgres() {
 }
 
 bool Postgres::launch() {
-    // TCP on 127.0.0.1 only, no Unix socket; durability is not what the tests measure.
-    pid_ = spawnAs(uid_, gid_,
-                   {kBin + "postgres", "-D", dir_.file("data"), "-p", std::to_string(port_), "-c",
-                    "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c", "fsync=off", "-c",
-                    "full_page_writes=off"},
-                   dir_.file("postgres.log"), true);
+    // TCP on 127.0.0.1 only, no Unix socket; durability is not what the tests measure, unless
+    // ORV_PG_DURABLE is set (a benchmark measuring the server as an operator runs it).
+    std::vector<std::string> args = {kBin + "postgres",
+                                     "-D",
+                                     dir_.file("data"),
+                                     "-p",
+                                     std::to_string(port_),
+                                     "-c",
+                                     "listen_addresses=127.0.0.1",
+                                     "-c",
+                                     "unix_socket_directories="};
+    if (!std::getenv("ORV_PG_DURABLE"))
+        args.insert(args.end(), {"-c", "fsync=off", "-c", "full_page_writes=off"});
+    pid_ = spawnAs(uid_, gid_, args, dir_.file("postgres.log"), true);
     const std::string ping =
         "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres connect_timeout=2";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

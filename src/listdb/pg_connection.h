@@ -91,11 +91,12 @@ public:
     // COPY ... FROM STDIN with the rows given in COPY's text format; throws PgError.
     void copyIn(const std::string &sql, const std::string &data);
     // The same without waiting for the server to store the rows, so that the caller goes on
-    // meanwhile: the next statement (or settle) waits for them and throws PgError if they failed.
-    // push() hands libpq's rest to the socket as far as it takes it without waiting; call it now and
-    // then while the rows are under way.
+    // meanwhile; the rows are then under way until the next statement or settle().
     void sendCopy(const std::string &sql, const std::string &data);
+    // Hands more of the rows under way to the socket, as far as it takes them without waiting; call
+    // it now and then while they are under way.
     void push();
+    // Waits for the rows under way to be stored; throws PgError if they failed.
     void settle();
     // Waits for rows under way and drops their failure, before undoing what they belonged to.
     void discardPending();

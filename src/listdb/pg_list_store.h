@@ -130,8 +130,8 @@ private:
     void sendQueuedRowsAhead();
     struct QueuedUpdate {
         std::string comments;
-        std::vector<std::string>
-            fields; // Name, Salutation, Surname, Company, Address, City, State, ZIP, Country
+        // Name, Salutation, Surname, Company, Address, City, State, ZIP, Country ("" keeps the value)
+        std::vector<std::string> fields;
     };
     using QueuedUpdates = std::map<std::int64_t, QueuedUpdate>;
     void sendUpdates(QueuedUpdates &updates);

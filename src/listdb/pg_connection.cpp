@@ -227,8 +227,11 @@ void PgConnection::sendCopy(const std::string &sql, const std::string &data) {
     beginCopy(sql);
     if (pq().PQsetnonblocking(conn_, 1) != 0)
         fail(nullptr, "");
+    if (!putRows(data)) { // the connection broke (or the rows could not be held)
+        pq().PQsetnonblocking(conn_, 0);
+        fail(nullptr, "");
+    }
     copyPending_ = true;
-    putRows(data); // a failure (the connection's) shows in settle()
 }
 
 void PgConnection::push() {

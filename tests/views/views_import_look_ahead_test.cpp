@@ -137,3 +137,26 @@ TEST_P(ImportLookAhead, RowsRefusedBehindTheLoopUndoTheirBatch) {
     EXPECT_EQ(db.store().countEntries(""), 0);
     EXPECT_EQ(subscribes(), 0);
 }
+
+// The connection lost while rows are under way (the server ends the session as it stores one):
+// their batch is lost whole and the import says so; the next batch reconnects and is kept.
+TEST_P(ImportLookAhead, AConnectionLostUnderWayLosesItsBatchOnly) {
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "rows are sent ahead to a server only";
+    runSql("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.\"Item\" = "
+           "'member1500@example.com' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+           "RETURN NEW; END $$; "
+           "CREATE TRIGGER cut BEFORE INSERT ON mailist FOR EACH ROW EXECUTE FUNCTION cut()");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("member" + std::to_string(i) + "@example.com");
+    importer->batchSize = 2600;
+    op.expect(core::BoxKind::Warning, core::Buttons::YesNo, "An error was encountered with line ",
+              core::Answer::Yes, true);
+    auto r = import(lines);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(db.store().countEntries(""), 400);
+    EXPECT_EQ(subscribes(), 400);
+    EXPECT_EQ(entries().front(), "member2600@example.com|news");
+}

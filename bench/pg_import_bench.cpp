@@ -2,6 +2,7 @@
 // import into a list's table files, its yardstick: 1,000,000 addresses (ORV_IMPORT_LINES to change)
 // through the import's loop (group check, insertentry with entry, statistics and log line, batches)
 // into two empty lists, SQLite first. Goal: the PostgreSQL rate at least half the SQLite rate.
+// ORV_PG_DURABLE=1 runs the server with fsync and full-page writes, as an operator's server runs.
 #include "entry_bench_support.h"
 
 #include "listdb/pg_list_store.h"

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <mutex>
+#include <poll.h>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace {
     X(PQexec)                                                                                                \
     X(PQexecParams)                                                                                          \
     X(PQfinish)                                                                                              \
+    X(PQflush)                                                                                               \
     X(PQfname)                                                                                               \
     X(PQfreemem)                                                                                             \
     X(PQgetResult)                                                                                           \
@@ -42,6 +44,8 @@ namespace {
     X(PQresultErrorMessage)                                                                                  \
     X(PQresultStatus)                                                                                        \
     X(PQserverVersion)                                                                                       \
+    X(PQsetnonblocking)                                                                                      \
+    X(PQsocket)                                                                                              \
     X(PQstatus)                                                                                              \
     X(PQtransactionStatus)
 
@@ -168,6 +172,7 @@ void PgConnection::fail(pg_result *r, const std::string &what) {
 }
 
 PgResult PgConnection::exec(const std::string &sql, const std::vector<PgValue> &params) {
+    settle();
     std::vector<const char *> values;
     values.reserve(params.size());
     for (const PgValue &p : params)
@@ -182,6 +187,7 @@ PgResult PgConnection::exec(const std::string &sql, const std::vector<PgValue> &
 }
 
 void PgConnection::run(const std::string &sql) {
+    settle();
     pg_result *r = pq().PQexec(conn_, sql.c_str());
     ExecStatusType s = r ? pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
@@ -245,15 +251,70 @@ std::vector<PgNotification> PgConnection::notifications() {
 }
 
 void PgConnection::copyIn(const std::string &sql, const std::string &data) {
+    beginCopy(sql);
+    // Sending fails only with the connection, whose error message tells why.
+    if (!putRows(data))
+        fail(nullptr, "");
+    finishCopy();
+}
+
+void PgConnection::sendCopy(const std::string &sql, const std::string &data) {
+    // Without blocking, libpq keeps what the socket does not take at once and hands it over on
+    // each push(): the server reads rows as it stores them, so a blocking send would wait for most
+    // of them to be stored.
+    settle();
+    beginCopy(sql);
+    if (pq().PQsetnonblocking(conn_, 1) != 0)
+        fail(nullptr, "");
+    if (!putRows(data)) { // the connection broke (or the rows could not be held)
+        pq().PQsetnonblocking(conn_, 0);
+        fail(nullptr, "");
+    }
+    copyPending_ = true;
+}
+
+void PgConnection::push() {
+    if (copyPending_)
+        pq().PQflush(conn_); // a failure shows in settle()
+}
+
+void PgConnection::settle() {
+    if (!copyPending_)
+        return;
+    copyPending_ = false;
+    // What libpq still holds goes out first, waiting for the socket as needed (PQflush reads what
+    // the server says meanwhile); then back to blocking mode for the answer.
+    const int socket = pq().PQsocket(conn_);
+    while (pq().PQflush(conn_) == 1) {
+        pollfd p{socket, POLLOUT | POLLIN, 0};
+        ::poll(&p, 1, -1);
+    }
+    pq().PQsetnonblocking(conn_, 0);
+    finishCopy();
+}
+
+void PgConnection::discardPending() {
+    try {
+        settle();
+    } catch (const PgError &) {
+        // The caller undoes what the rows belonged to.
+    }
+}
+
+void PgConnection::beginCopy(const std::string &sql) {
     pg_result *r = pq().PQexec(conn_, sql.c_str());
     if (!r || pq().PQresultStatus(r) != PGRES_COPY_IN)
         fail(r, "");
     pq().PQclear(r);
-    // Sending fails only with the connection, whose error message tells why.
-    if (pq().PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1 ||
-        pq().PQputCopyEnd(conn_, nullptr) != 1)
-        fail(nullptr, "");
-    r = pq().PQgetResult(conn_);
+}
+
+bool PgConnection::putRows(const std::string &data) {
+    return pq().PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1 &&
+           pq().PQputCopyEnd(conn_, nullptr) == 1;
+}
+
+void PgConnection::finishCopy() {
+    pg_result *r = pq().PQgetResult(conn_);
     const bool ok = r && pq().PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok) {
         while (pg_result *more = pq().PQgetResult(conn_))

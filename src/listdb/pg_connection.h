@@ -96,6 +96,16 @@ public:
 
     // COPY ... FROM STDIN with the rows given in COPY's text format; throws PgError.
     void copyIn(const std::string &sql, const std::string &data);
+    // The same without waiting for the server to store the rows, so that the caller goes on
+    // meanwhile; the rows are then under way until the next statement or settle().
+    void sendCopy(const std::string &sql, const std::string &data);
+    // Hands more of the rows under way to the socket, as far as it takes them without waiting; call
+    // it now and then while they are under way.
+    void push();
+    // Waits for the rows under way to be stored; throws PgError if they failed.
+    void settle();
+    // Waits for rows under way and drops their failure, before undoing what they belonged to.
+    void discardPending();
 
     // The statements through this connection that changed rows so far (a mark, not a row count).
     std::int64_t writes() const { return writes_; }
@@ -108,9 +118,13 @@ public:
 private:
     [[noreturn]] void fail(pg_result *r, const std::string &what);
     void countWrites(pg_result *r);
+    void beginCopy(const std::string &sql);
+    bool putRows(const std::string &data);
+    void finishCopy();
     pg_conn *conn_ = nullptr;
     std::int64_t writes_ = 0;
-    bool broken_ = false; // reading the connection's input failed
+    bool broken_ = false;      // reading the connection's input failed
+    bool copyPending_ = false; // sendCopy's answer not yet read
 };
 
 // Runs work() in a transaction of its own: committed when it returns, rolled back when it throws (a

@@ -34,6 +34,12 @@ PgConnection &PgListStore::connection() {
     return *conn_;
 }
 
+PgConnection &PgListStore::sideConnection() {
+    if (!errorsConn_ || !errorsConn_->alive())
+        errorsConn_ = std::make_unique<PgConnection>(uri_, password_);
+    return *errorsConn_;
+}
+
 // One request's transaction. The list's write lock (a transaction-level advisory lock, let go at the
 // end) orders the requests of every program on the list as the table files' lock does: a request
 // looks an address up and writes it with no other request in between, so no request is lost or
@@ -129,13 +135,14 @@ bool PgListStore::otherWriterWaiting() {
     // Another session waiting for the list's write lock, which this one holds. The server is asked
     // at most every kWaitCheckMs (each question is a round trip and a walk over the server's lock
     // table, which a long run would otherwise pay every few requests); a writer waits that much
-    // longer at most. The queued entries are no concern of it: they stay queued.
+    // longer at most. Inside a request the question goes through the side connection: the queued
+    // entries stay queued, and the rows under way are not waited for.
     const auto now = std::chrono::steady_clock::now();
     if (now - waitAsked_ < std::chrono::milliseconds(kWaitCheckMs))
         return writerWaited_;
     waitAsked_ = now;
     writerWaited_ =
-        (inRequest_ ? *conn_ : connection())
+        (inRequest_ ? sideConnection() : connection())
             .exec("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
                   "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()))")
             .boolean(0, 0);
@@ -215,6 +222,8 @@ void PgListStore::insertEntry(const std::string &address, const std::string &gro
 
 void PgListStore::updateEntryFields(std::int64_t index, const std::string &comments, const std::string &name,
                                     const core::TORVAddress &f) {
+    if (queueUpdate(index, comments, name, f))
+        return;
     connection().exec("UPDATE mailist SET \"Comments\" = $2, "
                       "\"Name\" = CASE WHEN $3 <> '' THEN $3 ELSE \"Name\" END, "
                       "\"Salutation\" = CASE WHEN $4 <> '' THEN $4 ELSE \"Salutation\" END, "

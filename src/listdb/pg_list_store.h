@@ -5,6 +5,7 @@
 #include "listdb/pg_connection.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -117,8 +118,23 @@ private:
     bool queueInsert(const std::string &address, const std::string &group, const std::string &comments,
                      const std::string &name, const core::TORVAddress &fields, bool sendRights,
                      const std::string &insertDate);
-    // Sends the queued entries; throws PgError (the transaction has then failed).
+    // Queues a known entry's new fields while the look-ahead runs; false otherwise. The updates of
+    // one entry merge into one (the comments replaced, every other field by the last non-empty value).
+    bool queueUpdate(std::int64_t index, const std::string &comments, const std::string &name,
+                     const core::TORVAddress &fields);
+    // Sends everything queued and waits for it; throws PgError (the transaction has then failed).
     void flushQueued();
+    // The look-ahead's turn at each slice: waits for the rows sent at the last turn, sends the
+    // updates that waited for them, looks the slice's new addresses up, then sends the rows queued
+    // since without waiting, so that the server stores them while this program works on the slice.
+    void sendQueuedRowsAhead();
+    struct QueuedUpdate {
+        std::string comments;
+        // Name, Salutation, Surname, Company, Address, City, State, ZIP, Country ("" keeps the value)
+        std::vector<std::string> fields;
+    };
+    using QueuedUpdates = std::map<std::int64_t, QueuedUpdate>;
+    void sendUpdates(QueuedUpdates &updates);
     // The transaction ended or its work was undone: what was known or queued goes.
     void dropLookAhead();
     std::unordered_map<std::string, std::vector<KnownEntry>> known_;
@@ -126,11 +142,16 @@ private:
     std::size_t nextFreeId_ = 0;
     std::string queuedRows_;
     int queued_ = 0;
+    QueuedUpdates updates_;           // queued since the last rows were sent: may be of queued rows
+    QueuedUpdates updatesBehindSent_; // of rows sent and maybe not yet stored: sent once they are
 
     std::string uri_, password_;
     std::unique_ptr<PgConnection> conn_;
-    std::unique_ptr<PgConnection> errorsConn_; // the error list's lines, committed apart from requests
-    bool inRequest_ = false;                   // a transaction of beginRequest is open
+    // Outside the requests' transactions: the error list's lines, committed apart from the request
+    // that failed, and the question whether another writer waits while rows are under way.
+    std::unique_ptr<PgConnection> errorsConn_;
+    PgConnection &sideConnection();
+    bool inRequest_ = false; // a transaction of beginRequest is open
     // list views
     void ensureSearchHits();
     const PgConnection *hitsOn_ = nullptr; // the connection whose session holds the hits table

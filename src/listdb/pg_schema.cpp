@@ -12,10 +12,15 @@ namespace orv::listdb {
 
 namespace {
 
-const char *kSchema = R"SQL(
-CREATE FUNCTION orv_fold(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
-    AS $$ SELECT translate(t, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') $$;
+// ASCII letters folded, every other character kept: lower() under the "C" collation folds A-Z only,
+// whatever the database's locale, and costs far less than translate() (which walks the text character
+// by character), a cost each new entry pays in three indexes.
+const char *kFoldFunction = R"SQL(
+CREATE OR REPLACE FUNCTION orv_fold(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT
+    AS $$ SELECT lower(t COLLATE "C") $$;
+)SQL";
 
+const char *kSchema = R"SQL(
 CREATE TABLE orvantis_info (
     "Key" text PRIMARY KEY,
     "Value" text NOT NULL
@@ -156,6 +161,8 @@ void upgradePgSchema(PgConnection &c) {
             c.run(kVersion4);
         if (version < 5)
             c.run(kVersion5);
+        if (version < 6) // the same results: the indexes built with the former body stay valid
+            c.run(kFoldFunction);
         if (version < kPgSchemaVersion)
             c.exec("UPDATE orvantis_info SET \"Value\" = $1 WHERE \"Key\" = 'SchemaVersion'",
                    {std::to_string(kPgSchemaVersion)});
@@ -170,6 +177,7 @@ void createPgSchema(PgConnection &c) {
     if (taken.boolean(0, 0))
         throw std::runtime_error("the database has a table named mailist already");
     pgTransaction(c, [&] {
+        c.run(kFoldFunction);
         c.run(kSchema);
         c.run(kVersion2);
         c.run(kVersion3);

@@ -13,11 +13,12 @@ class PgConnection;
 // The layout these tables have; a database of a later version is refused rather than misread, one
 // of an earlier version is brought up to it when opened. 2: the error list (mailerrors); 3: the
 // indexes of the grid's sort columns in the grid's order; 4: the folder scan's journal (mailscan); 5:
-// the triggers that announce committed changes of the entries, statistics and schedules.
+// the triggers that announce committed changes of the entries, statistics and schedules; 6: the
+// ASCII fold made cheaper.
 // The orvantis_info key set once the group list was first saved (an empty mailcats then means no
 // groups, not "never kept").
 inline constexpr const char *kPgGroupsKeptKey = "GroupsKept";
-inline constexpr int kPgSchemaVersion = 5;
+inline constexpr int kPgSchemaVersion = 6;
 
 // The channels on which the triggers announce a committed change: the entries (mailist), the
 // statistics (mailstat, mailsubs), the schedules (mailschd).

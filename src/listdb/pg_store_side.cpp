@@ -112,9 +112,7 @@ bool PgListStore::keepsErrorList() const {
 void PgListStore::addErrorLine(const std::string &line) {
     // A connection of its own: the request that failed may have left the list's connection inside a
     // failed transaction, and its rollback must not take the line with it.
-    if (!errorsConn_ || !errorsConn_->alive())
-        errorsConn_ = std::make_unique<PgConnection>(uri_, password_);
-    errorsConn_->exec("INSERT INTO mailerrors (\"Line\") VALUES ($1)", {line});
+    sideConnection().exec("INSERT INTO mailerrors (\"Line\") VALUES ($1)", {line});
 }
 
 std::vector<std::string> PgListStore::errorLines() {

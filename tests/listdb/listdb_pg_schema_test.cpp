@@ -1,6 +1,6 @@
 // The list's tables on PostgreSQL: a list of the layout before the sort indexes (or before the scan
-// journal) is brought up to date with its rows kept, and the indexes serve the grid's orders, the
-// lookups by address and the journal's pruning.
+// journal) is brought up to date with its rows kept (and its fold made cheaper), and the indexes
+// serve the grid's orders, the lookups by address and the journal's pruning.
 #include "listdb/pg_connection.h"
 #include "listdb/pg_schema.h"
 #include "support/postgres.h"
@@ -52,6 +52,9 @@ TEST(PgSchema, AListOfVersionTwoGetsTheSortIndexesAndKeepsItsRows) {
           "CREATE INDEX \"mailist_ByItem\" ON mailist (orv_fold(\"Item\"), \"Index\"); "
           "CREATE INDEX \"mailist_ByName\" ON mailist (orv_fold(\"Name\")); "
           "UPDATE orvantis_info SET \"Value\" = '2' WHERE \"Key\" = 'SchemaVersion'");
+    // The fold as the first layouts wrote it.
+    c.run("CREATE OR REPLACE FUNCTION orv_fold(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+          "STRICT AS $$ SELECT translate(t, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') $$");
     c.run("INSERT INTO mailist (\"Item\", \"Name\", \"Category\") VALUES ('Ann@Example.com', 'Ann', 'News'), "
           "(NULL, 'Bob', NULL), ('cy@example.com', NULL, 'news'); "
           "INSERT INTO mailerrors (\"Line\") VALUES ('ADD x@@example.com')");
@@ -68,6 +71,15 @@ TEST(PgSchema, AListOfVersionTwoGetsTheSortIndexesAndKeepsItsRows) {
     for (int i = 0; i < indexes.rows(); ++i)
         EXPECT_NE(indexes.text(i, 1).find("NULLS FIRST, \"Index\")"), std::string::npos)
             << indexes.text(i, 1);
+
+    // The fold is replaced by its cheaper form, with the same results: ASCII letters only.
+    EXPECT_NE(c.exec("SELECT prosrc FROM pg_proc WHERE proname = 'orv_fold'").text(0, 0).find("lower"),
+              std::string::npos);
+    EXPECT_EQ(c.exec("SELECT orv_fold('ÀÉÎ Straße ABCxyz @ Ǆ')").text(0, 0), "ÀÉÎ straße abcxyz @ Ǆ");
+    EXPECT_EQ(
+        c.exec("SELECT count(*) FROM mailist WHERE orv_fold(\"Item\") COLLATE \"C\" = 'ann@example.com'")
+            .int64(0, 0),
+        1);
 
     // Upgrading again finds nothing to do.
     upgradePgSchema(c);

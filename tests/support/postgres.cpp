@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -49,12 +50,21 @@ Postgres::~Postgres() {
 }
 
 bool Postgres::launch() {
-    // TCP on 127.0.0.1 only, no Unix socket; durability is not what the tests measure.
-    // Immediate shutdown when the test process ends, even one that crashed.
-    pid_ = spawnProgram({kBin + "postgres", "-D", dir_.file("data"), "-p", std::to_string(port_), "-c",
-                         "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c", "fsync=off",
-                         "-c", "full_page_writes=off"},
-                        dir_.file("postgres.log"), {&runAs_, SIGQUIT});
+    // TCP on 127.0.0.1 only, no Unix socket; durability is not what the tests measure, unless
+    // ORV_PG_DURABLE is set (a benchmark measuring the server as an operator runs it). Immediate
+    // shutdown when the test process ends, even one that crashed.
+    std::vector<std::string> args = {kBin + "postgres",
+                                     "-D",
+                                     dir_.file("data"),
+                                     "-p",
+                                     std::to_string(port_),
+                                     "-c",
+                                     "listen_addresses=127.0.0.1",
+                                     "-c",
+                                     "unix_socket_directories="};
+    if (!std::getenv("ORV_PG_DURABLE"))
+        args.insert(args.end(), {"-c", "fsync=off", "-c", "full_page_writes=off"});
+    pid_ = spawnProgram(args, dir_.file("postgres.log"), {&runAs_, SIGQUIT});
     const std::string ping =
         "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres connect_timeout=2";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

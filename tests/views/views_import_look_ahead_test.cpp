@@ -76,3 +76,87 @@ TEST_P(ImportLookAhead, ALongImportCountsEveryEntryOnce) {
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].Count, 2598);
 }
+
+// Updates of known entries while the look-ahead runs (new ones made in the same slice among them,
+// and a slice's turn in between, which sends the rows ahead) end as when applied one by one: the
+// comments of the last, every other field from the last update that gave it.
+TEST_P(ImportLookAhead, FieldUpdatesEndAsAppliedOneByOne) {
+    auto fields = [](std::string first, std::string company, std::string city, std::string country) {
+        core::TORVAddress f;
+        f.firstName = std::move(first);
+        f.company = std::move(company);
+        f.city = std::move(city);
+        f.country = std::move(country);
+        return f;
+    };
+    seed("old@example.com", "news");
+    listdb::ListStore &store = db.store();
+    auto tx = store.beginBatch();
+    store.lookAhead({"old@example.com", "new@example.com"});
+    const auto old = store.findEntry("old@example.com", nullptr);
+    ASSERT_TRUE(old);
+    store.insertEntry("new@example.com", "news", "made", "", {}, true, "2026-12-14 10:00:00");
+    const auto made = store.findEntry("NEW@example.com", nullptr);
+    ASSERT_TRUE(made);
+    store.updateEntryFields(*made, "first", "Ann Lee", fields("Ann", "Acme", "", ""));
+    store.updateEntryFields(*old, "once", "", fields("", "", "Oslo", ""));
+    store.updateEntryFields(*made, "second", "", fields("", "Beta", "Rome", ""));
+    store.lookAhead({"later@example.com"});
+    store.insertEntry("later@example.com", "news", "made", "", {}, true, "2026-12-14 10:00:00");
+    store.updateEntryFields(*made, "third", "Ann B. Lee", fields("", "", "", "Italy"));
+    tx->commit();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Comments", "third"}, {"Name", "Ann B. Lee"}, {"Salutation", "Ann"}, {"Company", "Beta"},
+        {"City", "Rome"},      {"Country", "Italy"},   {"Surname", ""}};
+    for (const auto &[column, value] : expected)
+        EXPECT_EQ(field("new@example.com", column), value) << column;
+    EXPECT_EQ(field("old@example.com", "Comments"), "once");
+    EXPECT_EQ(field("old@example.com", "City"), "Oslo");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"old@example.com|news", "new@example.com|news",
+                                                   "later@example.com|news"}));
+}
+
+// Rows sent ahead that the server refuses (met only at a later turn): the batch is undone whole, no
+// entry and no count of it kept, and the import asks whether to go on, naming the failure.
+TEST_P(ImportLookAhead, RowsRefusedBehindTheLoopUndoTheirBatch) {
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "rows are sent ahead to a server only";
+    runSql("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.\"Item\" = "
+           "'member1500@example.com' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; "
+           "CREATE TRIGGER refuse BEFORE INSERT ON mailist FOR EACH ROW EXECUTE FUNCTION refuse()");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2600; ++i) // the first 2,000 go ahead while the rest are read
+        lines.push_back("member" + std::to_string(i) + "@example.com");
+    importer->batchSize = 2600;
+    op.expect(core::BoxKind::Warning, core::Buttons::YesNo,
+              "An error was encountered with line 2599: the batch's changes were rolled back",
+              core::Answer::No, true);
+    auto r = import(lines);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(db.store().countEntries(""), 0);
+    EXPECT_EQ(subscribes(), 0);
+}
+
+// The connection lost while rows are under way (the server ends the session as it stores one):
+// their batch is lost whole and the import says so; the next batch reconnects and is kept.
+TEST_P(ImportLookAhead, AConnectionLostUnderWayLosesItsBatchOnly) {
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "rows are sent ahead to a server only";
+    runSql("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.\"Item\" = "
+           "'member1500@example.com' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+           "RETURN NEW; END $$; "
+           "CREATE TRIGGER cut BEFORE INSERT ON mailist FOR EACH ROW EXECUTE FUNCTION cut()");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("member" + std::to_string(i) + "@example.com");
+    importer->batchSize = 2600;
+    op.expect(core::BoxKind::Warning, core::Buttons::YesNo, "An error was encountered with line ",
+              core::Answer::Yes, true);
+    auto r = import(lines);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(db.store().countEntries(""), 400);
+    EXPECT_EQ(subscribes(), 400);
+    EXPECT_EQ(entries().front(), "member2600@example.com|news");
+}

@@ -97,17 +97,6 @@ std::string shiftParams(const std::string &sql, size_t shift) {
     return out;
 }
 
-// A LIKE pattern matching values that contain the text, its pattern characters taken as they are.
-std::string containing(const std::string &text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
-}
-
 class ResultCursor : public EntryCursor {
 public:
     ResultCursor(const PgResult &r, int row) : r_(r), row_(row), text_(static_cast<size_t>(r.columns())) {}
@@ -301,7 +290,7 @@ void PgListStore::search(const EntrySearch &what, const std::function<void(int)>
         // Under the "C" collation ILIKE folds ASCII letters only, whatever the server's locale, and
         // costs a fraction of folding each value through orv_fold first.
         match = "(" + column + " COLLATE \"C\") ILIKE $3 ESCAPE '\\'";
-        params.push_back(containing(what.text));
+        params.push_back(likeContaining(what.text));
     }
     // A new search reads the table in slices of its blocks (each a sequential read of its part); a
     // search within the hits walks them by Index. Ten slices, so the progress moves, under one

@@ -39,6 +39,7 @@ void upgradePgSchema(PgConnection &c);
 // hits are cheap to find again, so they skip the write-ahead log (a search of many hits writes half
 // as much) and a server that crashed empties them; clearing a home's hits empties its partition at
 // once where deleting a million rows would take seconds and leave them dead in the table.
+
 // The name of the home's partition, quoted.
 std::string pgSearchHitsTable(std::int64_t home);
 // Makes the home's partition (and the table) unless it exists, under the version row's lock, as an

@@ -401,4 +401,14 @@ std::string filterTextLiteral(std::string_view text) {
     return out + "'";
 }
 
+std::string likeContaining(std::string_view text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
 } // namespace orv::listdb

@@ -61,4 +61,8 @@ SqlFragment compileFilter(std::string_view expression, SqlDialect dialect = SqlD
 // that a group name like o'brien stays one literal.
 std::string filterTextLiteral(std::string_view text);
 
+// A LIKE pattern matching values that contain the text, its pattern characters taken as they are
+// (escaped with a backslash: LIKE ... ESCAPE '\\').
+std::string likeContaining(std::string_view text);
+
 } // namespace orv::listdb

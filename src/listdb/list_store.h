@@ -197,9 +197,9 @@ public:
     // Fills the send list attached as "sendlist" on the local connection sendList with the entries
     // passing the filter: addresses trimmed, the first entry of each address (ASCII letter case
     // ignored) in the order address, Index; entries without an address left out; the name fields
-    // (trimmed) only withNames. selection, when given, is SQL over the local connection that stands
-    // for the filter on this home's own tables (a search's hits); an engine that cannot read it
-    // there uses the filter. progress is asked between chunks; false when it stopped the copy.
+    // (trimmed) only withNames. selection, when given, is this store's SQL that stands for the filter
+    // (a search's hits, from searchHitsFilter) and is read in its place. progress is asked between
+    // chunks; false when it stopped the copy.
     virtual bool copyRecipients(sqlite3 *sendList, const std::string &filter, const SqlFragment *selection,
                                 bool withNames, const CopyProgress &progress) = 0;
     // A count of the entries passing the filter for another thread (throws FilterError here);
@@ -254,8 +254,8 @@ public:
     virtual std::vector<std::pair<std::optional<std::string>, std::int64_t>>
     valueCounts(const SqlFragment &filter, const std::string &column) = 0;
 
-    // This program's search hits, kept apart from other programs' (file: where the engine keeps
-    // them when it keeps them in a file of this home). Throws when they cannot be opened.
+    // This home's search hits, kept apart from other homes' (file: a file of this home for them, which
+    // holds them or the key under which a server keeps them). Throws when they cannot be opened.
     virtual void openSearchHits(const std::string &file) = 0;
     virtual void closeSearchHits() = 0;
     virtual SqlFragment searchHitsFilter() = 0;

@@ -272,12 +272,10 @@ void PgListStore::changeAddress(std::int64_t index, const std::string &address) 
     known_.clear(); // looked up from the server again
 }
 
-namespace {
-// A compiled filter's WHERE clause ("" for none) and its values in PostgreSQL's text form.
-std::pair<std::string, std::vector<PgValue>> pgFilter(const std::string &filter) {
-    SqlFragment f = compileFilter(filter, SqlDialect::PostgreSQL);
+std::vector<PgValue> pgParams(const std::vector<SqlParam> &params) {
     std::vector<PgValue> values;
-    for (const SqlParam &p : f.params) {
+    values.reserve(params.size());
+    for (const SqlParam &p : params) {
         if (const auto *i = std::get_if<std::int64_t>(&p)) {
             values.push_back(std::to_string(*i));
         } else if (const auto *d = std::get_if<double>(&p)) {
@@ -288,18 +286,26 @@ std::pair<std::string, std::vector<PgValue>> pgFilter(const std::string &filter)
             values.push_back(std::get<std::string>(p));
         }
     }
-    return {f.empty() ? std::string() : " WHERE " + f.sql, std::move(values)};
+    return values;
 }
-} // namespace
+
+PgCondition pgCondition(const SqlFragment &compiled) {
+    return {compiled.empty() ? std::string("TRUE") : "(" + compiled.sql + ")", pgParams(compiled.params)};
+}
+
+PgCondition pgCondition(const std::string &filter) {
+    return pgCondition(compileFilter(filter, SqlDialect::PostgreSQL));
+}
 
 std::int64_t PgListStore::countEntries(const std::string &filter) {
-    auto [where, values] = pgFilter(filter);
-    return connection().exec("SELECT count(*) FROM mailist" + where, values).int64(0, 0);
+    auto [condition, values] = pgCondition(filter);
+    return connection().exec("SELECT count(*) FROM mailist WHERE " + condition, values).int64(0, 0);
 }
 
 std::vector<std::int64_t> PgListStore::entryIndexes(const std::string &filter) {
-    auto [where, values] = pgFilter(filter);
-    PgResult r = connection().exec("SELECT \"Index\" FROM mailist" + where + " ORDER BY \"Index\"", values);
+    auto [condition, values] = pgCondition(filter);
+    PgResult r =
+        connection().exec("SELECT \"Index\" FROM mailist WHERE " + condition + " ORDER BY \"Index\"", values);
     std::vector<std::int64_t> out;
     out.reserve(static_cast<size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i)
@@ -366,14 +372,20 @@ std::vector<DailyRow> PgListStore::dailyRows(const std::string &fromDate) {
     return rows;
 }
 
-std::vector<GroupDayRow> PgListStore::groupRows() {
-    // Groups in the order of the table files' index: ASCII letter case ignored, then bytes.
-    PgResult r = connection().exec("SELECT \"Date\"::text, \"Category\", \"Count\" FROM mailsubs "
-                                   "ORDER BY \"Date\", orv_fold(\"Category\") COLLATE \"C\"");
+std::vector<GroupDayRow> PgListStore::groupDayRows(const std::string &sql,
+                                                   const std::vector<PgValue> &params) {
+    PgResult r = connection().exec(sql, params);
     std::vector<GroupDayRow> rows;
+    rows.reserve(static_cast<size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i)
         rows.push_back({r.text(i, 0), r.text(i, 1), r.int64(i, 2)});
     return rows;
+}
+
+std::vector<GroupDayRow> PgListStore::groupRows() {
+    // Groups in the order of the table files' index: ASCII letter case ignored, then bytes.
+    return groupDayRows("SELECT \"Date\"::text, \"Category\", \"Count\" FROM mailsubs "
+                        "ORDER BY \"Date\", orv_fold(\"Category\") COLLATE \"C\"");
 }
 
 } // namespace orv::listdb

@@ -13,6 +13,18 @@
 
 namespace orv::listdb {
 
+// A compiled filter's values in PostgreSQL's text form.
+std::vector<PgValue> pgParams(const std::vector<SqlParam> &params);
+
+// A filter as a condition for the server, "TRUE" for none, and the condition's values: a fragment of
+// this store, or an expression compiled here (throws FilterError).
+struct PgCondition {
+    std::string sql;
+    std::vector<PgValue> values;
+};
+PgCondition pgCondition(const SqlFragment &compiled);
+PgCondition pgCondition(const std::string &filter);
+
 // Not thread-safe: one connection, used from one thread.
 class PgListStore : public ListStore {
 public:
@@ -152,9 +164,6 @@ private:
     std::unique_ptr<PgConnection> errorsConn_;
     PgConnection &sideConnection();
     bool inRequest_ = false; // a transaction of beginRequest is open
-    // list views
-    void ensureSearchHits();
-    const PgConnection *hitsOn_ = nullptr; // the connection whose session holds the hits table
     static constexpr int kWaitCheckMs = 50;
     std::chrono::steady_clock::time_point waitAsked_{};
     bool writerWaited_ = false;
@@ -214,6 +223,15 @@ private:
     std::int64_t ownNotices_ = 0;   // this store's own announced commits
     OutsideChanges arrived_;
     std::chrono::steady_clock::time_point nextConnectTry_{};
+
+    // --- the search hits kept per home; the group-statistics rows ------------------------------------
+    // The home's hits table (quoted), made first when the list has none yet; throws when no hits file
+    // was opened.
+    std::string hitsTable();
+    std::optional<std::int64_t> home_;     // the key of the home whose hits file is open
+    std::optional<std::int64_t> hitsMade_; // the home whose hits table is known to exist
+    // The rows (date, group, count) a statement gives.
+    std::vector<GroupDayRow> groupDayRows(const std::string &sql, const std::vector<PgValue> &params = {});
 };
 
 } // namespace orv::listdb

@@ -5,6 +5,7 @@
 
 #include "listdb/pg_connection.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -187,6 +188,40 @@ void createPgSchema(PgConnection &c) {
                {std::to_string(kPgSchemaVersion)});
         return true;
     });
+}
+
+std::string pgSearchHitsTable(std::int64_t home) {
+    char name[40];
+    std::snprintf(name, sizeof name, "\"mailhits_%016llx\"", static_cast<unsigned long long>(home));
+    return name;
+}
+
+void makePgSearchHitsTable(PgConnection &c, std::int64_t home) {
+    const std::string table = pgSearchHitsTable(home);
+    auto exists = [&](const std::string &name) {
+        return c.exec("SELECT to_regclass($1) IS NOT NULL", {name}).boolean(0, 0);
+    };
+    if (exists(table))
+        return;
+    auto make = [&] {
+        c.exec("SELECT 1 FROM orvantis_info WHERE \"Key\" = 'SchemaVersion' FOR UPDATE");
+        if (exists(table))
+            return true;
+        if (!exists("mailhits"))
+            c.run("CREATE TABLE mailhits (\"Home\" bigint NOT NULL, \"Index\" bigint NOT NULL) PARTITION BY "
+                  "LIST (\"Home\")");
+        // Keyed by Index alone (as the partition holds one home): the planner then knows each hit is
+        // one entry. Made apart, then attached: attaching does not wait for other homes' reads.
+        c.run("CREATE UNLOGGED TABLE " + table +
+              " (\"Home\" bigint NOT NULL, \"Index\" bigint PRIMARY KEY); ALTER TABLE mailhits ATTACH "
+              "PARTITION " +
+              table + " FOR VALUES IN (" + std::to_string(home) + ")");
+        return true;
+    };
+    if (c.inTransaction())
+        make(); // part of the caller's transaction
+    else
+        pgTransaction(c, make);
 }
 
 } // namespace orv::listdb

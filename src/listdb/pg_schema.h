@@ -3,6 +3,7 @@
 // later upgrades.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -40,5 +41,17 @@ std::optional<int> pgSchemaVersion(PgConnection &c);
 // Brings a list of an earlier schema version up to this one, in one transaction (another program
 // doing the same at once waits, then finds nothing to do). Throws PgError.
 void upgradePgSchema(PgConnection &c);
+
+// The search hits of every home: one table keyed by the home's key, a partition for each home, made on
+// first need (so a list of any version gets it without an upgrade). A home's partition is UNLOGGED:
+// hits are cheap to find again, so they skip the write-ahead log (a search of many hits writes half
+// as much) and a server that crashed empties them; clearing a home's hits empties its partition at
+// once where deleting a million rows would take seconds and leave them dead in the table.
+
+// The name of the home's partition, quoted.
+std::string pgSearchHitsTable(std::int64_t home);
+// Makes the home's partition (and the table) unless it exists, under the version row's lock, as an
+// upgrade is: a second program making it at once waits, then finds it. Throws PgError.
+void makePgSearchHitsTable(PgConnection &c, std::int64_t home);
 
 } // namespace orv::listdb

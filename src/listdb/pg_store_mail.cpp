@@ -5,8 +5,6 @@
 #include "listdb/send_list.h"
 #include "listdb/sql.h"
 
-#include <charconv>
-
 namespace orv::listdb {
 
 namespace {
@@ -88,24 +86,6 @@ private:
     std::string sql_;
     std::vector<PgValue> values_;
 };
-
-// A compiled filter's WHERE condition ("TRUE" for none) and its values in PostgreSQL's text form.
-std::pair<std::string, std::vector<PgValue>> pgCondition(const std::string &filter) {
-    SqlFragment f = compileFilter(filter, SqlDialect::PostgreSQL);
-    std::vector<PgValue> values;
-    for (const SqlParam &p : f.params) {
-        if (const auto *i = std::get_if<std::int64_t>(&p)) {
-            values.push_back(std::to_string(*i));
-        } else if (const auto *d = std::get_if<double>(&p)) {
-            char buf[32];
-            auto end = std::to_chars(buf, buf + sizeof buf, *d).ptr;
-            values.push_back(std::string(buf, end));
-        } else {
-            values.push_back(std::get<std::string>(p));
-        }
-    }
-    return {f.empty() ? std::string("TRUE") : "(" + f.sql + ")", std::move(values)};
-}
 
 // Rows fetched from the server and written into the send list at a time.
 constexpr int kFetchRows = 20000;
@@ -218,10 +198,11 @@ std::unique_ptr<StoreLock> PgListStore::tryScheduleRunLock() {
 }
 
 // The passing entries come through a cursor in the order address (ASCII letter case ignored), Index,
-// and go into the send list with INSERT OR IGNORE, which keeps the first of each address.
-bool PgListStore::copyRecipients(sqlite3 *sendList, const std::string &filter, const SqlFragment *,
+// and go into the send list with INSERT OR IGNORE, which keeps the first of each address. A selection
+// (the search's hits) is this store's SQL, read on the server as the filter is.
+bool PgListStore::copyRecipients(sqlite3 *sendList, const std::string &filter, const SqlFragment *selection,
                                  bool withNames, const CopyProgress &progress) {
-    auto [condition, values] = pgCondition(filter);
+    auto [condition, values] = selection ? pgCondition(*selection) : pgCondition(filter);
     const std::string names =
         withNames ? "trim(\"Name\"), trim(\"Salutation\"), trim(\"Surname\"), trim(\"Company\")"
                   : "'', '', '', ''";

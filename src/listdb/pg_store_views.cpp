@@ -1,13 +1,13 @@
 // The list views' reads on PostgreSQL: the filter's SQL as compiled for the server, values shown as
-// the table files show them, long reads through a cursor, and this program's search hits in a table
-// of its own session (other programs on the list never see them).
+// the table files show them, long reads through a cursor, and the search hits of each home in one
+// table of the list, under the home's own key (other homes never see them).
 #include "listdb/pg_list_store.h"
 
+#include "listdb/home_key.h"
 #include "listdb/pg_schema.h"
 #include "listdb/schema.h"
 
 #include <cctype>
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
@@ -15,23 +15,6 @@
 namespace orv::listdb {
 
 namespace {
-std::vector<PgValue> pgParams(const std::vector<SqlParam> &params) {
-    std::vector<PgValue> values;
-    values.reserve(params.size());
-    for (const SqlParam &p : params) {
-        if (const auto *i = std::get_if<std::int64_t>(&p)) {
-            values.push_back(std::to_string(*i));
-        } else if (const auto *d = std::get_if<double>(&p)) {
-            char buf[32];
-            auto end = std::to_chars(buf, buf + sizeof buf, *d).ptr; // shortest form that reads back the same
-            values.push_back(std::string(buf, end));
-        } else {
-            values.push_back(std::get<std::string>(p));
-        }
-    }
-    return values;
-}
-
 std::string whereOf(const SqlFragment &filter) {
     return filter.empty() ? std::string() : " WHERE " + filter.sql;
 }
@@ -112,17 +95,6 @@ std::string shiftParams(const std::string &sql, size_t shift) {
         out += c;
     }
     return out;
-}
-
-// A LIKE pattern matching values that contain the text, its pattern characters taken as they are.
-std::string containing(const std::string &text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
 }
 
 class ResultCursor : public EntryCursor {
@@ -270,41 +242,42 @@ PgListStore::valueCounts(const SqlFragment &filter, const std::string &column) {
 
 // --- search hits ------------------------------------------------------------------------------------
 
-void PgListStore::ensureSearchHits() {
-    PgConnection &c = connection();
-    if (hitsOn_ == &c)
-        return;
-    c.run("CREATE TEMPORARY TABLE IF NOT EXISTS orv_hits (\"Index\" bigint PRIMARY KEY)");
-    hitsOn_ = &c;
+std::string PgListStore::hitsTable() {
+    if (!home_)
+        throw std::logic_error("the search hits are not open");
+    if (hitsMade_ != home_) {
+        makePgSearchHitsTable(connection(), *home_);
+        hitsMade_ = home_;
+    }
+    return pgSearchHitsTable(*home_);
 }
 
-void PgListStore::openSearchHits(const std::string &) {
-    // The hits live in the session: the file of this home is not needed.
-    ensureSearchHits();
+void PgListStore::openSearchHits(const std::string &file) {
+    // The file keeps the key under which the server keeps this home's hits.
+    home_ = homeKey(file);
 }
 
-void PgListStore::closeSearchHits() {}
+void PgListStore::closeSearchHits() {
+    home_.reset();
+}
 
 SqlFragment PgListStore::searchHitsFilter() {
-    ensureSearchHits();
-    return {"\"Index\" IN (SELECT \"Index\" FROM orv_hits)", {}};
+    return {"\"Index\" IN (SELECT \"Index\" FROM " + hitsTable() + ")", {}};
 }
 
 std::int64_t PgListStore::countSearchHits() {
-    ensureSearchHits();
-    return connection().exec("SELECT count(*) FROM orv_hits").int64(0, 0);
+    return connection().exec("SELECT count(*) FROM " + hitsTable()).int64(0, 0);
 }
 
 void PgListStore::clearSearchHits() {
-    ensureSearchHits();
-    connection().run("TRUNCATE orv_hits");
+    connection().run("TRUNCATE " + hitsTable());
 }
 
 void PgListStore::search(const EntrySearch &what, const std::function<void(int)> &progress) {
     auto f = findEntryField(what.column);
     if (!f || f->kind != FieldKind::Text)
         throw std::invalid_argument("Unknown search field " + what.column);
-    ensureSearchHits();
+    const std::string hits = hitsTable();
     const std::string column = "m." + quoteIdent(f->name);
     std::string match;
     std::vector<PgValue> params{PgValue(), PgValue()};
@@ -317,7 +290,7 @@ void PgListStore::search(const EntrySearch &what, const std::function<void(int)>
         // Under the "C" collation ILIKE folds ASCII letters only, whatever the server's locale, and
         // costs a fraction of folding each value through orv_fold first.
         match = "(" + column + " COLLATE \"C\") ILIKE $3 ESCAPE '\\'";
-        params.push_back(containing(what.text));
+        params.push_back(likeContaining(what.text));
     }
     // A new search reads the table in slices of its blocks (each a sequential read of its part); a
     // search within the hits walks them by Index. Ten slices, so the progress moves, under one
@@ -325,19 +298,20 @@ void PgListStore::search(const EntrySearch &what, const std::function<void(int)>
     // caller's transaction (whose snapshot may move) the table is read in one statement.
     const std::string sql =
         what.within
-            ? "DELETE FROM orv_hits h WHERE h.\"Index\" BETWEEN $1::bigint AND $2::bigint AND NOT EXISTS "
-              "(SELECT 1 FROM mailist m WHERE m.\"Index\" = h.\"Index\" AND " +
+            ? "DELETE FROM " + hits +
+                  " h WHERE h.\"Index\" BETWEEN $1::bigint AND $2::bigint AND NOT EXISTS (SELECT 1 FROM "
+                  "mailist m WHERE m.\"Index\" = h.\"Index\" AND " +
                   match + ")"
-            : "INSERT INTO orv_hits SELECT m.\"Index\" FROM mailist m WHERE m.ctid >= $1::tid AND m.ctid < "
-              "$2::tid AND " +
-                  match + " ON CONFLICT DO NOTHING";
+            : "INSERT INTO " + hits + " SELECT " + std::to_string(*home_) +
+                  ", m.\"Index\" FROM mailist m WHERE m.ctid >= $1::tid AND m.ctid < $2::tid AND " + match +
+                  " ON CONFLICT DO NOTHING";
     PgConnection &c = connection();
     const bool own = !c.inTransaction();
     c.run(own ? "BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL enable_seqscan = off"
               : "SAVEPOINT orv_search");
     try {
         const std::string range =
-            what.within ? "SELECT coalesce(min(\"Index\"), 0), coalesce(max(\"Index\"), 0) FROM orv_hits"
+            what.within ? "SELECT coalesce(min(\"Index\"), 0), coalesce(max(\"Index\"), 0) FROM " + hits
                         : "SELECT 0, pg_relation_size('mailist') / current_setting('block_size')::bigint";
         PgResult bounds = c.exec(range);
         const std::int64_t lo = bounds.int64(0, 0), hi = bounds.int64(0, 1);
@@ -374,25 +348,17 @@ void PgListStore::search(const EntrySearch &what, const std::function<void(int)>
 
 std::vector<GroupDayRow> PgListStore::groupDays(const std::string &group, const std::string &from,
                                                 const std::string &to) {
-    PgResult r = connection().exec(
+    return groupDayRows(
         "SELECT \"Date\"::text, \"Category\", \"Count\" FROM mailsubs WHERE orv_fold(\"Category\") = "
         "orv_fold($1) "
         "AND \"Date\" >= coalesce(nullif($2, '')::date, '-infinity') "
         "AND \"Date\" <= coalesce(nullif($3, '')::date, 'infinity') ORDER BY \"Date\", \"Index\"",
         {group, from, to});
-    std::vector<GroupDayRow> out;
-    for (int i = 0; i < r.rows(); ++i)
-        out.push_back({r.text(i, 0), r.text(i, 1), r.int64(i, 2)});
-    return out;
 }
 
 std::vector<GroupDayRow> PgListStore::groupRowsByGroup() {
-    PgResult r = connection().exec("SELECT \"Date\"::text, \"Category\", \"Count\" FROM mailsubs "
-                                   "ORDER BY orv_fold(\"Category\") COLLATE \"C\", \"Date\", \"Index\"");
-    std::vector<GroupDayRow> out;
-    for (int i = 0; i < r.rows(); ++i)
-        out.push_back({r.text(i, 0), r.text(i, 1), r.int64(i, 2)});
-    return out;
+    return groupDayRows("SELECT \"Date\"::text, \"Category\", \"Count\" FROM mailsubs "
+                        "ORDER BY orv_fold(\"Category\") COLLATE \"C\", \"Date\", \"Index\"");
 }
 
 std::vector<std::pair<std::string, std::int64_t>> PgListStore::groupSizes() {

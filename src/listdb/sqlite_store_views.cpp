@@ -50,17 +50,6 @@ private:
     Statement &st_;
 };
 
-// A LIKE pattern matching values that contain the text, its pattern characters taken as they are.
-std::string containing(const std::string &text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
-}
-
 const char *kHits = "orvhits";
 } // namespace
 
@@ -219,7 +208,7 @@ void SqliteListStore::search(const EntrySearch &what, const std::function<void(i
         param = what.text;
     } else {
         match = column + " LIKE ?3 ESCAPE '\\'";
-        param = containing(what.text);
+        param = likeContaining(what.text);
     }
     // NOT INDEXED: a scan in Index order appends to the hits; a walk of the Item index (which SQLite
     // may pick for the E-mail field) would insert them in random order, several times slower.

@@ -1,10 +1,11 @@
-// Per-instance search hits, kept by the list's store: on the table files one file per database folder,
-// named by a hash of that folder.
+// Per-home search hits, kept by the list's store: one file per database folder, named by a hash of
+// that folder (on a server the file holds the home's key for them).
 #include "views/search_hits.h"
 
 #include "core/logs.h"
 #include "listdb/database.h"
 #include "listdb/list_store.h"
+#include "listdb/sql.h"
 
 #include <cstdio>
 
@@ -79,7 +80,8 @@ void SearchHits::clear() {
     attach();
     try {
         db_.store().clearSearchHits();
-    } catch (const std::exception &) {
+    } catch (const listdb::SqlError &) {
+        // Only a damaged file: a server that failed keeps the home's hits and key for the next try.
         const std::string folder = attachedFolder_; // detaching forgets it
         remake(folder);
     }

@@ -1,7 +1,7 @@
-// The hits of the last search, kept per program instance by the list's store (for the table files a
-// small table file of this installation's settings folder, one per list database, attached to the
-// list connection; on a server a table of this program's session), so the Search tab's filter is
-// plain SQL. Two programs sharing one database never see each other's hits.
+// The hits of the last search, kept per home by the list's store (for the table files a small table
+// file of this installation's settings folder, one per list database, attached to the list
+// connection; on a server a table of the list under a random key of the home, kept in that file), so
+// the Search tab's filter is plain SQL. Two homes sharing one database never see each other's hits.
 #pragma once
 
 #include "listdb/filter_expression.h"
@@ -34,7 +34,7 @@ public:
     // "Index" IN the hits.
     listdb::SqlFragment filter();
     std::int64_t count();
-    // Forgets every hit (a damaged file is made anew).
+    // Forgets every hit (a damaged file is made anew; a server's failure is thrown).
     void clear();
 
 private:

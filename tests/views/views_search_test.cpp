@@ -138,14 +138,28 @@ TEST_P(SearchTest, WithinResultsOnlyNarrows) {
     EXPECT_EQ(found().size(), 2u);
 }
 
-// A sending to the search's hits counts them where the list is, on either engine.
-TEST_P(SearchTest, TheHitsCountAsRecipients) {
+// A sending to the search's hits counts them and sends to them where the list is, on either engine:
+// the hits, not the table's old flags the view's expression names.
+TEST_P(SearchTest, TheHitsAreTheRecipients) {
+    runSql("UPDATE mailist SET \"SearchHit\" = TRUE WHERE \"Item\" = 'brown@sample.org'");
     ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
     outgoing::RecipientCounter counter(db);
     outgoing::RecipientCount got{-1, ""};
     counter.countHere(hits->filter(), [&](std::uint64_t, const outgoing::RecipientCount &r) { got = r; });
     EXPECT_EQ(got.error, "");
     EXPECT_EQ(got.count, 3);
+
+    db.attachSendList(instance.file("SendMail.dat"), true);
+    const listdb::SqlFragment selection = hits->filter();
+    ASSERT_TRUE(db.store().copyRecipients(db.handle(), views::kSearchHitFilter, &selection, false,
+                                          [](std::int64_t, std::int64_t) { return true; }));
+    std::vector<std::string> sent;
+    listdb::Statement list(db.handle(), "SELECT Item FROM sendlist ORDER BY Item");
+    while (list.step())
+        sent.push_back(list.getText(0));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"jones@example.com", "smith@example.com", "white@example.com"}));
+    db.detachSendList();
 }
 
 // A list of many pages read in slices: every hit once, also rows whose new version an update moved
@@ -233,6 +247,7 @@ TEST_P(SearchTest, TwoInstancesKeepTheirOwnHits) {
               std::vector<std::string>{"0"});
 }
 
+// A program started again on the same home (on a server: a new connection) finds its last hits.
 TEST_P(SearchTest, HitsSurviveARestartOfTheSameInstance) {
     ASSERT_TRUE(run("Full Name", "smith", false, SearchKind::New));
     std::string mode = view->modeToStore();
@@ -240,6 +255,8 @@ TEST_P(SearchTest, HitsSurviveARestartOfTheSameInstance) {
     search.reset();
     view.reset();
     hits.reset();
+    if (pg)
+        db.useStore(std::make_unique<listdb::PgListStore>(pgUri, Postgres::password()));
     hits = std::make_unique<views::SearchHits>(db, instance.path());
     view = std::make_unique<views::ListView>(db, settings, op);
     view->hits = hits.get();
@@ -247,6 +264,25 @@ TEST_P(SearchTest, HitsSurviveARestartOfTheSameInstance) {
     view->SetCurrentMode(mode);
     view->tbcDatabaseChange(view->state.tab);
     EXPECT_EQ(found().size(), 2u);
+}
+
+// The server ends the connection (a restart): the next request connects again and finds the hits,
+// and a search within them narrows them.
+TEST_P(SearchTest, HitsSurviveALostConnection) {
+    if (!pg)
+        GTEST_SKIP() << "a connection to a server only";
+    ASSERT_TRUE(run("E-mail", "example", false, SearchKind::New));
+    pg->run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid()");
+    try {
+        hits->count(); // may be the request that meets the lost connection
+    } catch (const listdb::PgError &e) {
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+    }
+    EXPECT_EQ(hits->count(), 3);
+    EXPECT_EQ(found().size(), 3u);
+    ASSERT_TRUE(run("Full Name", "smith", false, SearchKind::Within));
+    EXPECT_EQ(found(), (std::set<std::string>{"smith@example.com", "jones@example.com"}));
 }
 
 namespace {

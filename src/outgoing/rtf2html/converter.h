@@ -9,6 +9,7 @@
 #include "outgoing/rtf2html/rtf2html.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -145,6 +146,12 @@ private:
     // lists (lists.cpp)
     void readListTable();
     void readListOverrideTable();
+    // Reads the rest of a header table's group: a group inside one of its items' sub-groups is skipped
+    // whole; opened(depth) after each "{" (1: an item, 2: a sub-group of it), closing(depth) at its
+    // "}", word(depth, w) for each control word.
+    void readTableGroup(const std::function<void(size_t depth)> &opened,
+                        const std::function<void(size_t depth)> &closing,
+                        const std::function<void(size_t depth, const Word &w)> &word);
     std::optional<ListItem> paragraphList() const;
     ListLevel listLevel(long long ls, int level) const;
     // Closes the open lists down to depth (their open items first).

@@ -38,123 +38,113 @@ bool numberType(long long nfc, char &type) {
 }
 } // namespace
 
+void Converter::readTableGroup(const std::function<void(size_t depth)> &opened,
+                               const std::function<void(size_t depth)> &closing,
+                               const std::function<void(size_t depth, const Word &w)> &word) {
+    size_t depth = 0; // 0: the table's own group
+    for (;;) {
+        const int c = in_->get();
+        if (c < 0)
+            return;
+        if (c == '{') {
+            if (depth >= 2) { // a group inside an item's sub-group
+                if (!skipGroupRest())
+                    return;
+                continue;
+            }
+            opened(++depth);
+            continue;
+        }
+        if (c == '}') {
+            if (depth == 0) {
+                groupEnded();
+                return;
+            }
+            closing(depth--);
+            continue;
+        }
+        if (c != '\\' || !isLower(in_->peek())) {
+            if (c == '\\' && in_->peek() >= 0)
+                in_->get();
+            continue;
+        }
+        word(depth, readWord());
+    }
+}
+
 // {\*\listtable {\list ... {\listlevel \levelnfcN ... \levelstartatN ...}... \listidN} ...}: for
 // each list its levels in order. Groups inside a level (its text and number places) are skipped.
 void Converter::readListTable() {
-    size_t depth = 0; // 0: the table's own group
     std::vector<ListLevel> levels;
     long long listId = 0;
     bool haveId = false;
     ListLevel level;
     bool inLevel = false;
-    for (;;) {
-        const int c = in_->get();
-        if (c < 0)
-            return;
-        if (c == '{') {
-            if (depth >= 2) { // a group inside a level
-                if (!skipGroupRest())
-                    return;
-                continue;
-            }
-            ++depth;
+    readTableGroup(
+        [&](size_t depth) {
             if (depth == 1) {
                 levels.clear();
                 haveId = false;
             }
-            continue;
-        }
-        if (c == '}') {
-            if (depth == 0) {
-                groupEnded();
-                return;
-            }
+        },
+        [&](size_t depth) {
             if (depth == 2 && inLevel && levels.size() <= kMaxListLevel)
                 levels.push_back(level);
             if (depth == 1 && haveId) // the list's id may stand before or after its levels
                 listDefs_[listId] = std::move(levels);
             inLevel = false;
-            --depth;
-            continue;
-        }
-        if (c != '\\' || !isLower(in_->peek())) {
-            if (c == '\\' && in_->peek() >= 0)
-                in_->get();
-            continue;
-        }
-        const Word w = readWord();
-        if (depth == 2 && w.name == "listlevel") {
-            inLevel = true;
-            level = ListLevel{};
-        } else if (inLevel && w.name == "levelnfc") {
-            level.numbered = numberType(numberOr(w.param, 0), level.type);
-        } else if (inLevel && w.name == "levelstartat") {
-            level.start = std::max<long long>(numberOr(w.param, 1), 0);
-        } else if (depth == 1 && w.name == "listid") {
-            listId = numberOr(w.param, 0);
-            haveId = true;
-        }
-    }
+        },
+        [&](size_t depth, const Word &w) {
+            if (depth == 2 && w.name == "listlevel") {
+                inLevel = true;
+                level = ListLevel{};
+            } else if (inLevel && w.name == "levelnfc") {
+                level.numbered = numberType(numberOr(w.param, 0), level.type);
+            } else if (inLevel && w.name == "levelstartat") {
+                level.start = std::max<long long>(numberOr(w.param, 1), 0);
+            } else if (depth == 1 && w.name == "listid") {
+                listId = numberOr(w.param, 0);
+                haveId = true;
+            }
+        });
 }
 
 // {\*\listoverridetable {\listoverride \listidN ... {\lfolevel \listoverridestartat \levelstartatN}
 // \lsM} ...}: which list each \ls number stands for, and the levels whose start it changes.
 void Converter::readListOverrideTable() {
-    size_t depth = 0;
     long long listId = 0, ls = 0;
     int lfoLevel = -1;
     bool startOverride = false;
     std::vector<std::pair<int, long long>> starts;
-    for (;;) {
-        const int c = in_->get();
-        if (c < 0)
-            return;
-        if (c == '{') {
-            if (depth >= 2) {
-                if (!skipGroupRest())
-                    return;
-                continue;
-            }
-            ++depth;
+    readTableGroup(
+        [&](size_t depth) {
             if (depth == 1) {
                 listId = ls = 0;
                 lfoLevel = -1;
                 starts.clear();
             }
-            continue;
-        }
-        if (c == '}') {
-            if (depth == 0) {
-                groupEnded();
-                return;
-            }
+        },
+        [&](size_t depth) {
             if (depth == 1 && ls != 0) {
                 listOverrides_[ls] = listId;
                 for (const auto &[lvl, start] : starts)
                     overrideStarts_[{ls, lvl}] = start;
             }
-            --depth;
-            continue;
-        }
-        if (c != '\\' || !isLower(in_->peek())) {
-            if (c == '\\' && in_->peek() >= 0)
-                in_->get();
-            continue;
-        }
-        const Word w = readWord();
-        if (depth == 1 && w.name == "listid") {
-            listId = numberOr(w.param, 0);
-        } else if (depth == 1 && w.name == "ls") {
-            ls = numberOr(w.param, 0);
-        } else if (depth == 2 && w.name == "lfolevel") {
-            ++lfoLevel;
-            startOverride = false;
-        } else if (depth == 2 && w.name == "listoverridestartat") {
-            startOverride = true;
-        } else if (depth == 2 && startOverride && w.name == "levelstartat" && lfoLevel <= kMaxListLevel) {
-            starts.emplace_back(lfoLevel, std::max<long long>(numberOr(w.param, 1), 0));
-        }
-    }
+        },
+        [&](size_t depth, const Word &w) {
+            if (depth == 1 && w.name == "listid") {
+                listId = numberOr(w.param, 0);
+            } else if (depth == 1 && w.name == "ls") {
+                ls = numberOr(w.param, 0);
+            } else if (depth == 2 && w.name == "lfolevel") {
+                ++lfoLevel;
+                startOverride = false;
+            } else if (depth == 2 && w.name == "listoverridestartat") {
+                startOverride = true;
+            } else if (depth == 2 && startOverride && w.name == "levelstartat" && lfoLevel <= kMaxListLevel) {
+                starts.emplace_back(lfoLevel, std::max<long long>(numberOr(w.param, 1), 0));
+            }
+        });
 }
 
 ListLevel Converter::listLevel(long long ls, int level) const {

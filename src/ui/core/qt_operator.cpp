@@ -211,7 +211,7 @@ void QtOperator::progressOpened(bool cancellable) {
         if (!progress_)
             return;
         progress_->setUpdatesEnabled(true);
-        progress_->repaint();
+        progress_->paintNow();
     });
 }
 

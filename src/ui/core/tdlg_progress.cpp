@@ -35,7 +35,7 @@ TdlgProgress::TdlgProgress(bool cancellable, QWidget *parent)
         resize(360, 80 + extra);
     }
     // The message lines keep one size (the window's width, two lines) so that a new text, one per
-    // e-mail of a sending, is not followed by laying the window out again (see setProgress).
+    // e-mail of a sending, is not followed by laying the window out again (see paintNow).
     const QMargins margins = layout->contentsMargins();
     lblMessage->setFixedSize(360 - margins.left() - margins.right(),
                              2 * lblMessage->fontMetrics().lineSpacing());
@@ -47,13 +47,17 @@ void TdlgProgress::setProgress(const QString &message, std::optional<int> percen
     lblMessage->setText(message);
     if (percent)
         Gauge->setValue(*percent);
-    // A line as wide as the window at most fits without measuring its wrapping; a longer text that
-    // needs more lines than there are grows them, and the window with them.
-    if (lblMessage->fontMetrics().horizontalAdvance(message) <= lblMessage->width())
-        return;
+}
+
+void TdlgProgress::paintNow() {
+    // Measured here, not for every text: a text that needs more lines than there are grows them,
+    // and the window with them.
     const int needed = lblMessage->heightForWidth(lblMessage->width());
-    if (needed > lblMessage->height())
+    if (needed > lblMessage->height()) {
         lblMessage->setFixedHeight(needed);
+        layout()->activate();
+    }
+    repaint();
 }
 
 bool TdlgProgress::takeCancelPress() {

@@ -17,8 +17,10 @@ class TdlgProgress : public QDialog {
 public:
     explicit TdlgProgress(bool cancellable, QWidget *parent = nullptr);
 
-    // The message line and, when given, the gauge's percentage (painted when the window is next).
+    // The message line and, when given, the gauge's percentage (shown at the next paintNow).
     void setProgress(const QString &message, std::optional<int> percent);
+    // Paints the window at once, its message lines grown first when the text needs more.
+    void paintNow();
     // True once per press of Cancel (the press is then forgotten).
     bool takeCancelPress();
 

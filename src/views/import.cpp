@@ -42,7 +42,8 @@ std::string withoutCr(const std::string &line) {
 // one short batch at most), before any question of the loop, on Cancel and at the end. Every
 // request is whole within its batch (entry and statistics commit together, in every table file); a
 // crash loses at most the open batch, whose log lines are written already and which a repeated
-// import adds again.
+// import adds again. A batch that fails to commit (a server lost on the way) is lost whole: its
+// requests are kept aside for Errors.txt.
 class Batches {
 public:
     Batches(listdb::Database &db, core::Logs *logs, listdb::Statistics *stats, int size,
@@ -57,9 +58,16 @@ public:
         if (logs_)
             logs_->endRun();
     }
+    // A request of the open batch, done (for now).
+    struct Request {
+        bool add = true;
+        std::string address, group;
+    };
+
     // True when the line starts a new batch.
     bool beforeLine() {
         if (!tx_) {
+            requests_.clear();
             tx_ = db_.store().beginBatch();
             if (stats_)
                 stats_->beginBatch();
@@ -69,7 +77,8 @@ public:
         }
         return false;
     }
-    void afterLine() {
+    void afterLine(Request request) {
+        requests_.push_back(std::move(request));
         ++lines_;
         const bool full = lines_ >= size_;
         // Whether a writer waits is asked every few lines once the batch is long enough.
@@ -81,17 +90,27 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(listdb::kBatchYieldMs));
         }
     }
-    // A commit that fails is not tried again: the batch is gone with its counts.
+    // A commit that fails is not tried again: the batch is gone with its counts, its requests are
+    // kept for takeLost.
     void commit() {
         if (tx_) {
             std::unique_ptr<listdb::ListTransaction> tx = std::move(tx_);
-            if (stats_)
-                stats_->writeBatch(); // the batch's counts, in its transaction
-            if (logs_)
-                logs_->flushRun(); // before the commit: the log never misses a committed request
-            tx->commit();
+            try {
+                if (stats_)
+                    stats_->writeBatch(); // the batch's counts, in its transaction
+                if (logs_)
+                    logs_->flushRun(); // before the commit: the log never misses a committed request
+                tx->commit();
+            } catch (...) {
+                lost_.insert(lost_.end(), requests_.begin(), requests_.end());
+                requests_.clear();
+                throw;
+            }
+            requests_.clear();
         }
     }
+    // The requests of the batches lost so far, handed over once.
+    std::vector<Request> takeLost() { return std::exchange(lost_, {}); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -104,6 +123,7 @@ private:
     int lines_ = 0;
     Clock::time_point started_;
     std::unique_ptr<listdb::ListTransaction> tx_;
+    std::vector<Request> requests_, lost_;
 };
 
 // The lines a little ahead of the loop, so that the list store learns the addresses of the next
@@ -186,9 +206,22 @@ bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
                         const std::function<bool(const std::string &, LineRequest &)> &handleLine,
                         ImportResult &r) {
     auto &s = ops_.services();
+    Batches batches(*s.db, s.logs, s.stats, batchSize, batchTime);
+    // A request not done: recorded as failed (Errors.txt), never counted as processed.
+    auto failed = [&](const Batches::Request &request, bool counted) {
+        ++r.failed;
+        if (counted)
+            --r.processed;
+        if (!request.address.empty() && s.logs)
+            s.logs->AddToErrorsList(request.add ? core::ErrorKind::Add : core::ErrorKind::Remove,
+                                    request.address, request.group);
+    };
+    auto lostBatches = [&] {
+        for (const Batches::Request &request : batches.takeLost())
+            failed(request, true);
+    };
     try {
         core::ProgressGuard guard(progress_);
-        Batches batches(*s.db, s.logs, s.stats, batchSize, batchTime);
         LookAheadLines ahead(lines, addressOf);
         std::string raw;
         for (size_t i = 0; ahead.next(raw); ++i) {
@@ -205,6 +238,7 @@ bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
                 return false;
             }
             LineRequest request;
+            bool done = false;
             try {
                 const bool newBatch = batches.beforeLine();
                 if (ahead.refilled() || newBatch)
@@ -212,14 +246,18 @@ bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
                 if (!handleLine(line, request))
                     continue;
                 ++r.processed;
-                batches.afterLine();
+                done = true;
+                batches.afterLine({request.add, request.address, request.group});
             } catch (const std::exception &e) {
-                batches.commit();
-                // The request was not done: it is recorded as failed, never counted as processed.
-                ++r.failed;
-                if (!request.address.empty() && s.logs)
-                    s.logs->AddToErrorsList(request.add ? core::ErrorKind::Add : core::ErrorKind::Remove,
-                                            request.address, request.group);
+                // The batch's earlier requests stay when its transaction does (a failed statement
+                // undoes only itself in a table file); a batch lost on a server goes to Errors.txt.
+                try {
+                    batches.commit();
+                } catch (const std::exception &) {
+                }
+                if (!done)
+                    failed({request.add, request.address, request.group}, false);
+                lostBatches();
                 if (!askToContinue(s.op, i, e.what())) {
                     r.stopped = true;
                     break;
@@ -228,6 +266,12 @@ bool Importer::eachLine(ImportLineSource &lines, size_t first, bool cancellable,
         }
         batches.commit();
     } catch (const std::exception &e) {
+        // What was done before an error outside the requests (the file unreadable) is kept.
+        try {
+            batches.commit();
+        } catch (const std::exception &) {
+        }
+        lostBatches();
         progress_.hideprogress();
         s.op.messageBox(BoxKind::Plain, Buttons::Ok, e.what());
         r.stopped = true;

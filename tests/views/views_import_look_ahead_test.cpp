@@ -7,6 +7,8 @@
 #include "core/progress.h"
 #include "views/import.h"
 
+#include <fstream>
+
 using namespace orv;
 using namespace orv::test;
 
@@ -25,6 +27,15 @@ struct ImportLookAhead : EntryOnEngine {
         o.defaultGroup = "news";
         o.showSummary = false;
         return importer->Importfile(lines, o);
+    }
+    // The lines of the error list (Errors.txt of the list's folder).
+    std::vector<std::string> errorLines() {
+        std::vector<std::string> out;
+        std::ifstream in(dir.path() + "Errors.txt");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                out.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+        return out;
     }
     long long subscribes() {
         long long n = 0;
@@ -133,13 +144,17 @@ TEST_P(ImportLookAhead, RowsRefusedBehindTheLoopUndoTheirBatch) {
               core::Answer::No, true);
     auto r = import(lines);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(r.failed, 1);
+    // Every request of the batch was answered and is gone: each one is in the error list.
+    EXPECT_EQ(r.failed, 2600);
+    EXPECT_EQ(r.processed, 0);
+    EXPECT_EQ(errorLines().size(), 2600u);
     EXPECT_EQ(db.store().countEntries(""), 0);
     EXPECT_EQ(subscribes(), 0);
 }
 
 // The connection lost while rows are under way (the server ends the session as it stores one):
-// their batch is lost whole and the import says so; the next batch reconnects and is kept.
+// their batch is lost whole, the import says so and puts each of its requests in the error list;
+// the next batch reconnects and is kept.
 TEST_P(ImportLookAhead, AConnectionLostUnderWayLosesItsBatchOnly) {
     if (GetParam() != Engine::PostgreSQL)
         GTEST_SKIP() << "rows are sent ahead to a server only";
@@ -155,7 +170,12 @@ TEST_P(ImportLookAhead, AConnectionLostUnderWayLosesItsBatchOnly) {
               core::Answer::Yes, true);
     auto r = import(lines);
     EXPECT_FALSE(r.stopped);
-    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.failed, 2600);
+    EXPECT_EQ(r.processed, 400);
+    const std::vector<std::string> errors = errorLines();
+    ASSERT_EQ(errors.size(), 2600u);
+    EXPECT_EQ(errors.front(), "ADD member0@example.com news");
+    EXPECT_EQ(errors.back(), "ADD member2599@example.com news");
     EXPECT_EQ(db.store().countEntries(""), 400);
     EXPECT_EQ(subscribes(), 400);
     EXPECT_EQ(entries().front(), "member2600@example.com|news");

@@ -314,6 +314,9 @@ TEST(ImapStore, TlsAndStartTlsWithTheCertificateChecked) {
 
 TEST(ImapStore, AWrongPasswordIsRefusedClearlyAndOnce) {
     Dovecot imap;
+    // Sockets of other programs on the machine that ended on this port number before the server
+    // took it (waiting out their close) are not this test's connections.
+    const int before = tcpConnectionsTo(imap.tlsPort());
     ImapAccount a = accountOf(imap);
     a.password = "not-the-password";
     ImapStore store(a);
@@ -325,7 +328,7 @@ TEST(ImapStore, AWrongPasswordIsRefusedClearlyAndOnce) {
     EXPECT_EQ(what.find("not-the-password"), std::string::npos);
     // Later calls of the same pass fail with the same reason instead of trying again.
     const int connections = tcpConnectionsTo(imap.tlsPort());
-    EXPECT_EQ(connections, 1);
+    EXPECT_EQ(connections, before + 1);
     EXPECT_EQ(failure([&] { store.readItem("INBOX", "1"); }), what);
     EXPECT_EQ(tcpConnectionsTo(imap.tlsPort()), connections);
     EXPECT_EQ(imap.log().find("not-the-password"), std::string::npos);

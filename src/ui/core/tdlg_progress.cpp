@@ -10,6 +10,10 @@
 
 namespace orv::ui {
 
+namespace {
+constexpr int kWidth = 360; // the window's, in pixels
+} // namespace
+
 TdlgProgress::TdlgProgress(bool cancellable, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("dlgProgress");
@@ -32,12 +36,12 @@ TdlgProgress::TdlgProgress(bool cancellable, QWidget *parent)
     {
         // Taller by the Cancel button's row when it is shown, scaled with the screen's resolution.
         const int extra = cancellable ? logicalDpiY() * 11 / 96 : 0;
-        resize(360, 80 + extra);
+        resize(kWidth, 80 + extra);
     }
     // The message lines keep one size (the window's width, two lines) so that a new text, one per
     // e-mail of a sending, is not followed by laying the window out again (see paintNow).
     const QMargins margins = layout->contentsMargins();
-    lblMessage->setFixedSize(360 - margins.left() - margins.right(),
+    lblMessage->setFixedSize(kWidth - margins.left() - margins.right(),
                              2 * lblMessage->fontMetrics().lineSpacing());
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
